@@ -1,0 +1,67 @@
+#include "app/tool/log.h"
+
+#include "app/tool/clock.h"
+#include "app/tool/get_dir_by_provider.h"
+#include "app/tool/serial_queue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace molv::log {
+namespace {
+
+SerialQueue& writer() {
+    static SerialQueue queue;
+    return queue;
+}
+
+// Touched by the writer thread only.
+QString targetFile;
+
+QString getTargetFile(const QDate& today) {
+    if (!targetFile.isEmpty() && QFileInfo::exists(targetFile)) return targetFile;
+    const QString folder = getDirByProvider::getSpecifiedDualPath();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    const QString path = folder + QLatin1Char('/') + fileName(today);
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly)) return {};
+    targetFile = path;
+    return targetFile;
+}
+
+void write(const QString& message) {
+    const auto now = clock::now();
+    const QDateTime local = clock::toLocal(now);
+    QString path = getTargetFile(local.date());
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).fileName() != fileName(local.date())) {
+        targetFile.clear();
+        path = getTargetFile(local.date());
+        if (path.isEmpty()) return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.write((local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz")) + QLatin1Char(' ') + message +
+                QLatin1Char('\n')).toUtf8());
+}
+
+} // namespace
+
+QString fileName(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void debugLog(const QString& message) {
+    writer().post([message] { write(message); });
+}
+
+void debugLog(const std::exception& error) {
+    debugLog(QString::fromUtf8(error.what()));
+}
+
+void flush() {
+    writer().drain();
+}
+
+} // namespace molv::log

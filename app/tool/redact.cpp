@@ -1,0 +1,44 @@
+#include "app/tool/redact.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace molv::redact {
+
+bool isSecretKey(std::string_view key) {
+    static constexpr std::array<std::string_view, 8> secret{"data",   "password", "passwd", "pwd",
+                                                            "pem",    "secret",   "token",  "privatekey"};
+    std::string lower(key);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::find(secret.begin(), secret.end(), lower) != secret.end();
+}
+
+namespace {
+void maskInPlace(nlohmann::ordered_json& v, std::initializer_list<std::string_view> extra) {
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string& key = it.key();
+            if (isSecretKey(key) || std::find(extra.begin(), extra.end(), key) != extra.end())
+                it.value() = kMask;
+            else
+                maskInPlace(it.value(), extra);
+        }
+    } else if (v.is_array()) {
+        for (auto& item : v) maskInPlace(item, extra);
+    }
+}
+} // namespace
+
+nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys) {
+    nlohmann::ordered_json copy = value;
+    maskInPlace(copy, extraKeys);
+    return copy;
+}
+
+QString hidden(const QString&) {
+    return QString::fromLatin1(kMask);
+}
+
+} // namespace molv::redact

@@ -1,0 +1,22 @@
+// The one redaction helper: what a log line may show of a request, a reply or a secret.
+#pragma once
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <initializer_list>
+#include <string_view>
+
+namespace molv::redact {
+
+// What stands in a log line in place of a hidden value.
+inline constexpr const char* kMask = "<hidden>";
+
+// Keys whose values never reach a log: printer data, passwords, key material.
+bool isSecretKey(std::string_view key);
+
+// A copy of the object with the value of every secret key (and of the extra keys) masked, at any depth.
+nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys = {});
+
+// The mask itself, for a value that is secret as a whole (a setkey value, a PEM text).
+QString hidden(const QString& secret);
+
+} // namespace molv::redact

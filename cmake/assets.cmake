@@ -1,0 +1,8 @@
+# Assets are laid out beside the app module in data/assets. Translation files are merged from
+# per-area fragments (assets/lang/<area>/<locale>.json) so that every area owns its keys.
+set(MOLV_DATA_DIR ${CMAKE_BINARY_DIR}/bin/data)
+add_custom_target(assets ALL
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/build_assets.py
+          ${CMAKE_SOURCE_DIR}/assets ${MOLV_DATA_DIR}/assets
+  COMMENT "Laying out assets"
+  VERBATIM)

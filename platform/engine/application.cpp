@@ -1,0 +1,18 @@
+#include "platform/engine/application.h"
+
+#include "platform/engine/error_hook.h"
+
+namespace molv {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportError(std::current_exception());
+        return false;
+    }
+}
+
+} // namespace molv

@@ -1,0 +1,68 @@
+// The one settings object: production defaults, read from settings.ini beside the program, and
+// overridable by tests. Nothing secret is compiled in; secrets come from the settings file only.
+#pragma once
+#include "platform/engine/export.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+class QSettings;
+
+namespace molv {
+
+class MOLV_ENGINE_EXPORT Settings {
+public:
+    static Settings& instance();
+
+    // Reads the settings file; a missing file leaves the defaults. A file that holds the initial
+    // administrator password is made readable by its owner only.
+    void load(const QString& path);
+    // Back to the production defaults (tests).
+    void reset();
+
+    // The folder of the running executable, unless a test points it elsewhere.
+    QString programDir() const;
+    void setProgramDir(const QString& dir);
+
+    QString updateServiceBase() const;
+    void setUpdateServiceBase(const QString& base);
+    QString testEndpointBase() const;
+    void setTestEndpointBase(const QString& base);
+    QString testModeMarker() const;
+    void setTestModeMarker(const QString& marker);
+    QString initialAdminPassword() const;
+    void setInitialAdminPassword(const QString& password);
+
+    QString deviceServiceHost() const;
+    int deviceServicePort() const;
+    void setDeviceService(const QString& host, int port);
+
+    // Every timeout and pause in milliseconds, by name; the caller gives the production value.
+    int timeoutMs(const QString& name, int defaultMs) const;
+    void setTimeoutMs(const QString& name, int ms);
+
+    // The preferences store: an INI file when one is set (tests), else the per-user native store.
+    QString preferencesFile() const;
+    void setPreferencesFile(const QString& path);
+
+private:
+    Settings() = default;
+    mutable QMutex mutex_;
+    QString programDir_;
+    QString updateServiceBase_;
+    QString testEndpointBase_;
+    QString testModeMarker_;
+    QString initialAdminPassword_;
+    QString deviceServiceHost_ = QStringLiteral("127.0.0.1");
+    int deviceServicePort_ = 19999;
+    QHash<QString, int> timeouts_;
+    QString preferencesFile_;
+};
+
+// The preferences store of this process (owned by the engine; lives until exit).
+MOLV_ENGINE_EXPORT QSettings& preferences();
+// Drops the open store so that the next call reopens it from the current settings (tests).
+MOLV_ENGINE_EXPORT void resetPreferences();
+
+} // namespace molv
