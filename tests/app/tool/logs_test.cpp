@@ -1,0 +1,93 @@
+#include "app/tool/clock.h"
+#include "app/tool/log.h"
+#include "app/tool/log_utils.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace molv;
+using namespace std::chrono;
+
+namespace {
+
+clock::TimePoint localTime(int y, int mo, int d, int h, int mi, int s, int ms, int us = 0) {
+    const QDateTime t(QDate(y, mo, d), QTime(h, mi, s, ms));
+    return clock::TimePoint(milliseconds(t.toMSecsSinceEpoch()) + microseconds(us));
+}
+
+struct LogsTest : ::testing::Test {
+    test::ProgramDir dir;
+    clock::TimePoint now = localTime(2024, 3, 5, 14, 7, 9, 274);
+    LogsTest() {
+        LogUtils::resetForTests();
+        clock::setForTests([this] { return now; });
+    }
+    ~LogsTest() override {
+        log::flush();
+        clock::setForTests({});
+        LogUtils::resetForTests();
+    }
+};
+
+} // namespace
+
+TEST_F(LogsTest, ApplicationLogBeforeInitOnlyPrints) {
+    testing::internal::CaptureStdout();
+    LogUtils::d("early line");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "early line\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/logs"));
+}
+
+TEST_F(LogsTest, ApplicationLogKeepsTheStartDayFile) {
+    LogUtils::init();
+    EXPECT_EQ(LogUtils::logFilePath(), dir.path() + "/logs/2024-03-05.txt");
+    LogUtils::d("first");
+    now = localTime(2024, 3, 6, 0, 0, 1, 5, 903);  // after midnight, with microseconds
+    LogUtils::d("second");
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/logs/2024-03-06.txt"));
+    EXPECT_EQ(test::readFile(dir.path() + "/logs/2024-03-05.txt"),
+              "[2024-03-05 14:07:09.274]:  first\r\n"
+              "[2024-03-06 00:00:01.005903]:  second\r\n");
+}
+
+TEST_F(LogsTest, ApplicationLogFailureStillPrints) {
+    LogUtils::init();
+    // A folder where the file should be makes every append fail.
+    QDir().mkpath(LogUtils::logFilePath());
+    testing::internal::CaptureStdout();
+    LogUtils::d("kept on the console");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("kept on the console\n"), std::string::npos);
+    EXPECT_NE(out.find("Error saving log: "), std::string::npos);
+}
+
+TEST_F(LogsTest, DebugLogKeepsOrderFollowsTheDateAndRecreatesItsFile) {
+    const QString folder = dir.path() + "/molvLinkDatabases/logs";
+    log::debugLog("one");
+    log::debugLog(std::runtime_error("two"));
+    log::flush();
+    EXPECT_EQ(test::readFile(folder + "/2024-03-05"), "2024-03-05 14:07:09:274 one\n2024-03-05 14:07:09:274 two\n");
+
+    QFile::remove(folder + "/2024-03-05");
+    log::debugLog("three");
+    log::flush();
+    EXPECT_EQ(test::readFile(folder + "/2024-03-05"), "2024-03-05 14:07:09:274 three\n");
+
+    now = localTime(2024, 3, 6, 9, 0, 0, 7);
+    log::debugLog("next day");
+    log::flush();
+    EXPECT_EQ(test::readFile(folder + "/2024-03-06"), "2024-03-06 09:00:00:007 next day\n");
+    EXPECT_EQ(test::readFile(folder + "/2024-03-05"), "2024-03-05 14:07:09:274 three\n");
+}
+
+TEST_F(LogsTest, LinesFromOtherThreadsReachTheConsoleOnly) {
+    LogUtils::init();
+    std::thread worker([] { LogUtils::d("from the worker"); });
+    worker.join();
+    LogUtils::d("from the ui");
+    EXPECT_EQ(test::readFile(LogUtils::logFilePath()), "[2024-03-05 14:07:09.274]:  from the ui\r\n");
+}
