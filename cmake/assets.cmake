@@ -6,3 +6,9 @@ add_custom_target(assets ALL
           ${CMAKE_SOURCE_DIR}/assets ${MOLV_DATA_DIR}/assets
   COMMENT "Laying out assets"
   VERBATIM)
+
+find_program(MOLV_OPENSSL_PROGRAM openssl REQUIRED)
+add_custom_command(TARGET assets POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/make_tool_archive.py
+          ${MOLV_OPENSSL_PROGRAM} ${MOLV_DATA_DIR}/assets/openssl.zip
+  VERBATIM)

@@ -1,0 +1,24 @@
+#include "app/tool/toast.h"
+
+#include "app/tool/console.h"
+
+namespace molv {
+namespace {
+ToastHandler& handler() {
+    static ToastHandler h;
+    return h;
+}
+} // namespace
+
+void showToast(const QString& text) {
+    if (handler())
+        handler()(text);
+    else
+        console::print(QStringLiteral("toast: ") + text);
+}
+
+void setToastHandler(ToastHandler h) {
+    handler() = std::move(h);
+}
+
+} // namespace molv

@@ -1,0 +1,12 @@
+// Restricting a file or folder to the current user (key material of the certificate tool).
+#pragma once
+#include <string>
+
+namespace molv::os {
+
+// Owner read/write only (folders: owner read/write/enter). False when it could not be applied.
+bool restrictToOwner(const std::string& path, bool isFolder);
+// Marks an unpacked program as executable (no-op where the OS has no such bit).
+bool makeExecutable(const std::string& path);
+
+} // namespace molv::os
