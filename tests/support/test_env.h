@@ -1,6 +1,9 @@
 // Test helpers: a private program folder and preferences per test, and waiting on tasks.
 #pragma once
 #include <QCoroTask>
+#include <QEventLoop>
+#include <exception>
+#include <optional>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -25,10 +28,47 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // Loads the built translation files into the translator, in English.
 void useBuiltTranslations();
 
-// Runs the event loop until the task ends (tests only).
+namespace detail {
+template <typename T>
+QCoro::Task<void> awaitInto(QCoro::Task<T> task, QEventLoop* loop, bool* done, std::optional<T>* result,
+                            std::exception_ptr* error) {
+    try {
+        result->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+inline QCoro::Task<void> awaitVoid(QCoro::Task<void> task, QEventLoop* loop, bool* done, std::exception_ptr* error) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+} // namespace detail
+
+// Runs the event loop until the task ends and hands on its value or its exception (tests only;
+// QCoro::waitFor would hang on an exception).
 template <typename T>
 T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        detail::awaitVoid(std::move(task), &loop, &done, &error);
+        if (!done) loop.exec();
+        if (error) std::rethrow_exception(error);
+    } else {
+        std::optional<T> result;
+        detail::awaitInto(std::move(task), &loop, &done, &result, &error);
+        if (!done) loop.exec();
+        if (error) std::rethrow_exception(error);
+        return std::move(*result);
+    }
 }
 
 } // namespace molv::test
