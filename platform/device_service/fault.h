@@ -15,13 +15,13 @@ struct Fault {
         NonJson,    // answer 200 with body, which is not a JSON object
     };
     Kind kind = Kind::Code;
-    std::string funcname; // empty: every operation
-    std::string printer;  // a printer's fixture id; empty: every request
+    std::string funcname{}; // empty: every operation
+    std::string printer{};  // a printer's fixture id; empty: every request
     int count = -1;       // how many matching requests it hits, then it is gone; -1: no limit
     int delayMs = 0;
     int httpStatus = 500;
     int code = 0;
-    std::string msg;
+    std::string msg{};
     std::string body = "<html>busy</html>";
 };
 
