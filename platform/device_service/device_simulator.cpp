@@ -69,7 +69,7 @@ bool DeviceSimulator::isLoopbackHost(const std::string& host) {
 int DeviceSimulator::start() {
     if (server_) return port_;
     if (!isLoopbackHost(options_.host)) throw std::runtime_error("not a loopback host: " + options_.host);
-    const std::string bindHost = options_.host == "localhost" ? "127.0.0.1" : options_.host;
+    if (options_.host == "localhost") options_.host = "127.0.0.1";
     {
         std::lock_guard lock(stopMutex_);
         stopping_ = false;
@@ -82,9 +82,9 @@ int DeviceSimulator::start() {
     server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
     server_->Post("/_sim/fault", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
     if (options_.port == 0) {
-        port_ = server_->bind_to_any_port(bindHost);
+        port_ = server_->bind_to_any_port(options_.host);
     } else {
-        port_ = server_->bind_to_port(bindHost, options_.port) ? options_.port : -1;
+        port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     }
     if (port_ <= 0) {
         server_.reset();
@@ -145,7 +145,7 @@ std::string DeviceSimulator::handleOf(const std::string& id) const {
 
 std::vector<RecordedRequest> DeviceSimulator::requests() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
 }
 
 std::vector<RecordedRequest> DeviceSimulator::requests(const std::string& funcname) const {
@@ -265,6 +265,7 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         fault = takeFault(r.funcname, r.printer);
         r.faulted = fault && fault->kind != Fault::Kind::Delay;
         requests_.push_back(r);
+        if (options_.maxRecords && requests_.size() > options_.maxRecords) requests_.pop_front();
     }
 
     if (fault) {

@@ -5,6 +5,7 @@
 #include "platform/device_service/printer.h"
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ public:
         int port = 0;        // 0: any free port
         int threads = 16;    // enough for a UI's and a worker's connections plus a batch of five
         int keepAliveSeconds = 1; // an idle keep-alive connection holds a thread
+        size_t maxRecords = 0;    // 0: keep every request; else only the latest ones
     };
 
     explicit DeviceSimulator(std::vector<Printer> printers = {});
@@ -101,7 +103,7 @@ private:
     std::map<std::string, std::string> handles_;    // handle -> printer id
     std::map<std::string, std::string> openHandle_; // printer id -> handle
     unsigned long long nextHandle_ = 1;
-    std::vector<RecordedRequest> requests_;
+    std::deque<RecordedRequest> requests_;
     std::vector<Fault> faults_;
     std::vector<std::string> broadcastTexts_;
 

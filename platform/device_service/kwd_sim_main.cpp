@@ -45,6 +45,7 @@ int usage(const char* message) {
 int main(int argc, char** argv) {
     molv::sim::DeviceSimulator::Options options;
     options.port = 19999;
+    options.maxRecords = 1000; // nobody reads them here; a long session must not grow without end
     std::string printersFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -310,3 +310,15 @@ TEST_F(SimTest, HeldRequestsDoNotBlockOthers) {
     sim.stop(); // releases the held requests
     for (auto& t : held) t.join();
 }
+
+TEST(SimRecords, ALimitKeepsOnlyTheLatestRequests) {
+    DeviceSimulator::Options options;
+    options.maxRecords = 2;
+    DeviceSimulator sim(testPrinters(), options);
+    SimClient client(sim.start());
+    for (const char* func : {"GetUseablePrinterList", "GetProcess", "ReadDataExist"}) client.call(func);
+    const auto records = sim.requests();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].funcname, "GetProcess");
+    EXPECT_EQ(records[1].funcname, "ReadDataExist");
+}
