@@ -214,6 +214,11 @@ std::optional<Fault> DeviceSimulator::takeFault(const std::string& funcname, con
     return std::nullopt;
 }
 
+void DeviceSimulator::record(const RecordedRequest& r) {
+    requests_.push_back(r);
+    if (options_.maxRecords && requests_.size() > options_.maxRecords) requests_.pop_front();
+}
+
 void DeviceSimulator::control(const httplib::Request& req, httplib::Response& res) {
     try {
         const auto j = ordered_json::parse(req.body);
@@ -235,6 +240,10 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         r.body = nullptr;
     }
     if (!r.body.is_object()) {
+        {
+            std::lock_guard lock(mutex_);
+            record(r);
+        }
         res.set_content(reply(603, "request is not a JSON object").dump(), "application/json; charset=utf-8");
         return;
     }
@@ -264,8 +273,7 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         }
         fault = takeFault(r.funcname, r.printer);
         r.faulted = fault && fault->kind != Fault::Kind::Delay;
-        requests_.push_back(r);
-        if (options_.maxRecords && requests_.size() > options_.maxRecords) requests_.pop_front();
+        record(r);
     }
 
     if (fault) {

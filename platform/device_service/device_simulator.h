@@ -92,6 +92,7 @@ private:
     const Printer* byId(const std::string& id) const;
     std::optional<Fault> takeFault(const std::string& funcname, const std::string& printer);
     bool waitUnlessStopped(int ms);
+    void record(const RecordedRequest& r); // with mutex_ held
 
     Options options_;
     int port_ = 0;

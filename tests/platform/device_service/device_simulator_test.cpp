@@ -51,6 +51,7 @@ TEST_F(SimTest, EveryReplyHasTheFiveFieldsInOrder) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(ordered_json::parse(res->body)["code"], 603);
+    EXPECT_TRUE(sim.requests().back().body.is_null()); // recorded all the same
 }
 
 TEST_F(SimTest, EachOpenGivesANewHandleAndRetiresTheOldOne) {
