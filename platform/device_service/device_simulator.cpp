@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -91,7 +92,13 @@ int DeviceSimulator::start() {
         port_ = 0;
         throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
     }
-    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([server = server_.get(), ended] {
+        server->listen_after_bind();
+        *ended = true;
+    });
+    // The library's stop() does nothing until its loop runs, so a stop right after start would hang.
+    while (!server_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port_;
 }
 
