@@ -1,0 +1,433 @@
+// Serving the device-service protocol for the simulated printers.
+#include "platform/device_service/device_simulator.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace molv::sim {
+
+using nlohmann::ordered_json;
+
+namespace {
+ordered_json reply(int code, const std::string& msg, const std::string& printerid = {},
+                   ordered_json data = "", ordered_json custom = ordered_json::object()) {
+    ordered_json r;
+    r["code"] = code;
+    r["data"] = std::move(data);
+    r["msg"] = msg;
+    r["printerid"] = printerid;
+    r["custom"] = std::move(custom);
+    return r;
+}
+
+std::string text(const ordered_json& j, const char* key) {
+    if (!j.is_object() || !j.contains(key)) return {};
+    const auto& v = j.at(key);
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number()) return v.dump();
+    return {};
+}
+
+int integer(const ordered_json& j, const char* key, int fallback) {
+    if (!j.is_object() || !j.contains(key) || !j.at(key).is_number_integer()) return fallback;
+    return j.at(key).get<int>();
+}
+
+bool isNet(PrinterKind kind) { return kind == PrinterKind::NetLabel || kind == PrinterKind::NetPos; }
+
+// Handles look like the service's GUIDs; a counter keeps them unique for the simulator's lifetime.
+std::string makeHandle(unsigned long long n) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "{5e1f0000-0000-4000-8000-%012llx}", n);
+    return buf;
+}
+
+const std::vector<std::string> kHandleOperations = {
+    "PrinterClose", "SetDelayTime", "WriteData", "WriteAndReadData_Value_Key", "WriteAndReadDataExist",
+    "WriteAndReadDataEOF", "ReadDataExist", "GetProcess", "FileDownLoad"};
+} // namespace
+
+DeviceSimulator::DeviceSimulator(std::vector<Printer> printers) : DeviceSimulator(std::move(printers), Options{}) {}
+
+DeviceSimulator::DeviceSimulator(std::vector<Printer> printers, Options options)
+    : options_(std::move(options)), printers_(std::move(printers)) {}
+
+DeviceSimulator::~DeviceSimulator() { stop(); }
+
+bool DeviceSimulator::isLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1") return true;
+    unsigned a, b, c, d;
+    char extra;
+    if (std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) != 4) return false;
+    return a == 127 && b < 256 && c < 256 && d < 256;
+}
+
+int DeviceSimulator::start() {
+    if (server_) return port_;
+    if (!isLoopbackHost(options_.host)) throw std::runtime_error("not a loopback host: " + options_.host);
+    if (options_.host == "localhost") options_.host = "127.0.0.1";
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = false;
+    }
+    server_ = std::make_unique<httplib::Server>();
+    const size_t threads = static_cast<size_t>(std::max(1, options_.threads));
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server_->set_keep_alive_timeout(options_.keepAliveSeconds);
+    server_->set_keep_alive_max_count(100);
+    server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+    server_->Post("/_sim/fault", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
+    if (options_.port == 0) {
+        port_ = server_->bind_to_any_port(options_.host);
+    } else {
+        port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+    }
+    if (port_ <= 0) {
+        server_.reset();
+        port_ = 0;
+        throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+    }
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([server = server_.get(), ended] {
+        server->listen_after_bind();
+        *ended = true;
+    });
+    // The library's stop() does nothing until its loop runs, so a stop right after start would hang.
+    while (!server_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port_;
+}
+
+void DeviceSimulator::stop() {
+    if (!server_) return;
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopCv_.notify_all();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+}
+
+bool DeviceSimulator::waitUnlessStopped(int ms) {
+    std::unique_lock lock(stopMutex_);
+    return !stopCv_.wait_for(lock, std::chrono::milliseconds(std::max(0, ms)), [this] { return stopping_; });
+}
+
+void DeviceSimulator::addPrinter(Printer printer) {
+    std::lock_guard lock(mutex_);
+    printers_.push_back(std::move(printer));
+}
+
+std::vector<std::string> DeviceSimulator::printerIds() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> ids;
+    for (const auto& p : printers_) ids.push_back(p.id);
+    return ids;
+}
+
+Printer DeviceSimulator::printer(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    if (const Printer* p = byId(id)) return *p;
+    throw std::out_of_range("no simulated printer " + id);
+}
+
+void DeviceSimulator::updatePrinter(const std::string& id, const std::function<void(Printer&)>& change) {
+    std::lock_guard lock(mutex_);
+    Printer* p = byId(id);
+    if (!p) throw std::out_of_range("no simulated printer " + id);
+    change(*p);
+}
+
+std::string DeviceSimulator::handleOf(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    auto it = openHandle_.find(id);
+    return it == openHandle_.end() ? std::string() : it->second;
+}
+
+std::vector<RecordedRequest> DeviceSimulator::requests() const {
+    std::lock_guard lock(mutex_);
+    return {requests_.begin(), requests_.end()};
+}
+
+std::vector<RecordedRequest> DeviceSimulator::requests(const std::string& funcname) const {
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> out;
+    std::copy_if(requests_.begin(), requests_.end(), std::back_inserter(out),
+                 [&](const RecordedRequest& r) { return r.funcname == funcname; });
+    return out;
+}
+
+void DeviceSimulator::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+void DeviceSimulator::addFault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(std::move(fault));
+}
+
+void DeviceSimulator::clearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void DeviceSimulator::queueBroadcastText(std::string text) {
+    std::lock_guard lock(mutex_);
+    broadcastTexts_.push_back(std::move(text));
+}
+
+Printer* DeviceSimulator::byId(const std::string& id) {
+    auto it = std::find_if(printers_.begin(), printers_.end(), [&](const Printer& p) { return p.id == id; });
+    return it == printers_.end() ? nullptr : &*it;
+}
+
+const Printer* DeviceSimulator::byId(const std::string& id) const {
+    return const_cast<DeviceSimulator*>(this)->byId(id);
+}
+
+// The open parameters name a printer by connection: USB by serial number (any attached one when
+// none is given), a serial port by its name in "type", a network printer by address and port.
+Printer* DeviceSimulator::findForOpen(const ordered_json& params) {
+    const std::string type = text(params, "type");
+    const std::string sn = text(params, "sn");
+    for (auto& p : printers_) {
+        if (type == "USB") {
+            if (p.kind == PrinterKind::Usb && (sn.empty() || p.sn == sn)) return &p;
+        } else if (type == "NET") {
+            if (isNet(p.kind) && p.ip == text(params, "ip") && std::to_string(p.port) == text(params, "port"))
+                return &p;
+        } else if (p.kind == PrinterKind::Com && !type.empty() && p.serialPort == type) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<Fault> DeviceSimulator::takeFault(const std::string& funcname, const std::string& printer) {
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (!it->funcname.empty() && it->funcname != funcname) continue;
+        if (!it->printer.empty() && it->printer != printer) continue;
+        Fault f = *it;
+        if (it->count > 0 && --it->count == 0) faults_.erase(it);
+        return f;
+    }
+    return std::nullopt;
+}
+
+void DeviceSimulator::record(const RecordedRequest& r) {
+    requests_.push_back(r);
+    if (options_.maxRecords && requests_.size() > options_.maxRecords) requests_.pop_front();
+}
+
+void DeviceSimulator::control(const httplib::Request& req, httplib::Response& res) {
+    try {
+        const auto j = ordered_json::parse(req.body);
+        if (j.value("clear", false)) clearFaults();
+        else addFault(faultFromJson(j));
+        res.set_content(R"({"ok":true})", "application/json");
+    } catch (const std::exception& e) {
+        res.status = 400;
+        res.set_content(ordered_json{{"ok", false}, {"error", e.what()}}.dump(), "application/json");
+    }
+}
+
+void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest r;
+    bool dataValid = true;
+    try {
+        r.body = ordered_json::parse(req.body);
+    } catch (const nlohmann::json::exception&) {
+        r.body = nullptr;
+    }
+    if (!r.body.is_object()) {
+        {
+            std::lock_guard lock(mutex_);
+            record(r);
+        }
+        res.set_content(reply(603, "request is not a JSON object").dump(), "application/json; charset=utf-8");
+        return;
+    }
+    r.funcname = text(r.body, "funcname");
+    r.handle = text(r.body, "printerid");
+    r.params = r.body.contains("params") && r.body["params"].is_object() ? r.body["params"] : ordered_json::object();
+    if (r.params.contains("data") && r.params["data"].is_string()) {
+        const std::string data = r.params["data"].get<std::string>();
+        if (auto units = parseHexUnits(data)) {
+            r.units = std::move(*units);
+            r.commands = parseV1Commands(r.units);
+        } else {
+            dataValid = false;
+        }
+        if (r.funcname == "WriteData")
+            r.numMatches = r.params.contains("num") && r.params["num"].is_number_integer() &&
+                           r.params["num"].get<long long>() == hexByteCount(data);
+    }
+
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(mutex_);
+        if (r.funcname == "PrinterOpen") {
+            if (const Printer* p = findForOpen(r.params)) r.printer = p->id;
+        } else if (auto it = handles_.find(r.handle); it != handles_.end()) {
+            r.printer = it->second;
+        }
+        fault = takeFault(r.funcname, r.printer);
+        r.faulted = fault && fault->kind != Fault::Kind::Delay;
+        record(r);
+    }
+
+    if (fault) {
+        switch (fault->kind) {
+        case Fault::Kind::Delay:
+            if (!waitUnlessStopped(fault->delayMs)) return;
+            break;
+        case Fault::Kind::NoReply:
+            waitUnlessStopped(fault->delayMs > 0 ? fault->delayMs : 30000);
+            [[fallthrough]];
+        case Fault::Kind::CutOff:
+            // The library always answers; a body that never comes makes it drop the connection
+            // right after the headers.
+            res.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        case Fault::Kind::HttpStatus:
+            res.status = fault->httpStatus;
+            if (res.status >= 300 && res.status < 400) res.set_header("Location", "/_sim/redirected");
+            res.set_content("simulated failure", "text/plain");
+            return;
+        case Fault::Kind::Code:
+            res.set_content(reply(fault->code, fault->msg, r.handle).dump(), "application/json; charset=utf-8");
+            return;
+        case Fault::Kind::NonJson:
+            res.set_content(fault->body, "text/plain");
+            return;
+        }
+    }
+
+    ordered_json answer;
+    {
+        std::lock_guard lock(mutex_);
+        answer = dispatch(r, dataValid);
+    }
+    res.set_content(answer.dump(), "application/json; charset=utf-8");
+}
+
+ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid) {
+    const std::string& f = r.funcname;
+    const ordered_json& params = r.params;
+    if (f == "PrinterOpen") return openPrinter(params);
+    if (f == "GetUseablePrinterList") {
+        ordered_json list = ordered_json::array();
+        for (const auto& p : printers_)
+            if (auto it = openHandle_.find(p.id); it != openHandle_.end())
+                list.push_back({{"guid", it->second}, {"name", p.name}, {"sn", p.sn}});
+        return reply(0, "success", {}, "", {{"printerlist", list}});
+    }
+    if (f == "GetPrinterList") return printerList(text(params, "type"));
+    if (f == "BroadcastSend") {
+        if (!dataValid) return reply(-30, "ERROR_INVALID_DATA");
+        return reply(0, "success");
+    }
+    if (f == "BroadcastRecv") {
+        if (integer(params, "datatype", 0) == 1) return reply(0, "success", {}, "", {{"printerlist", broadcastList()}});
+        std::string received;
+        if (!broadcastTexts_.empty()) {
+            received = broadcastTexts_.front();
+            broadcastTexts_.erase(broadcastTexts_.begin());
+        }
+        return reply(0, "success", {}, received);
+    }
+    if (std::find(kHandleOperations.begin(), kHandleOperations.end(), f) == kHandleOperations.end())
+        return reply(604, "unknown function: " + f, r.handle);
+
+    Printer* p = handles_.count(r.handle) ? byId(handles_.at(r.handle)) : nullptr;
+    if (!p) return reply(-308, "ERROR_INVALID_HANDLE", r.handle);
+    if (f == "PrinterClose") {
+        handles_.erase(r.handle);
+        openHandle_.erase(p->id);
+        return reply(0, "success", r.handle);
+    }
+    if (f == "SetDelayTime") return reply(0, "success", r.handle);
+    if (f == "GetProcess") {
+        Download& d = p->download;
+        std::string value = d.path.empty() ? "0" : "100";
+        int code = 0;
+        if (d.active) {
+            ++d.polls;
+            const int total = std::max(1, p->downloadPolls);
+            value = std::to_string(std::min(100, d.polls * 100 / total));
+            if (d.polls >= total) d.active = false;
+            else code = 702;
+        }
+        return reply(0, "success", r.handle, "", {{"value", value}, {"code", code}});
+    }
+    if (f == "FileDownLoad") {
+        const std::string path = text(params, "path");
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return reply(-20, "ERROR_OPEN_FILE", r.handle);
+        p->download = Download{true, 0, text(params, "type"), text(params, "method"), path};
+        return reply(0, "success", r.handle);
+    }
+    if (f == "ReadDataExist") return reply(0, "success", r.handle, toHex(p->takePending()));
+
+    // The write operations: the printer runs what it received; the read-back ones answer its output.
+    if (!dataValid) return reply(-30, "ERROR_INVALID_DATA", r.handle);
+    if (f == "WriteData") {
+        if (!r.numMatches) return reply(-1, "ERROR_INVALID_PARAMS", r.handle);
+        for (const auto& c : r.commands) p->execute(c);
+        return reply(0, "success", r.handle);
+    }
+    if (integer(params, "clearbuffer", 0) == 1) p->pending.clear();
+    for (const auto& c : r.commands) p->execute(c);
+    return reply(0, "success", r.handle, toHex(p->takePending()));
+}
+
+ordered_json DeviceSimulator::openPrinter(const ordered_json& params) {
+    Printer* p = findForOpen(params);
+    if (!p || !p->attached) {
+        if (text(params, "type") == "USB") return reply(-372, "ERROR_USB_NOT_FOUND");
+        return reply(-311, "ERROR_OPEN_FAIL");
+    }
+    // Every open hands out a new handle and retires the old one; opening an open printer says so.
+    const bool wasOpen = openHandle_.count(p->id) != 0;
+    if (wasOpen) handles_.erase(openHandle_[p->id]);
+    const std::string handle = makeHandle(nextHandle_++);
+    handles_[handle] = p->id;
+    openHandle_[p->id] = handle;
+    return wasOpen ? reply(715, "ERROR_ALREADY_EXIST", handle) : reply(0, "success", handle);
+}
+
+ordered_json DeviceSimulator::printerList(const std::string& type) const {
+    ordered_json list = ordered_json::array();
+    const bool usb = type == "usb";
+    const bool label = type.find("net(label)") != std::string::npos;
+    const bool pos = type.find("net(pos)") != std::string::npos;
+    if (!usb && !label && !pos) return reply(-1, "ERROR_INVALID_PARAMS");
+    for (const auto& p : printers_) {
+        if (!p.attached) continue;
+        if (usb && p.kind == PrinterKind::Usb) {
+            list.push_back({{"sn", p.sn}, {"name", p.name}});
+        } else if ((label && p.kind == PrinterKind::NetLabel) || (pos && p.kind == PrinterKind::NetPos)) {
+            list.push_back({{"name", p.name}, {"sn", p.sn}, {"ip", p.ip}, {"port", p.port}, {"fw", p.firmware}});
+        }
+    }
+    return reply(0, "success", {}, "", {{"printerlist", list}});
+}
+
+ordered_json DeviceSimulator::broadcastList() const {
+    ordered_json list = ordered_json::array();
+    for (const auto& p : printers_) {
+        if (!isNet(p.kind) || !p.attached) continue;
+        list.push_back({{"IP", p.ip}, {"SN", p.sn}, {"port", p.port}, {"mask", p.mask}, {"gateway", p.gateway},
+                        {"dhcp", p.dhcp ? "DHCP" : "STATIC"}, {"type", p.wifi ? "WIFI" : "ETH"}});
+    }
+    return list;
+}
+
+} // namespace molv::sim

@@ -1,0 +1,32 @@
+// Failures the simulated device service can be told to produce, per operation and per printer.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace molv::sim {
+
+struct Fault {
+    enum class Kind {
+        Delay,      // answer normally after delayMs
+        NoReply,    // send nothing for delayMs (past the client's timeout), then cut the connection
+        CutOff,     // send the headers of a reply, then close the connection
+        HttpStatus, // answer with httpStatus and no reply object
+        Code,       // answer 200 with code and msg; the operation does not run
+        NonJson,    // answer 200 with body, which is not a JSON object
+    };
+    Kind kind = Kind::Code;
+    std::string funcname{}; // empty: every operation
+    std::string printer{};  // a printer's fixture id; empty: every request
+    int count = -1;       // how many matching requests it hits, then it is gone; -1: no limit
+    int delayMs = 0;
+    int httpStatus = 500;
+    int code = 0;
+    std::string msg{};
+    std::string body = "<html>busy</html>";
+};
+
+// The control endpoint's form: {"kind": "delay"|"no_reply"|"cut_off"|"http_status"|"code"|"non_json",
+// "funcname", "printer", "count", "delay_ms", "status", "code", "msg", "body"}. Throws on a bad form.
+Fault faultFromJson(const nlohmann::ordered_json& j);
+
+} // namespace molv::sim

@@ -1,0 +1,64 @@
+// One simulated printer: its identity, connection, parameter store, status, stored files and the output
+// it has produced but nobody has read yet.
+#pragma once
+#include "platform/device_service/hex_text.h"
+#include "platform/device_service/v1_command.h"
+
+#include <compare>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace molv::sim {
+
+enum class PrinterKind { Usb, Com, NetLabel, NetPos };
+
+// A key parameter lives at a level (01 for parameters; 00 holds the identity the printer reports).
+struct KeyAddress {
+    uint8_t level = 1;
+    uint16_t id = 0;
+    auto operator<=>(const KeyAddress&) const = default;
+};
+
+struct Download {
+    bool active = false;
+    int polls = 0; // progress polls answered since the download started
+    std::string type, method, path;
+};
+
+struct Printer {
+    std::string id; // the fixture's name for the printer, used by tests and fault rules
+    PrinterKind kind = PrinterKind::Usb;
+    std::string name, sn;
+    std::string serialPort; // COM printers: the port name that PrinterOpen sends as "type"
+    std::string ip;
+    int port = 0;
+    std::string mask, gateway;
+    bool dhcp = false, wifi = false;
+    std::string model, firmware;
+    int dpi = 203;
+    bool attached = true; // a detached USB printer is neither listed nor opened
+
+    std::map<KeyAddress, Bytes> keys;
+    std::map<std::string, std::string> values; // by ValID
+    Bytes status;                               // the 5- or 20-byte status form
+    std::map<std::string, std::vector<std::string>> files; // "bitmaps", "labels", "autoform", "fonts"
+    bool unlocked = false;
+    Bytes pending;       // output waiting to be read
+    Download download;
+    int downloadPolls = 2; // progress polls a download takes to finish
+
+    // Runs one command; its answer, if any, joins the pending output.
+    void execute(const V1Command& command);
+    Bytes takePending();
+
+    // What getval of the ValID answers, or nothing when the printer does not know it.
+    std::optional<Bytes> readValue(const std::string& valId) const;
+    // What getkey answers: the stored bytes cut or padded to the asked length.
+    std::optional<Bytes> readKey(KeyAddress address, size_t length) const;
+};
+
+std::string kindName(PrinterKind kind);
+
+} // namespace molv::sim

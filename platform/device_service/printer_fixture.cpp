@@ -1,0 +1,98 @@
+// Reads simulated printers from their JSON description.
+#include "platform/device_service/printer_fixture.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace molv::sim {
+
+namespace {
+PrinterKind parseKind(const std::string& kind) {
+    if (kind == "usb") return PrinterKind::Usb;
+    if (kind == "com") return PrinterKind::Com;
+    if (kind == "net(label)") return PrinterKind::NetLabel;
+    if (kind == "net(pos)") return PrinterKind::NetPos;
+    throw std::runtime_error("unknown printer kind: " + kind);
+}
+
+Bytes parseBytes(const std::string& hex, const std::string& what) {
+    const auto units = parseHexUnits(hex);
+    if (!units) throw std::runtime_error("bad hex text in " + what);
+    Bytes bytes;
+    for (uint16_t u : *units) {
+        if (u > 0xFF) throw std::runtime_error("not a byte in " + what);
+        bytes.push_back(static_cast<uint8_t>(u));
+    }
+    return bytes;
+}
+
+KeyAddress parseKeyAddress(const std::string& text) {
+    KeyAddress address;
+    const size_t colon = text.find(':');
+    try {
+        if (colon == std::string::npos) {
+            address.id = static_cast<uint16_t>(std::stoul(text));
+        } else {
+            address.level = static_cast<uint8_t>(std::stoul(text.substr(0, colon)));
+            address.id = static_cast<uint16_t>(std::stoul(text.substr(colon + 1)));
+        }
+    } catch (const std::logic_error&) {
+        throw std::runtime_error("bad key id: " + text);
+    }
+    return address;
+}
+
+Printer parsePrinter(const nlohmann::ordered_json& j) {
+    Printer p;
+    p.id = j.at("id").get<std::string>();
+    p.kind = parseKind(j.value("kind", "usb"));
+    p.name = j.value("name", "");
+    p.sn = j.value("sn", "");
+    p.serialPort = j.value("serialPort", "");
+    p.ip = j.value("ip", "");
+    p.port = j.value("port", 0);
+    p.mask = j.value("mask", "255.255.255.0");
+    p.gateway = j.value("gateway", "");
+    p.dhcp = j.value("dhcp", false);
+    p.wifi = j.value("wifi", false);
+    p.model = j.value("model", "");
+    p.firmware = j.value("firmware", "");
+    p.dpi = j.value("dpi", 203);
+    p.attached = j.value("attached", true);
+    p.downloadPolls = j.value("downloadPolls", 2);
+    p.status = parseBytes(j.value("status", "ff ff ff 00 00"), p.id + " status");
+    for (const char* list : {"bitmaps", "labels", "autoform", "fonts"}) p.files[list];
+    if (j.contains("keys"))
+        for (const auto& [key, hex] : j.at("keys").items())
+            p.keys[parseKeyAddress(key)] = parseBytes(hex.get<std::string>(), p.id + " key " + key);
+    if (j.contains("values"))
+        for (const auto& [valId, text] : j.at("values").items()) p.values[valId] = text.get<std::string>();
+    if (j.contains("files"))
+        for (const auto& [list, names] : j.at("files").items()) p.files[list] = names.get<std::vector<std::string>>();
+    return p;
+}
+} // namespace
+
+std::vector<Printer> parsePrinters(const nlohmann::ordered_json& fixture) {
+    std::vector<Printer> printers;
+    try {
+        for (const auto& j : fixture.at("printers")) printers.push_back(parsePrinter(j));
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("bad printer fixture: ") + e.what());
+    }
+    return printers;
+}
+
+std::vector<Printer> loadPrinters(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    nlohmann::ordered_json fixture;
+    try {
+        in >> fixture;
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+    return parsePrinters(fixture);
+}
+
+} // namespace molv::sim

@@ -1,0 +1,99 @@
+// Failures the simulator produces on demand, through its C++ API and its control endpoint.
+#include "platform/device_service/device_simulator.h"
+#include "tests/platform/device_service/sim_client.h"
+
+#include <gtest/gtest.h>
+
+using namespace molv::sim;
+using namespace molv::sim::test;
+
+namespace {
+struct FaultTest : ::testing::Test {
+    FaultTest() : sim(testPrinters()), port(sim.start()), client(port, 500) {}
+
+    httplib::Result getProcess(const std::string& handle = "h") {
+        return client.post(request("GetProcess", handle, ordered_json::object()).dump());
+    }
+
+    DeviceSimulator sim;
+    int port;
+    SimClient client;
+};
+} // namespace
+
+TEST_F(FaultTest, EachKindFailsTheExchangeItsOwnWay) {
+    struct Case {
+        Fault fault;
+        bool transportFails;  // no complete HTTP reply at all
+        int status;
+        bool json;
+    };
+    const std::vector<Case> cases = {
+        {{.kind = Fault::Kind::HttpStatus, .httpStatus = 401}, false, 401, false},
+        {{.kind = Fault::Kind::HttpStatus, .httpStatus = 500}, false, 500, false},
+        {{.kind = Fault::Kind::HttpStatus, .httpStatus = 302}, false, 302, false},
+        {{.kind = Fault::Kind::NonJson, .body = "<html>busy</html>"}, false, 200, false},
+        {{.kind = Fault::Kind::Code, .code = 601, .msg = "bad"}, false, 200, true},
+        {{.kind = Fault::Kind::CutOff}, true, 0, false},
+        // Held well past the client's 500 ms; stopping the simulator releases it.
+        {{.kind = Fault::Kind::NoReply, .delayMs = 20000}, true, 0, false},
+        {{.kind = Fault::Kind::Delay, .delayMs = 10}, false, 200, true},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        sim.clearFaults();
+        sim.addFault(cases[i].fault);
+        auto res = getProcess();
+        EXPECT_EQ(!res, cases[i].transportFails) << i;
+        if (!res) continue;
+        EXPECT_EQ(res->status, cases[i].status) << i;
+        const auto body = ordered_json::parse(res->body, nullptr, false);
+        EXPECT_EQ(body.is_object(), cases[i].json) << i << " " << res->body;
+    }
+    EXPECT_EQ(sim.requests("GetProcess").size(), cases.size());
+    EXPECT_TRUE(sim.requests("GetProcess").front().faulted);
+    EXPECT_FALSE(sim.requests("GetProcess").back().faulted); // a delay still answers
+}
+
+TEST_F(FaultTest, AChosenCodeAnswersInsteadOfTheOperation) {
+    sim.addFault({.kind = Fault::Kind::Code, .funcname = "PrinterOpen", .code = 715, .msg = "ERROR_ALREADY_EXIST"});
+    const auto r = client.call("PrinterOpen", {}, usbOpen("SN-U1"));
+    EXPECT_EQ(r["code"], 715);
+    EXPECT_EQ(r["msg"], "ERROR_ALREADY_EXIST");
+    EXPECT_EQ(sim.handleOf("u1"), "");
+}
+
+TEST_F(FaultTest, FirstNRequestsOfOneOperationAndOnePrinter) {
+    const std::string h1 = client.open(usbOpen("SN-U1"));
+    const std::string h2 = client.open(usbOpen("SN-U2"));
+    sim.addFault({.kind = Fault::Kind::HttpStatus, .funcname = "SetDelayTime", .printer = "u1", .count = 2});
+    auto status = [&](const std::string& func, const std::string& h) {
+        auto res = client.post(request(func, h, {{"time", 20}}).dump());
+        return res ? res->status : -1;
+    };
+    EXPECT_EQ(status("SetDelayTime", h2), 200); // another printer
+    EXPECT_EQ(status("GetProcess", h1), 200);   // another operation
+    EXPECT_EQ(status("SetDelayTime", h1), 500);
+    EXPECT_EQ(status("SetDelayTime", h1), 500);
+    EXPECT_EQ(status("SetDelayTime", h1), 200); // the rule is used up
+}
+
+TEST_F(FaultTest, ControlEndpointSetsAndClearsRules) {
+    auto control = [&](const std::string& body) {
+        auto res = client.post(body, "/_sim/fault");
+        return res ? res->status : -1;
+    };
+    EXPECT_EQ(control(R"({"kind":"http_status","status":401,"funcname":"GetProcess"})"), 200);
+    ASSERT_TRUE(getProcess());
+    EXPECT_EQ(getProcess()->status, 401);
+    EXPECT_EQ(control(R"({"clear":true})"), 200);
+    EXPECT_EQ(getProcess()->status, 200);
+
+    EXPECT_EQ(control(R"({"kind":"code","code":601,"msg":"parFailure","count":1})"), 200);
+    EXPECT_EQ(ordered_json::parse(getProcess()->body)["code"], 601);
+    EXPECT_EQ(ordered_json::parse(getProcess()->body)["code"], -308);
+
+    EXPECT_EQ(control(R"({"kind":"nonsense"})"), 400);
+    EXPECT_EQ(control("not json"), 400);
+    // The control endpoint's own requests are not printer traffic.
+    for (const auto& r : sim.requests()) EXPECT_EQ(r.funcname, "GetProcess");
+}
