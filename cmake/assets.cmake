@@ -6,3 +6,10 @@ add_custom_target(assets ALL
           ${CMAKE_SOURCE_DIR}/assets ${MOLV_DATA_DIR}/assets
   COMMENT "Laying out assets"
   VERBATIM)
+# The model configuration documents: plain JSON sources, written as the Base64 ".dll" documents that
+# the console reads from "configAll" beside the program.
+add_custom_command(TARGET assets POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/build_model_configs.py
+          ${CMAKE_SOURCE_DIR}/assets/config/models ${CMAKE_BINARY_DIR}/bin/configAll
+  COMMENT "Writing the model configuration documents"
+  VERBATIM)
