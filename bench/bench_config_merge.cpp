@@ -10,7 +10,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A model entry shaped like the shipped ones: 40 form records with seven labels and a few choices.
+// A model entry shaped like the shipped label model: 40 form records with labels in seven languages,
+// every third one a drop-down of four choices.
 Json modelEntry(int n) {
     Json records = Json::array();
     for (int i = 0; i < 40; ++i) {
@@ -18,7 +19,7 @@ Json modelEntry(int n) {
         for (int lang = 1; lang <= 7; ++lang)
             labels.push_back({{"LanguageType", lang}, {"LanguageText", "Parameter " + std::to_string(i)}});
         Json choices = Json::array();
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; i % 3 == 0 && c < 4; ++c)
             choices.push_back({{"HashName", "Choice"}, {"HashValue", std::to_string(c)}, {"ShowOrder", c},
                                {"LanguageList", labels}});
         records.push_back({{"GUID", "p" + std::to_string(i)}, {"ParamName", "Parameter"}, {"LanguageList", labels},
@@ -54,7 +55,7 @@ void BM_MergeModelDocuments(benchmark::State& state) {
     state.counters["documents"] = documents;
     state.counters["MB_per_merge"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_MergeModelDocuments)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeModelDocuments)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
