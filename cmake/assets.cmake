@@ -12,3 +12,11 @@ add_custom_command(TARGET assets POST_BUILD
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/make_tool_archive.py
           ${MOLV_OPENSSL_PROGRAM} ${MOLV_DATA_DIR}/assets/openssl.zip
   VERBATIM)
+
+# The model configuration documents: plain JSON sources, written as the Base64 ".dll" documents that
+# the console reads from "configAll" beside the program.
+add_custom_command(TARGET assets POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/build_model_configs.py
+          ${CMAKE_SOURCE_DIR}/assets/config/models ${CMAKE_BINARY_DIR}/bin/configAll
+  COMMENT "Writing the model configuration documents"
+  VERBATIM)

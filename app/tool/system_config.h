@@ -1,0 +1,38 @@
+// The system configuration (the merged model configuration in use) and the current model
+// configuration (the entry of the connected model), with one getter per section. UI thread only.
+#pragma once
+#include "app/system_setting/device_list/item.h"
+
+#include <QList>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace molv::system_config {
+
+// Start-up: the system configuration from DataConverter::jsonData. A document that cannot be read
+// is logged and the console starts with an empty ModelList.
+void initSystemConfig();
+// After a download: from DataConverter::jsonDataRestart. A document that cannot be read is logged
+// and the previous configuration stays in use. The current model configuration is kept either way.
+void initSystemConfigRestart();
+
+// Selects the current model configuration: the ModelList entry whose ModelName equals (case
+// included) the model of the first printer of `batchIdsList`, looked up in `printerAllList`.
+// An empty batch toasts and keeps the current one; no match (or no row for the id) sets none.
+void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>& printerAllList);
+
+// Each answers its section of the current model configuration, or the empty object.
+nlohmann::ordered_json getBasicConfig();       // BasicSettingConfig
+nlohmann::ordered_json getPortConfig();        // ConnectSettingConfig
+nlohmann::ordered_json getFunctionConfig();    // FunctionParam
+nlohmann::ordered_json getPrinterInfoConfig(); // PrinterInfoConfig (also printed to the console)
+nlohmann::ordered_json getUpdateConfig();      // UpdateParam
+nlohmann::ordered_json getFileConfig();        // FileParam
+nlohmann::ordered_json getFileParamConfig();   // FileParam
+
+const std::optional<nlohmann::ordered_json>& systemConfig();
+const std::optional<nlohmann::ordered_json>& currentModelConfig();
+// Both back to none (tests).
+void resetForTests();
+
+} // namespace molv::system_config

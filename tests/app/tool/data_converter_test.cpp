@@ -1,0 +1,127 @@
+#include "app/tool/data_converter.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace molv;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class DataConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataConverter::instance().resetForTests();
+        folder = dir.path() + "/configAll";
+        QDir().mkpath(folder);
+    }
+    void TearDown() override { DataConverter::instance().resetForTests(); }
+
+    void writeDocument(const QString& name, const Json& document) {
+        writeRaw(name, QByteArray::fromStdString(document.dump()).toBase64());
+    }
+    void writeRaw(const QString& name, const QByteArray& bytes) { test::writeFile(folder + "/" + name, bytes); }
+
+    static Json model(const std::string& name) { return {{"ModelName", name}}; }
+    static std::vector<std::string> names(const Json& merged) {
+        std::vector<std::string> out;
+        for (const auto& entry : merged.at("ModelList")) out.push_back(entry.at("ModelName"));
+        return out;
+    }
+
+    test::ProgramDir dir;
+    QString folder;
+};
+
+TEST_F(DataConverterTest, MergesListsAndSingleObjectsInFileNameOrderKeepingTheFirstDocumentsMembers) {
+    // Written out of order: the merge must not depend on the order the folder lists them in.
+    writeDocument("b.dll", {{"SystemParam", {{"AboutParam", "second"}}}, {"ModelList", model("C")}});
+    writeDocument("a.dll", {{"SystemParam", {{"AboutParam", "first"}}},
+                            {"ModelList", Json::array({model("A"), model("B")})},
+                            {"Extra", 1}});
+    writeDocument("c.dll", {{"ModelList", "not a list"}});
+
+    const Json merged = DataConverter::processDllFiles(folder);
+    EXPECT_EQ(names(merged), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(merged["SystemParam"]["AboutParam"], "first");
+    EXPECT_EQ(merged["Extra"], 1);
+    // The first document's member order stays (ModelList stays where it was).
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : merged.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"SystemParam", "ModelList", "Extra"}));
+}
+
+TEST_F(DataConverterTest, OnlyFilesEndingInLowerCaseDllCount) {
+    writeDocument("a.dll", {{"ModelList", Json::array({model("A")})}});
+    writeDocument("upper.DLL", {{"ModelList", Json::array({model("UPPER")})}});
+    writeDocument("notes.txt", {{"ModelList", Json::array({model("TXT")})}});
+    QDir().mkpath(folder + "/sub.dll");
+    test::writeFile(folder + "/sub.dll/inner.dll", QByteArray::fromStdString(Json{{"ModelList", Json::array({model("SUB")})}}.dump()).toBase64());
+
+    EXPECT_EQ(names(DataConverter::processDllFiles(folder)), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(DataConverterTest, EmptyAndMissingFolders) {
+    EXPECT_EQ(DataConverter::processDllFiles(folder), (Json{{"ModelList", Json::array()}}));
+    EXPECT_EQ(DataConverter::processDllFiles(folder + "/missing"), Json::object());
+    EXPECT_EQ(DataConverter::processDllFiles(""), Json::object());
+}
+
+TEST_F(DataConverterTest, AnyUnreadableDocumentFailsTheWholeMerge) {
+    const QByteArray goodJson = R"({"ModelList":[{"ModelName":"A"}]})";
+    const struct {
+        const char* what;
+        QByteArray fileBytes;
+    } cases[] = {
+        // The plain decoder would skip the "!" and decode a damaged document.
+        {"bad Base64 character", goodJson.toBase64().insert(4, '!')},
+        {"line break inside", goodJson.toBase64().insert(8, '\n')},
+        {"padding inside", goodJson.toBase64().insert(4, "==")},
+        {"not UTF-8", QByteArray(R"({"ModelList":[{"ModelName":"\xff"}]})").toBase64()},
+        {"overlong UTF-8", QByteArray("{\"ModelList\":[{\"ModelName\":\"\xc0\xaf\"}]}").toBase64()},
+        {"not JSON", QByteArray("{\"ModelList\":").toBase64()},
+        {"not an object", QByteArray("[1,2]").toBase64()},
+        {"entry not an object", QByteArray(R"({"ModelList":[{"ModelName":"A"},3]})").toBase64()},
+    };
+    for (const auto& c : cases) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        writeDocument("a.dll", {{"ModelList", Json::array({model("A")})}});
+        writeRaw("b.dll", c.fileBytes);
+        writeDocument("c.dll", {{"ModelList", Json::array({model("C")})}});
+        EXPECT_THROW(DataConverter::processDllFiles(folder), ConfigDocumentError) << c.what;
+    }
+}
+
+TEST_F(DataConverterTest, TheErrorNamesTheFile) {
+    writeRaw("broken.dll", "@@@");
+    try {
+        DataConverter::processDllFiles(folder);
+        FAIL();
+    } catch (const ConfigDocumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("broken.dll"), std::string::npos);
+    }
+}
+
+TEST_F(DataConverterTest, JsonDataCachesAndRestartReloadsButKeepsTheCacheOnFailure) {
+    auto& converter = DataConverter::instance();
+    writeDocument("a.dll", {{"ModelList", Json::array({model("A")})}});
+    EXPECT_EQ(names(converter.jsonData()), (std::vector<std::string>{"A"}));
+
+    writeDocument("b.dll", {{"ModelList", Json::array({model("B")})}});
+    EXPECT_EQ(names(converter.jsonData()), (std::vector<std::string>{"A"})) << "cached";
+    EXPECT_EQ(names(converter.jsonDataRestart()), (std::vector<std::string>{"A", "B"}));
+
+    writeRaw("c.dll", "not base64!");
+    EXPECT_THROW(converter.jsonDataRestart(), ConfigDocumentError);
+    EXPECT_EQ(names(converter.jsonData()), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(DataConverterTest, GetJsonDataMakesTheFolderBesideTheProgram) {
+    QDir(folder).removeRecursively();
+    EXPECT_EQ(DataConverter::getJsonData(), (Json{{"ModelList", Json::array()}}));
+    EXPECT_TRUE(QDir(folder).exists());
+}
+
+} // namespace
