@@ -45,8 +45,7 @@ QPushButton#alertClose { color: #19549c; background: transparent; border: none; 
 QPushButton#alertClose:hover { background: #eef3fb; }
 QFrame#tempListBox { background: #3dffffff; border: 1px solid #e2e2e2; }
 QListWidget#tempListItems { background: transparent; border: none; outline: none; }
-QListWidget#tempListItems::item { color: #000000; background: #ffffff; padding: 5px; }
-QListWidget#tempListItems::item:selected { color: #ffffff; background: #19549c; }
+QListWidget#tempListItems::item { padding: 5px; }
 QCheckBox#showPassword, QRadioButton { color: #19548c; }
 )");
 }
