@@ -111,8 +111,10 @@ void InsInput::correctOnFocusLoss() {
 
 bool InsInput::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor() && event->type() == QEvent::FocusOut) {
-        // A context menu takes the focus only for a moment; that is not leaving the box.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) correctOnFocusLoss();
+        // A context menu takes the focus only for a moment, and a window that goes inactive (or is
+        // being destroyed with its owner) keeps it: neither is the operator leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) correctOnFocusLoss();
     }
     return QWidget::eventFilter(watched, event);
 }
