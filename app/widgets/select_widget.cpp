@@ -62,7 +62,7 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent) : QWidg
 
 SelectWidget::~SelectWidget() {
     if (popup_) {
-        popup_->disconnect(this);
+        popup_->removeEventFilter(this);
         delete popup_;
     }
 }
@@ -117,7 +117,7 @@ void SelectWidget::openList() {
     list->setFixedHeight(std::min(48 * int(options_.items.size()), 48 * 6) + 2);
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
     layout->addWidget(list);
-    connect(popup_, &QObject::destroyed, this, [this] { popupClosed(); });
+    popup_->installEventFilter(this);
     popup_->move(box_->mapToGlobal(QPoint(5, qRound(options_.height))));
     refresh();
     popup_->show();
@@ -127,9 +127,10 @@ void SelectWidget::choose(int index) {
     if (index < 0 || index >= options_.items.size()) return;
     const QVariant value = options_.items[index].value;
     chosen_ = value;
-    if (popup_) {
-        popup_->disconnect(this);
-        popup_->close();
+    if (QFrame* p = popup_) {
+        popup_ = nullptr;
+        p->removeEventFilter(this);
+        p->close();
     }
     open_ = false;
     if (options_.onChanged) options_.onChanged(value);
@@ -137,11 +138,17 @@ void SelectWidget::choose(int index) {
 }
 
 void SelectWidget::popupClosed() {
+    if (QFrame* p = popup_) {
+        popup_ = nullptr;
+        p->removeEventFilter(this);
+        p->deleteLater();
+    }
     open_ = false;
     refresh();
 }
 
 bool SelectWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == popup_ && event->type() == QEvent::Hide) popupClosed();
     if (watched == box_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openList();
