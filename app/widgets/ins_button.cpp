@@ -12,6 +12,7 @@ InsButton::InsButton(InsButtonOptions options, QWidget* parent) : QPushButton(pa
     setFont(app_style::font(options_.fontSize));
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (options_.minWidth) setMinimumWidth(qRound(*options_.minWidth));
     if (options_.height) setFixedHeight(qRound(*options_.height));
     retranslate();
