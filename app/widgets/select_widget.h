@@ -1,0 +1,76 @@
+// The drop-down of all screens over SelItem choices. Controlled by its owner: setValue never
+// reports; choosing an entry reports its value. A value that matches no choice keeps the text
+// shown before (empty at first).
+#pragma once
+#include "app/models/sel_item.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+
+namespace molv {
+
+namespace select_model {
+// The text the box shows for a value: empty for no value, the label of the first choice whose
+// value equals it, else the text shown before.
+QString shownText(const QList<SelItem>& items, const QVariant& value, const QString& previous);
+} // namespace select_model
+
+struct SelectWidgetOptions {
+    QList<SelItem> items;
+    QVariant value;
+    QString label;  // empty: no label
+    double width = 230;
+    double labelWidth = 135;
+    double height = 35;
+    QWidget* prefix = nullptr;
+    bool disabled = false;
+    std::function<void(const QVariant&)> onChanged;
+};
+
+class SelectWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SelectWidget(SelectWidgetOptions options, QWidget* parent = nullptr);
+    ~SelectWidget() override;
+
+    void setValue(const QVariant& value);
+    void setItems(QList<SelItem> items);
+    void setDisabled(bool disabled);
+    void setOnChanged(std::function<void(const QVariant&)> onChanged) { options_.onChanged = std::move(onChanged); }
+
+    QString shownText() const { return shown_; }
+    QVariant chosen() const { return chosen_; }
+    bool isOpen() const { return open_; }
+    QFrame* box() const { return box_; }
+    // The open pop-up list (null while closed).
+    QListWidget* popupList() const;
+    QWidget* popup() const { return popup_; }
+
+    // Opens the list, as a press on the box does.
+    void openList();
+    void choose(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void popupClosed();
+
+    SelectWidgetOptions options_;
+    QVariant chosen_;
+    QString shown_;
+    bool open_ = false;
+    QLabel* label_ = nullptr;
+    QFrame* box_ = nullptr;
+    QLabel* text_ = nullptr;
+    QLabel* arrow_ = nullptr;
+    QPointer<QFrame> popup_;
+};
+
+} // namespace molv

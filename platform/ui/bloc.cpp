@@ -1,0 +1,1 @@
+#include "platform/ui/bloc.h"

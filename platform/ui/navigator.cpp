@@ -1,0 +1,257 @@
+#include "platform/ui/navigator.h"
+
+#include "platform/engine/settings.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace molv {
+
+namespace {
+
+// The dimmed layer under a dialog; it catches every click that misses the dialog.
+class Barrier : public QWidget {
+public:
+    explicit Barrier(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoSystemBackground); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+    }
+};
+
+QWidget* unknownRoutePage(const QString& name) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(Navigator::unknownRouteText(name), page);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return page;
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {}
+
+Navigator::~Navigator() {
+    // onClosed callbacks must not run against a navigator that is going away.
+    for (auto& d : dialogs_) d.onClosed = nullptr;
+}
+
+void Navigator::setRouteGenerator(RouteGenerator generator) { generator_ = std::move(generator); }
+
+QString Navigator::unknownRouteText(const QString& name) { return QStringLiteral("No route defined for ") + name; }
+
+QEasingCurve Navigator::slideCurve() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.4, 0.0), QPointF(0.2, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+int Navigator::slideDurationMs() { return Settings::instance().timeoutMs(QStringLiteral("navigatorTransition"), 500); }
+
+void Navigator::pushNamed(const QString& name) {
+    Route route = generator_ ? generator_(name) : Route{};
+    if (!route.page) route = Route{unknownRoutePage(name), false};
+    push(route.page, route.slide);
+}
+
+void Navigator::push(QWidget* page, bool slide) {
+    if (!page) return;
+    if (animation_) finishTransition();
+    QWidget* previous = topPage();
+    page->setParent(this);
+    page->setGeometry(rect());
+    pages_.append(page);
+    page->show();
+    page->raise();
+    for (auto& d : dialogs_)
+        if (d.barrier) d.barrier->raise();
+    if (!previous || !slide || slideDurationMs() <= 0 || width() <= 0) {
+        if (previous) previous->hide();
+        emit stackChanged();
+        emit transitionFinished();
+        return;
+    }
+    entering_ = page;
+    leaving_ = previous;
+    page->move(width(), 0);
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(slideDurationMs());
+    animation_->setEasingCurve(slideCurve());
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (entering_) entering_->move(qRound(width() * (1.0 - v.toDouble())), 0);
+    });
+    connect(animation_, &QVariantAnimation::finished, this, &Navigator::finishTransition);
+    emit stackChanged();
+    animation_->start();
+}
+
+void Navigator::finishTransition() {
+    if (!animation_) return;
+    auto* done = animation_;
+    animation_ = nullptr;
+    done->stop();
+    done->deleteLater();
+    if (entering_) entering_->move(0, 0);
+    if (leaving_ && leaving_ != topPage()) leaving_->hide();
+    entering_ = nullptr;
+    leaving_ = nullptr;
+    emit transitionFinished();
+}
+
+bool Navigator::isAnimating() const { return animation_ != nullptr; }
+
+bool Navigator::pop() {
+    if (!dialogs_.isEmpty()) {
+        removeDialogAt(dialogs_.size() - 1);
+        return true;
+    }
+    if (pages_.size() < 2) return false;
+    if (animation_) finishTransition();
+    QPointer<QWidget> gone = pages_.takeLast();
+    if (QWidget* below = topPage()) {
+        below->setGeometry(rect());
+        below->show();
+    }
+    if (gone) gone->deleteLater();
+    emit stackChanged();
+    return true;
+}
+
+bool Navigator::popFrom(QWidget* inside) {
+    const int index = dialogIndexOf(inside);
+    if (index >= 0) {
+        removeDialogAt(index);
+        return true;
+    }
+    return isInsidePage(inside) ? pop() : false;
+}
+
+void Navigator::replaceStack(const QStringList& names) {
+    if (animation_) finishTransition();
+    while (!dialogs_.isEmpty()) removeDialogAt(dialogs_.size() - 1);
+    const auto old = pages_;
+    pages_.clear();
+    for (const auto& page : old)
+        if (page) page->deleteLater();
+    for (const QString& name : names) pushNamed(name);
+    for (int i = 0; i + 1 < pages_.size(); ++i)
+        if (pages_[i]) pages_[i]->hide();
+}
+
+QList<QWidget*> Navigator::pages() const {
+    QList<QWidget*> list;
+    for (const auto& p : pages_) list.append(p.data());
+    return list;
+}
+
+QWidget* Navigator::topDialog() const { return dialogs_.isEmpty() ? nullptr : dialogs_.last().content.data(); }
+
+void Navigator::showDialog(QWidget* content, bool closeOnOutsideTap, std::function<void()> onClosed) {
+    if (!content) return;
+    auto* barrier = new Barrier(this);
+    barrier->setGeometry(rect());
+    content->setParent(barrier);
+    barrier->installEventFilter(this);
+    content->installEventFilter(this);
+    DialogRoute route{barrier, content, closeOnOutsideTap, std::move(onClosed)};
+    dialogs_.append(route);
+    layoutDialog(route);
+    content->show();
+    barrier->show();
+    barrier->raise();
+    content->setFocus();
+    emit stackChanged();
+}
+
+bool Navigator::closeDialog(QWidget* content) {
+    for (int i = 0; i < dialogs_.size(); ++i)
+        if (dialogs_[i].content == content) {
+            removeDialogAt(i);
+            return true;
+        }
+    return false;
+}
+
+void Navigator::removeDialogAt(int index) {
+    DialogRoute route = dialogs_.takeAt(index);
+    if (route.barrier) {
+        route.barrier->removeEventFilter(this);
+        if (route.content) route.content->removeEventFilter(this);
+        route.barrier->hide();
+        route.barrier->deleteLater();
+    }
+    emit stackChanged();
+    if (route.onClosed) route.onClosed();
+}
+
+int Navigator::dialogIndexOf(const QWidget* inside) const {
+    for (const QWidget* w = inside; w; w = w->parentWidget())
+        for (int i = 0; i < dialogs_.size(); ++i)
+            if (dialogs_[i].barrier == w) return i;
+    return -1;
+}
+
+bool Navigator::isInsidePage(const QWidget* inside) const {
+    for (const QWidget* w = inside; w; w = w->parentWidget())
+        for (const auto& p : pages_)
+            if (p == w) return true;
+    return false;
+}
+
+void Navigator::layoutDialog(const DialogRoute& route) {
+    if (!route.barrier || !route.content) return;
+    route.barrier->setGeometry(rect());
+    QSize size = route.content->sizeHint().expandedTo(route.content->minimumSize());
+    if (route.content->minimumWidth() > 0 && route.content->maximumWidth() == route.content->minimumWidth())
+        size.setWidth(route.content->minimumWidth());
+    if (route.content->hasHeightForWidth()) size.setHeight(route.content->heightForWidth(size.width()));
+    size = size.boundedTo(rect().size());
+    route.content->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (const auto& p : pages_)
+        if (p && p != entering_) p->setGeometry(rect());
+    if (entering_) entering_->resize(size());
+    for (const auto& d : dialogs_) layoutDialog(d);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (int i = 0; i < dialogs_.size(); ++i) {
+            if (dialogs_[i].barrier != watched) continue;
+            auto* press = static_cast<QMouseEvent*>(event);
+            const bool outside = !dialogs_[i].content || !dialogs_[i].content->geometry().contains(press->position().toPoint());
+            if (outside && dialogs_[i].closeOnOutsideTap) removeDialogAt(i);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::LayoutRequest) {
+        for (const auto& d : dialogs_)
+            if (d.content == watched) layoutDialog(d);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w))) return nav;
+    return nullptr;
+}
+
+NavigatorKey& applicationNavigatorKey() {
+    static NavigatorKey key;
+    return key;
+}
+
+} // namespace molv

@@ -1,0 +1,103 @@
+// The one navigator of the screens: a stack of named pages with a slide-in transition, and modal
+// dialogs shown above the pages as routes of their own (never through a nested event loop).
+#pragma once
+#include "platform/ui/export.h"
+
+#include <QEasingCurve>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QVariantAnimation;
+
+namespace molv {
+
+// What a route name stands for. A null page means the name is unknown.
+struct Route {
+    QWidget* page = nullptr;
+    bool slide = true;  // slide in from the right; false gives the plain (immediate) transition
+};
+using RouteGenerator = std::function<Route(const QString& name)>;
+
+class MOLV_UI_EXPORT Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    void setRouteGenerator(RouteGenerator generator);
+
+    // Pushes the page of a route name; an unknown name pushes a page that says so.
+    void pushNamed(const QString& name);
+    void push(QWidget* page, bool slide = true);
+    // Pops the topmost route: the top dialog when one is open, else the top page. The first page
+    // is never popped (false).
+    bool pop();
+    // A pop asked for from inside a widget: inside a dialog it closes that dialog, inside a page it
+    // pops the topmost route; from a widget of neither (a dialog already gone) it does nothing.
+    bool popFrom(QWidget* inside);
+    // Drops every page and dialog and shows the pages of these names, the last on top, at once.
+    void replaceStack(const QStringList& names);
+
+    // Shows a modal dialog over everything and returns at once. The navigator owns the content.
+    // onClosed runs once the dialog is off the stack and hidden.
+    void showDialog(QWidget* content, bool closeOnOutsideTap, std::function<void()> onClosed = {});
+    bool closeDialog(QWidget* content);
+
+    int depth() const { return pages_.size(); }
+    QWidget* topPage() const { return pages_.isEmpty() ? nullptr : pages_.last().data(); }
+    QList<QWidget*> pages() const;
+    int dialogCount() const { return dialogs_.size(); }
+    QWidget* topDialog() const;
+    bool isAnimating() const;
+
+    // The nearest navigator above a widget (a dialog's content counts as below its navigator).
+    static Navigator* of(const QWidget* widget);
+    // The transition: 500 ms (setting "navigatorTransition") along cubic (0.4, 0, 0.2, 1).
+    static QEasingCurve slideCurve();
+    static int slideDurationMs();
+    static QString unknownRouteText(const QString& name);
+
+signals:
+    void stackChanged();
+    void transitionFinished();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct DialogRoute {
+        QPointer<QWidget> barrier;
+        QPointer<QWidget> content;
+        bool closeOnOutsideTap = false;
+        std::function<void()> onClosed;
+    };
+    void finishTransition();
+    void layoutDialog(const DialogRoute& route);
+    void removeDialogAt(int index);
+    int dialogIndexOf(const QWidget* inside) const;
+    bool isInsidePage(const QWidget* inside) const;
+
+    RouteGenerator generator_;
+    QList<QPointer<QWidget>> pages_;
+    QList<DialogRoute> dialogs_;
+    QVariantAnimation* animation_ = nullptr;
+    QPointer<QWidget> entering_;
+    QPointer<QWidget> leaving_;
+};
+
+// A global key of a navigator: code outside a screen reaches the navigator through it.
+class MOLV_UI_EXPORT NavigatorKey {
+public:
+    Navigator* currentState() const { return navigator_.data(); }
+    void attach(Navigator* navigator) { navigator_ = navigator; }
+
+private:
+    QPointer<Navigator> navigator_;
+};
+
+// The key of the application's navigator: made on first use, the same object for the whole process.
+MOLV_UI_EXPORT NavigatorKey& applicationNavigatorKey();
+
+} // namespace molv

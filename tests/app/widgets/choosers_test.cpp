@@ -1,0 +1,140 @@
+#include "app/widgets/fuzzy_search_widget.h"
+#include "app/widgets/select_widget.h"
+
+#include "app/const/app_colors.h"
+#include "tests/support/test_env.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace molv;
+
+namespace {
+QList<SelItem> bauds() {
+    return {{QStringLiteral("2400"), 2400}, {QStringLiteral("4800"), 4800}, {QStringLiteral("9600"), 9600}};
+}
+} // namespace
+
+TEST(SelectModelTest, ShownText) {
+    EXPECT_EQ(select_model::shownText(bauds(), QVariant(), QStringLiteral("old")), QString());
+    EXPECT_EQ(select_model::shownText(bauds(), 9600, QString()), QStringLiteral("9600"));
+    EXPECT_EQ(select_model::shownText(bauds(), 1200, QStringLiteral("4800")), QStringLiteral("4800"));
+    EXPECT_EQ(select_model::shownText(bauds(), 1200, QString()), QString());
+}
+
+TEST(SelectWidgetTest, ChoosingReportsAndTheOwnersValueIsShown) {
+    QVariantList reported;
+    SelectWidgetOptions o;
+    o.items = bauds();
+    o.value = 9600;
+    SelectWidget* select = nullptr;
+    o.onChanged = [&](const QVariant& v) {
+        reported.append(v);
+        select->setValue(v);
+    };
+    select = new SelectWidget(o);
+    select->show();
+    EXPECT_EQ(select->shownText(), QStringLiteral("9600"));
+    QTest::mouseClick(select->box(), Qt::LeftButton);
+    ASSERT_TRUE(select->isOpen());
+    ASSERT_NE(select->popupList(), nullptr);
+    EXPECT_EQ(select->popupList()->item(2)->foreground().color(), AppColors::theme());
+    select->choose(1);
+    EXPECT_EQ(reported, QVariantList{4800});
+    EXPECT_FALSE(select->isOpen());
+    EXPECT_EQ(select->shownText(), QStringLiteral("4800"));
+    QTest::mouseClick(select->box(), Qt::LeftButton);
+    EXPECT_EQ(select->popupList()->item(1)->foreground().color(), AppColors::theme());
+    select->popup()->close();
+    QTRY_VERIFY(!select->isOpen());
+    delete select;
+}
+
+TEST(SelectWidgetTest, UnmatchedValueKeepsThePreviousText) {
+    SelectWidgetOptions o;
+    o.items = bauds();
+    o.value = 4800;
+    SelectWidget select(o);
+    select.setValue(1234);
+    EXPECT_EQ(select.shownText(), QStringLiteral("4800"));
+    select.setValue(QVariant());
+    EXPECT_EQ(select.shownText(), QString());
+}
+
+TEST(SelectWidgetTest, DismissedWithoutChoiceKeepsValueAndArrowDown) {
+    int reports = 0;
+    SelectWidgetOptions o;
+    o.items = bauds();
+    o.value = 2400;
+    o.onChanged = [&](const QVariant&) { ++reports; };
+    SelectWidget select(o);
+    select.show();
+    select.openList();
+    ASSERT_TRUE(select.isOpen());
+    QTest::keyClick(select.popup(), Qt::Key_Escape);
+    QTRY_VERIFY(!select.isOpen());
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(select.shownText(), QStringLiteral("2400"));
+}
+
+TEST(SelectWidgetTest, DisabledOrEmptyDoesNotOpen) {
+    SelectWidgetOptions disabled;
+    disabled.items = bauds();
+    disabled.disabled = true;
+    SelectWidget a(disabled);
+    a.show();
+    QTest::mouseClick(a.box(), Qt::LeftButton);
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_EQ(a.box()->property("disabled").toBool(), true);
+    SelectWidget b(SelectWidgetOptions{});
+    b.show();
+    QTest::mouseClick(b.box(), Qt::LeftButton);
+    EXPECT_FALSE(b.isOpen());
+    EXPECT_EQ(b.popup(), nullptr);
+}
+
+TEST(FuzzySearchTest, FiltersByValueIgnoringCase) {
+    const QList<SelItem> models{{QStringLiteral("x"), QStringLiteral("KP-300")}, {QStringLiteral("kp-x"), QStringLiteral("LX-10")},
+                                {QStringLiteral("y"), QStringLiteral("kp-58")}};
+    QStringList values;
+    for (const auto& i : fuzzy::filteredItems(models, QStringLiteral("kp"))) values << i.value.toString();
+    EXPECT_EQ(values, (QStringList{"KP-300", "kp-58"}));  // the label "kp-x" does not count
+    EXPECT_EQ(fuzzy::filteredItems(models, QString()).size(), 3);
+}
+
+TEST(FuzzySearchTest, ChoiceReportsClosesAndTheNextOpeningStartsAfresh) {
+    test::useBuiltTranslations();
+    QStringList reported;
+    QWidget window;
+    auto* picker = new FuzzySearchWidget({{QStringLiteral("a"), QStringLiteral("KP-300")}, {QStringLiteral("b"), QStringLiteral("LX-10")}},
+                                         [&](const QString& v) { reported << v; }, 210, 130, 35, &window);
+    window.resize(500, 450);
+    window.show();
+    QTest::mouseClick(picker->box(), Qt::LeftButton);
+    ASSERT_TRUE(picker->isOpen());
+    EXPECT_EQ(picker->searchField()->placeholderText(), QStringLiteral("Search..."));
+    QTest::keyClicks(picker->searchField(), QStringLiteral("lx"));
+    ASSERT_EQ(picker->list()->count(), 1);
+    EXPECT_EQ(picker->list()->item(0)->text(), QStringLiteral("LX-10"));
+    picker->chooseRow(0);
+    EXPECT_EQ(reported, QStringList{"LX-10"});
+    EXPECT_FALSE(picker->isOpen());
+    EXPECT_EQ(picker->chosenText(), QStringLiteral("LX-10"));
+    QTest::mouseClick(picker->box(), Qt::LeftButton);
+    EXPECT_EQ(picker->searchField()->text(), QString());
+    EXPECT_EQ(picker->list()->count(), 2);
+}
+
+TEST(FuzzySearchTest, ClosingByTheBoxForgetsTheSearch) {
+    QWidget window;
+    auto* picker = new FuzzySearchWidget({{QStringLiteral("a"), QStringLiteral("KP-300")}}, [](const QString&) {}, 210, 130, 35, &window);
+    window.show();
+    picker->toggleDropdown();
+    QTest::keyClicks(picker->searchField(), QStringLiteral("zz"));
+    EXPECT_EQ(picker->list()->count(), 0);
+    QTest::mouseClick(picker->box(), Qt::LeftButton);
+    EXPECT_FALSE(picker->isOpen());
+    EXPECT_EQ(picker->searchText(), QString());
+}

@@ -1,0 +1,226 @@
+#include "app/widgets/alert_dialog.h"
+#include "app/widgets/dotted_line.h"
+#include "app/widgets/icon_model.h"
+#include "app/widgets/info_list.h"
+#include "app/widgets/ins_button.h"
+#include "app/widgets/ins_button_group.h"
+#include "app/widgets/ins_progress.h"
+#include "app/widgets/temp_list.h"
+#include "app/widgets/widget_dialog.h"
+#include "app/widgets/widget_helper.h"
+
+#include "app/const/constant.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/screen_scale.h"
+#include "tests/support/test_env.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace molv;
+
+namespace {
+InsButton* button(const QString& label, double minWidth = 0) {
+    InsButtonOptions o;
+    o.label = label;
+    if (minWidth > 0) o.minWidth = minWidth;
+    o.onPressed = [] {};
+    return new InsButton(o);
+}
+} // namespace
+
+TEST(InsButtonTest, WithoutHandlerIsDisabledAndDoesNothing) {
+    InsButtonOptions o;
+    o.label = QStringLiteral("x");
+    InsButton b(o);
+    EXPECT_FALSE(b.isEnabled());
+    int presses = 0;
+    b.setOnPressed([&] { ++presses; });
+    b.show();
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(InsButtonGroupTest, RowOrColumnThirtyApart) {
+    EXPECT_TRUE(button_bar::fitsInRow({100, 100}, 10, 210));
+    EXPECT_FALSE(button_bar::fitsInRow({100, 100}, 10, 209));
+    QWidget host;
+    auto* a = button(QStringLiteral("a"));
+    auto* b = button(QStringLiteral("b"), 160);
+    InsButtonGroup group({{QStringLiteral("left"), 35}}, {a, b}, Qt::AlignRight, 0, &host);
+    EXPECT_EQ(group.margins().top(), 0);  // a missing key is 0
+    group.setGeometry(0, 0, 400, 100);
+    host.show();
+    EXPECT_FALSE(group.isStacked());
+    EXPECT_EQ(a->y(), b->y());
+    EXPECT_GE(a->width(), 100);
+    EXPECT_EQ(b->width(), 160);
+    EXPECT_EQ(b->geometry().right(), 399);  // end-aligned
+    group.setGeometry(0, 0, 200, 200);
+    EXPECT_TRUE(group.isStacked());
+    EXPECT_EQ(b->y() - a->geometry().bottom() - 1, InsButtonGroup::columnSpacing);
+    EXPECT_EQ(group.heightForWidth(200), a->height() + b->height() + 30);
+}
+
+TEST(DottedLineTest, DashCounts) {
+    const std::pair<double, int> cases[] = {{80, 10}, {79, 9}, {8, 1}, {7.9, 0}, {0, 0}};
+    for (auto [h, n] : cases) EXPECT_EQ(DottedLine::dashCount(h), n) << h;
+    const auto dashes = DottedLine::dashes(80);
+    ASSERT_EQ(dashes.size(), 10);
+    EXPECT_DOUBLE_EQ(dashes.first().x(), 5);
+    EXPECT_NEAR(dashes.first().top(), 80 - dashes.last().bottom(), 1e-9);  // evenly spread
+}
+
+TEST(WidgetHelperTest, PlaceholderTakes29Shares) {
+    std::unique_ptr<QWidget> gap(WidgetHelper::expendedPlaceholder());
+    EXPECT_EQ(gap->sizePolicy().verticalStretch(), 29);
+    EXPECT_EQ(gap->sizePolicy().horizontalStretch(), 29);
+}
+
+TEST(InfoListTest, LabelsShareOneRightEdge) {
+    InfoList empty({});
+    EXPECT_EQ(empty.labels().size(), 0);
+    InfoList list({{QStringLiteral("A"), QStringLiteral("ok")}, {QStringLiteral("Printer long name"), QStringLiteral("timeout")}});
+    list.resize(600, 200);
+    list.show();
+    const QFontMetricsF fm(info_list::resultFont());
+    EXPECT_EQ(list.labelColumnWidth(), int(std::ceil(fm.horizontalAdvance(QStringLiteral("Printer long name")) + 20)));
+    ASSERT_EQ(list.labels().size(), 2);
+    EXPECT_EQ(list.labels()[0]->geometry().right(), list.labels()[1]->geometry().right());
+    EXPECT_EQ(list.labels()[0]->alignment() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(list.messages()[0]->x() - list.labels()[0]->geometry().right() - 1, 20);
+    EXPECT_DOUBLE_EQ(info_list::getLabelMaxWidth({}, info_list::resultFont()), 20);
+}
+
+TEST(InfoGroupTest, EachGroupMeasuresItsOwnRows) {
+    InfoGroup group({{QStringLiteral("P1"), {{QStringLiteral("a"), QStringLiteral("x")}}},
+                     {QStringLiteral("P2"), {{QStringLiteral("a much longer field"), QStringLiteral("y")}}}});
+    ASSERT_EQ(group.lists().size(), 2);
+    EXPECT_EQ(group.names()[0]->text(), QStringLiteral("P1"));
+    EXPECT_EQ(group.names()[1]->text(), QStringLiteral("P2"));
+    EXPECT_LT(group.lists()[0]->labelColumnWidth(), group.lists()[1]->labelColumnWidth());
+}
+
+TEST(InsProgressTest, TextAlwaysHasADecimalAndTheBarFollows) {
+    const std::pair<double, const char*> cases[] = {{0, "0.0%"}, {50, "50.0%"}, {37.5, "37.5%"}, {100, "100.0%"}, {12.25, "12.25%"}};
+    for (auto [v, text] : cases) EXPECT_EQ(progress_text::format(v).toStdString(), text);
+    InsProgress row(QStringLiteral("P1"), 0);
+    row.show();
+    ProgressFile file;
+    file.progressValue = 100;
+    row.update(file);
+    EXPECT_EQ(row.valueText(), QStringLiteral("100.0%"));
+    EXPECT_DOUBLE_EQ(row.bar()->filledWidth(), row.bar()->width());
+    file.progressValue = 25;
+    row.update(file);
+    EXPECT_DOUBLE_EQ(row.bar()->filledWidth(), row.bar()->width() / 4.0);
+}
+
+TEST(TempListTest, SelectionMarksOneLine) {
+    QList<int> selected;
+    TempList list(QStringLiteral("x"), {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}, {}, -1, [&](int i) { selected << i; });
+    EXPECT_EQ(list.markedRow(), -1);
+    list.setSelectedIndex(5);
+    EXPECT_EQ(list.markedRow(), -1);
+    list.tapRow(1);
+    list.tapRow(1);
+    EXPECT_EQ(selected, (QList<int>{1, 1}));
+    EXPECT_EQ(list.markedRow(), 1);
+    EXPECT_EQ(list.list()->item(1)->foreground().color(), QColor(Qt::white));
+}
+
+TEST(IconModelTest, EntryTwoFollowsTheSelectionAndHiddenEntriesTakeNoRoom) {
+    QList<int> taps;
+    IconModel bar([&](int id) { taps << id; },
+                  {{QStringLiteral("tool_add.svg"), {}, QStringLiteral("a"), 1, true},
+                   {QStringLiteral("tool_delete.svg"), QStringLiteral("tool_delete_active.svg"), QStringLiteral("d"), 2, true},
+                   {{}, {}, QStringLiteral("h"), 3, false}});
+    bar.show();
+    EXPECT_EQ(bar.entryWidget(3), nullptr);
+    auto iconOf = [&](int id) { return bar.entryWidget(id)->findChild<QLabel*>(QStringLiteral("toolIcon"))->property("iconName").toString(); };
+    EXPECT_EQ(iconOf(2), QStringLiteral("tool_delete.svg"));
+    QTest::mouseClick(bar.entryWidget(2), Qt::LeftButton);
+    bar.setSelectionEmpty(false);
+    EXPECT_EQ(iconOf(2), QStringLiteral("tool_delete_active.svg"));
+    EXPECT_EQ(taps, QList<int>{2});
+    EXPECT_TRUE(icon_model::greyLabel({{}, {}, {}, 2, true}, true));
+    EXPECT_FALSE(icon_model::greyLabel({{}, {}, {}, 1, true}, true));
+}
+
+namespace {
+struct DialogTest : ::testing::Test {
+    test::ProgramDir dir;
+    QWidget window;
+    Navigator* nav = new Navigator(&window);
+    DialogTest() {
+        test::useBuiltTranslations();
+        window.resize(1280, 720);
+        nav->resize(1280, 720);
+        ScreenScale::instance().setWindowSize({1280, 720});
+        auto* page = new QLabel(QStringLiteral("page"));
+        nav->push(page, false);
+        window.show();
+        Constant::globalNavKey().attach(nav);
+    }
+};
+} // namespace
+
+TEST_F(DialogTest, FrameWidthIsAFractionOrAbsolute) {
+    EXPECT_EQ(WidgetDialog::frameWidth(0.4, false, 1920), 768);
+    EXPECT_EQ(WidgetDialog::frameWidth(600, true, 1280), 600);
+    WidgetDialog half({new QLabel(QStringLiteral("c")), {}, false, 0.5});
+    EXPECT_EQ(half.width(), 640);
+    EXPECT_FALSE(half.contentPanel()->property("absolute").toBool());
+    EXPECT_EQ(half.buttonRow(), nullptr);
+    EXPECT_EQ(half.titleLabel()->text(), QString());
+    WidgetDialogOptions o{new QLabel(QStringLiteral("c")), {button(QStringLiteral("ok"))}, true, 600};
+    o.absoluteWidth = true;
+    WidgetDialog fixed(o);
+    EXPECT_EQ(fixed.width(), 600);
+    EXPECT_TRUE(fixed.contentPanel()->property("absolute").toBool());
+    ASSERT_NE(fixed.buttonRow(), nullptr);
+    EXPECT_EQ(fixed.buttonRow()->margins(), QMargins(35, 12, 0, 0));
+}
+
+TEST_F(DialogTest, CloseIconPopsThisDialogUnlessOnBackIsGiven) {
+    auto* plain = new WidgetDialog({new QLabel(QStringLiteral("c"))});
+    nav->showDialog(plain, false);
+    QTest::mouseClick(plain->closeIcon(), Qt::LeftButton);
+    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_EQ(nav->depth(), 1);
+
+    int backs = 0;
+    WidgetDialogOptions o{new QLabel(QStringLiteral("c"))};
+    o.onBack = [&] { ++backs; };
+    auto* own = new WidgetDialog(o);
+    nav->showDialog(own, true);
+    QTest::mouseClick(own->closeIcon(), Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(nav->dialogCount(), 1);
+}
+
+TEST_F(DialogTest, ResultDialogStaysOnOutsideTapAndRunsOnCloseAfterRemoval) {
+    int closes = 0;
+    showCustomDialog(nav->topPage(), new InfoList({{QStringLiteral("a"), QStringLiteral("b")}}), [&] {
+        ++closes;
+        EXPECT_EQ(nav->dialogCount(), 0);
+    });
+    ASSERT_EQ(nav->dialogCount(), 1);  // returned at once, dialog shown
+    auto* alert = qobject_cast<AlertToast*>(nav->topDialog());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->closeButton()->text(), QStringLiteral("Close"));
+    QTest::mouseClick(alert->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(nav->dialogCount(), 1);
+    QTest::mouseClick(alert->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(nav->depth(), 1);
+
+    showCustomDialog(nullptr, new QLabel(QStringLiteral("x")));  // the application navigator
+    ASSERT_EQ(nav->dialogCount(), 1);
+    QTest::mouseClick(qobject_cast<AlertToast*>(nav->topDialog())->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(nav->dialogCount(), 0);
+}
