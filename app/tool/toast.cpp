@@ -1,6 +1,7 @@
 #include "app/tool/toast.h"
 
 #include "app/tool/console.h"
+#include "platform/ui/overlay_host.h"
 
 namespace molv {
 namespace {
@@ -13,6 +14,8 @@ ToastHandler& handler() {
 void showToast(const QString& text) {
     if (handler())
         handler()(text);
+    else if (OverlayHost::host())
+        OverlayHost::showToast(text);
     else
         console::print(QStringLiteral("toast: ") + text);
 }

@@ -1,5 +1,5 @@
-// Short messages to the operator. The screens install the toast that shows them; until then (and
-// in tests without a window) they are printed.
+// Short messages to the operator: shown by the window's overlay host, printed while there is no
+// window. Tests install a handler to collect them.
 #pragma once
 #include <QString>
 #include <functional>

@@ -33,7 +33,4 @@ private:
     static QLabel* toastLabel(QWidget* host);
 };
 
-// Shorthands used by the screens.
-inline void showToast(const QString& text) { OverlayHost::showToast(text); }
-
 } // namespace molv
