@@ -31,7 +31,17 @@ INI
 fi
 
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
+# Stand-ins read their standard input from a pipe that only this script holds open for writing:
+# when the script ends in any way, even killed, they see end of input and stop. (Without it, a
+# background command of a script reads /dev/null.)
+standin_dir="$(mktemp -d)"
+mkfifo "$standin_dir/stdin"
+exec {standin_hold}<>"$standin_dir/stdin"
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$standin_dir"
+}
 trap cleanup EXIT
 
 # Starts a stand-in and waits until it prints "listening on ...".
@@ -39,7 +49,7 @@ start_standin() {
   local name="$1"; shift
   [ -x "$BIN/$name" ] || return 0
   local log="$BIN/$name.log"
-  "$BIN/$name" "$@" > "$log" 2>&1 &
+  "$BIN/$name" "$@" < "$standin_dir/stdin" {standin_hold}>&- > "$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     grep -q "listening on" "$log" 2>/dev/null && return 0
@@ -51,4 +61,15 @@ start_standin() {
 
 start_standin kwd-sim --host 127.0.0.1 --port 19999 --printers "$PWD/assets/sim/printers.json"
 
-"$BIN/molv_console" "$@"
+# The update-service stand-in serves the model configuration documents that the build wrote, and a
+# small placeholder installer.
+UPDATE_DIR="$PWD/build/update-service"
+mkdir -p "$UPDATE_DIR/configs"
+rm -f "$UPDATE_DIR/configs/"*.dll
+for f in "$BIN/configAll/"*.dll; do
+  if [ -f "$f" ]; then cp "$f" "$UPDATE_DIR/configs/"; fi
+done
+echo "placeholder installer of the update-service stand-in" > "$UPDATE_DIR/QLV_install.exe"
+start_standin update-sim --host 127.0.0.1 --port 19990 --configs "$UPDATE_DIR/configs" --installer "$UPDATE_DIR/QLV_install.exe"
+
+"$BIN/molv_console" "$@" {standin_hold}>&-

@@ -1,0 +1,108 @@
+#include "platform/update_service/fault.h"
+
+#include <array>
+#include <utility>
+
+namespace molv::sim {
+
+namespace {
+
+constexpr std::array<std::pair<const char*, Endpoint>, 4> endpointNames{{
+    {"list", Endpoint::List},
+    {"document", Endpoint::Document},
+    {"appDownload", Endpoint::AppDownload},
+    {"installer", Endpoint::Installer},
+}};
+
+constexpr std::array<std::pair<const char*, FaultKind>, 8> kindNames{{
+    {"none", FaultKind::None},
+    {"server_error", FaultKind::ServerError},
+    {"other_success", FaultKind::OtherSuccess},
+    {"delay", FaultKind::Delay},
+    {"bad_json", FaultKind::BadJson},
+    {"empty_list", FaultKind::EmptyList},
+    {"truncated", FaultKind::Truncated},
+    {"corrupt", FaultKind::Corrupt},
+}};
+
+template <typename T, std::size_t N>
+std::optional<T> lookUp(const std::array<std::pair<const char*, T>, N>& names, const std::string& name) {
+    for (const auto& [text, value] : names)
+        if (name == text) return value;
+    return std::nullopt;
+}
+
+bool readInt(const nlohmann::ordered_json& request, const char* key, int* out, std::string* error) {
+    if (!request.contains(key)) return true;
+    const auto& value = request.at(key);
+    if (!value.is_number_integer()) {
+        *error = std::string(key) + " must be a whole number";
+        return false;
+    }
+    *out = value.get<int>();
+    return true;
+}
+
+} // namespace
+
+bool faultApplies(Endpoint endpoint, const Fault& fault) {
+    if (fault.times == 0 || fault.times < -1) return false;
+    switch (fault.kind) {
+    case FaultKind::None:
+    case FaultKind::ServerError:
+    case FaultKind::Truncated:
+        return true;
+    case FaultKind::OtherSuccess:
+        return fault.status > 200 && fault.status < 300;
+    case FaultKind::Delay:
+        return fault.delayMs >= 0;
+    case FaultKind::BadJson:
+        return endpoint != Endpoint::Installer;
+    case FaultKind::EmptyList:
+        return endpoint == Endpoint::List;
+    case FaultKind::Corrupt:
+        return endpoint == Endpoint::Document || endpoint == Endpoint::Installer;
+    }
+    return false;
+}
+
+std::optional<FaultRequest> parseFaultRequest(const nlohmann::ordered_json& request, std::string* error) {
+    if (!request.is_object()) {
+        *error = "the request must be a JSON object";
+        return std::nullopt;
+    }
+    const auto text = [&](const char* key) {
+        return request.contains(key) && request.at(key).is_string() ? request.at(key).get<std::string>() : std::string();
+    };
+    FaultRequest result;
+    const auto endpoint = lookUp(endpointNames, text("endpoint"));
+    if (!endpoint) {
+        *error = "unknown endpoint";
+        return std::nullopt;
+    }
+    result.endpoint = *endpoint;
+    const auto kind = lookUp(kindNames, text("kind"));
+    if (!kind) {
+        *error = "unknown kind";
+        return std::nullopt;
+    }
+    result.fault.kind = *kind;
+    if (request.contains("document")) {
+        if (result.endpoint != Endpoint::Document || !request.at("document").is_string()) {
+            *error = "document names a document of the document endpoint";
+            return std::nullopt;
+        }
+        result.document = request.at("document").get<std::string>();
+    }
+    if (!readInt(request, "status", &result.fault.status, error) ||
+        !readInt(request, "delay_ms", &result.fault.delayMs, error) ||
+        !readInt(request, "times", &result.fault.times, error))
+        return std::nullopt;
+    if (!faultApplies(result.endpoint, result.fault)) {
+        *error = "the fault does not apply to the endpoint";
+        return std::nullopt;
+    }
+    return result;
+}
+
+} // namespace molv::sim

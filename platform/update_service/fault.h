@@ -1,0 +1,61 @@
+// Faults that the update-service stand-in can put on one of its endpoints, and their JSON form for
+// the control endpoint of the update-sim program.
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace molv::sim {
+
+enum class Endpoint { List, Document, AppDownload, Installer };
+
+enum class FaultKind {
+    None,
+    ServerError,   // status 500 with a short JSON error body
+    OtherSuccess,  // a 2xx status other than 200: 204 without a body, any other with the normal body
+    Delay,         // the normal reply after a pause (longer than the client waits)
+    BadJson,       // 200 with a body that is not JSON (a document: Base64 of text that is not JSON)
+    EmptyList,     // the list endpoint only: 200 with an empty list
+    Truncated,     // headers announce the whole body, the connection closes halfway through it
+    Corrupt,       // documents and the installer: a complete 200 reply with damaged content
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::None;
+    int status = 204;     // OtherSuccess
+    int delayMs = 10000;  // Delay
+    int times = -1;       // how many requests it hits before normal replies return; -1: until cleared
+
+    static Fault serverError() { return {FaultKind::ServerError}; }
+    static Fault otherSuccess(int status = 204) { return {FaultKind::OtherSuccess, status}; }
+    static Fault delay(int ms) { return {FaultKind::Delay, 204, ms}; }
+    static Fault badJson() { return {FaultKind::BadJson}; }
+    static Fault emptyList() { return {FaultKind::EmptyList}; }
+    static Fault truncated() { return {FaultKind::Truncated}; }
+    static Fault corrupt() { return {FaultKind::Corrupt}; }
+    Fault once() const { return count(1); }
+    Fault count(int n) const {
+        Fault f = *this;
+        f.times = n;
+        return f;
+    }
+};
+
+// Whether the kind makes sense on the endpoint (an empty list on a document does not), and the
+// fault's values are usable (OtherSuccess needs 201..299, Delay a non-negative pause).
+bool faultApplies(Endpoint endpoint, const Fault& fault);
+
+// One control request: {"endpoint": "list" | "document" | "appDownload" | "installer",
+// "document": name (document endpoint only; absent: every document), "kind": "none" | "server_error" |
+// "other_success" | "delay" | "bad_json" | "empty_list" | "truncated" | "corrupt", "status": n,
+// "delay_ms": n, "times": n}.
+struct FaultRequest {
+    Endpoint endpoint = Endpoint::List;
+    std::string document;
+    Fault fault;
+};
+// nullopt with a reason in error when the request is malformed or the fault does not apply.
+std::optional<FaultRequest> parseFaultRequest(const nlohmann::ordered_json& request, std::string* error);
+
+} // namespace molv::sim
