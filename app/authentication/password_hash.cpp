@@ -123,13 +123,15 @@ Outcome<Verdict> verifyJob(QString password, QString stored) {
 } // namespace
 
 QCoro::Task<QString> hash(QString password) {
-    const auto outcome = co_await QtConcurrent::run(hashJob, std::move(password));
+    QFuture<Outcome<QString>> job = QtConcurrent::run(hashJob, std::move(password));
+    const auto outcome = co_await job;
     if (!outcome.error.isEmpty()) throw std::runtime_error(outcome.error.toStdString());
     co_return outcome.value;
 }
 
 QCoro::Task<Verdict> verify(QString password, QString stored) {
-    const auto outcome = co_await QtConcurrent::run(verifyJob, std::move(password), std::move(stored));
+    QFuture<Outcome<Verdict>> job = QtConcurrent::run(verifyJob, std::move(password), std::move(stored));
+    const auto outcome = co_await job;
     if (!outcome.error.isEmpty()) throw std::runtime_error(outcome.error.toStdString());
     co_return outcome.value;
 }

@@ -77,9 +77,11 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::open(QString path) {
     console::print(QStringLiteral("zzz path -> ") + path);
     console::print(QStringLiteral("zzz name -> ") + QString::fromLatin1(name()));
     std::shared_ptr<AppDatabase> db(new AppDatabase);
-    const bool created = co_await db->worker_.run<bool>([path](SqliteConnection& connection) {
+    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+    std::function<bool(SqliteConnection&)> job = [path](SqliteConnection& connection) {
         return openJob(connection, path);
-    });
+    };
+    const bool created = co_await db->worker_.run<bool>(std::move(job));
     if (created) LogUtils::d(QStringLiteral("数据库版本: ") + QString::number(kVersion));
     co_return db;
 }

@@ -41,7 +41,8 @@ Json readRecords(const QString& path, const QString& assetName) {
 template <typename Entity, typename Dao>
 QCoro::Task<void> insertSeedRow(std::shared_ptr<AppDatabase> db, Dao& (AppDatabase::*dao)(), Json row) {
     Entity entity = Entity::fromJson(row);
-    co_await ((*db).*dao)().insertItem(std::move(entity));
+    QCoro::Task<void> insert = ((*db).*dao)().insertItem(std::move(entity));
+    co_await std::move(insert);
 }
 
 void startSeedRow(const std::shared_ptr<AppDatabase>& db, const QString& table, const Json& row) {
@@ -86,31 +87,34 @@ QString GlobalDB::assetDir() const {
 }
 
 void GlobalDB::Waiter::await_suspend(std::coroutine_handle<> h) {
-    handle = h;
-    owner->waiters_.push_back(this);
+    slot->handle = h;
+    owner->waiters_.push_back(slot);
 }
 
 void GlobalDB::releaseWaiters(const std::shared_ptr<AppDatabase>& database, std::exception_ptr error) {
     // Queued events run in the order they were posted, so the waiters resume in the order they asked,
     // each after the opening caller has gone on.
     while (!waiters_.empty()) {
-        Waiter* waiter = waiters_.front();
+        const std::shared_ptr<WaitSlot> slot = waiters_.front();
         waiters_.pop_front();
-        waiter->database = database;
-        waiter->error = error;
+        slot->database = database;
+        slot->error = error;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [handle = waiter->handle] { handle.resume(); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [handle = slot->handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 }
 
 QCoro::Task<std::shared_ptr<AppDatabase>> GlobalDB::database() {
     LogUtils::d(QStringLiteral("---------------"));
-    if (database_) co_return database_;
+    // co_return of a member would move from it (QCoro's return_value moves what it is given): copy.
+    if (database_) co_return std::shared_ptr<AppDatabase>(database_);
     if (opening_) {
-        Waiter waiter{this, {}, {}, {}};
+        const auto slot = std::make_shared<WaitSlot>();
+        // A named awaiter: g++ 12 mishandles temporaries with destructors inside a co_await.
+        Waiter waiter{this, slot};
         co_await waiter;
-        if (waiter.error) std::rethrow_exception(waiter.error);
-        co_return waiter.database;
+        if (slot->error) std::rethrow_exception(slot->error);
+        co_return std::shared_ptr<AppDatabase>(slot->database);
     }
     opening_ = true;
     std::exception_ptr error;
@@ -125,7 +129,7 @@ QCoro::Task<std::shared_ptr<AppDatabase>> GlobalDB::database() {
     releaseWaiters(database_, database_ ? nullptr : error);
     if (error) std::rethrow_exception(error);
     LogUtils::d(QStringLiteral("数据库初始化成功"));
-    co_return database_;
+    co_return std::shared_ptr<AppDatabase>(database_);
 }
 
 QCoro::Task<std::shared_ptr<AppDatabase>> GlobalDB::openAndSeed() {
@@ -139,13 +143,14 @@ QCoro::Task<std::shared_ptr<AppDatabase>> GlobalDB::openAndSeed() {
     const bool existed = QFileInfo::exists(path);
     LogUtils::d(QStringLiteral("isExist: ") + (existed ? QStringLiteral("true") : QStringLiteral("false")));
     console::print(QStringLiteral("3"));
-    database_ = co_await AppDatabase::open(path);
+    QCoro::Task<std::shared_ptr<AppDatabase>> opening = AppDatabase::open(path);
+    database_ = co_await std::move(opening);
     if (!existed) {
         console::print(QStringLiteral("4"));
         seed(database_, assetDir());
     }
     console::print(QStringLiteral("5"));
-    co_return database_;
+    co_return std::shared_ptr<AppDatabase>(database_);
 }
 
 void GlobalDB::resetForTests() {

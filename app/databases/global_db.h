@@ -28,11 +28,16 @@ public:
     void resetForTests();
 
 private:
-    struct Waiter {
-        GlobalDB* owner;
+    // What a caller waiting for the opening gets back. Shared, because the compiler may copy the
+    // awaiter that refers to it.
+    struct WaitSlot {
         std::coroutine_handle<> handle;
         std::shared_ptr<AppDatabase> database;
         std::exception_ptr error;
+    };
+    struct Waiter {
+        GlobalDB* owner;
+        std::shared_ptr<WaitSlot> slot;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h);
         void await_resume() const noexcept {}
@@ -44,7 +49,7 @@ private:
 
     std::shared_ptr<AppDatabase> database_;
     bool opening_ = false;
-    std::deque<Waiter*> waiters_;
+    std::deque<std::shared_ptr<WaitSlot>> waiters_;
     QString assetDir_;
 };
 

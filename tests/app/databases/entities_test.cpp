@@ -37,6 +37,10 @@ struct Case {
     bool accepted;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.table << " " << c.patch;
+}
+
 class SeedRowKinds : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SeedRowKinds, AcceptsOnlyTheKindsOfItsEntity) {
