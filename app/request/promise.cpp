@@ -41,6 +41,17 @@ QCoro::Task<Json> exchange(Json request) {
     co_return response.result ? std::move(response.data) : Json();
 }
 
+// Sends and writes "<label>null" when no reply came, else "<label>" and the result record.
+QCoro::Task<Json> exchangeReportingRecord(Json request, QString label) {
+    HttpResponse response = co_await tryRequest(std::move(request));
+    if (!response.result || response.data.is_null()) {
+        LogUtils::d(label + QStringLiteral("null"));
+        co_return Json();
+    }
+    LogUtils::d(label + toString(response));
+    co_return std::move(response.data);
+}
+
 // A value of the device record, copied with its own type; a missing one is the empty text.
 Json field(const Json& record, const char* key, const char* fallbackKey = nullptr) {
     if (record.is_object()) {
@@ -151,13 +162,7 @@ QCoro::Task<Json> getWriteData(QString handle, QString hex) {
     Json params = Json::object();
     params["data"] = text(hex);
     params["num"] = byteCount(hex);
-    HttpResponse response = co_await tryRequest(makeRequest(handle, "WriteData", std::move(params)));
-    if (!response.result || response.data.is_null()) {
-        LogUtils::d(QStringLiteral("*** WriteData ***  ---> null"));
-        co_return Json();
-    }
-    LogUtils::d(QStringLiteral("*** WriteData ***  ---> ") + toString(response));
-    co_return std::move(response.data);
+    co_return co_await exchangeReportingRecord(makeRequest(handle, "WriteData", std::move(params)), QStringLiteral("*** WriteData ***  ---> "));
 }
 
 QCoro::Task<Json> getResponseData(QString handle, QString command, bool isValue, int clearBuffer) {
@@ -203,23 +208,11 @@ QCoro::Task<Json> getResponseDataEOF(QString handle) {
     params["data"] = "";
     params["trytime"] = 10;
     params["clearbuffer"] = 1;
-    HttpResponse response = co_await tryRequest(makeRequest(handle, "WriteAndReadDataEOF", std::move(params)));
-    if (!response.result || response.data.is_null()) {
-        LogUtils::d(QStringLiteral("WriteAndReadDataEOF ---> null"));
-        co_return Json();
-    }
-    LogUtils::d(QStringLiteral("WriteAndReadDataEOF ---> ") + toString(response));
-    co_return std::move(response.data);
+    co_return co_await exchangeReportingRecord(makeRequest(handle, "WriteAndReadDataEOF", std::move(params)), QStringLiteral("WriteAndReadDataEOF ---> "));
 }
 
 QCoro::Task<Json> getReadData(QString handle, int tryTime) {
-    HttpResponse response = co_await tryRequest(makeRequest(handle, "ReadDataExist", single("trytime", tryTime)));
-    if (!response.result || response.data.is_null()) {
-        LogUtils::d(QStringLiteral("getReadData ---> null"));
-        co_return Json();
-    }
-    LogUtils::d(QStringLiteral("getReadData ---> ") + toString(response));
-    co_return std::move(response.data);
+    co_return co_await exchangeReportingRecord(makeRequest(handle, "ReadDataExist", single("trytime", tryTime)), QStringLiteral("getReadData ---> "));
 }
 
 QCoro::Task<Json> getProcess(QString handle) {

@@ -260,36 +260,35 @@ QCoro::Task<std::optional<QString>> getDeviceInfo(Json item, QString handle) {
     co_return std::nullopt;
 }
 
-QCoro::Task<SnVersion> getSnVersion(QString modelName, QString handle) {
+namespace {
+// The firmware version through the model's PrinterVersion item; nothing when the model has no
+// entry. `name` and `banner` are the two spellings of the caller in its log lines.
+QCoro::Task<std::optional<QString>> firmwareVersion(QString modelName, QString handle, QString name, QString banner) {
     const Json config = co_await modelConfigLookup().mergedConfig();
-    LogUtils::d(QStringLiteral("*** getSnVersion ***  Start. Param model is ") + modelName);
+    LogUtils::d(name + QStringLiteral("  Start. Param model is ") + modelName);
     const Json entry = modelEntry(config, modelName);
     if (entry.is_null()) {
-        LogUtils::d(QStringLiteral("********getSnVersion******** no ") + modelName +
-                    QStringLiteral(" in configAll.read sn fail then return "));
-        co_return SnVersion{};
+        LogUtils::d(banner + QStringLiteral(" no ") + modelName + QStringLiteral(" in configAll.read sn fail then return "));
+        co_return std::nullopt;
     }
-    LogUtils::d(QStringLiteral("*** getSnVersion ***  Start read Version printerId ") + handle);
+    LogUtils::d(name + QStringLiteral("  Start read Version printerId ") + handle);
     const QString version = (co_await getDeviceInfo(versionItem(entry), handle)).value_or(QString());
-    LogUtils::d(QStringLiteral("********getSnVersion********End read Version. version > ") + version +
-                QStringLiteral(" printerId > ") + handle);
-    co_return SnVersion{QString(), version};
+    LogUtils::d(banner + QStringLiteral("End read Version. version > ") + version + QStringLiteral(" printerId > ") +
+                handle);
+    co_return version;
+}
+} // namespace
+
+QCoro::Task<SnVersion> getSnVersion(QString modelName, QString handle) {
+    const auto version = co_await firmwareVersion(modelName, handle, QStringLiteral("*** getSnVersion ***"),
+                                                  QStringLiteral("********getSnVersion********"));
+    co_return SnVersion{QString(), version.value_or(QString())};
 }
 
 QCoro::Task<QString> readVersion(QString modelName, QString handle) {
-    const Json config = co_await modelConfigLookup().mergedConfig();
-    LogUtils::d(QStringLiteral("***getVersion***  Start. Param model is ") + modelName);
-    const Json entry = modelEntry(config, modelName);
-    if (entry.is_null()) {
-        LogUtils::d(QStringLiteral("********getVersion******** no ") + modelName +
-                    QStringLiteral(" in configAll.read sn fail then return "));
-        co_return QString();
-    }
-    LogUtils::d(QStringLiteral("***getVersion***  Start read Version printerId ") + handle);
-    const QString version = (co_await getDeviceInfo(versionItem(entry), handle)).value_or(QString());
-    LogUtils::d(QStringLiteral("********getVersion********End read Version. version > ") + version +
-                QStringLiteral(" printerId > ") + handle);
-    co_return version;
+    const auto version = co_await firmwareVersion(modelName, handle, QStringLiteral("***getVersion***"),
+                                                  QStringLiteral("********getVersion********"));
+    co_return version.value_or(QString());
 }
 
 QCoro::Task<QString> getDeviceModelTypeInfo(QString handle) {
