@@ -37,6 +37,40 @@ nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initialize
     return copy;
 }
 
+namespace {
+void writePlain(const nlohmann::ordered_json& v, std::string& out) {
+    if (v.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!first) out += ", ";
+            first = false;
+            out += it.key();
+            out += ": ";
+            writePlain(it.value(), out);
+        }
+        out += '}';
+    } else if (v.is_array()) {
+        out += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ", ";
+            writePlain(v[i], out);
+        }
+        out += ']';
+    } else if (v.is_string()) {
+        out += v.get_ref<const std::string&>();
+    } else {
+        out += v.dump();
+    }
+}
+} // namespace
+
+QString plainText(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys) {
+    std::string out;
+    writePlain(json(value, extraKeys), out);
+    return QString::fromStdString(out);
+}
+
 QString hidden(const QString&) {
     return QString::fromLatin1(kMask);
 }

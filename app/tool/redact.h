@@ -16,6 +16,10 @@ bool isSecretKey(std::string_view key);
 // A copy of the object with the value of every secret key (and of the extra keys) masked, at any depth.
 nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys = {});
 
+// The plain text form of a request or reply for a log line: "{key: value, key: value}", nested objects
+// and lists alike, texts without quotes, "null" for null; every secret value (as in `json`) masked.
+QString plainText(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys = {});
+
 // The mask itself, for a value that is secret as a whole (a setkey value, a PEM text).
 QString hidden(const QString& secret);
 

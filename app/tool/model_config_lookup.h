@@ -1,0 +1,24 @@
+// What the printer readers need of the model configuration: the merged configuration and the model
+// map. The configuration subsystem installs the real lookup; until one is installed the
+// configuration is empty and the map lists no model.
+#pragma once
+#include <QCoroTask>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace molv {
+
+class ModelConfigLookup {
+public:
+    virtual ~ModelConfigLookup() = default;
+    // The merged model configuration (an object whose ModelList holds the model entries).
+    virtual QCoro::Task<nlohmann::ordered_json> mergedConfig() = 0;
+    // The generic configuration name whose list holds the model, or the empty text.
+    virtual QCoro::Task<QString> commonConfigName(QString modelName) = 0;
+};
+
+// The installed lookup (not owned); nullptr restores the empty one.
+void setModelConfigLookup(ModelConfigLookup* lookup);
+ModelConfigLookup& modelConfigLookup();
+
+} // namespace molv

@@ -1,0 +1,69 @@
+// A test of the device link: a private program folder with its application log, the fake device
+// service, and short time-outs.
+#pragma once
+#include "app/request/http_client.h"
+#include "app/tool/log_utils.h"
+#include "tests/app/request/fake_device_service.h"
+#include "tests/support/test_env.h"
+
+#include <QStringList>
+#include <exception>
+#include <optional>
+#include <utility>
+#include <gtest/gtest.h>
+
+namespace molv::test {
+
+namespace detail {
+template <typename T>
+QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> guarded(QCoro::Task<T> task) {
+    try {
+        co_return std::pair<std::optional<T>, std::exception_ptr>{co_await std::move(task), nullptr};
+    } catch (...) {
+        co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, std::current_exception()};
+    }
+}
+} // namespace detail
+
+// Like await, but a task that throws rethrows here (QCoro's waitFor would wait for ever).
+template <typename T>
+T awaitOrThrow(QCoro::Task<T>&& task) {
+    auto [value, error] = await(detail::guarded(std::move(task)));
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+class DeviceLinkTest : public ::testing::Test {
+protected:
+    DeviceLinkTest() {
+        LogUtils::init();
+        setTimeouts(2000);
+    }
+    ~DeviceLinkTest() override {
+        service.stop();
+        LogUtils::resetForTests();
+    }
+
+    static void setTimeouts(int ms) {
+        auto& s = Settings::instance();
+        s.setTimeoutMs(QLatin1String(HttpClient::kConnectTimeout), ms);
+        s.setTimeoutMs(QLatin1String(HttpClient::kSendTimeout), ms);
+        s.setTimeoutMs(QLatin1String(HttpClient::kReceiveTimeout), ms);
+    }
+
+    // The application log's messages, without their time stamps.
+    QStringList logLines() const {
+        QStringList lines;
+        for (const QString& line : readFile(LogUtils::logFilePath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const qsizetype at = line.indexOf(QStringLiteral("]:  "));
+            lines.append(at < 0 ? line : line.mid(at + 4));
+        }
+        return lines;
+    }
+    QString logText() const { return readFile(LogUtils::logFilePath()); }
+
+    ProgramDir dir;
+    FakeDeviceService service;
+};
+
+} // namespace molv::test
