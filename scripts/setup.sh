@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client
   fonts-noto-cjk
+  g++-mingw-w64-x86-64 wine wine64
 )
 
 missing=()

@@ -1,3 +1,5 @@
+// The runner as a program: start-up with the real app and with a probe module, exit codes, the
+// arguments and services the app gets, the window's geometry per DPI, and where app.so comes from.
 #include "platform/engine/app_loader.h"
 #include "tests/support/test_env.h"
 
@@ -19,13 +21,16 @@ struct ConsoleRun {
     QString err;
 };
 
-ConsoleRun runConsole(const QString& program, const QString& settingsFile) {
+ConsoleRun runConsole(const QString& program, const QString& settingsFile, const QStringList& arguments = {"--some-argument"},
+                      const QString& workingDir = {}, const QProcessEnvironment& extra = {}) {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("MOLV_SETTINGS_FILE", settingsFile);
+    for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
     p.setProcessEnvironment(env);
-    p.start(program, {"--some-argument"});
+    if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
+    p.start(program, arguments);
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
@@ -34,6 +39,39 @@ ConsoleRun runConsole(const QString& program, const QString& settingsFile) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
+
+// A copy of the runner and its shared libraries, optionally with the probe module as data/app.so.
+class RunnerCopy {
+public:
+    explicit RunnerCopy(bool withProbe) {
+        for (const char* f : {"molv_console", "libmolv_engine.so", "libmolv_ui.so"})
+            EXPECT_TRUE(QFile::copy(kBin + "/" + f, dir_.filePath(f))) << f;
+        QFile::setPermissions(program(), QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+        if (withProbe) {
+            QDir(dir_.path()).mkpath("data");
+            EXPECT_TRUE(QFile::copy(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), dir_.filePath("data/app.so")));
+        }
+        test::writeFile(settings(), QStringLiteral("[program]\ndir=%1\n[timeouts]\nrunner_close_after=300\n"
+                                                   "runner_close_linger=50\n").arg(dir_.path()).toUtf8());
+    }
+    QString program() const { return dir_.filePath("molv_console"); }
+    QString settings() const { return dir_.filePath("settings.ini"); }
+    QString probeFile() const { return dir_.filePath("probe.txt"); }
+    QStringList probeLines() const { return test::readFile(probeFile()).split('\n', Qt::SkipEmptyParts); }
+    // The first probe line that starts with the key, without the key.
+    QString probe(const QString& key) const {
+        for (const QString& line : probeLines())
+            if (line.startsWith(key + ' ')) return line.mid(key.size() + 1);
+        return "(none)";
+    }
+    ConsoleRun run(const QStringList& arguments, QProcessEnvironment extra = {}) const {
+        extra.insert("MOLV_PROBE_OUT", probeFile());
+        return runConsole(program(), settings(), arguments, {}, extra);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
 } // namespace
 
 TEST(Runner, ShowsTheWindowAndExitsZeroWhenClosed) {
@@ -44,17 +82,82 @@ TEST(Runner, ShowsTheWindowAndExitsZeroWhenClosed) {
     const ConsoleRun r = runConsole(kBin + "/molv_console", settings);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("molv_console: window shown")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("===== printer_initialize =======\n\n")) << r.out.toStdString();
     EXPECT_TRUE(QFile::exists(data.filePath("logs")));  // the app started and prepared its log
 }
 
-TEST(Runner, ExitsOneWhenTheAppCannotBeLoaded) {
-    QTemporaryDir copy;
-    for (const char* f : {"molv_console", "libmolv_engine.so", "libmolv_ui.so"})
-        ASSERT_TRUE(QFile::copy(kBin + "/" + f, copy.filePath(f))) << f;
-    QFile::setPermissions(copy.filePath("molv_console"), QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-    const ConsoleRun r = runConsole(copy.filePath("molv_console"), copy.filePath("none.ini"));
+TEST(Runner, ExitsOneWhenTheAppIsNotBesideItEvenWhenTheWorkingFolderHasOne) {
+    RunnerCopy runner(false);
+    // A data/app.so in the working folder must never be taken.
+    QTemporaryDir working;
+    QDir(working.path()).mkpath("data");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), working.filePath("data/app.so")));
+    QProcessEnvironment env;
+    env.insert("MOLV_PROBE_OUT", runner.probeFile());
+    const ConsoleRun r = runConsole(runner.program(), runner.settings(), {}, working.path(), env);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("molv_console:")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(runner.probeFile()));
+}
+
+TEST(Runner, HandsTheArgumentsToTheAppUnchanged) {
+    struct Case {
+        QStringList arguments;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        // Qt takes -platform for itself; the app still gets it.
+        {{"a", "-platform", "offscreen", "two words", "\u6253\u5370", "--x=1"},
+         R"(["a","-platform","offscreen","two words","打印","--x=1"])"},
+        {{}, "[]"},
+    };
+    for (const Case& c : cases) {
+        RunnerCopy runner(true);
+        const ConsoleRun r = runner.run(c.arguments);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(runner.probe("arguments"), c.expected);
+    }
+}
+
+TEST(Runner, ServesTheAppItsServicesChannelAndCloseNotification) {
+    RunnerCopy runner(true);
+    const ConsoleRun r = runner.run({});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(runner.probe("services"), "desktop_window,file_selector,serial_ports,screen_info,url_launcher,window_manager");
+    EXPECT_EQ(runner.probe("channel startService:"), "success integer 1");
+    EXPECT_EQ(runner.probe("channel IsServiceRunning:"), "not implemented");
+    EXPECT_EQ(runner.probe("window"), "10 10 1280 720 1 molv_console");
+    EXPECT_TRUE(runner.probeLines().contains("close asked")) << runner.probeLines().join('|').toStdString();
+    // Each method name is printed as it arrives.
+    EXPECT_TRUE(r.out.contains("\nstartService\nPCSUnitFlag : \n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nIsServiceRunning\n")) << r.out.toStdString();
+}
+
+TEST(Runner, WindowGeometryScalesWithTheMonitorOnce) {
+    // 96, 120 and 144 DPI: the window's device pixels are the logical 10, 10, 1280 x 720 scaled once.
+    struct Case {
+        const char* scale;
+        QRect devicePixels;
+    };
+    const QList<Case> cases = {
+        {"1", {10, 10, 1280, 720}},
+        {"1.25", {12, 12, 1600, 900}},
+        {"1.5", {15, 15, 1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        RunnerCopy runner(true);
+        QProcessEnvironment env;
+        env.insert("QT_SCALE_FACTOR", c.scale);
+        const ConsoleRun r = runner.run({}, env);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList parts = runner.probe("window").split(' ');
+        ASSERT_GE(parts.size(), 5) << runner.probe("window").toStdString();
+        const double ratio = parts[4].toDouble();
+        const QRect physical(int(parts[0].toInt() * ratio), int(parts[1].toInt() * ratio),
+                             int(parts[2].toInt() * ratio), int(parts[3].toInt() * ratio));
+        EXPECT_EQ(physical, c.devicePixels);
+    }
 }
 
 TEST(Runner, LoadsTheAppModuleLikeTheRunner) {

@@ -1,0 +1,60 @@
+#include "platform/os/service_control.h"
+
+#include <mutex>
+#include <thread>
+
+namespace molv::os {
+
+bool StartServiceAndWait(ServiceControl& control, const std::string& name, std::chrono::milliseconds pause) {
+    if (!control.openManager()) return false;
+    if (!control.openService(name)) {
+        control.closeManager();
+        return false;
+    }
+    bool foundStopped = false;
+    const auto first = control.queryState();
+    if (first && *first == ServiceState::Stopped) {
+        foundStopped = true;
+        for (int pass = 0; pass < kServiceStartPasses; ++pass) {
+            const auto state = control.queryState();
+            if (!state || *state == ServiceState::Running) break;
+            // A start that failed leaves the service stopped: ask again on the next pass.
+            if (*state == ServiceState::Stopped) control.start();
+            control.pause(pause);
+        }
+    }
+    control.closeService();
+    control.closeManager();
+    return foundStopped;
+}
+
+namespace {
+std::mutex backgroundMutex;
+std::shared_future<bool>& currentStart() {
+    static std::shared_future<bool> current;
+    return current;
+}
+} // namespace
+
+std::shared_future<bool> startServiceInBackground(std::string name, ServiceControlFactory makeControl,
+                                                  std::chrono::milliseconds pause) {
+    std::lock_guard lock(backgroundMutex);
+    auto& current = currentStart();
+    if (current.valid() && current.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return current;
+    std::promise<bool> promise;
+    current = promise.get_future().share();
+    // The worker owns everything it touches, so it may outlive every caller.
+    std::thread([name = std::move(name), makeControl = std::move(makeControl), pause,
+                 promise = std::move(promise)]() mutable {
+        bool result = false;
+        try {
+            if (auto control = makeControl()) result = StartServiceAndWait(*control, name, pause);
+        } catch (...) {
+            // Failures of the service start are silent.
+        }
+        promise.set_value(result);
+    }).detach();
+    return current;
+}
+
+} // namespace molv::os
