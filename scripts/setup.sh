@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6sql6-sqlite libqt6sql6-mysql
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite libqt6sql6-mysql
   qcoro-qt6-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libsqlite3-dev libserialport-dev libzip-dev libssl-dev openssl zip
