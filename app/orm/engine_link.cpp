@@ -125,8 +125,11 @@ void EngineLink::onOutput() {
         outputBuffer_.remove(0, end + 1);
         std::optional<EngineEvent> event = parseEngineLine(line);
         if (!event) continue;
-        if (event->startedPort && *event->startedPort == port_) startupSeen_ = true;
         emitEvent(*event);
+        if (event->startedPort && *event->startedPort == port_ && !startupSeen_) {
+            startupSeen_ = true;
+            emit childChanged();
+        }
     }
 }
 
@@ -150,6 +153,15 @@ void EngineLink::launch(const QString& program) {
     process->setArguments(arguments());
     process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::readyReadStandardOutput, this, &EngineLink::onOutput);
+    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        emitEvent({EngineEvent::Kind::Error, QStringLiteral("The query engine could not be started"), {}});
+        emit childChanged();
+    });
+    connect(process, &QProcess::finished, this, [this](int exitCode) {
+        emitEvent({EngineEvent::Kind::Warn, QStringLiteral("The query engine exited (Exit code: %1)").arg(exitCode), {}});
+        emit childChanged();
+    });
     // The engine ends when its standard input closes, so the write channel stays open for its life.
     process->start(QIODevice::ReadWrite);
 }
@@ -186,6 +198,11 @@ QCoro::Task<std::optional<QString>> EngineLink::probeStatus(std::shared_ptr<Engi
 }
 
 QCoro::Task<void> EngineLink::waitUntilReady(std::shared_ptr<EngineLink> self) {
+    // The child's start-up line (or its end) usually comes within milliseconds; waiting for it
+    // first spares the first pauses of the retry rule.
+    if (self->isRunning() && !self->startupSeen_)
+        co_await qCoro(self.get(), &EngineLink::childChanged,
+                       std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("prismaStartupLine"), 5000)));
     for (int attempt = 1; attempt <= retry_rule::kAttempts; ++attempt) {
         if (!self->isRunning()) break; // the child failed to start or exited: no point in waiting
         std::optional<QString> error = co_await probeStatus(self);

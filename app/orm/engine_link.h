@@ -59,6 +59,8 @@ public:
 
 signals:
     void startFinished();
+    // The child announced its port, exited or failed to start.
+    void childChanged();
 
 private:
     void onOutput();

@@ -234,10 +234,10 @@ json Executor::run(const Operation& op) {
     } else if (verb == "createOne") {
         allowArguments(op, {"data"});
         Columns columns = selection(*model, op);
-        Statement s = sql_.insert(*model, requireArgument(op, "data"));
+        const json data = op.args.contains("data") ? op.args["data"] : json::object();
+        Statement s = sql_.insert(*model, data);
         ensureOpen();
         QSqlQuery q = execute(s, model, false);
-        const json& data = op.args["data"];
         const Field* id = model->idField();
         json idValue = data.contains(id->name) && !data[id->name].is_null() ? data[id->name]
                                                                             : json(std::int64_t(q.lastInsertId().toLongLong()));

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using namespace molv::query_engine;
@@ -96,9 +97,12 @@ int main(int argc, char** argv) {
     char buffer[512];
     while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
     }
-    server.stop();
-    http.join();
-    worker.stop();
     event_log::write("INFO", "Standard input closed: the query engine stops");
-    return 0;
+    server.stop();
+    // The listening thread may still be on its way into its loop; it is not waited for, so that the
+    // engine always ends.
+    http.detach();
+    worker.stop();
+    std::fflush(stdout);
+    std::_Exit(0);
 }
