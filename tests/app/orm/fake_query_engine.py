@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # A recording stand-in for the query engine: logs its start (arguments and environment) and every
 # request to FAKE_ENGINE_RECORD, and answers POST / with the replies in FAKE_ENGINE_REPLIES
 # (a JSON list of {"status", "body"}; the last one repeats). FAKE_ENGINE_ANNOUNCE_PORT names another
