@@ -6,7 +6,7 @@ namespace molv::mysql_address {
 
 bool isAcceptable(const QString& address) {
     static const QRegularExpression pattern(QStringLiteral(
-        "^(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])(?::([0-9]{1,5}))?(?:/[A-Za-z0-9_$\\-]+)?$"));
+        "\\A(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])(?::([0-9]{1,5}))?(?:/[A-Za-z0-9_$\\-]+)?\\z"));
     const QRegularExpressionMatch m = pattern.match(address);
     if (!m.hasMatch()) return false;
     if (m.capturedLength(1) > 0) {
@@ -17,7 +17,7 @@ bool isAcceptable(const QString& address) {
 }
 
 bool isAcceptableUrl(const QString& url) {
-    static const QRegularExpression pattern(QStringLiteral("^mysql://[A-Za-z0-9\\-._~%]*(?::[A-Za-z0-9\\-._~%]*)?@(.+)$"));
+    static const QRegularExpression pattern(QStringLiteral("\\Amysql://[A-Za-z0-9\\-._~%]*(?::[A-Za-z0-9\\-._~%]*)?@(.+)\\z"));
     const QRegularExpressionMatch m = pattern.match(url);
     return m.hasMatch() && isAcceptable(m.captured(1));
 }

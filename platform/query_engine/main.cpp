@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     // never holds up another request.
     server.new_task_queue = [] { return new httplib::ThreadPool(8); };
     server.set_payload_max_length(16 * 1024 * 1024);
+    // Replies are small; without it each one waits for the peer's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
 
     server.Get("/status", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, json{{"status", "ok"}}); });
     server.Post("/", [&worker, &token](const httplib::Request& req, httplib::Response& res) {
