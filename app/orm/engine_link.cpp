@@ -1,0 +1,330 @@
+#include "app/orm/engine_link.h"
+
+#include "app/orm/prisma_error.h"
+#include "app/orm/retry_rule.h"
+#include "platform/engine/settings.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroProcess>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QUrl>
+#include <chrono>
+
+namespace molv {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+EngineLink::DelaySource& delaySource() {
+    static EngineLink::DelaySource source;
+    return source;
+}
+
+int freeLoopbackPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+QByteArray newToken() {
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return bytes.toHex();
+}
+
+// The message of an engine error object: its user-facing message, else its message, else its error.
+QString errorMessage(const json& e) {
+    if (e.is_object()) {
+        auto facing = e.find("user_facing_error");
+        if (facing != e.end() && facing->is_object() && facing->contains("message") && (*facing)["message"].is_string())
+            return QString::fromStdString((*facing)["message"].get<std::string>());
+        for (const char* key : {"message", "error"})
+            if (e.contains(key) && e[key].is_string()) return QString::fromStdString(e[key].get<std::string>());
+    }
+    return QStringLiteral("Unknown error");
+}
+
+QString errorCode(const json& e) {
+    if (!e.is_object()) return {};
+    if (e.contains("error_code") && e["error_code"].is_string()) return QString::fromStdString(e["error_code"].get<std::string>());
+    auto facing = e.find("user_facing_error");
+    if (facing != e.end() && facing->is_object() && facing->contains("error_code") && (*facing)["error_code"].is_string())
+        return QString::fromStdString((*facing)["error_code"].get<std::string>());
+    return {};
+}
+
+} // namespace
+
+EngineLink::EngineLink(QByteArray schemaBase64, std::map<QString, QString> datasources)
+    : schemaBase64_(std::move(schemaBase64)), datasources_(std::move(datasources)) {
+    network_ = new QNetworkAccessManager(this);
+    // The engine is on loopback; a system proxy must never see its token or its queries.
+    network_->setProxy(QNetworkProxy::NoProxy);
+}
+
+EngineLink::~EngineLink() { killNow(); }
+
+void EngineLink::setDelaySource(DelaySource source) { delaySource() = std::move(source); }
+
+QCoro::Task<void> EngineLink::pause(int ms) {
+    if (delaySource()) {
+        co_await delaySource()(ms);
+    } else {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    }
+}
+
+bool EngineLink::isRunning() const { return process_ && process_->state() != QProcess::NotRunning; }
+
+qint64 EngineLink::processId() const { return isRunning() ? process_->processId() : 0; }
+
+QByteArray EngineLink::overwriteDatasources() const {
+    json list = json::array();
+    for (const auto& [name, url] : datasources_) list.push_back(json{{"name", name.toStdString()}, {"url", url.toStdString()}});
+    return QByteArray::fromStdString(list.dump()).toBase64();
+}
+
+QStringList EngineLink::arguments() const {
+    return {QStringLiteral("--enable-raw-queries"), QStringLiteral("--enable-metrics"), QStringLiteral("--enable-open-telemetry"),
+            QStringLiteral("--port"), QString::number(port_), QStringLiteral("--host"), QLatin1String(kHost)};
+}
+
+QString EngineLink::findExecutable() const {
+    // The program's own folder comes first: a program planted in the working folder would
+    // otherwise receive the token and the database address.
+    const QStringList folders{Settings::instance().programDir(), QDir::currentPath()};
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        QFileInfo candidate(QDir(folder).filePath(QLatin1String(kExecutableName)));
+        if (candidate.isFile() && candidate.isExecutable()) return candidate.absoluteFilePath();
+    }
+    return {};
+}
+
+void EngineLink::emitEvent(const EngineEvent& event) { printEngineEvent(event); }
+
+void EngineLink::onOutput() {
+    QProcess* process = qobject_cast<QProcess*>(sender());
+    if (!process || process != process_) return;
+    outputBuffer_ += process->readAllStandardOutput();
+    for (qsizetype end = outputBuffer_.indexOf('\n'); end >= 0; end = outputBuffer_.indexOf('\n')) {
+        const QByteArray line = outputBuffer_.left(end);
+        outputBuffer_.remove(0, end + 1);
+        std::optional<EngineEvent> event = parseEngineLine(line);
+        if (!event) continue;
+        emitEvent(*event);
+        if (event->startedPort && *event->startedPort == port_ && !startupSeen_) {
+            startupSeen_ = true;
+            emit childChanged();
+        }
+    }
+}
+
+void EngineLink::launch(const QString& program) {
+    killNow();
+    auto* process = new QProcess(this);
+    process_ = process;
+    startupSeen_ = false;
+    outputBuffer_.clear();
+    token_ = newToken();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PRISMA_DML"), QString::fromLatin1(schemaBase64_));
+    env.insert(QStringLiteral("OVERWRITE_DATASOURCES"), QString::fromLatin1(overwriteDatasources()));
+    if (!env.contains(QStringLiteral("RUST_LOG"))) env.insert(QStringLiteral("RUST_LOG"), QStringLiteral("info"));
+    if (!env.contains(QStringLiteral("RUST_BACKTRACE"))) env.insert(QStringLiteral("RUST_BACKTRACE"), QStringLiteral("1"));
+    // The token travels in the environment only; a command line is visible to every local user.
+    env.insert(QStringLiteral("ENGINE_TOKEN"), QString::fromLatin1(token_));
+    process->setProcessEnvironment(env);
+    process->setProgram(program);
+    process->setArguments(arguments());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::readyReadStandardOutput, this, &EngineLink::onOutput);
+    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        emitEvent({EngineEvent::Kind::Error, QStringLiteral("The query engine could not be started"), {}});
+        emit childChanged();
+    });
+    connect(process, &QProcess::finished, this, [this](int exitCode) {
+        emitEvent({EngineEvent::Kind::Warn, QStringLiteral("The query engine exited (Exit code: %1)").arg(exitCode), {}});
+        emit childChanged();
+    });
+    // The engine ends when its standard input closes, so the write channel stays open for its life.
+    process->start(QIODevice::ReadWrite);
+}
+
+void EngineLink::killNow() {
+    if (!process_) return;
+    QProcess* process = process_;
+    process_ = nullptr;
+    disconnect(process, nullptr, this, nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    // Deleted once it has exited, so that nothing waits here.
+    process->setParent(nullptr);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->kill();
+}
+
+QCoro::Task<std::optional<QString>> EngineLink::probeStatus(std::shared_ptr<EngineLink> self) {
+    if (!self->startupSeen_) co_return QStringLiteral("Prisma server is not ready");
+    QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/status").arg(QLatin1String(kHost)).arg(self->port_)));
+    request.setTransferTimeout(Settings::instance().timeoutMs(QStringLiteral("prismaStatusRequest"), 5000));
+    QNetworkReply* reply = self->network_->get(request);
+    co_await qCoro(reply).waitForFinished();
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) co_return reply->errorString();
+    const json body = json::parse(reply->readAll().toStdString(), nullptr, false);
+    const bool ok = status.toInt() == 200 && body.is_object() && body.contains("status") && body["status"].is_string() &&
+                    QString::fromStdString(body["status"].get<std::string>()).toLower() == QLatin1String("ok");
+    if (ok) co_return std::nullopt;
+    co_return QStringLiteral("Prisma server is not ready");
+}
+
+QCoro::Task<void> EngineLink::waitUntilReady(std::shared_ptr<EngineLink> self) {
+    // The child's start-up line (or its end) usually comes within milliseconds; waiting for it
+    // first spares the first pauses of the retry rule.
+    if (self->isRunning() && !self->startupSeen_)
+        co_await qCoro(self.get(), &EngineLink::childChanged,
+                       std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("prismaStartupLine"), 5000)));
+    for (int attempt = 1; attempt <= retry_rule::kAttempts; ++attempt) {
+        if (!self->isRunning()) break; // the child failed to start or exited: no point in waiting
+        std::optional<QString> error = co_await probeStatus(self);
+        if (!error) co_return;
+        if (attempt == retry_rule::kAttempts || !self->isRunning()) break;
+        const int ms = retry_rule::pauseMs(attempt, retry_rule::randomFactor());
+        self->emitEvent({EngineEvent::Kind::Warn, QStringLiteral("Attempt %1/%2 failed for status: %3").arg(attempt).arg(retry_rule::kAttempts).arg(*error), {}});
+        self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Retrying after %1ms").arg(ms), {}});
+        co_await pause(ms);
+    }
+    self->killNow();
+    throw PrismaError(QStringLiteral("Cannot start the query engine"));
+}
+
+QCoro::Task<void> EngineLink::start(std::shared_ptr<EngineLink> self) {
+    if (!self->rejected_.isEmpty()) throw PrismaError(self->rejected_);
+    if (self->starting_) {
+        // Another operation is starting the engine; share its outcome.
+        co_await qCoro(self.get(), &EngineLink::startFinished);
+        if (!self->isRunning() || !self->startupSeen_) throw PrismaError(self->startError_);
+        co_return;
+    }
+    if (self->isRunning()) co_return;
+    self->starting_ = true;
+    self->startError_.clear();
+    try {
+        if (self->port_ == 0) self->port_ = freeLoopbackPort();
+        const QString program = self->findExecutable();
+        if (program.isEmpty())
+            throw PrismaError(QStringLiteral("Cannot find the query engine binary (Basename: %1)").arg(QLatin1String(kExecutableName)));
+        self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Starting the query engine on port %1").arg(self->port_), {}});
+        self->launch(program);
+        co_await waitUntilReady(self);
+    } catch (const PrismaError& e) {
+        self->startError_ = e.message();
+        self->starting_ = false;
+        emit self->startFinished();
+        throw;
+    }
+    self->starting_ = false;
+    emit self->startFinished();
+}
+
+QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
+    if (!self->isRunning()) {
+        self->killNow();
+        co_return;
+    }
+    QPointer<QProcess> process = self->process_.data();
+    self->process_ = nullptr;
+    disconnect(process, nullptr, self.get(), nullptr);
+    process->kill();
+    const bool finished = co_await qCoro(process.data()).waitForFinished(Settings::instance().timeoutMs(QStringLiteral("prismaStop"), 30000));
+    if (process) {
+        if (finished)
+            self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Stopped the query engine (Exit code: %1)").arg(process->exitCode()), {}});
+        if (finished) {
+            process->deleteLater();
+        } else {
+            process->setParent(nullptr);
+            connect(process.data(), &QProcess::finished, process.data(), &QObject::deleteLater);
+        }
+    }
+}
+
+QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation) {
+    co_await start(self);
+    const QByteArray body = QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
+    QString lastError;
+    for (int attempt = 1; attempt <= retry_rule::kAttempts; ++attempt) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/").arg(QLatin1String(kHost)).arg(self->port_)));
+        request.setRawHeader("content-type", "application/json; charset=utf-8");
+        request.setRawHeader("accept", "application/json; charset=utf-8");
+        request.setRawHeader("Authorization", "Bearer " + self->token_);
+        QNetworkReply* reply = self->network_->post(request, body);
+        co_await qCoro(reply).waitForFinished();
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QByteArray bytes = reply->readAll();
+        bool retry = false;
+        json reply_json;
+        if (!status.isValid()) {
+            lastError = reply->errorString();
+            // Only a refused connection proves that a mutation never arrived.
+            retry = !mutation || reply->error() == QNetworkReply::ConnectionRefusedError;
+        } else {
+            // A reply without a body (an HTTP 500 from a crashed handler) is judged by its status.
+            reply_json = bytes.trimmed().isEmpty() ? json::object() : json::parse(bytes.toStdString(), nullptr, false);
+            if (reply_json.is_discarded()) {
+                lastError = QStringLiteral("The query engine answered with a body that is not JSON");
+                retry = !mutation;
+            }
+        }
+        if (lastError.isEmpty() || (!retry && !lastError.isEmpty())) {
+            if (!lastError.isEmpty()) throw PrismaError(lastError);
+            if (!reply_json.is_object()) throw PrismaTypeError(QStringLiteral("Type error: the engine's reply is not a JSON object"));
+            if (reply_json.contains("error_code") && reply_json["error_code"].is_string() &&
+                !reply_json["error_code"].get<std::string>().empty()) {
+                const QString message = errorMessage(reply_json);
+                self->emitEvent({EngineEvent::Kind::Error, message, {}});
+                throw PrismaError(message, errorCode(reply_json));
+            }
+            if (reply_json.contains("errors") && reply_json["errors"].is_array() && !reply_json["errors"].empty()) {
+                const json& errors = reply_json["errors"];
+                if (errors.size() == 1) {
+                    const QString message = errorMessage(errors[0]);
+                    self->emitEvent({EngineEvent::Kind::Error, message, {}});
+                    throw PrismaError(message, errorCode(errors[0]));
+                }
+                throw PrismaError(QStringLiteral("Multiple exceptions occurred"));
+            }
+            if (status.toInt() >= 400) throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status.toInt()));
+            co_return reply_json.contains("data") ? reply_json["data"] : json();
+        }
+        if (attempt == retry_rule::kAttempts) break;
+        const int ms = retry_rule::pauseMs(attempt, retry_rule::randomFactor());
+        self->emitEvent({EngineEvent::Kind::Warn, QStringLiteral("Attempt %1/%2 failed for querying: %3").arg(attempt).arg(retry_rule::kAttempts).arg(lastError), {}});
+        self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Retrying after %1ms").arg(ms), {}});
+        co_await pause(ms);
+        lastError.clear();
+    }
+    throw PrismaError(lastError);
+}
+
+} // namespace molv

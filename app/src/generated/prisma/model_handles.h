@@ -1,0 +1,107 @@
+// The model handles of the store client: the operations of each table, each one query text sent over
+// the client's engine link and its reply turned back into records.
+#pragma once
+#include "app/src/generated/prisma/prisma_fluent.h"
+#include "app/src/generated/prisma/prisma_inputs.h"
+#include "app/src/generated/prisma/prisma_models.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace molv {
+
+class EngineLink;
+
+namespace prisma_handle {
+
+// The table as the schema names it, the engine's field names are built from it.
+struct Table {
+    const char* name;
+    QStringList (*columns)();
+};
+
+QCoro::Task<nlohmann::ordered_json> findMany(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
+QCoro::Task<std::optional<nlohmann::ordered_json>> findFirst(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
+QCoro::Task<nlohmann::ordered_json> create(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json data);
+QCoro::Task<std::optional<nlohmann::ordered_json>> update(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json data,
+                                                          nlohmann::ordered_json where);
+QCoro::Task<AffectedRowsOutput> deleteMany(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
+
+template <typename Record>
+QCoro::Task<std::vector<Record>> recordsOf(QCoro::Task<nlohmann::ordered_json> rows) {
+    nlohmann::ordered_json list = co_await std::move(rows);
+    std::vector<Record> out;
+    out.reserve(list.size());
+    for (const auto& row : list) out.push_back(Record::fromJson(row));
+    co_return out;
+}
+
+template <typename Record>
+QCoro::Task<std::optional<Record>> recordOf(QCoro::Task<std::optional<nlohmann::ordered_json>> row) {
+    std::optional<nlohmann::ordered_json> value = co_await std::move(row);
+    if (!value) co_return std::nullopt;
+    co_return Record::fromJson(*value);
+}
+
+template <typename Record>
+QCoro::Task<std::optional<Record>> createdOf(QCoro::Task<nlohmann::ordered_json> row) {
+    nlohmann::ordered_json value = co_await std::move(row);
+    co_return Record::fromJson(value);
+}
+
+template <typename Where>
+nlohmann::ordered_json whereJson(const std::optional<Where>& where) {
+    return where ? where->toJson() : nlohmann::ordered_json();
+}
+
+// The handle of a table with the five operations.
+template <typename Record, typename CreateInput, typename UpdateInput, typename WhereInput, typename WhereUniqueInput>
+class ModelHandle {
+public:
+    ModelHandle(std::shared_ptr<EngineLink> link, Table table) : link_(std::move(link)), table_(table) {}
+
+    QCoro::Task<std::vector<Record>> findMany(std::optional<WhereInput> where = std::nullopt) const {
+        return recordsOf<Record>(prisma_handle::findMany(link_, table_, whereJson(where)));
+    }
+    PrismaFluent<Record> findFirst(std::optional<WhereInput> where = std::nullopt) const {
+        return recordOf<Record>(prisma_handle::findFirst(link_, table_, whereJson(where)));
+    }
+    PrismaFluent<Record> create(CreateInput data) const {
+        return createdOf<Record>(prisma_handle::create(link_, table_, data.toJson()));
+    }
+    PrismaFluent<Record> update(UpdateInput data, WhereUniqueInput where) const {
+        return recordOf<Record>(prisma_handle::update(link_, table_, data.toJson(), where.toJson()));
+    }
+    QCoro::Task<AffectedRowsOutput> deleteMany(WhereInput where) const {
+        return prisma_handle::deleteMany(link_, table_, where.toJson());
+    }
+
+private:
+    std::shared_ptr<EngineLink> link_;
+    Table table_;
+};
+
+} // namespace prisma_handle
+
+using TbDeviceHandle = prisma_handle::ModelHandle<TbDevice, TbDeviceCreateInput, TbDeviceUpdateInput, TbDeviceWhereInput,
+                                                  TbDeviceWhereUniqueInput>;
+using TbGroupHandle =
+    prisma_handle::ModelHandle<TbGroup, TbGroupCreateInput, TbGroupUpdateInput, TbGroupWhereInput, TbGroupWhereUniqueInput>;
+using UserHandle = prisma_handle::ModelHandle<User, UserCreateInput, UserUpdateInput, UserWhereInput, UserWhereUniqueInput>;
+
+// The schema version table: read the row, make it with its defaults, set its version.
+class MigrateHandle {
+public:
+    explicit MigrateHandle(std::shared_ptr<EngineLink> link);
+    MigrateFluent findFirst() const;
+    MigrateFluent create() const;
+    MigrateFluent update(MigrateUpdateInput data, MigrateWhereUniqueInput where) const;
+
+private:
+    std::shared_ptr<EngineLink> link_;
+};
+
+} // namespace molv

@@ -1,0 +1,317 @@
+#include "platform/query_engine/executor.h"
+
+#include "platform/query_engine/engine_error.h"
+#include "platform/query_engine/raw_statement.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <regex>
+
+namespace molv::query_engine {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kConnection = "query-engine";
+
+QVariant toVariant(const json& v) {
+    if (v.is_null()) return QVariant();
+    if (v.is_boolean()) return QVariant(qlonglong(v.get<bool>() ? 1 : 0));
+    if (v.is_number_integer()) return QVariant(qlonglong(v.get<std::int64_t>()));
+    if (v.is_number_float()) return QVariant(v.get<double>());
+    if (v.is_string()) return QVariant(QString::fromStdString(v.get<std::string>()));
+    throw validationError("a parameter must be a text, a number, a flag or null");
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+void allowArguments(const Operation& op, std::initializer_list<const char*> allowed) {
+    for (const auto& [name, value] : op.args.items()) {
+        bool ok = false;
+        for (const char* a : allowed) ok = ok || name == a;
+        if (!ok) throw validationError("unknown argument " + name + " of " + op.field);
+    }
+}
+
+const json& requireArgument(const Operation& op, const char* name) {
+    if (!op.args.contains(name)) throw validationError("the argument " + std::string(name) + " of " + op.field + " is missing");
+    return op.args[name];
+}
+
+json argumentOr(const Operation& op, const char* name) { return op.args.contains(name) ? op.args[name] : json(); }
+
+// MySQL errors that quote the offending value; their quoted parts are masked before they reach a reply.
+bool echoesValue(int nativeCode) {
+    switch (nativeCode) {
+    case 1062: case 1264: case 1265: case 1292: case 1366: case 1367: case 1411: return true;
+    default: return false;
+    }
+}
+
+std::string maskQuoted(const std::string& text) {
+    static const std::regex quoted("'[^']*'");
+    return std::regex_replace(text, quoted, "'?'");
+}
+
+std::string uniqueFields(const Model* model, const std::string& driverText) {
+    if (!model) return "(unknown)";
+    std::string fields;
+    for (const Field& f : model->fields) {
+        if (!f.unique && !f.id) continue;
+        bool named = driverText.find(model->name + "." + f.name) != std::string::npos ||
+                     driverText.find("_" + f.name + "_key") != std::string::npos ||
+                     (f.id && driverText.find("PRIMARY") != std::string::npos);
+        if (!named) continue;
+        fields += fields.empty() ? "" : ", ";
+        fields += "`" + f.name + "`";
+    }
+    return fields.empty() ? "(unknown)" : "(" + fields + ")";
+}
+
+} // namespace
+
+Executor::Executor(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled)
+    : schema_(std::move(schema)), url_(std::move(url)), rawEnabled_(rawEnabled), sql_(schema_.datasource.provider),
+      connection_(QString::fromLatin1(kConnection)) {}
+
+Executor::~Executor() { close(); }
+
+void Executor::close() {
+    if (QSqlDatabase::contains(connection_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection_);
+    }
+    open_ = false;
+}
+
+void Executor::ensureOpen() {
+    if (open_) return;
+    if (!url_) throw EngineError("P1013", "The provided database string is invalid.");
+    const bool mysql = url_->kind == DatasourceUrl::Mysql;
+    if (mysql != (schema_.datasource.provider == Provider::Mysql))
+        throw EngineError("P1013", "The provided database string is invalid: it does not match the provider.");
+    const QString driver = mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw EngineError("P1001", "Can't reach database server: the " + driver.toStdString() + " driver is not available.");
+    close();
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection_);
+    if (mysql) {
+        db.setHostName(QString::fromStdString(url_->host));
+        db.setPort(url_->port);
+        db.setUserName(QString::fromStdString(url_->user));
+        db.setPassword(QString::fromStdString(url_->password));
+        db.setDatabaseName(QString::fromStdString(url_->database));
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    } else {
+        db.setDatabaseName(QString::fromStdString(url_->path));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!db.open()) {
+        EngineError e = translate(db.lastError(), nullptr, false);
+        db = QSqlDatabase();
+        close();
+        if (e.code().rfind("P1", 0) == 0) throw e;
+        throw EngineError(mysql ? "P1001" : "P1003", mysql ? "Can't reach database server." : "Database file cannot be opened.");
+    }
+    open_ = true;
+}
+
+EngineError Executor::translate(const QSqlError& error, const Model* model, bool raw) {
+    const std::string text = error.databaseText().toStdString();
+    bool numeric = false;
+    const int native = error.nativeErrorCode().toInt(&numeric);
+    const bool mysql = schema_.datasource.provider == Provider::Mysql;
+    if (mysql) {
+        switch (native) {
+        case 1044:
+        case 1045:
+            return EngineError("P1000", "Authentication failed against database server, the provided database credentials are not valid.");
+        case 1049: return EngineError("P1003", "Database does not exist on the database server.");
+        case 2002: case 2003: case 2005: case 2006: case 2013:
+            close();
+            return EngineError("P1001", "Can't reach database server.");
+        default: break;
+        }
+    }
+    const bool unique = mysql ? native == 1062 : text.find("UNIQUE constraint failed") != std::string::npos;
+    if (unique && !raw) {
+        std::string fields = uniqueFields(model, text);
+        return EngineError("P2002", "Unique constraint failed on the fields: " + fields,
+                           json{{"target", fields}});
+    }
+    std::string shown = mysql && echoesValue(native) ? maskQuoted(text) : text;
+    if (raw) {
+        return EngineError("P2010", "Raw query failed. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" + shown + "`",
+                           json{{"code", error.nativeErrorCode().toStdString()}});
+    }
+    if (mysql ? native == 1048 : text.find("NOT NULL constraint failed") != std::string::npos)
+        return EngineError("P2011", "Null constraint violation.");
+    if (mysql && native == 1264) return EngineError("P2020", "Value out of range for the type. " + shown);
+    if (mysql && native == 1406) return EngineError("P2000", "The provided value for the column is too long for the column's type.");
+    return EngineError("", "Database error. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" + shown + "`");
+}
+
+QSqlQuery Executor::execute(const Statement& statement, const Model* model, bool raw) {
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(QString::fromStdString(statement.sql))) throw translate(query.lastError(), model, raw);
+    for (const json& v : statement.binds) query.addBindValue(toVariant(v));
+    if (!query.exec()) throw translate(query.lastError(), model, raw);
+    return query;
+}
+
+json Executor::readRow(const QSqlQuery& query, const Model& model, const Columns& columns) const {
+    json row = json::object();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const Field& f = *columns[size_t(i)];
+        QVariant v = query.value(i);
+        if (v.isNull()) {
+            row[f.name] = nullptr;
+            continue;
+        }
+        if (f.type == ScalarType::Int) {
+            bool ok = false;
+            qlonglong n = v.toLongLong(&ok);
+            if (!ok) throw EngineError("P2023", "Inconsistent column data: " + model.name + "." + f.name + " is not an integer.");
+            row[f.name] = std::int64_t(n);
+        } else {
+            row[f.name] = v.toString().toStdString();
+        }
+    }
+    return row;
+}
+
+json Executor::readRows(QSqlQuery& query, const Model& model, const Columns& columns, bool firstOnly) const {
+    json rows = json::array();
+    while (query.next()) {
+        rows.push_back(readRow(query, model, columns));
+        if (firstOnly) break;
+    }
+    return rows;
+}
+
+Columns Executor::selection(const Model& model, const Operation& op) const {
+    Columns columns;
+    if (op.selection.empty()) {
+        for (const Field& f : model.fields) columns.push_back(&f);
+        return columns;
+    }
+    for (const std::string& name : op.selection) {
+        const Field* f = model.field(name);
+        if (!f) throw validationError("unknown field " + name + " of " + model.name);
+        columns.push_back(f);
+    }
+    return columns;
+}
+
+json Executor::run(const Operation& op) {
+    if (op.field == "executeRaw") return runRaw(op);
+    static const char* const kVerbs[] = {"findMany", "findFirst", "createOne", "updateOne", "deleteMany"};
+    std::string verb;
+    for (const char* v : kVerbs)
+        if (startsWith(op.field, v)) verb = v;
+    const Model* model = verb.empty() ? nullptr : schema_.model(op.field.substr(verb.size()));
+    if (!model) throw validationError("unknown operation " + op.field);
+    const bool write = verb != "findMany" && verb != "findFirst";
+    if (write && !op.mutation) throw validationError(op.field + " must be sent as a mutation");
+
+    json result;
+    if (verb == "findMany" || verb == "findFirst") {
+        allowArguments(op, {"where"});
+        Columns columns = selection(*model, op);
+        Statement s = sql_.select(*model, columns, argumentOr(op, "where"), verb == "findFirst");
+        ensureOpen();
+        QSqlQuery q = execute(s, model, false);
+        json rows = readRows(q, *model, columns, verb == "findFirst");
+        if (verb == "findMany") result = std::move(rows);
+        else result = rows.empty() ? json() : rows[0];
+    } else if (verb == "createOne") {
+        allowArguments(op, {"data"});
+        Columns columns = selection(*model, op);
+        const json data = op.args.contains("data") ? op.args["data"] : json::object();
+        Statement s = sql_.insert(*model, data);
+        ensureOpen();
+        QSqlQuery q = execute(s, model, false);
+        const Field* id = model->idField();
+        json idValue = data.contains(id->name) && !data[id->name].is_null() ? data[id->name]
+                                                                            : json(std::int64_t(q.lastInsertId().toLongLong()));
+        QSqlQuery back = execute(sql_.selectById(*model, columns, idValue), model, false);
+        json rows = readRows(back, *model, columns, true);
+        if (rows.empty()) throw EngineError("P2025", "The record that was created could not be read back.");
+        result = rows[0];
+    } else if (verb == "updateOne") {
+        allowArguments(op, {"data", "where"});
+        Columns columns = selection(*model, op);
+        Statement find = sql_.selectIdByUnique(*model, requireArgument(op, "where"));
+        const json& data = requireArgument(op, "data");
+        // Checks the data before anything runs, so that a bad update changes nothing.
+        sql_.update(*model, data, json(0));
+        ensureOpen();
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        db.transaction();
+        try {
+            QSqlQuery found = execute(find, model, false);
+            if (!found.next())
+                throw EngineError("P2025", "An operation failed because it depends on one or more records that were required but not found. Record to update not found.",
+                                  json{{"cause", "Record to update not found."}});
+            json idValue = std::int64_t(found.value(0).toLongLong());
+            found.finish();
+            if (auto s = sql_.update(*model, data, idValue)) execute(*s, model, false);
+            QSqlQuery back = execute(sql_.selectById(*model, columns, idValue), model, false);
+            json rows = readRows(back, *model, columns, true);
+            back.finish();
+            if (rows.empty()) throw EngineError("P2025", "Record to update not found.");
+            db.commit();
+            result = rows[0];
+        } catch (...) {
+            if (open_) db.rollback();
+            throw;
+        }
+    } else { // deleteMany
+        allowArguments(op, {"where"});
+        for (const std::string& name : op.selection)
+            if (name != "count") throw validationError("deleteMany selects count only");
+        Statement s = sql_.deleteWhere(*model, argumentOr(op, "where"));
+        ensureOpen();
+        QSqlQuery q = execute(s, model, false);
+        result = json{{"count", std::int64_t(std::max(0, q.numRowsAffected()))}};
+    }
+    return json{{op.field, result}};
+}
+
+json Executor::runRaw(const Operation& op) {
+    if (!rawEnabled_) throw EngineError("P2010", "Raw queries are not enabled (start the engine with --enable-raw-queries).");
+    if (!op.mutation) throw validationError("executeRaw must be sent as a mutation");
+    allowArguments(op, {"query", "parameters"});
+    const json& text = requireArgument(op, "query");
+    if (!text.is_string()) throw validationError("query must be a text");
+    json parameters = json::array();
+    if (op.args.contains("parameters")) {
+        const json& p = op.args["parameters"];
+        if (p.is_string()) {
+            parameters = json::parse(p.get<std::string>(), nullptr, false);
+            if (parameters.is_discarded()) throw validationError("parameters must be the JSON text of a list");
+        } else {
+            parameters = p;
+        }
+        if (!parameters.is_array()) throw validationError("parameters must be a list");
+    }
+    Statement s;
+    s.sql = text.get<std::string>();
+    if (!isSingleStatement(s.sql, schema_.datasource.provider)) throw EngineError("P2010", "Raw query failed: a raw call takes one statement.");
+    for (const json& v : parameters) {
+        if (v.is_structured()) throw validationError("a parameter must be a text, a number, a flag or null");
+        s.binds.push_back(v);
+    }
+    ensureOpen();
+    QSqlQuery q = execute(s, nullptr, true);
+    return json{{"executeRaw", std::int64_t(std::max(0, q.numRowsAffected()))}};
+}
+
+} // namespace molv::query_engine

@@ -1,0 +1,127 @@
+// The engine's parsers: query texts, schema text, data-source addresses and the one-statement rule.
+#include "platform/query_engine/datasource_url.h"
+#include "platform/query_engine/engine_error.h"
+#include "platform/query_engine/query_document.h"
+#include "platform/query_engine/raw_statement.h"
+#include "platform/query_engine/schema.h"
+#include "platform/query_engine/sql_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace molv::query_engine {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+TEST(QueryDocument, ParsesValuesOfEveryKind) {
+    Operation op = parseDocument(
+        R"(mutation {createOneUser(data: {userName: "q\"b\\s\/\n\t\u00e9\ud83d\ude00 日本", n: -12, ok: true, none: null,
+           list: [1, [2], {a: "}"}], nested: {x: {y: 3}}}) {id, userName}})");
+    EXPECT_TRUE(op.mutation);
+    EXPECT_EQ(op.field, "createOneUser");
+    EXPECT_EQ(op.args["data"].dump(), json::parse(R"({"userName":"q\"b\\s/\n\té😀 日本","n":-12,"ok":true,"none":null,
+        "list":[1,[2],{"a":"}"}],"nested":{"x":{"y":3}}})").dump());
+    EXPECT_EQ(op.selection, (std::vector<std::string>{"id", "userName"}));
+}
+
+TEST(QueryDocument, RefusesMalformedTexts) {
+    const char* bad[] = {
+        "query {findManyUser(where: {a: \"open}) {id}}", // unterminated text
+        "query {f(a: \"\\ud83d\")}",                     // lone high surrogate
+        "query {f(a: \"\\ude00\")}",                     // lone low surrogate
+        "query {f(a: \"bad \\x escape\")}",
+        "query {f(a: \"raw\nline\")}",                   // control character not escaped
+        "query {f(a: 1, a: 2)}",
+        "query {f(a: 99999999999999999999)}",
+        "query {f(a: [1, 2)}",
+        "query {f} trailing",
+        "subscription {f}",
+    };
+    for (const char* text : bad) EXPECT_THROW(parseDocument(text), EngineError) << text;
+    std::string deep = "query {f(a: " + std::string(100, '[') + std::string(100, ']') + ")}";
+    EXPECT_THROW(parseDocument(deep), EngineError);
+}
+
+const char* const kSchema = R"(generator client {
+  provider = "x"
+}
+
+datasource db {
+  provider = "mysql"
+  url      = env("DATABASE_URL")
+}
+
+model User {
+  id       Int     @id @default(autoincrement())
+  userName String  @unique
+  note     String?
+  version  Int     @default(0)
+}
+)";
+
+TEST(Schema, ReadsModelsAndDatasource) {
+    Schema s = parseSchema(kSchema);
+    EXPECT_EQ(s.datasource.provider, Provider::Mysql);
+    EXPECT_EQ(s.datasource.urlEnv, "DATABASE_URL");
+    const Model* user = s.model("User");
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->field("id")->autoincrement);
+    EXPECT_TRUE(user->field("userName")->unique);
+    EXPECT_TRUE(user->field("note")->optional);
+    EXPECT_EQ(*user->field("version")->defaultValue, 0);
+    EXPECT_THROW(parseSchema("datasource db {\n  provider = \"oracle\"\n  url = \"x\"\n}\n"), SchemaError);
+    EXPECT_THROW(parseSchema("model X {\n  a Int\n}\n"), SchemaError);
+}
+
+TEST(SqlBuilder, QuotesBindsAndAvoidsEmptyLists) {
+    Schema s = parseSchema(kSchema);
+    const Model& user = *s.model("User");
+    SqlBuilder mysql(Provider::Mysql), sqlite(Provider::Sqlite);
+    Statement none = mysql.deleteWhere(user, json::parse(R"({"id": {"in": []}})"));
+    EXPECT_EQ(none.sql, "DELETE FROM `User` WHERE 1 = 0");
+    Statement find = sqlite.select(user, {user.field("id")}, json::parse(R"({"userName": {"equals": "x' OR 1=1"}})"), true);
+    EXPECT_EQ(find.sql, R"(SELECT "id" FROM "User" WHERE "userName" = ? ORDER BY "id" LIMIT 1)");
+    EXPECT_EQ(find.binds, std::vector<json>{"x' OR 1=1"});
+    EXPECT_FALSE(mysql.update(user, json::object(), 1).has_value());
+    EXPECT_EQ(mysql.update(user, json::parse(R"({"version": {"divide": 2}})"), 1)->sql,
+              "UPDATE `User` SET `version` = `version` DIV ? WHERE `id` = ?");
+    EXPECT_THROW(mysql.update(user, json::parse(R"({"version": {"divide": 0}})"), 1), EngineError);
+    EXPECT_THROW(mysql.select(user, {}, json::parse(R"({"evil\"": {"equals": 1}})"), false), EngineError);
+    EXPECT_THROW(mysql.select(user, {}, json::parse(R"({"version": {"equals": "1"}})"), false), EngineError);
+    EXPECT_THROW(mysql.insert(user, json::parse(R"({"note": "n"})")), EngineError); // userName is required
+}
+
+TEST(DatasourceUrl, ReadsBothForms) {
+    auto file = parseDatasourceUrl("file:C:\\data dir\\#1%20/orm.db");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->path, "C:\\data dir\\#1%20/orm.db");
+    auto my = parseDatasourceUrl("mysql://us%40r:p%3A%2F%25w@[::1]:3307/fleet");
+    ASSERT_TRUE(my);
+    EXPECT_EQ(my->user, "us@r");
+    EXPECT_EQ(my->password, "p:/%w");
+    EXPECT_EQ(my->host, "::1");
+    EXPECT_EQ(my->port, 3307);
+    EXPECT_EQ(my->database, "fleet");
+    for (const char* bad : {"postgres://x", "mysql://u:p@host:0/db", "mysql://u:p@host:70000", "mysql://u:%zz@h/db", "file:"})
+        EXPECT_FALSE(parseDatasourceUrl(bad)) << bad;
+}
+
+TEST(RawStatement, AllowsOneStatementOnly) {
+    struct Case {
+        const char* sql;
+        bool single;
+    } cases[] = {
+        {"-- CreateTable\nCREATE TABLE \"a\" (x INTEGER);\n  ", true},
+        {"INSERT INTO t VALUES ('a;b', \"c;d\", `e;f`);", true},
+        {"SELECT 1; -- trailing comment", true},
+        {"INSERT INTO t VALUES ('it''s; fine')", true},
+        {"SELECT 1; SELECT 2", false},
+        {"SELECT 1;\nDROP TABLE User;", false},
+        {"SELECT '\\'; DROP TABLE x; --'", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isSingleStatement(c.sql, Provider::Mysql), c.single) << c.sql;
+    EXPECT_FALSE(isSingleStatement("SELECT 1; /* x */ SELECT 2", Provider::Sqlite));
+}
+
+} // namespace
+} // namespace molv::query_engine
