@@ -1,0 +1,134 @@
+#include "app/isolate/check_status.h"
+
+#include "app/request/http_api.h"
+#include "app/request/http_client.h"
+#include "app/request/promise.h"
+#include "app/system_setting/printer_info/printer_status.h"
+#include "app/tool/console.h"
+#include "app/tool/custom_instruction.h"
+#include "platform/engine/detach.h"
+#include "platform/engine/error_hook.h"
+#include "platform/ui/overlay_host.h"
+
+#include <QCoroSignal>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace molv::check_status {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using HandleMap = QMap<qint64, QString>;
+using StateList = QList<PrinterIDAndState>;
+
+const QString kBatchIds = QStringLiteral("batchIdsList");
+const QString kHandles = QStringLiteral("printerIdMap");
+
+QString dataText(const Json& reply) {
+    const auto it = reply.find("data");
+    return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// The worker's whole life after its client exists; it quits its loop when done.
+QCoro::Task<void> runWorker(isolate::SendPort uiPort) {
+    try {
+        co_await checkStatus(uiPort);
+    } catch (...) {
+        // This thread has no application log and no error hook of its own: the console only.
+        console::print(QStringLiteral("*** checkStatus ***  ") + describeError(std::current_exception()));
+    }
+    QThread::currentThread()->quit();
+}
+
+QCoro::Task<void> waitForEnd(StatusWorker* worker) {
+    while (!worker->hasEnded()) co_await qCoro(worker, &StatusWorker::ended);
+}
+
+} // namespace
+
+StatusWorker::StatusWorker(isolate::SendPort uiPort) : uiPort_(std::move(uiPort)) {
+    // finished comes from the worker thread; the flag is set on this object's (the caller's) thread.
+    connect(this, &QThread::finished, this, [this] {
+        ended_ = true;
+        emit ended();
+    }, Qt::QueuedConnection);
+}
+
+void StatusWorker::run() {
+    HttpClientOwner client; // this thread's own device-service client, ended on this thread
+    // Catches everything itself; suspends at once on its first message.
+    molv::detach(runWorker(uiPort_));
+    exec();
+}
+
+QCoro::Task<QVariant> sendToReceive(isolate::SendPort port, QVariant message) {
+    isolate::ReceivePort replyPort;
+    port.send(QVariantList{QVariant::fromValue(replyPort.sendPort()), std::move(message)});
+    QVariant reply = co_await replyPort.first();
+    co_return reply;
+}
+
+QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params) {
+    const QString handle = params.data.value(kHandles).value<HandleMap>().value(params.id);
+    const QString command = custom_instruction::getVal(QStringLiteral("printer_status"));
+    const Json reply = co_await promise::getResponseData(handle, command, true, 1);
+    const Json code = reply.is_object() ? reply.value("code", Json()) : Json();
+    const QString data = reply.is_object() ? dataText(reply) : QString();
+    const bool answered = code.is_number_integer() && (code == 701 || (code == 0 && !data.isEmpty()));
+    if (!answered) co_return PrinterIDAndState{params.id, QString(), false};
+    const QString decoded = printer_info::analysisPrinterStatusValue(data, printer_info::defaultTranslate());
+    co_return PrinterIDAndState{params.id, printer_info::shortStatus(decoded), true};
+}
+
+QCoro::Task<void> checkStatus(isolate::SendPort uiPort) {
+    isolate::ReceivePort requestPort;
+    uiPort.send(QVariant::fromValue(requestPort.sendPort()));
+    const QVariantList request = (co_await requestPort.first()).toList();
+    const isolate::SendPort replyPort = request.value(0).value<isolate::SendPort>();
+    const QVariantMap object = request.value(1).toMap();
+    const QList<qint64> ids = object.value(kBatchIds).value<QList<qint64>>();
+
+    StateList states;
+    if (!ids.isEmpty()) {
+        QList<SinglePrinterTaskParams> tasks;
+        for (const qint64 id : ids) {
+            QVariantMap data;
+            data.insert(kHandles, object.value(kHandles));
+            tasks.append(SinglePrinterTaskParams{id, data});
+        }
+        states = co_await asyncTask::asyncTaskCompleter(std::move(tasks), &sendAsyncTask);
+    }
+    replyPort.send(QVariant::fromValue(states));
+}
+
+QCoro::Task<void> openIsolate() {
+    QVariantMap object;
+    object.insert(kBatchIds, QVariant::fromValue(QList<qint64>(HttpApi::batchIdsList())));
+    object.insert(kHandles, QVariant::fromValue(HandleMap(HttpApi::printerIdMap())));
+
+    isolate::ReceivePort uiPort;
+    auto* worker = new StatusWorker(uiPort.sendPort());
+    worker->start();
+    const isolate::SendPort workerPort = (co_await uiPort.first()).value<isolate::SendPort>();
+    const StateList states = (co_await sendToReceive(workerPort, QVariant(object))).value<StateList>();
+
+    OverlayHost::dismissLoading();
+
+    // Applied to the lists as they stand now: the batch may have changed while the worker ran.
+    for (const PrinterIDAndState& state : states) {
+        if (state.ok) {
+            HttpApi::printerIdStatusMap().insert(state.id, state.status);
+            continue;
+        }
+        const QString handle = HttpApi::printerIdMap().value(state.id);
+        Json closed = co_await promise::printerClose(handle);
+        (void)closed;
+        HttpApi::dropPrinter(state.id);
+    }
+    HttpApi::emitCount();
+
+    co_await waitForEnd(worker);
+    delete worker;
+}
+
+} // namespace molv::check_status

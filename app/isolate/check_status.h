@@ -1,0 +1,58 @@
+// The status check of the selected printers, asked from a worker thread with its own event loop
+// and its own device-service client. The two threads exchange exactly three messages, all copies:
+// the worker's request port, the request (ids and handles) and the reply (one state per printer).
+#pragma once
+#include "app/isolate/message_port.h"
+#include "app/request/async_task.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QThread>
+
+namespace molv {
+
+struct PrinterIDAndState {
+    qint64 id = 0;
+    QString status;
+    bool ok = false; // the printer answered
+    bool operator==(const PrinterIDAndState&) const = default;
+};
+
+namespace check_status {
+
+// The thread of one status check: runs checkStatus on its own event loop and ends with it.
+class StatusWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit StatusWorker(isolate::SendPort uiPort);
+    // Set on the thread that made the worker once the thread has run to its end.
+    bool hasEnded() const { return ended_; }
+
+signals:
+    void ended();
+
+protected:
+    void run() override;
+
+private:
+    isolate::SendPort uiPort_;
+    bool ended_ = false;
+};
+
+// One complete check of batchIdsList: the printers that answered get their status text, the
+// others are closed and dropped; then the count notice. The loading overlay is dismissed first.
+QCoro::Task<void> openIsolate();
+
+// The worker's side: sends its request port, answers one request, ends.
+QCoro::Task<void> checkStatus(isolate::SendPort uiPort);
+// Sends [a fresh reply port, message] and completes with the first reply.
+QCoro::Task<QVariant> sendToReceive(isolate::SendPort port, QVariant message);
+// One printer's status question (in the worker).
+QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params);
+
+} // namespace check_status
+} // namespace molv
+
+Q_DECLARE_METATYPE(molv::PrinterIDAndState)
