@@ -2,6 +2,7 @@
 #pragma once
 #include <QCoroTask>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 
 namespace molv::certificate {
 
@@ -14,5 +15,9 @@ QCoro::Task<bool> convertCertificateFile(QStringList arguments, QString password
 QString readCertificateFileData(const QString& path, const QString& label);
 QString readClientCertCertificateFileData(const QString& path);
 QString readClientKeyCertificateFileData(const QString& path);
+
+// Sends one certificate or key to a printer: the "do" command that names it, then the PEM text as
+// byte hex. Answers the device service's reply to the second step (null when none came).
+QCoro::Task<nlohmann::ordered_json> writeCertificateFileData(QString handle, QString command, QString pem);
 
 } // namespace molv::certificate

@@ -1,0 +1,457 @@
+#include "app/request/http_get_config.h"
+
+#include "app/const/constant.h"
+#include "app/tool/get_dir_by_provider.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/system_config.h"
+#include "app/tool/toast.h"
+#include "app/widgets/ins_progress.h"
+#include "app/widgets/widget_dialog.h"
+#include "platform/engine/detach.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/translator.h"
+
+#include <QCoroSignal>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace molv::http_getConfig {
+namespace {
+
+const QString kListPath = QStringLiteral("/api/annex.molv_link/molvLinkDllList");
+const QString kConfigFolder = QStringLiteral("configAll");
+
+RestartHooks& hooks() {
+    static RestartHooks h;
+    return h;
+}
+
+void run(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+enum class Expiry { None, Connect, Send, Receive };
+
+// Qt gives one transfer time-out per request; these limits are per phase. The first phase (send for
+// the list, connect for a document) runs from the start and again from a fresh connection attempt
+// until the request is out; from then on the receive limit applies to every pause between bytes.
+class TransferLimits : public QObject {
+public:
+    TransferLimits(QNetworkReply* reply, Expiry first, int firstMs, int receiveMs)
+        : QObject(reply), reply_(reply), first_(first), firstMs_(firstMs), receiveMs_(receiveMs) {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            expired_ = phase_;
+            reply_->abort();
+        });
+        connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
+            if (phase_ == first_) timer_.start(firstMs_);
+        });
+        connect(reply, &QNetworkReply::requestSent, this, &TransferLimits::receiving);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &TransferLimits::receiving);
+        connect(reply, &QNetworkReply::downloadProgress, this, &TransferLimits::receiving);
+        connect(reply, &QNetworkReply::finished, &timer_, &QTimer::stop);
+        phase_ = first_;
+        timer_.start(firstMs_);
+    }
+    Expiry expired() const { return expired_; }
+
+private:
+    void receiving() {
+        phase_ = Expiry::Receive;
+        timer_.start(receiveMs_);
+    }
+
+    QNetworkReply* reply_;
+    QTimer timer_;
+    Expiry first_;
+    Expiry phase_ = Expiry::None;
+    int firstMs_;
+    int receiveMs_;
+    Expiry expired_ = Expiry::None;
+};
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+QNetworkAccessManager& manager() {
+    // Owned by the application object, so it ends with it on the UI thread.
+    static QPointer<QNetworkAccessManager> m;
+    if (!m) {
+        m = new QNetworkAccessManager(QCoreApplication::instance());
+        // A user's proxy must not see these requests; redirects are not followed.
+        m->setProxy(QNetworkProxy::NoProxy);
+        m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *m;
+}
+
+// The outcome of one exchange as the failure lines need it.
+struct Exchange {
+    bool transportError = false; // no reply, a time-out, or a status outside 200-299
+    Expiry expired = Expiry::None;
+    int status = -1;
+    QByteArray body;
+    QString error;
+};
+
+QCoro::Task<Exchange> finish(ReplyPtr reply, TransferLimits* limits) {
+    if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+    Exchange e;
+    e.expired = limits->expired();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) e.status = status.toInt();
+    e.body = reply->readAll();
+    e.error = reply->errorString();
+    const bool statusOk = e.status >= 200 && e.status <= 299;
+    e.transportError = e.expired != Expiry::None || !statusOk || reply->error() != QNetworkReply::NoError;
+    if (!e.transportError) {
+        // A connection that closed early can still look like a finished reply.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() != e.body.size()) {
+            e.transportError = true;
+            e.error = QStringLiteral("incomplete reply");
+        }
+    }
+    co_return e;
+}
+
+void handleDioError(const Exchange& e) {
+    if (e.expired == Expiry::Connect) LogUtils::d(QStringLiteral("connect time out"));
+    else if (e.expired == Expiry::Receive) LogUtils::d(QStringLiteral("receive time out"));
+    else LogUtils::d(QStringLiteral("unknown err ,response  statusCode is") + QString::number(e.status));
+}
+
+void handleOtherErr(const QString& error) {
+    LogUtils::d(QStringLiteral("unknown err ") + error);
+}
+
+QString text(const Json& value, const char* key) {
+    if (!value.is_object()) return {};
+    const auto it = value.find(key);
+    return it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+struct ConfigList {
+    bool ok = false;
+    Json entries = Json::array();
+};
+
+// The list with the outcome kept, for the download; readAllConfigFormWeb hides it from the others.
+QCoro::Task<ConfigList> fetchConfigList() {
+    const bool test = co_await checkIsTest();
+    LogUtils::d(test ? QStringLiteral("current is test mode") : QStringLiteral("current is formal mode"));
+    const QString base = test ? Settings::instance().testEndpointBase() : Settings::instance().updateServiceBase();
+    const QUrl url(base + kListPath);
+    if (base.isEmpty() || !url.isValid()) {
+        LogUtils::d(QStringLiteral("get all dll fail"));
+        handleOtherErr(QStringLiteral("no update service address"));
+        co_return ConfigList{};
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    request.setRawHeader(QByteArrayLiteral("language"), QByteArray(""));
+    const QByteArray body = QByteArray::fromStdString(Json{{"qj_name", ""}}.dump());
+    const auto& settings = Settings::instance();
+    ReplyPtr reply(manager().post(request, body));
+    auto* limits = new TransferLimits(reply.get(), Expiry::Send, settings.timeoutMs(QLatin1String(kListSendTimeout), 2000),
+                                      settings.timeoutMs(QLatin1String(kListReceiveTimeout), 3000));
+    const Exchange e = co_await finish(std::move(reply), limits);
+    if (e.transportError) {
+        LogUtils::d(QStringLiteral("get all dll fail"));
+        handleDioError(e);
+        co_return ConfigList{};
+    }
+    if (e.status != 200) {
+        handelDioResponse(e.status, e.body);
+        showToast(tr(QStringLiteral("writeFail")));
+        co_return ConfigList{};
+    }
+    try {
+        const Json reply = Json::parse(e.body.toStdString());
+        const Json& list = reply.at("data").at("list");
+        if (!list.is_array()) throw std::runtime_error("the list is not an array");
+        ConfigList result{true, Json::array()};
+        for (const Json& entry : list) {
+            Json copy = Json::object();
+            copy["qj_name"] = text(entry, "qj_name").toStdString();
+            copy["dll_url"] = text(entry, "dll_url").toStdString();
+            result.entries.push_back(std::move(copy));
+        }
+        co_return result;
+    } catch (const std::exception&) {
+        // Not the parser's message: it quotes the body.
+        LogUtils::d(QStringLiteral("get all dll fail"));
+        handleOtherErr(QStringLiteral("the list reply is not readable"));
+        co_return ConfigList{};
+    }
+}
+
+bool isDeviceName(const QString& name) {
+    static const QSet<QString> reserved{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                        QStringLiteral("NUL")};
+    // Windows ignores what follows the first dot and trailing blanks when it matches device names.
+    const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
+    if (reserved.contains(stem)) return true;
+    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
+        return stem.at(3).isDigit() || stem.at(3) == QChar(0xB9) || stem.at(3) == QChar(0xB2) || stem.at(3) == QChar(0xB3);
+    return false;
+}
+
+struct PendingRestart {
+    bool started = false;
+};
+
+QCoro::Task<void> softRestart(QPointer<QWidget> context) {
+    run(hooks().closeConnectedPrinters);
+    run(hooks().clearDeviceState);
+    showToast(tr(QStringLiteral("RestartWait")));
+    QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
+    if (!nav) nav = Constant::globalNavKey().currentState();
+    OverlayHost::dismissLoading();
+    system_config::initSystemConfigRestart();
+    showToast(tr(QStringLiteral("LoginAgain")));
+    OverlayHost::dismissLoading();
+    if (nav) nav->pushNamed(QStringLiteral("login"));
+    run(hooks().disconnectFromDatabase);
+    co_return;
+}
+
+} // namespace
+
+void setRestartHooks(RestartHooks h) {
+    hooks() = std::move(h);
+}
+
+bool isSafeDocumentName(const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String("..")) ||
+        name.contains(u':'))
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control) return false;
+    if (name.endsWith(u'.') || name.endsWith(u' ')) return false;
+    return !isDeviceName(name);
+}
+
+QString printableName(const QString& name) {
+    QString out;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        else out += c;
+    }
+    return out;
+}
+
+void handelDioResponse(int statusCode, const QByteArray& body) {
+    LogUtils::d(QStringLiteral("get all Dll List Cause err [") + QString::number(statusCode) + QStringLiteral("]:") +
+                (body.isEmpty() ? QStringLiteral("unknown err") : printableName(QString::fromUtf8(body))));
+}
+
+QCoro::Task<bool> checkIsTest() {
+    const QString current = getDirByProvider::getSpecifiedPath(QString());
+    LogUtils::d(QStringLiteral("check test mode current dir is ") + current);
+    if (current.isEmpty()) co_return false;
+    QDir dir(current);
+    const QString parent = dir.cdUp() ? dir.absolutePath() : QString();
+    LogUtils::d(QStringLiteral("check test mode parent dir is ") + parent);
+    if (parent.isEmpty()) co_return false;
+    QFile file(QDir(parent).filePath(QStringLiteral("test.ini")));
+    if (!file.exists()) {
+        LogUtils::d(QStringLiteral("check test mode without file"));
+        co_return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) co_return false;
+    const QString marker = Settings::instance().testModeMarker();
+    // An unset marker must not let an empty file switch endpoints.
+    co_return !marker.isEmpty() && QString::fromUtf8(file.readAll()) == marker;
+}
+
+QCoro::Task<Json> readAllConfigFormWeb() {
+    const ConfigList list = co_await fetchConfigList();
+    co_return Json(list.entries);
+}
+
+int progressAfter(int index, int count) {
+    if (count <= 0 || index >= count - 1) return 100;
+    // The nearest integer to (index+1)*100/count, halves up (all values are positive).
+    return (200 * (index + 1) + count) / (2 * count);
+}
+
+QCoro::Task<bool> downloadDllFile(Json entry) {
+    const QString name = text(entry, "qj_name");
+    const QString address = text(entry, "dll_url");
+    const auto fail = [&name](const QString& why) {
+        LogUtils::d(QStringLiteral("get one dll fail:") + printableName(name));
+        handleOtherErr(why);
+        return false;
+    };
+    if (!isSafeDocumentName(name)) co_return fail(QStringLiteral("refused document name"));
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        co_return fail(QStringLiteral("refused document address"));
+    const QString path = getDirByProvider::getSpecifiedFilePath(kConfigFolder, name + QStringLiteral(".dll"));
+    if (path.isEmpty()) co_return fail(QStringLiteral("no configAll folder"));
+
+    const auto& settings = Settings::instance();
+    QNetworkRequest request(url);
+    ReplyPtr reply(manager().get(request));
+    auto* limits = new TransferLimits(reply.get(), Expiry::Connect,
+                                      settings.timeoutMs(QLatin1String(kDocumentConnectTimeout), 2000),
+                                      settings.timeoutMs(QLatin1String(kDocumentReceiveTimeout), 3000));
+    const Exchange e = co_await finish(std::move(reply), limits);
+    if (e.transportError || e.status != 200) {
+        LogUtils::d(QStringLiteral("get one dll fail:") + printableName(name));
+        handleDioError(e);
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(settings.timeoutMs(QLatin1String(kRetryPause), 100));
+        co_await qCoro(&pause, &QTimer::timeout);
+        co_return false;
+    }
+    // Written beside the old document and swapped in whole: a failed write keeps the old one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) co_return fail(file.errorString());
+    if (file.write(e.body) != e.body.size()) {
+        file.cancelWriting();
+        co_return fail(file.errorString());
+    }
+    if (!file.commit()) co_return fail(file.errorString());
+    co_return true;
+}
+
+QCoro::Task<bool> repeatDownIfFalse(Json entry) {
+    getDirByProvider::getSpecifiedPath(kConfigFolder);
+    if (co_await downloadDllFile(entry)) co_return true;
+    const bool second = co_await downloadDllFile(entry);
+    LogUtils::d(QStringLiteral("下载") + printableName(text(entry, "qj_name")) + QStringLiteral("第") + QStringLiteral("1") +
+                QStringLiteral(" 次,下载结果为") + (second ? QStringLiteral("true") : QStringLiteral("false")));
+    co_return second;
+}
+
+QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, QPointer<InsProgress> row, Json entries) {
+    const int n = entries.is_array() ? static_cast<int>(entries.size()) : 0;
+    QString failed;
+    for (int i = 0; i < n; ++i) {
+        const Json entry = entries[static_cast<size_t>(i)];
+        if (!co_await repeatDownIfFalse(entry)) failed += printableName(text(entry, "qj_name")) + QStringLiteral(" ");
+        progressFile.inProgress = i < n - 1;
+        progressFile.progressValue = progressAfter(i, n);
+        // The operator may have closed the dialog meanwhile.
+        if (row) row->update(progressFile);
+    }
+    if (!failed.isEmpty()) {
+        showToast(failed + tr(QStringLiteral("writeFail")));
+        LogUtils::d(failed + QStringLiteral("writeFail"));
+    }
+    co_return failed.isEmpty();
+}
+
+QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
+    QPointer<QWidget> where(context);
+    const ConfigList list = co_await fetchConfigList();
+
+    ProgressFile progressFile;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    QPointer<InsProgress> row = new InsProgress(QString(), 0, column);
+    layout->addWidget(row);
+
+    // Shared by the close icon and the end of the run, so the restart happens at most once.
+    auto restarted = std::make_shared<PendingRestart>();
+    auto listFailed = std::make_shared<bool>(!list.ok);
+    auto dialogRef = std::make_shared<QPointer<WidgetDialog>>();
+    QPointer<Navigator> nav = where ? Navigator::of(where) : nullptr;
+    if (!nav) nav = Constant::globalNavKey().currentState();
+
+    WidgetDialogOptions options;
+    options.child = column;
+    options.width = 0.5;
+    options.onBack = [nav, dialogRef, restarted, listFailed, where, restart] {
+        if (nav && *dialogRef) nav->closeDialog(*dialogRef);
+        if (restart && !*listFailed && !restarted->started) {
+            restarted->started = true;
+            exitApp(where);
+        }
+    };
+    QPointer<WidgetDialog> dialog = new WidgetDialog(std::move(options));
+    *dialogRef = dialog;
+    if (nav) nav->showDialog(dialog, false);
+    else delete dialog;
+
+    if (!list.ok) {
+        // Nothing was fetched: no restart and no reload; the dialog stays for the operator to close.
+        showToast(tr(QStringLiteral("writeFail")));
+        co_return false;
+    }
+
+    const bool allDone = co_await setTimerProgress(progressFile, row, list.entries);
+    if (allDone && restart) {
+        if (nav && dialog) nav->closeDialog(dialog);
+        if (!restarted->started) {
+            restarted->started = true;
+            exitApp(where);
+        }
+    } else if (!restart) {
+        if (nav && dialog) nav->closeDialog(dialog);
+        system_config::initSystemConfigRestart();
+    }
+    co_return allDone;
+}
+
+void exitApp(QWidget* context) {
+    detach(softRestart(QPointer<QWidget>(context)));
+}
+
+QCoro::Task<QString> compareWithConfig() {
+    const Json list = co_await readAllConfigFormWeb();
+    QSet<QString> local;
+    const auto& config = system_config::systemConfig();
+    if (config && config->is_object() && config->contains("ModelList") && (*config)["ModelList"].is_array())
+        for (const Json& model : (*config)["ModelList"]) local.insert(text(model, "ModelName").toUpper());
+    QStringList missing;
+    for (const Json& entry : list) {
+        const QString name = text(entry, "qj_name").toUpper();
+        if (!local.contains(name)) missing << name;
+    }
+    co_return missing.isEmpty() ? QString() : QStringLiteral("[") + missing.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+QCoro::Task<QString> getConfigHrefByMachineType(QString model) {
+    const Json list = co_await readAllConfigFormWeb();
+    QStringList addresses;
+    for (const Json& entry : list)
+        if (text(entry, "qj_name").compare(model, Qt::CaseInsensitive) == 0) addresses << text(entry, "dll_url");
+    const QString shown = printableName(model);
+    if (addresses.isEmpty()) {
+        LogUtils::d(QStringLiteral("there is no ") + shown + QStringLiteral(" at http Server"));
+        co_return QString();
+    }
+    LogUtils::d((addresses.size() == 1 ? QStringLiteral("there is only one ") : QStringLiteral("there is more then one ")) +
+                shown + QStringLiteral(" at http Server"));
+    co_return QString(addresses.first());
+}
+
+QCoro::Task<bool> checkServerContainsSpecifiedMachine(QString model) {
+    LogUtils::d(QStringLiteral("check ") + printableName(model) + QStringLiteral(" at server"));
+    const QString address = co_await getConfigHrefByMachineType(model);
+    co_return !address.isEmpty();
+}
+
+} // namespace molv::http_getConfig

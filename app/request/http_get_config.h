@@ -1,0 +1,76 @@
+// The model configuration documents of the update service: their list, the download of every
+// document into "configAll" under a progress dialog, the reload or soft restart afterwards, and
+// look-ups in the list.
+#pragma once
+#include "app/models/progress_file.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+class QWidget;
+
+namespace molv {
+class InsProgress;
+}
+
+namespace molv::http_getConfig {
+
+using Json = nlohmann::ordered_json;
+
+// The parts of the soft restart that belong to the device state, the printer list and the store
+// client. Their owners install them; each one left empty does nothing.
+struct RestartHooks {
+    std::function<void()> closeConnectedPrinters; // starts closing every open printer, not awaited
+    std::function<void()> clearDeviceState;       // empties connectIdsList, batchIdsList, printerIdMap
+    std::function<void()> disconnectFromDatabase; // stops the store client, not awaited
+};
+void setRestartHooks(RestartHooks hooks);
+
+// Names of the settings' time-outs.
+inline constexpr const char* kListSendTimeout = "configList.send";
+inline constexpr const char* kListReceiveTimeout = "configList.receive";
+inline constexpr const char* kDocumentConnectTimeout = "configDocument.connect";
+inline constexpr const char* kDocumentReceiveTimeout = "configDocument.receive";
+inline constexpr const char* kRetryPause = "configDocument.retryPause";
+
+// Downloads every listed document under a progress dialog, then restarts (restart true, all
+// succeeded), reloads the configuration (restart false) or leaves the dialog to the operator.
+// True only when the list came and every document was written.
+QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart = true);
+
+// The list entries ({qj_name, dll_url} objects); an empty list on any failure.
+QCoro::Task<Json> readAllConfigFormWeb();
+
+// Downloads the entries in order, moving the row after each; true when every one succeeded.
+QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, QPointer<InsProgress> row, Json entries);
+// The progress after entry `index` of `count` (the last one gives 100).
+int progressAfter(int index, int count);
+
+// At most two downloads of the entry.
+QCoro::Task<bool> repeatDownIfFalse(Json entry);
+// One download into configAll; true only after a complete 200 reply was written.
+QCoro::Task<bool> downloadDllFile(Json entry);
+
+// Whether the marker file above the program folder switches the list to the test endpoint.
+QCoro::Task<bool> checkIsTest();
+
+// The soft restart: started here, nobody waits for it. It runs at most once per call.
+void exitApp(QWidget* context);
+
+// The service's names that no local model has, as "[A, B]", or "".
+QCoro::Task<QString> compareWithConfig();
+QCoro::Task<QString> getConfigHrefByMachineType(QString model);
+QCoro::Task<bool> checkServerContainsSpecifiedMachine(QString model);
+
+// Log line of a list reply that came with a status other than 200.
+void handelDioResponse(int statusCode, const QByteArray& body);
+
+// Whether a name from the service may become a file name in configAll.
+bool isSafeDocumentName(const QString& name);
+// The name with control characters escaped, for log lines and toasts.
+QString printableName(const QString& name);
+
+} // namespace molv::http_getConfig

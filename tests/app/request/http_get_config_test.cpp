@@ -1,0 +1,292 @@
+// The model configuration download against the update-service stand-in: list, documents, progress,
+// retries, refused names, the reload or restart afterwards, test mode and the look-ups.
+#include "app/request/http_get_config.h"
+
+#include "app/const/constant.h"
+#include "app/tool/data_converter.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/system_config.h"
+#include "app/tool/toast.h"
+#include "app/widgets/ins_progress.h"
+#include "app/widgets/widget_dialog.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/navigator.h"
+#include "platform/update_service/update_service.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace molv;
+using namespace molv::http_getConfig;
+using sim::Endpoint;
+using sim::Fault;
+using sim::UpdateService;
+
+namespace {
+
+Json model(const std::string& name) {
+    return Json{{"ModelName", name}, {"BasicSettingConfig", {{"IsEnable", true}}}};
+}
+
+struct HttpGetConfigTest : ::testing::Test {
+    test::ProgramDir dir;
+    UpdateService service;
+    Navigator navigator;
+    QStringList toasts;
+    int restartSteps = 0;
+
+    HttpGetConfigTest() {
+        test::useBuiltTranslations();
+        LogUtils::init();
+        system_config::resetForTests();
+        DataConverter::instance().resetForTests();
+        EXPECT_TRUE(service.start());
+        auto& s = Settings::instance();
+        s.setUpdateServiceBase(QString::fromStdString(service.baseUrl()));
+        s.setTestEndpointBase(QStringLiteral("http://127.0.0.1:9"));
+        s.setTestModeMarker(QStringLiteral("QA-MODE-2468"));
+        for (const char* name : {kListSendTimeout, kListReceiveTimeout, kDocumentConnectTimeout, kDocumentReceiveTimeout})
+            s.setTimeoutMs(QLatin1String(name), 1000);
+        s.setTimeoutMs(QLatin1String(kRetryPause), 1);
+        setToastHandler([this](const QString& t) { toasts << t; });
+        Constant::globalNavKey().attach(&navigator);
+        navigator.resize(1280, 720);
+        setRestartHooks({[this] { ++restartSteps; }, [this] { ++restartSteps; }, [this] { ++restartSteps; }});
+    }
+    ~HttpGetConfigTest() override {
+        setRestartHooks({});
+        setToastHandler({});
+        service.stop();
+        system_config::resetForTests();
+        DataConverter::instance().resetForTests();
+        LogUtils::resetForTests();
+    }
+
+    void addDocuments(const std::vector<std::string>& names) {
+        for (const auto& n : names) service.addDocument(n, UpdateService::toDocument({{"ModelList", Json::array({model(n)})}}));
+    }
+    QString configFile(const QString& name) const { return dir.file(QStringLiteral("configAll/") + name); }
+    QString log() const { return test::readFile(LogUtils::logFilePath()); }
+    static Json entry(const std::string& name, const std::string& url) { return Json{{"qj_name", name}, {"dll_url", url}}; }
+    // Lets detached work (the soft restart) run to its end.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST(HttpGetConfigProgress, RoundsToTheNearestPercentAndEndsAt100) {
+    const std::vector<std::pair<int, std::vector<int>>> cases{
+        {4, {25, 50, 75, 100}}, {3, {33, 67, 100}}, {8, {13, 25, 38, 50, 63, 75, 88, 100}}, {1, {100}}};
+    for (const auto& [n, expected] : cases) {
+        std::vector<int> got;
+        for (int i = 0; i < n; ++i) got.push_back(progressAfter(i, n));
+        EXPECT_EQ(got, expected) << n << " entries";
+    }
+}
+
+TEST_F(HttpGetConfigTest, TheListRequestAndItsEntries) {
+    addDocuments({"KL-420", "KP-80"});
+    const Json list = test::await(readAllConfigFormWeb());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["qj_name"], "KL-420");
+    EXPECT_EQ(list[0]["dll_url"], service.documentUrl("KL-420"));
+    const auto sent = service.requests(UpdateService::listPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(Json::parse(sent[0].body), (Json{{"qj_name", ""}}));
+    EXPECT_TRUE(log().contains(QStringLiteral("current is formal mode")));
+}
+
+TEST_F(HttpGetConfigTest, ListFailuresGiveAnEmptyListWithTheirOwnLogLine) {
+    Settings::instance().setTimeoutMs(QLatin1String(kListReceiveTimeout), 100);
+    addDocuments({"KL-420"});
+    struct Case {
+        Fault fault;
+        QString line;
+        bool toast;
+    };
+    const std::vector<Case> cases{
+        {Fault::serverError(), QStringLiteral("unknown err ,response  statusCode is500"), false},
+        {Fault::delay(3000), QStringLiteral("receive time out"), false},
+        {Fault::otherSuccess(204), QStringLiteral("get all Dll List Cause err [204]:unknown err"), true},
+        {Fault::badJson(), QStringLiteral("unknown err the list reply is not readable"), false},
+    };
+    for (const Case& c : cases) {
+        service.setFault(Endpoint::List, c.fault);
+        toasts.clear();
+        EXPECT_EQ(test::await(readAllConfigFormWeb()), Json::array()) << c.line.toStdString();
+        EXPECT_TRUE(log().contains(c.line)) << c.line.toStdString();
+        EXPECT_EQ(toasts.contains(tr(QStringLiteral("writeFail"))), c.toast) << c.line.toStdString();
+    }
+}
+
+TEST_F(HttpGetConfigTest, TestModeNeedsTheExactMarker) {
+    // The program one folder down, so the marker stays inside this test's folder.
+    QDir().mkpath(dir.file(QStringLiteral("bin")));
+    Settings::instance().setProgramDir(dir.file(QStringLiteral("bin")));
+    const QString marker = dir.file(QStringLiteral("test.ini"));
+    EXPECT_FALSE(test::await(checkIsTest()));
+    EXPECT_TRUE(log().contains(QStringLiteral("check test mode without file")));
+    const std::vector<std::pair<QByteArray, bool>> cases{
+        {"QA-MODE-2468", true}, {"QA-MODE-2468\n", false}, {"qa-mode-2468", false}, {" QA-MODE-2468", false}, {"", false}};
+    for (const auto& [content, on] : cases) {
+        test::writeFile(marker, content);
+        EXPECT_EQ(test::await(checkIsTest()), on) << content.toStdString();
+    }
+    // In test mode the list goes to the test endpoint, which is not the stand-in here.
+    test::writeFile(marker, "QA-MODE-2468");
+    EXPECT_EQ(test::await(readAllConfigFormWeb()), Json::array());
+    EXPECT_TRUE(service.requests(UpdateService::listPath).empty());
+    EXPECT_TRUE(log().contains(QStringLiteral("current is test mode")));
+    EXPECT_FALSE(log().contains(QStringLiteral("QA-MODE-2468")));
+}
+
+TEST_F(HttpGetConfigTest, ASecondAttemptRescuesAFailedDownload) {
+    addDocuments({"KL-420"});
+    service.setFault(Endpoint::Document, Fault::serverError().once(), "KL-420");
+    EXPECT_TRUE(test::await(repeatDownIfFalse(entry("KL-420", service.documentUrl("KL-420")))));
+    EXPECT_EQ(service.requests("/configs/KL-420.dll").size(), 2u);
+    EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("KL-420.dll"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("get one dll fail:KL-420")));
+    EXPECT_TRUE(log().contains(QStringLiteral("下载KL-420第1 次,下载结果为true")));
+
+    service.setFault(Endpoint::Document, Fault::serverError(), "KL-420");
+    EXPECT_FALSE(test::await(repeatDownIfFalse(entry("KL-420", service.documentUrl("KL-420")))));
+    EXPECT_TRUE(log().contains(QStringLiteral("下载KL-420第1 次,下载结果为false")));
+}
+
+TEST_F(HttpGetConfigTest, AFailedOrTruncatedDownloadKeepsTheOldDocument) {
+    addDocuments({"KL-420"});
+    QDir().mkpath(dir.file(QStringLiteral("configAll")));
+    test::writeFile(configFile(QStringLiteral("KL-420.dll")), "old good document");
+    Settings::instance().setTimeoutMs(QLatin1String(kDocumentReceiveTimeout), 100);
+    for (const Fault& f : {Fault::truncated(), Fault::serverError(), Fault::delay(3000), Fault::otherSuccess(204)}) {
+        service.setFault(Endpoint::Document, f, "KL-420");
+        EXPECT_FALSE(test::await(downloadDllFile(entry("KL-420", service.documentUrl("KL-420")))));
+        EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QStringLiteral("old good document"));
+    }
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("configAll"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    service.clearFaults();
+    EXPECT_TRUE(test::await(downloadDllFile(entry("KL-420", service.documentUrl("KL-420")))));
+    EXPECT_NE(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QStringLiteral("old good document"));
+}
+
+TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {
+    for (const char* bad : {"../evil", "..", "a/b", "a\\b", "C:x", "CON", "nul", "com1.txt", "LPT9", "name.", "name ",
+                            "bad\x01name", ""})
+        EXPECT_FALSE(isSafeDocumentName(QString::fromUtf8(bad))) << bad;
+    for (const char* good : {"KL-420", "KP 80", "COMPACT", "con1", "ML.420T"})
+        EXPECT_TRUE(isSafeDocumentName(QString::fromUtf8(good))) << good;
+
+    addDocuments({"KL-420"});
+    service.addListEntry("../evil", service.documentUrl("KL-420"));
+    service.addListEntry("KP-80", "file:///etc/passwd");
+    EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
+    EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("KL-420.dll"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("evil.dll"))));
+    EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("KP-80.dll"))));
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("configAll"))).entryList(QDir::Files).size(), 1);
+    // Only the good document was fetched.
+    EXPECT_EQ(service.requests("/configs/KL-420.dll").size(), 1u);
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last(), QStringLiteral("../evil KP-80 ") + tr(QStringLiteral("writeFail")));
+}
+
+TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
+    addDocuments({"KL-420", "KP-80", "KL-610"});
+    service.setFault(Endpoint::Document, Fault::serverError(), "KP-80");
+    EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
+    settle();
+    EXPECT_EQ(navigator.dialogCount(), 0);
+    ASSERT_TRUE(system_config::systemConfig().has_value());
+    EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 2u);
+    EXPECT_EQ(restartSteps, 0);
+    EXPECT_TRUE(toasts.contains(QStringLiteral("KP-80 ") + tr(QStringLiteral("writeFail"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("KP-80 writeFail")));
+}
+
+TEST_F(HttpGetConfigTest, TheProgressRowEndsAt100) {
+    addDocuments({"A1", "A2", "A3"});
+    auto* row = new InsProgress(QString(), 0);
+    const Json list = test::await(readAllConfigFormWeb());
+    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, QPointer<InsProgress>(row), list)));
+    EXPECT_EQ(row->value(), 100);
+    delete row;
+    // A row that is gone by then is skipped.
+    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, QPointer<InsProgress>(), list)));
+    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, QPointer<InsProgress>(), Json::array())));
+}
+
+TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {
+    addDocuments({"KL-420"});
+    EXPECT_TRUE(test::await(downLoadConfig(nullptr, true)));
+    settle();
+    EXPECT_EQ(navigator.dialogCount(), 0);
+    EXPECT_EQ(restartSteps, 3);
+    EXPECT_TRUE(toasts.contains(tr(QStringLiteral("RestartWait"))));
+    EXPECT_EQ(toasts.last(), tr(QStringLiteral("LoginAgain")));
+    ASSERT_NE(navigator.topPage(), nullptr);
+    EXPECT_EQ(navigator.depth(), 1);
+}
+
+TEST_F(HttpGetConfigTest, AFailureWithRestartLeavesTheDialogWhoseCloseIconRestarts) {
+    addDocuments({"KL-420"});
+    service.setFault(Endpoint::Document, Fault::serverError(), "KL-420");
+    EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
+    settle();
+    ASSERT_EQ(navigator.dialogCount(), 1);
+    EXPECT_EQ(restartSteps, 0);
+    auto* dialog = qobject_cast<WidgetDialog*>(navigator.topDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->closeIcon()->click();
+    settle();
+    EXPECT_EQ(navigator.dialogCount(), 0);
+    EXPECT_EQ(restartSteps, 3);
+}
+
+TEST_F(HttpGetConfigTest, AFailedListIsAFailureWithoutRestartOrReload) {
+    service.setFault(Endpoint::List, Fault::serverError());
+    EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
+    settle();
+    EXPECT_TRUE(toasts.contains(tr(QStringLiteral("writeFail"))));
+    ASSERT_EQ(navigator.dialogCount(), 1);
+    auto* dialog = qobject_cast<WidgetDialog*>(navigator.topDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->closeIcon()->click();
+    settle();
+    EXPECT_EQ(navigator.dialogCount(), 0);
+    EXPECT_EQ(restartSteps, 0);
+    EXPECT_FALSE(system_config::systemConfig().has_value());
+    EXPECT_FALSE(toasts.contains(tr(QStringLiteral("RestartWait"))));
+}
+
+TEST_F(HttpGetConfigTest, ComparisonAndLookUpIgnoreLetterCase) {
+    addDocuments({"KL-420", "KP-80", "KL-610"});
+    service.addListEntry("kp-80", "http://127.0.0.1:9/other.dll");
+    QDir().mkpath(dir.file(QStringLiteral("configAll")));
+    test::writeFile(configFile(QStringLiteral("local.dll")),
+                    QByteArray::fromStdString(Json{{"ModelList", Json::array({model("kl-420")})}}.dump()).toBase64());
+    system_config::initSystemConfig();
+    EXPECT_EQ(test::await(compareWithConfig()), QStringLiteral("[KP-80, KL-610, KP-80]"));
+
+    EXPECT_EQ(test::await(getConfigHrefByMachineType(QStringLiteral("kl-610"))),
+              QString::fromStdString(service.documentUrl("KL-610")));
+    EXPECT_TRUE(log().contains(QStringLiteral("there is only one kl-610 at http Server")));
+    EXPECT_EQ(test::await(getConfigHrefByMachineType(QStringLiteral("KP-80"))),
+              QString::fromStdString(service.documentUrl("KP-80")));
+    EXPECT_TRUE(log().contains(QStringLiteral("there is more then one KP-80 at http Server")));
+    EXPECT_FALSE(test::await(checkServerContainsSpecifiedMachine(QStringLiteral("ZZ-1"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("check ZZ-1 at server")));
+    EXPECT_TRUE(log().contains(QStringLiteral("there is no ZZ-1 at http Server")));
+    EXPECT_TRUE(test::await(checkServerContainsSpecifiedMachine(QStringLiteral("kp-80"))));
+
+    system_config::resetForTests();
+    DataConverter::instance().resetForTests();
+    service.setFault(Endpoint::List, Fault::serverError());
+    EXPECT_EQ(test::await(compareWithConfig()), QString());
+}
