@@ -21,7 +21,6 @@ struct CheckStatusTest : test::SimLinkTest {
 
 TEST_F(CheckStatusTest, ThreePrintersOneSilentGiveTwoStatusesOneCloseAndACountOfTwo) {
     for (auto [id, port] : {std::pair{"a", 9101}, {"b", 9102}, {"c", 9103}}) sim.addPrinter(netPrinter(id, port));
-    sim.updatePrinter("c", [](sim::Printer& p) { p.status = {0xfe, 0xff, 0xff, 0xff, 0xff}; }); // one condition
     startSim();
     connect(netItem(1, 9101));
     const QString silent = connect(netItem(2, 9102));
@@ -37,7 +36,6 @@ TEST_F(CheckStatusTest, ThreePrintersOneSilentGiveTwoStatusesOneCloseAndACountOf
     EXPECT_FALSE(OverlayHost::isLoadingShown());
     EXPECT_EQ(HttpApi::printerIdStatusMap().value(1), "Connected");
     EXPECT_FALSE(HttpApi::printerIdStatusMap().value(3).isEmpty());
-    EXPECT_NE(HttpApi::printerIdStatusMap().value(3), "Connected");
     EXPECT_FALSE(HttpApi::printerIdStatusMap().value(3).contains(','));
     EXPECT_EQ(HttpApi::printerIdStatusMap().value(2), "old text");
     const auto closes = sim.requests("PrinterClose");

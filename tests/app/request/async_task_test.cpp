@@ -4,6 +4,7 @@
 #include "platform/engine/error_hook.h"
 #include "tests/support/test_env.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
@@ -57,7 +58,11 @@ struct AsyncTaskTest : ::testing::Test {
         }
         return items;
     }
-    static void open(int item, const QString& how = QStringLiteral("go")) { gates.at(item)->sendPort().send(how); }
+    // Opens one gate and lets the event loop run until that task has gone on.
+    static void open(int item, const QString& how = QStringLiteral("go")) {
+        gates.at(item)->sendPort().send(how);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
     QStringList errors;
 };
 

@@ -3,6 +3,9 @@
 #include "app/request/printer_list.h"
 #include "tests/app/request/sim_link_fixture.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 using namespace molv;
 
 namespace {
@@ -24,6 +27,12 @@ Item usbItem(qint64 id, const QString& sn) {
     item.deviceRecord.interface = 0;
     item.deviceRecord.sn = sn;
     return item;
+}
+// Runs the event loop for a short while.
+void spin() {
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 } // namespace
 
@@ -163,9 +172,9 @@ TEST_F(ReconnectTest, CloseAllSendsACloseForEveryListedPrinterAndLeavesTheStateA
     connect(netItem(2, 9102));
     test::await(printer_list::getConnectPrinterList());
     // The closes are not awaited: let them arrive.
-    for (int i = 0; i < 200 && requestCount("PrinterClose") < 2; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    for (int i = 0; i < 200 && requestCount("PrinterClose") < 2; ++i) spin();
     EXPECT_EQ(requestCount("PrinterClose"), 2);
     EXPECT_EQ(HttpApi::batchIdsList().size(), 2);
-    for (int i = 0; i < 200 && !sim.handleOf("b").empty(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    for (int i = 0; i < 200 && !sim.handleOf("b").empty(); ++i) spin();
     EXPECT_TRUE(sim.handleOf("a").empty());
 }
