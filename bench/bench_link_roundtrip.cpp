@@ -68,7 +68,10 @@ QCoro::Task<void> readKeyInto(Exchange* x) {
 }
 
 QCoro::Task<void> openInto(Exchange* x) {
-    x->finish(co_await molv::promise::printerOpen(Json{{"interface", 0}, {"sn", "B1"}}));
+    Json record;
+    record["interface"] = 0;
+    record["sn"] = "B1";
+    x->finish(co_await molv::promise::printerOpen(record));
 }
 
 Json readKeyThroughLink() {

@@ -12,6 +12,7 @@
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
 #include "platform/update_service/update_service.h"
+#include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
