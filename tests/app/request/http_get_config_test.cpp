@@ -11,6 +11,7 @@
 #include "app/widgets/widget_dialog.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/translator.h"
 #include "platform/update_service/update_service.h"
 #include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
@@ -122,7 +123,7 @@ TEST_F(HttpGetConfigTest, ListFailuresGiveAnEmptyListWithTheirOwnLogLine) {
         toasts.clear();
         EXPECT_EQ(test::await(readAllConfigFormWeb()), Json::array()) << c.line.toStdString();
         EXPECT_TRUE(log().contains(c.line)) << c.line.toStdString();
-        EXPECT_EQ(toasts.contains(tr(QStringLiteral("writeFail"))), c.toast) << c.line.toStdString();
+        EXPECT_EQ(toasts.contains(molv::tr(QStringLiteral("writeFail"))), c.toast) << c.line.toStdString();
     }
 }
 
@@ -195,7 +196,7 @@ TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {
     // Only the good document was fetched.
     EXPECT_EQ(service.requests("/configs/KL-420.dll").size(), 1u);
     ASSERT_FALSE(toasts.isEmpty());
-    EXPECT_EQ(toasts.last(), QStringLiteral("../evil KP-80 ") + tr(QStringLiteral("writeFail")));
+    EXPECT_EQ(toasts.last(), QStringLiteral("../evil KP-80 ") + molv::tr(QStringLiteral("writeFail")));
 }
 
 TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
@@ -207,7 +208,7 @@ TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
     ASSERT_TRUE(system_config::systemConfig().has_value());
     EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 2u);
     EXPECT_EQ(restartSteps, 0);
-    EXPECT_TRUE(toasts.contains(QStringLiteral("KP-80 ") + tr(QStringLiteral("writeFail"))));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("KP-80 ") + molv::tr(QStringLiteral("writeFail"))));
     EXPECT_TRUE(log().contains(QStringLiteral("KP-80 writeFail")));
 }
 
@@ -229,8 +230,8 @@ TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {
     settle();
     EXPECT_EQ(navigator.dialogCount(), 0);
     EXPECT_EQ(restartSteps, 3);
-    EXPECT_TRUE(toasts.contains(tr(QStringLiteral("RestartWait"))));
-    EXPECT_EQ(toasts.last(), tr(QStringLiteral("LoginAgain")));
+    EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("RestartWait"))));
+    EXPECT_EQ(toasts.last(), molv::tr(QStringLiteral("LoginAgain")));
     ASSERT_NE(navigator.topPage(), nullptr);
     EXPECT_EQ(navigator.depth(), 1);
 }
@@ -254,7 +255,7 @@ TEST_F(HttpGetConfigTest, AFailedListIsAFailureWithoutRestartOrReload) {
     service.setFault(Endpoint::List, Fault::serverError());
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
     settle();
-    EXPECT_TRUE(toasts.contains(tr(QStringLiteral("writeFail"))));
+    EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("writeFail"))));
     ASSERT_EQ(navigator.dialogCount(), 1);
     auto* dialog = qobject_cast<WidgetDialog*>(navigator.topDialog());
     ASSERT_NE(dialog, nullptr);
@@ -263,7 +264,7 @@ TEST_F(HttpGetConfigTest, AFailedListIsAFailureWithoutRestartOrReload) {
     EXPECT_EQ(navigator.dialogCount(), 0);
     EXPECT_EQ(restartSteps, 0);
     EXPECT_FALSE(system_config::systemConfig().has_value());
-    EXPECT_FALSE(toasts.contains(tr(QStringLiteral("RestartWait"))));
+    EXPECT_FALSE(toasts.contains(molv::tr(QStringLiteral("RestartWait"))));
 }
 
 TEST_F(HttpGetConfigTest, ComparisonAndLookUpIgnoreLetterCase) {
