@@ -95,7 +95,7 @@ struct Reply {
 
 } // namespace
 
-std::string RecordedRequest::header(const std::string& lowerName) const {
+std::string UpdateRequest::header(const std::string& lowerName) const {
     const auto it = headers.find(lowerName);
     return it == headers.end() ? std::string() : it->second;
 }
@@ -136,7 +136,7 @@ struct UpdateService::Impl {
     std::optional<std::string> installer;
     std::map<Endpoint, Fault> faults;
     std::map<std::string, Fault> documentFaults;
-    std::vector<RecordedRequest> recorded;
+    std::vector<UpdateRequest> recorded;
 
     std::string base() const {
         const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -144,7 +144,7 @@ struct UpdateService::Impl {
     }
 
     void record(const httplib::Request& req) {
-        RecordedRequest r{req.method, req.path, req.body, {}};
+        UpdateRequest r{req.method, req.path, req.body, {}};
         for (const auto& [name, value] : req.headers) {
             if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
                 continue;
@@ -458,13 +458,13 @@ void UpdateService::clearFaults() {
     impl_->clearFaults();
 }
 
-std::vector<RecordedRequest> UpdateService::requests() const {
+std::vector<UpdateRequest> UpdateService::requests() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->recorded;
 }
 
-std::vector<RecordedRequest> UpdateService::requests(const std::string& path) const {
-    std::vector<RecordedRequest> out;
+std::vector<UpdateRequest> UpdateService::requests(const std::string& path) const {
+    std::vector<UpdateRequest> out;
     for (auto& r : requests())
         if (r.path == path) out.push_back(std::move(r));
     return out;

@@ -14,7 +14,7 @@
 
 namespace molv::sim {
 
-struct RecordedRequest {
+struct UpdateRequest {
     std::string method;
     std::string path;  // without the query
     std::string body;
@@ -71,9 +71,9 @@ public:
     bool setFault(Endpoint endpoint, const Fault& fault, const std::string& document = {});
     void clearFaults();
 
-    std::vector<RecordedRequest> requests() const;
+    std::vector<UpdateRequest> requests() const;
     // The recorded requests to one path.
-    std::vector<RecordedRequest> requests(const std::string& path) const;
+    std::vector<UpdateRequest> requests(const std::string& path) const;
     void clearRequests();
 
 private:

@@ -40,12 +40,6 @@ struct CertificateWriteTest : ::testing::Test {
             s.setTimeoutMs(QLatin1String(name), 2000);
         s.setDeviceService(QStringLiteral("127.0.0.1"), simulator.start());
     }
-    void SetUp() override {
-        // Both simulators define molv::sim::RecordedRequest; linked into one program their inline
-        // members collide and the records are destroyed with the wrong layout. Until one of them is
-        // renamed these tests cannot run here.
-        GTEST_SKIP() << "molv::sim::RecordedRequest is defined by both simulators";
-    }
     ~CertificateWriteTest() override {
         simulator.stop();
         LogUtils::resetForTests();
