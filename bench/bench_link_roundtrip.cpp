@@ -102,6 +102,7 @@ private:
 
 void RawHttpRoundTrip(benchmark::State& state) {
     httplib::Client client("127.0.0.1", simulator->port());
+    client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
     const std::string body = rawBody();
     long long trips = 0;
