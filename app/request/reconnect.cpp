@@ -27,15 +27,6 @@ bool isSerialPort(const QString& port) {
     return port.contains(QLatin1String("COM")) || port.contains(QLatin1String("ttyUSB"));
 }
 
-template <typename T>
-void putOptional(Json& json, const char* key, const std::optional<T>& value) {
-    if (!value) return;
-    if constexpr (std::is_same_v<T, QString>)
-        json[key] = value->toStdString();
-    else
-        json[key] = *value;
-}
-
 // Drops the printer that could not be opened and tells the operator which one.
 void dropUnreachable(qint64 id, const QString& name) {
     OverlayHost::dismissLoading();
@@ -66,23 +57,7 @@ QCoro::Task<Json> openOnce(Json record) {
 } // namespace
 
 Json deviceRecordJson(const TbDevice& d) {
-    Json json = Json::object();
-    json["id"] = d.id;
-    json["group_id"] = d.groupId;
-    json["name"] = d.name.toStdString();
-    putOptional(json, "status", d.status);
-    json["model"] = d.model.toStdString();
-    json["interface"] = d.interface;
-    putOptional(json, "sn", d.sn);
-    putOptional(json, "version", d.version);
-    putOptional(json, "serial_number", d.serialNumber);
-    putOptional(json, "baud_rate", d.baudRate);
-    putOptional(json, "parity_check", d.parityCheck);
-    putOptional(json, "stop_bit", d.stopBit);
-    putOptional(json, "ip", d.ip);
-    putOptional(json, "port", d.port);
-    putOptional(json, "lpt", d.lpt);
-    return json;
+    return d.toJson();
 }
 
 QCoro::Task<QList<connectResult>> reconnect() {
