@@ -14,23 +14,10 @@
 
 namespace molv::test {
 
-namespace detail {
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> guarded(QCoro::Task<T> task) {
-    try {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{co_await std::move(task), nullptr};
-    } catch (...) {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, std::current_exception()};
-    }
-}
-} // namespace detail
-
-// Like await, but a task that throws rethrows here (QCoro's waitFor would wait for ever).
+// test::await already hands a task's exception on; kept as the name these tests use.
 template <typename T>
 T awaitOrThrow(QCoro::Task<T>&& task) {
-    auto [value, error] = await(detail::guarded(std::move(task)));
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
+    return await(std::move(task));
 }
 
 class DeviceLinkTest : public ::testing::Test {
