@@ -236,6 +236,7 @@ struct UpdateService::Impl {
     }
 
     void routes() {
+        server.set_tcp_nodelay(true); // no Nagle wait between the headers and the body
         server.Post(R"(/api/annex\.molv_link/molvLinkDllList)", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
             Json body;
