@@ -6,7 +6,6 @@
 #include "app/home/product_repository.h"
 #include "platform/ui/screen_scale.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace molv {
@@ -26,26 +25,11 @@ int keyFlex(HomeLetterMenuType type) {
 
 } // namespace
 
-LetterKey::LetterKey(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {}
+LetterKey::LetterKey(QString title, QWidget* parent) : TapArea(parent), title_(std::move(title)) {}
 
 void LetterKey::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, qRound(ssp(42))));
-    p.setFont(font);
-    p.setPen(AppColors::keyboardNumberColor());
-    p.drawText(rect(), Qt::AlignCenter, title_);
-}
-
-void LetterKey::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-}
-
-void LetterKey::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (tap) emit tapped();
+    paintCentredText(p, rect(), Qt::white, title_, 42, AppColors::keyboardNumberColor());
 }
 
 ProductLetterKeyboard::ProductLetterKeyboard(QWidget* parent) : QWidget(parent) {

@@ -1,27 +1,21 @@
 // The till's bottom panel with the letter keyboard; every letter key, "↓" and "←" included,
 // appends its title to the search keyword.
 #pragma once
-#include <QWidget>
+#include "app/home/tap_area.h"
 
 namespace molv {
 
-class LetterKey : public QWidget {
+class LetterKey : public TapArea {
     Q_OBJECT
 public:
     explicit LetterKey(QString title, QWidget* parent = nullptr);
     QString title() const { return title_; }
 
-signals:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString title_;
-    bool pressed_ = false;
 };
 
 class ProductLetterKeyboard : public QWidget {

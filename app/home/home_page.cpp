@@ -7,6 +7,7 @@
 #include "app/home/home_bottom_dashboard.h"
 #include "app/home/home_product_list_view_bloc.h"
 #include "app/home/home_right_dashboard.h"
+#include "app/home/tap_area.h"
 #include "app/home/home_ticker_bloc.h"
 #include "app/home/home_title_component_view.h"
 #include "app/home/time_view.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/screen_scale.h"
 
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -24,11 +24,14 @@ namespace molv {
 
 namespace {
 
-class ShutdownButton : public QWidget {
+class ShutdownButton : public TapArea {
 public:
-    explicit ShutdownButton(QWidget* parent) : QWidget(parent) {
+    explicit ShutdownButton(QWidget* parent) : TapArea(parent) {
         setObjectName(QStringLiteral("homeShutdown"));
         picture_.load(assetPath(QStringLiteral("assets/images/home_shutdown.png")));
+        connect(this, &TapArea::tapped, this, [this] {
+            if (Navigator* navigator = Navigator::of(this)) navigator->popFrom(this);
+        });
     }
 
 protected:
@@ -44,17 +47,9 @@ protected:
                                .boundedTo(picture_.size());
         p.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture_);
     }
-    void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool tap = pressed_ && rect().contains(event->position().toPoint());
-        pressed_ = false;
-        if (!tap) return;
-        if (Navigator* navigator = Navigator::of(this)) navigator->popFrom(this);
-    }
 
 private:
     QPixmap picture_;
-    bool pressed_ = false;
 };
 
 // The product area holds no products yet; it offers its component to whatever comes to live in it.

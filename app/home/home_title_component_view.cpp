@@ -1,6 +1,7 @@
 #include "app/home/home_title_component_view.h"
 
 #include "app/const/app_colors.h"
+#include "app/home/tap_area.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QFontMetricsF>
@@ -17,12 +18,7 @@ HomeComponentTitle::HomeComponentTitle(const QString& text, QWidget* parent) : Q
 
 void HomeComponentTitle::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, qRound(ssp(23))));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, text_);
+    paintCentredText(p, rect(), Qt::black, text_, 23, Qt::white);
 }
 
 HomeTitleComponentView::HomeTitleComponentView(double weight, QString unit, QWidget* parent)

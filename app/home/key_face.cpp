@@ -4,7 +4,6 @@
 #include "platform/ui/screen_scale.h"
 
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +14,7 @@ constexpr double kRadius = 2.8;
 constexpr double kShadowOffset = 2;
 } // namespace
 
-KeyFace::KeyFace(QWidget* content, Fill fill, QWidget* parent) : QWidget(parent), content_(content), fill_(fill) {
+KeyFace::KeyFace(QWidget* content, Fill fill, QWidget* parent) : TapArea(parent), content_(content), fill_(fill) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     if (content_) {
         content_->setParent(this);
@@ -60,16 +59,6 @@ void KeyFace::paintEvent(QPaintEvent*) {
     }
     }
     p.drawRoundedRect(face, radius, radius);
-}
-
-void KeyFace::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-}
-
-void KeyFace::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (tap) emit tapped();
 }
 
 } // namespace molv

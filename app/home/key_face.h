@@ -1,12 +1,11 @@
 // The face of a till key: a rounded box with a soft shadow below, filled white, in the theme
-// colour, with the blue gradient or the selected colour; its content lies on it. A press and
-// release inside is a tap.
+// colour, with the blue gradient or the selected colour; its content lies on it.
 #pragma once
-#include <QWidget>
+#include "app/home/tap_area.h"
 
 namespace molv {
 
-class KeyFace : public QWidget {
+class KeyFace : public TapArea {
     Q_OBJECT
 public:
     enum class Fill { White, Theme, Gradient, Selected };
@@ -19,14 +18,9 @@ public:
     // How often the face was redrawn from the till state (state-dependent faces only).
     int rebuilds() const { return rebuilds_; }
 
-signals:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void countRebuild() { ++rebuilds_; }
 
 private:
@@ -34,7 +28,6 @@ private:
 
     QWidget* content_;
     Fill fill_;
-    bool pressed_ = false;
     int rebuilds_ = 0;
 };
 

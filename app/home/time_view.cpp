@@ -1,7 +1,7 @@
 #include "app/home/time_view.h"
 
 #include "app/home/home_ticker_bloc.h"
-#include "platform/ui/screen_scale.h"
+#include "app/home/tap_area.h"
 
 #include <QPainter>
 
@@ -21,12 +21,7 @@ TimeView::TimeView(HomeTickerBloc* ticker, QWidget* parent) : QWidget(parent), t
 
 void TimeView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, qRound(ssp(18))));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, text_);
+    paintCentredText(p, rect(), Qt::black, text_, 18, Qt::white);
 }
 
 } // namespace molv
