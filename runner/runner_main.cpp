@@ -6,12 +6,14 @@
 #include "platform/os/command_line.h"
 #include "platform/os/console_attach.h"
 #include "platform/os/library_search.h"
+#include "platform/scale_driver/simulated_scale.h"
 #include "runner/engine_window.h"
 #include "runner/service_channel.h"
 
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace molv {
 
@@ -32,6 +34,13 @@ int runConsole(int argc, char** argv) {
     auto& settings = Settings::instance();
     settings.load(qEnvironmentVariableIsSet("MOLV_SETTINGS_FILE") ? qEnvironmentVariable("MOLV_SETTINGS_FILE")
                                                                    : programDir + QStringLiteral("/settings.ini"));
+
+    // The real scale driver is not part of this system; a simulated one only when asked for.
+    std::unique_ptr<scale::SimulatedScale> simulatedScale;
+    if (const auto feed = scale::SimulatedScale::feedFromArguments(arguments)) {
+        simulatedScale = std::make_unique<scale::SimulatedScale>();
+        simulatedScale->start(*feed);
+    }
 
     EngineWindow window(Project{QDir(programDir).absoluteFilePath(QStringLiteral("data")), arguments});
     if (!window.CreateVisibleWindow(QStringLiteral("molv_console"), QPoint(10, 10), QSize(1280, 720))) return 1;
