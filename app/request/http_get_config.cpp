@@ -228,7 +228,8 @@ QCoro::Task<void> softRestart(QPointer<QWidget> context) {
     system_config::initSystemConfigRestart();
     showToast(tr(QStringLiteral("LoginAgain")));
     OverlayHost::dismissLoading();
-    if (nav) nav->pushNamed(QStringLiteral("login"));
+    // The stack is replaced: no settings shell of the ended session stays alive below the login.
+    if (nav) nav->replaceStack({QStringLiteral("login")});
     run(hooks().disconnectFromDatabase);
     co_return;
 }

@@ -1,5 +1,7 @@
 #include "app/tool/redact.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -69,6 +71,18 @@ QString plainText(const nlohmann::ordered_json& value, std::initializer_list<std
     std::string out;
     writePlain(json(value, extraKeys), out);
     return QString::fromStdString(out);
+}
+
+QString errorText(const QString& text, const QStringList& secrets) {
+    QString out = text;
+    // Longest first, so that a secret inside another one does not leave the rest of the longer one.
+    QStringList ordered = secrets;
+    std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& secret : ordered)
+        if (!secret.isEmpty()) out.replace(secret, QString::fromLatin1(kMask));
+    static const QRegularExpression userInfo(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/@]*@)"));
+    out.replace(userInfo, QStringLiteral("\\1") + QString::fromLatin1(kMask) + QLatin1Char('@'));
+    return out;
 }
 
 QString hidden(const QString&) {

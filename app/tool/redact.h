@@ -1,6 +1,7 @@
 // The one redaction helper: what a log line may show of a request, a reply or a secret.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <initializer_list>
 #include <string_view>
@@ -19,6 +20,10 @@ nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initialize
 // The plain text form of a request or reply for a log line: "{key: value, key: value}", nested objects
 // and lists alike, texts without quotes, "null" for null; every secret value (as in `json`) masked.
 QString plainText(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys = {});
+
+// An error text for a log line: the user-info of every address in it ("mysql://user:pass@host") and
+// every occurrence of the given secrets masked. Errors of a store connection can carry both.
+QString errorText(const QString& text, const QStringList& secrets = {});
 
 // The mask itself, for a value that is secret as a whole (a setkey value, a PEM text).
 QString hidden(const QString& secret);
