@@ -1,7 +1,6 @@
 #include "app/main.h"
 
 #include "app/app.h"
-#include "app/login/login_store.h"
 #include "app/tool/app_lifecycle_observer.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/cache_utils.h"
@@ -111,8 +110,6 @@ QWidget* main(const QStringList&) {
     installErrorHooks();
     getDirByProvider::moveFolderIfNeeded();
     auto* root = new App(language);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &login_store::stopEngine);
     QTimer::singleShot(0, root, &afterRootBuilt);
     return root;
 }

@@ -1,11 +1,11 @@
 #include "app/databases/global_db.h"
 
 #include "app/databases/entities.h"
+#include "app/tool/assets.h"
 #include "app/tool/console.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"
-#include "platform/engine/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -62,11 +62,11 @@ void startSeedRow(const std::shared_ptr<AppDatabase>& db, const QString& table, 
 
 // Starts one insert per seed row without waiting for any; a bad row or a refused one fails alone
 // through the error hook. A missing or bad asset stops the seeding with an error.
-void seed(const std::shared_ptr<AppDatabase>& db, const QString& assetDir) {
+void seed(const std::shared_ptr<AppDatabase>& db) {
     console::print(QStringLiteral("seed tables: ") + seedTables().join(QStringLiteral(", ")));
     for (const QString& table : seedTables()) {
         const QString assetName = QStringLiteral("assets/") + table + QStringLiteral(".json");
-        const Json records = readRecords(assetDir + QLatin1Char('/') + table + QStringLiteral(".json"), assetName);
+        const Json records = readRecords(assets::filePath(assetName), assetName);
         for (const Json& row : records) startSeedRow(db, table, row);
     }
 }
@@ -75,15 +75,6 @@ void seed(const std::shared_ptr<AppDatabase>& db, const QString& assetDir) {
 GlobalDB& GlobalDB::instance() {
     static GlobalDB db;
     return db;
-}
-
-void GlobalDB::setAssetDir(const QString& dir) {
-    assetDir_ = dir;
-}
-
-QString GlobalDB::assetDir() const {
-    if (!assetDir_.isEmpty()) return assetDir_;
-    return Settings::instance().programDir() + QStringLiteral("/data/assets");
 }
 
 void GlobalDB::Waiter::await_suspend(std::coroutine_handle<> h) {
@@ -147,7 +138,7 @@ QCoro::Task<std::shared_ptr<AppDatabase>> GlobalDB::openAndSeed() {
     database_ = co_await std::move(opening);
     if (!existed) {
         console::print(QStringLiteral("4"));
-        seed(database_, assetDir());
+        seed(database_);
     }
     console::print(QStringLiteral("5"));
     co_return std::shared_ptr<AppDatabase>(database_);

@@ -20,10 +20,6 @@ public:
     // file, after the database has been kept. UI thread only.
     QCoro::Task<std::shared_ptr<AppDatabase>> database();
 
-    // Where the seed assets are read from; empty means data/assets in the program folder.
-    void setAssetDir(const QString& dir);
-    QString assetDir() const;
-
     // Forgets the open database once its queued statements have run (tests).
     void resetForTests();
 
@@ -50,7 +46,6 @@ private:
     std::shared_ptr<AppDatabase> database_;
     bool opening_ = false;
     std::deque<std::shared_ptr<WaitSlot>> waiters_;
-    QString assetDir_;
 };
 
 } // namespace molv

@@ -132,7 +132,7 @@ QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
         }
     } catch (const std::exception& e) {
         if (!self) co_return;
-        const QString text = redact::errorText(QString::fromUtf8(e.what()), {password, source.password});
+        const QString text = redact::errorText(QString::fromUtf8(e.what()), {password, source.password, QString::fromLatin1(source.password.toUtf8().toPercentEncoding())});
         LogUtils::d(QStringLiteral("e: ") + text);
         log::debugLog(text);
     }

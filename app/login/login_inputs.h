@@ -1,6 +1,6 @@
 // The validated inputs of the login form: the user name, the password and the data source.
 #pragma once
-#include "app/login/database_config.h"
+#include "app/orm/database_config.h"
 #include "platform/ui/form_input.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // What the login needs of the store: a new client on the chosen data source, the rows of one user
 // name, and the re-hash of a row that still holds a clear password.
 #pragma once
-#include "app/login/database_config.h"
+#include "app/orm/database_config.h"
 #include "app/src/generated/prisma/prisma_models.h"
 
 #include <QCoroTask>
@@ -17,7 +17,5 @@ QCoro::Task<void> open(DatabaseConfig config);
 QCoro::Task<std::vector<User>> usersNamed(QString userName);
 // Stores the hashed form of the password in the row.
 QCoro::Task<void> storePasswordHash(std::int64_t id, QString hashed);
-// Stops the store's engine at once (the application is quitting; nothing can be awaited any more).
-void stopEngine();
 
 } // namespace molv::login_store

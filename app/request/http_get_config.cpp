@@ -1,6 +1,9 @@
 #include "app/request/http_get_config.h"
 
 #include "app/const/constant.h"
+#include "app/orm/creat_prisma.h"
+#include "app/request/http_api.h"
+#include "app/request/printer_list.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/system_config.h"
@@ -34,15 +37,6 @@ namespace {
 
 const QString kListPath = QStringLiteral("/api/annex.molv_link/molvLinkDllList");
 const QString kConfigFolder = QStringLiteral("configAll");
-
-RestartHooks& hooks() {
-    static RestartHooks h;
-    return h;
-}
-
-void run(const std::function<void()>& hook) {
-    if (hook) hook();
-}
 
 enum class Expiry { None, Connect, Send, Receive };
 
@@ -219,8 +213,12 @@ struct PendingRestart {
 };
 
 QCoro::Task<void> softRestart(QPointer<QWidget> context) {
-    run(hooks().closeConnectedPrinters);
-    run(hooks().clearDeviceState);
+    // Every open printer is closed and forgotten, and the store client stopped: the login that
+    // follows starts from nothing.
+    detach(printer_list::getConnectPrinterList());
+    HttpApi::connectIdsList().clear();
+    HttpApi::batchIdsList().clear();
+    HttpApi::printerIdMap().clear();
     showToast(tr(QStringLiteral("RestartWait")));
     QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
     if (!nav) nav = Constant::globalNavKey().currentState();
@@ -230,15 +228,12 @@ QCoro::Task<void> softRestart(QPointer<QWidget> context) {
     OverlayHost::dismissLoading();
     // The stack is replaced: no settings shell of the ended session stays alive below the login.
     if (nav) nav->replaceStack({QStringLiteral("login")});
-    run(hooks().disconnectFromDatabase);
+    detach(creat_prisma::disconnectFromDatabase());
     co_return;
 }
 
 } // namespace
 
-void setRestartHooks(RestartHooks h) {
-    hooks() = std::move(h);
-}
 
 bool isSafeDocumentName(const QString& name) {
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String("..")) ||

@@ -20,15 +20,6 @@ namespace molv::http_getConfig {
 
 using Json = nlohmann::ordered_json;
 
-// The parts of the soft restart that belong to the device state, the printer list and the store
-// client. Their owners install them; each one left empty does nothing.
-struct RestartHooks {
-    std::function<void()> closeConnectedPrinters; // starts closing every open printer, not awaited
-    std::function<void()> clearDeviceState;       // empties connectIdsList, batchIdsList, printerIdMap
-    std::function<void()> disconnectFromDatabase; // stops the store client, not awaited
-};
-void setRestartHooks(RestartHooks hooks);
-
 // Names of the settings' time-outs.
 inline constexpr const char* kListSendTimeout = "configList.send";
 inline constexpr const char* kListReceiveTimeout = "configList.receive";

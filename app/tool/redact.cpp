@@ -73,20 +73,21 @@ QString plainText(const nlohmann::ordered_json& value, std::initializer_list<std
     return QString::fromStdString(out);
 }
 
-QString errorText(const QString& text, const QStringList& secrets) {
-    QString out = text;
-    // Longest first, so that a secret inside another one does not leave the rest of the longer one.
-    QStringList ordered = secrets;
-    std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& secret : ordered)
-        if (!secret.isEmpty()) out.replace(secret, QString::fromLatin1(kMask));
-    static const QRegularExpression userInfo(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/@]*@)"));
-    out.replace(userInfo, QStringLiteral("\\1") + QString::fromLatin1(kMask) + QLatin1Char('@'));
-    return out;
-}
-
 QString hidden(const QString&) {
     return QString::fromLatin1(kMask);
+}
+
+QString withoutSecrets(QString text, std::initializer_list<QString> secrets) {
+    for (const QString& secret : secrets)
+        if (!secret.isEmpty()) text.replace(secret, QLatin1String(kMask));
+    return text;
+}
+
+QString errorText(QString text, std::initializer_list<QString> secrets) {
+    text = withoutSecrets(std::move(text), secrets);
+    static const QRegularExpression userInfo(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/@]*@)"));
+    text.replace(userInfo, QStringLiteral("\\1") + QLatin1String(kMask) + QLatin1Char('@'));
+    return text;
 }
 
 } // namespace molv::redact

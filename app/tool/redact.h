@@ -1,7 +1,6 @@
 // The one redaction helper: what a log line may show of a request, a reply or a secret.
 #pragma once
 #include <QString>
-#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <initializer_list>
 #include <string_view>
@@ -21,11 +20,15 @@ nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initialize
 // and lists alike, texts without quotes, "null" for null; every secret value (as in `json`) masked.
 QString plainText(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys = {});
 
-// An error text for a log line: the user-info of every address in it ("mysql://user:pass@host") and
-// every occurrence of the given secrets masked. Errors of a store connection can carry both.
-QString errorText(const QString& text, const QStringList& secrets = {});
-
 // The mask itself, for a value that is secret as a whole (a setkey value, a PEM text).
 QString hidden(const QString& secret);
+
+// `text` with every occurrence of each non-empty secret masked: for error texts that may quote a
+// password or a URL that carries one.
+QString withoutSecrets(QString text, std::initializer_list<QString> secrets);
+
+// An error text for a log line: as withoutSecrets, and the user-info of every address in it
+// ("mysql://user:pass@host") masked too, since a store's connection error can quote its URL.
+QString errorText(QString text, std::initializer_list<QString> secrets = {});
 
 } // namespace molv::redact

@@ -79,6 +79,9 @@ int DeviceSimulator::start() {
     const size_t threads = static_cast<size_t>(std::max(1, options_.threads));
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_keep_alive_timeout(options_.keepAliveSeconds);
+    // Headers and body go out in two writes: without this, Nagle holds the body back for the
+    // client's delayed ACK and every exchange pays some 40 ms.
+    server_->set_tcp_nodelay(true);
     server_->set_keep_alive_max_count(100);
     server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
     server_->Post("/_sim/fault", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });

@@ -14,15 +14,15 @@ constexpr std::array<std::pair<const char*, Endpoint>, 4> endpointNames{{
     {"installer", Endpoint::Installer},
 }};
 
-constexpr std::array<std::pair<const char*, FaultKind>, 8> kindNames{{
-    {"none", FaultKind::None},
-    {"server_error", FaultKind::ServerError},
-    {"other_success", FaultKind::OtherSuccess},
-    {"delay", FaultKind::Delay},
-    {"bad_json", FaultKind::BadJson},
-    {"empty_list", FaultKind::EmptyList},
-    {"truncated", FaultKind::Truncated},
-    {"corrupt", FaultKind::Corrupt},
+constexpr std::array<std::pair<const char*, UpdateFaultKind>, 8> kindNames{{
+    {"none", UpdateFaultKind::None},
+    {"server_error", UpdateFaultKind::ServerError},
+    {"other_success", UpdateFaultKind::OtherSuccess},
+    {"delay", UpdateFaultKind::Delay},
+    {"bad_json", UpdateFaultKind::BadJson},
+    {"empty_list", UpdateFaultKind::EmptyList},
+    {"truncated", UpdateFaultKind::Truncated},
+    {"corrupt", UpdateFaultKind::Corrupt},
 }};
 
 template <typename T, std::size_t N>
@@ -45,22 +45,22 @@ bool readInt(const nlohmann::ordered_json& request, const char* key, int* out, s
 
 } // namespace
 
-bool faultApplies(Endpoint endpoint, const Fault& fault) {
+bool faultApplies(Endpoint endpoint, const UpdateFault& fault) {
     if (fault.times == 0 || fault.times < -1) return false;
     switch (fault.kind) {
-    case FaultKind::None:
-    case FaultKind::ServerError:
-    case FaultKind::Truncated:
+    case UpdateFaultKind::None:
+    case UpdateFaultKind::ServerError:
+    case UpdateFaultKind::Truncated:
         return true;
-    case FaultKind::OtherSuccess:
+    case UpdateFaultKind::OtherSuccess:
         return fault.status > 200 && fault.status < 300;
-    case FaultKind::Delay:
+    case UpdateFaultKind::Delay:
         return fault.delayMs >= 0;
-    case FaultKind::BadJson:
+    case UpdateFaultKind::BadJson:
         return endpoint != Endpoint::Installer;
-    case FaultKind::EmptyList:
+    case UpdateFaultKind::EmptyList:
         return endpoint == Endpoint::List;
-    case FaultKind::Corrupt:
+    case UpdateFaultKind::Corrupt:
         return endpoint == Endpoint::Document || endpoint == Endpoint::Installer;
     }
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 #include "app/authentication/current_user.h"
 #include "app/databases/global_db.h"
+#include "app/tool/assets.h"
 #include "platform/engine/error_hook.h"
 #include "tests/support/test_env.h"
 
@@ -18,14 +19,14 @@ class AppDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GlobalDB::instance().resetForTests();
-        GlobalDB::instance().setAssetDir(QStringLiteral(MOLV_TEST_DATA_DIR "/assets"));
+        assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
         setErrorHandler([this](const QString& message) { errors << message; });
         CurrentUser::clearForTests();
     }
     void TearDown() override {
         QCoreApplication::processEvents();
         GlobalDB::instance().resetForTests();
-        GlobalDB::instance().setAssetDir({});
+        assets::setRootForTests({});
         setErrorHandler(nullptr);
         CurrentUser::clearForTests();
     }

@@ -36,7 +36,7 @@ protected:
         QDir().mkpath(copy);
         for (const QString& t : kSeeded)
             QFile::copy(QStringLiteral(MOLV_TEST_DATA_DIR "/assets/") + t + ".json", copy + "/" + t + ".json");
-        GlobalDB::instance().setAssetDir(copy);
+        assets::setRootForTests(dir.path());
         return copy;
     }
 };

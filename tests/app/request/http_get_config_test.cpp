@@ -1,6 +1,8 @@
 // The model configuration download against the update-service stand-in: list, documents, progress,
 // retries, refused names, the reload or restart afterwards, test mode and the look-ups.
 #include "app/request/http_get_config.h"
+#include "app/request/http_api.h"
+#include "platform/device_service/device_simulator.h"
 
 #include "app/const/constant.h"
 #include "app/tool/data_converter.h"
@@ -17,6 +19,7 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -24,7 +27,7 @@
 using namespace molv;
 using namespace molv::http_getConfig;
 using sim::Endpoint;
-using sim::Fault;
+using sim::UpdateFault;
 using sim::UpdateService;
 
 namespace {
@@ -38,7 +41,7 @@ struct HttpGetConfigTest : ::testing::Test {
     UpdateService service;
     Navigator navigator;
     QStringList toasts;
-    int restartSteps = 0;
+    sim::DeviceSimulator devices;
 
     HttpGetConfigTest() {
         test::useBuiltTranslations();
@@ -56,15 +59,35 @@ struct HttpGetConfigTest : ::testing::Test {
         setToastHandler([this](const QString& t) { toasts << t; });
         Constant::globalNavKey().attach(&navigator);
         navigator.resize(1280, 720);
-        setRestartHooks({[this] { ++restartSteps; }, [this] { ++restartSteps; }, [this] { ++restartSteps; }});
+        // One printer in the device state; a restart forgets it and asks the service for its list.
+        s.setDeviceService(QStringLiteral("127.0.0.1"), devices.start());
+        HttpApi::resetForTests();
+        HttpApi::printerIdMap().insert(1, QStringLiteral("h1"));
+        HttpApi::connectIdsList() << 1;
+        HttpApi::batchIdsList() << 1;
     }
     ~HttpGetConfigTest() override {
-        setRestartHooks({});
+        devices.stop();
+        HttpApi::resetForTests();
         setToastHandler({});
         service.stop();
         system_config::resetForTests();
         DataConverter::instance().resetForTests();
         LogUtils::resetForTests();
+    }
+
+    bool restarted() {
+        const bool cleared = HttpApi::printerIdMap().isEmpty() && HttpApi::connectIdsList().isEmpty() && HttpApi::batchIdsList().isEmpty();
+        for (int i = 0; cleared && i < 400 && !listAsked(); ++i) {
+            settle();
+            QThread::msleep(5);
+        }
+        return cleared && listAsked();
+    }
+    bool listAsked() {
+        for (const auto& r : devices.requests())
+            if (r.funcname == "GetUseablePrinterList") return true;
+        return false;
     }
 
     void addDocuments(const std::vector<std::string>& names) {
@@ -108,15 +131,15 @@ TEST_F(HttpGetConfigTest, ListFailuresGiveAnEmptyListWithTheirOwnLogLine) {
     Settings::instance().setTimeoutMs(QLatin1String(kListReceiveTimeout), 100);
     addDocuments({"KL-420"});
     struct Case {
-        Fault fault;
+        UpdateFault fault;
         QString line;
         bool toast;
     };
     const std::vector<Case> cases{
-        {Fault::serverError(), QStringLiteral("unknown err ,response  statusCode is500"), false},
-        {Fault::delay(3000), QStringLiteral("receive time out"), false},
-        {Fault::otherSuccess(204), QStringLiteral("get all Dll List Cause err [204]:unknown err"), true},
-        {Fault::badJson(), QStringLiteral("unknown err the list reply is not readable"), false},
+        {UpdateFault::serverError(), QStringLiteral("unknown err ,response  statusCode is500"), false},
+        {UpdateFault::delay(3000), QStringLiteral("receive time out"), false},
+        {UpdateFault::otherSuccess(204), QStringLiteral("get all Dll List Cause err [204]:unknown err"), true},
+        {UpdateFault::badJson(), QStringLiteral("unknown err the list reply is not readable"), false},
     };
     for (const Case& c : cases) {
         service.setFault(Endpoint::List, c.fault);
@@ -150,14 +173,14 @@ TEST_F(HttpGetConfigTest, TestModeNeedsTheExactMarker) {
 
 TEST_F(HttpGetConfigTest, ASecondAttemptRescuesAFailedDownload) {
     addDocuments({"KL-420"});
-    service.setFault(Endpoint::Document, Fault::serverError().once(), "KL-420");
+    service.setFault(Endpoint::Document, UpdateFault::serverError().once(), "KL-420");
     EXPECT_TRUE(test::await(repeatDownIfFalse(entry("KL-420", service.documentUrl("KL-420")))));
     EXPECT_EQ(service.requests("/configs/KL-420.dll").size(), 2u);
     EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("KL-420.dll"))));
     EXPECT_TRUE(log().contains(QStringLiteral("get one dll fail:KL-420")));
     EXPECT_TRUE(log().contains(QStringLiteral("下载KL-420第1 次,下载结果为true")));
 
-    service.setFault(Endpoint::Document, Fault::serverError(), "KL-420");
+    service.setFault(Endpoint::Document, UpdateFault::serverError(), "KL-420");
     EXPECT_FALSE(test::await(repeatDownIfFalse(entry("KL-420", service.documentUrl("KL-420")))));
     EXPECT_TRUE(log().contains(QStringLiteral("下载KL-420第1 次,下载结果为false")));
 }
@@ -167,7 +190,7 @@ TEST_F(HttpGetConfigTest, AFailedOrTruncatedDownloadKeepsTheOldDocument) {
     QDir().mkpath(dir.file(QStringLiteral("configAll")));
     test::writeFile(configFile(QStringLiteral("KL-420.dll")), "old good document");
     Settings::instance().setTimeoutMs(QLatin1String(kDocumentReceiveTimeout), 100);
-    for (const Fault& f : {Fault::truncated(), Fault::serverError(), Fault::delay(3000), Fault::otherSuccess(204)}) {
+    for (const UpdateFault& f : {UpdateFault::truncated(), UpdateFault::serverError(), UpdateFault::delay(3000), UpdateFault::otherSuccess(204)}) {
         service.setFault(Endpoint::Document, f, "KL-420");
         EXPECT_FALSE(test::await(downloadDllFile(entry("KL-420", service.documentUrl("KL-420")))));
         EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QStringLiteral("old good document"));
@@ -201,13 +224,13 @@ TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {
 
 TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
     addDocuments({"KL-420", "KP-80", "KL-610"});
-    service.setFault(Endpoint::Document, Fault::serverError(), "KP-80");
+    service.setFault(Endpoint::Document, UpdateFault::serverError(), "KP-80");
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
     settle();
     EXPECT_EQ(navigator.dialogCount(), 0);
     ASSERT_TRUE(system_config::systemConfig().has_value());
     EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 2u);
-    EXPECT_EQ(restartSteps, 0);
+    EXPECT_FALSE(restarted());
     EXPECT_TRUE(toasts.contains(QStringLiteral("KP-80 ") + molv::tr(QStringLiteral("writeFail"))));
     EXPECT_TRUE(log().contains(QStringLiteral("KP-80 writeFail")));
 }
@@ -233,7 +256,7 @@ TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {
     EXPECT_TRUE(test::await(downLoadConfig(nullptr, true)));
     settle();
     EXPECT_EQ(navigator.dialogCount(), 0);
-    EXPECT_EQ(restartSteps, 3);
+    EXPECT_TRUE(restarted());
     EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("RestartWait"))));
     EXPECT_EQ(toasts.last(), molv::tr(QStringLiteral("LoginAgain")));
     ASSERT_NE(navigator.topPage(), nullptr);
@@ -244,21 +267,21 @@ TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {
 
 TEST_F(HttpGetConfigTest, AFailureWithRestartLeavesTheDialogWhoseCloseIconRestarts) {
     addDocuments({"KL-420"});
-    service.setFault(Endpoint::Document, Fault::serverError(), "KL-420");
+    service.setFault(Endpoint::Document, UpdateFault::serverError(), "KL-420");
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
     settle();
     ASSERT_EQ(navigator.dialogCount(), 1);
-    EXPECT_EQ(restartSteps, 0);
+    EXPECT_FALSE(restarted());
     auto* dialog = qobject_cast<WidgetDialog*>(navigator.topDialog());
     ASSERT_NE(dialog, nullptr);
     dialog->closeIcon()->click();
     settle();
     EXPECT_EQ(navigator.dialogCount(), 0);
-    EXPECT_EQ(restartSteps, 3);
+    EXPECT_TRUE(restarted());
 }
 
 TEST_F(HttpGetConfigTest, AFailedListIsAFailureWithoutRestartOrReload) {
-    service.setFault(Endpoint::List, Fault::serverError());
+    service.setFault(Endpoint::List, UpdateFault::serverError());
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
     settle();
     EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("writeFail"))));
@@ -268,7 +291,7 @@ TEST_F(HttpGetConfigTest, AFailedListIsAFailureWithoutRestartOrReload) {
     dialog->closeIcon()->click();
     settle();
     EXPECT_EQ(navigator.dialogCount(), 0);
-    EXPECT_EQ(restartSteps, 0);
+    EXPECT_FALSE(restarted());
     EXPECT_FALSE(system_config::systemConfig().has_value());
     EXPECT_FALSE(toasts.contains(molv::tr(QStringLiteral("RestartWait"))));
 }
@@ -295,6 +318,6 @@ TEST_F(HttpGetConfigTest, ComparisonAndLookUpIgnoreLetterCase) {
 
     system_config::resetForTests();
     DataConverter::instance().resetForTests();
-    service.setFault(Endpoint::List, Fault::serverError());
+    service.setFault(Endpoint::List, UpdateFault::serverError());
     EXPECT_EQ(test::await(compareWithConfig()), QString());
 }
