@@ -39,6 +39,8 @@ namespace {
 
 constexpr int kFieldWidth = 300;
 constexpr int kFieldHeight = 50;
+// What the password field shows in place of a remembered password.
+constexpr QChar kRememberedMaskChar(0x2022);
 
 QPixmap image(const QString& name) {
     return QPixmap(assetPath(QStringLiteral("assets/images/") + name));
@@ -351,17 +353,13 @@ void LoginForm::prefill() {
     render();
 }
 
-QString LoginForm::passwordEdit(const QString& previous, const QString& next) {
+QString LoginForm::passwordEdit(const QString&, const QString& next) {
     if (!rememberedPassword_) return next;
-    // The remembered password is never shown nor edited in place: the first edit starts a new one,
-    // keeping only what was just typed.
+    // The field never held the remembered password, only the mask: the first edit starts a new
+    // password from whatever was typed into it.
     rememberedPassword_ = false;
-    const int grown = int(next.size() - previous.size());
-    QString typed;
-    if (grown > 0) {
-        const int end = password_->field()->cursorPosition();
-        typed = next.mid(std::max(0, end - grown), grown);
-    }
+    QString typed = next;
+    typed.remove(kRememberedMaskChar);
     QTimer::singleShot(0, this, &LoginForm::render);
     return typed;
 }
@@ -380,7 +378,10 @@ void LoginForm::render() {
     const LoginState& s = bloc_->state();
     const bool first = !shown_.has_value();
     if (first || !(s.username == shown_->username)) username_->setValue(s.username.value());
-    if (first || !(s.password == shown_->password)) password_->setValue(s.password.value());
+    if (rememberedPassword_)
+        password_->setValue(QString(8, kRememberedMaskChar));
+    else if (first || !(s.password == shown_->password) || shown_->password.value() != password_->text())
+        password_->setValue(s.password.value());
     password_->setObscure(s.obscurePassword || rememberedPassword_);
     eye_->setVisible(!rememberedPassword_);
     eye_->setIcon(QIcon(image(s.obscurePassword ? QStringLiteral("login_eye_icon.png") : QStringLiteral("home_input_clear.png"))));
