@@ -179,7 +179,7 @@ DropDown::DropDown(QString value, std::function<void(const QString&)> onChanged,
         if (onChanged_) onChanged_(value_);
     };
     select_ = new SelectWidget(std::move(o), this);
-    select_->box()->setStyleSheet(QStringLiteral("QFrame#selectBox { background: #ffffff; border: 1px solid #ffffff; border-radius: 30px; }"));
+    select_->setStyleSheet(QStringLiteral("QFrame#selectBox { background: #ffffff; border: 1px solid #ffffff; border-radius: 25px; }"));
     layout->addWidget(select_);
     retranslate();
 }
