@@ -5,5 +5,5 @@
 #include <QWidget>
 
 extern "C" Q_DECL_EXPORT QWidget* molv_app_entry(const QStringList* arguments) {
-    return molv::appMain(arguments ? *arguments : QStringList{});
+    return molv::main::main(arguments ? *arguments : QStringList{});
 }

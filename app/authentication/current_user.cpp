@@ -3,9 +3,9 @@
 namespace molv {
 
 namespace {
-std::optional<QString>& current() {
-    static std::optional<QString> name;
-    return name;
+std::optional<User>& current() {
+    static std::optional<User> row;
+    return row;
 }
 } // namespace
 
@@ -14,11 +14,22 @@ bool CurrentUser::isLoggedIn() {
 }
 
 std::optional<QString> CurrentUser::userName() {
+    if (!current()) return std::nullopt;
+    return current()->userName;
+}
+
+const std::optional<User>& CurrentUser::row() {
     return current();
 }
 
+void CurrentUser::set(const User& row) {
+    current() = row;
+}
+
 void CurrentUser::set(const QString& userName) {
-    current() = userName;
+    User row;
+    row.userName = userName;
+    current() = row;
 }
 
 void CurrentUser::clearForTests() {

@@ -18,6 +18,7 @@ struct DatabaseConfig {
         return {userName.value_or(this->userName), password.value_or(this->password),
                 dataBaseUrl.value_or(this->dataBaseUrl), isSqlite.value_or(this->isSqlite)};
     }
+    bool operator==(const DatabaseConfig&) const = default;
 };
 
 } // namespace molv

@@ -226,7 +226,8 @@ QCoro::Task<void> softRestart(QPointer<QWidget> context) {
     system_config::initSystemConfigRestart();
     showToast(tr(QStringLiteral("LoginAgain")));
     OverlayHost::dismissLoading();
-    if (nav) nav->pushNamed(QStringLiteral("login"));
+    // The stack is replaced: no settings shell of the ended session stays alive below the login.
+    if (nav) nav->replaceStack({QStringLiteral("login")});
     detach(creat_prisma::disconnectFromDatabase());
     co_return;
 }

@@ -1,5 +1,7 @@
 #include "app/tool/redact.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -78,6 +80,13 @@ QString hidden(const QString&) {
 QString withoutSecrets(QString text, std::initializer_list<QString> secrets) {
     for (const QString& secret : secrets)
         if (!secret.isEmpty()) text.replace(secret, QLatin1String(kMask));
+    return text;
+}
+
+QString errorText(QString text, std::initializer_list<QString> secrets) {
+    text = withoutSecrets(std::move(text), secrets);
+    static const QRegularExpression userInfo(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/@]*@)"));
+    text.replace(userInfo, QStringLiteral("\\1") + QLatin1String(kMask) + QLatin1Char('@'));
     return text;
 }
 

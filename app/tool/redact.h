@@ -27,4 +27,8 @@ QString hidden(const QString& secret);
 // password or a URL that carries one.
 QString withoutSecrets(QString text, std::initializer_list<QString> secrets);
 
+// An error text for a log line: as withoutSecrets, and the user-info of every address in it
+// ("mysql://user:pass@host") masked too, since a store's connection error can quote its URL.
+QString errorText(QString text, std::initializer_list<QString> secrets = {});
+
 } // namespace molv::redact

@@ -10,7 +10,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportError(std::current_exception());
+        reportError(std::current_exception(), ErrorSource::event);
         return false;
     }
 }

@@ -10,11 +10,20 @@ ErrorHandler& handler() {
     static ErrorHandler h;
     return h;
 }
+ErrorHandler& eventHandler() {
+    static ErrorHandler h;
+    return h;
+}
 } // namespace
 
 void setErrorHandler(ErrorHandler h) {
     QMutexLocker lock(&hookMutex);
     handler() = std::move(h);
+}
+
+void setEventErrorHandler(ErrorHandler h) {
+    QMutexLocker lock(&hookMutex);
+    eventHandler() = std::move(h);
 }
 
 QString describeError(std::exception_ptr error) {
@@ -30,13 +39,13 @@ QString describeError(std::exception_ptr error) {
     return {};
 }
 
-void reportError(std::exception_ptr error) noexcept {
+void reportError(std::exception_ptr error, ErrorSource source) noexcept {
     try {
         const QString text = describeError(error);
         ErrorHandler h;
         {
             QMutexLocker lock(&hookMutex);
-            h = handler();
+            h = source == ErrorSource::event && eventHandler() ? eventHandler() : handler();
         }
         if (h)
             h(text);

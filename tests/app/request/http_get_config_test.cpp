@@ -249,6 +249,10 @@ TEST_F(HttpGetConfigTest, TheProgressRowEndsAt100) {
 
 TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {
     addDocuments({"KL-420"});
+    // The pages of the ended session are replaced, not left alive below the login.
+    QPointer<QWidget> earlier = new QWidget;
+    navigator.push(earlier, false);
+    navigator.push(new QWidget, false);
     EXPECT_TRUE(test::await(downLoadConfig(nullptr, true)));
     settle();
     EXPECT_EQ(navigator.dialogCount(), 0);
@@ -257,6 +261,8 @@ TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {
     EXPECT_EQ(toasts.last(), molv::tr(QStringLiteral("LoginAgain")));
     ASSERT_NE(navigator.topPage(), nullptr);
     EXPECT_EQ(navigator.depth(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(earlier.isNull());
 }
 
 TEST_F(HttpGetConfigTest, AFailureWithRestartLeavesTheDialogWhoseCloseIconRestarts) {

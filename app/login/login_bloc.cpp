@@ -1,0 +1,150 @@
+#include "app/login/login_bloc.h"
+
+#include "app/authentication/current_user.h"
+#include "app/authentication/password_hash.h"
+#include "app/login/login_store.h"
+#include "app/tool/app_preferences.h"
+#include "app/tool/log.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/redact.h"
+#include "platform/engine/detach.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <stdexcept>
+
+namespace molv {
+
+QString toString(UsernameValidationError) { return QStringLiteral("UsernameValidationError.empty"); }
+QString toString(PasswordValidationError) { return QStringLiteral("PasswordValidationError.empty"); }
+QString toString(SqliteValidationError) { return QStringLiteral("SqliteValidationError.empty"); }
+
+LoginBloc::LoginBloc(QObject* parent) : Bloc<LoginState>(LoginState{}, parent) {
+    on<LoginUsernameChangeEvent>([this](const LoginUsernameChangeEvent& e) {
+        LoginState next = state().copyWith(Username::dirty(e.username));
+        next.status = editedStatus(next);
+        emitState(next);
+    });
+    on<LoginPasswordChangeEvent>([this](const LoginPasswordChangeEvent& e) {
+        LoginState next = state().copyWith(std::nullopt, Password::dirty(e.password));
+        next.status = editedStatus(next);
+        emitState(next);
+    });
+    on<SqliteChangeEvent>([this](const SqliteChangeEvent& e) {
+        const DatabaseConfig config = state().sqlite.value().copyWith(e.userName, e.password, e.dataBaseUrl, e.isSqlite);
+        LoginState next = state().copyWith(std::nullopt, std::nullopt, Sqlite::dirty(config));
+        next.status = editedStatus(next);
+        emitState(next);
+    });
+    on<LoginObscurePasswordChangeEvent>([this](const LoginObscurePasswordChangeEvent& e) {
+        emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, e.obscurePassword));
+    });
+    on<LoginRememberPasswordChangeEvent>([this](const LoginRememberPasswordChangeEvent& e) {
+        emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, e.rememberPassword));
+    });
+    on<LoginSubmitEvent>([this](const LoginSubmitEvent& e) {
+        // One submission at a time: the button is disabled meanwhile, and an event from elsewhere is dropped.
+        if (submitting_) return;
+        detach(submit(e));
+    });
+}
+
+FormStatus LoginBloc::statusOf(const LoginState& s) {
+    return validateForm(s.username, s.password, s.sqlite);
+}
+
+FormStatus LoginBloc::editedStatus(const LoginState& next) const {
+    return submitting_ ? FormStatus::submissionInProgress : statusOf(next);
+}
+
+std::optional<User> LoginBloc::exactMatch(const std::vector<User>& rows, const QString& userName) {
+    for (const User& row : rows)
+        if (row.userName == userName) return row;
+    return std::nullopt;
+}
+
+void LoginBloc::finish(FormStatus outcome) {
+    submitting_ = false;
+    // Inputs edited meanwhile decide: a form that is no longer valid must not look submittable.
+    const FormStatus now = statusOf(state());
+    emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, now == FormStatus::valid ? outcome : now));
+    emit submissionFinished(outcome == FormStatus::submissionSuccess);
+}
+
+QCoro::Task<std::optional<User>> LoginBloc::authenticate(QString userName, QString password) {
+    const std::vector<User> rows = co_await login_store::usersNamed(userName);
+    std::optional<User> row = exactMatch(rows, userName);
+    if (!row) co_return std::nullopt;
+    const password_hash::Verdict verdict = co_await password_hash::verify(password, row->password);
+    if (!verdict.matches) co_return std::nullopt;
+    if (verdict.needsRehash) {
+        // The row is accepted this once; a failed re-hash leaves it for the next login to try again.
+        try {
+            const QString hashed = co_await password_hash::hash(password);
+            co_await login_store::storePasswordHash(row->id, hashed);
+            row->password = hashed;
+        } catch (const std::exception& e) {
+            LogUtils::d(QStringLiteral("rehash: ") + redact::errorText(QString::fromUtf8(e.what()), {password}));
+        }
+    }
+    co_return row;
+}
+
+void LoginBloc::rememberCredentials(const QString& userName, const QString& password, bool remember) {
+    QSettings& prefs = AppPreferences::prefs();
+    prefs.setValue(AppPreferences::kUserName, userName);
+    prefs.sync();
+    if (remember)
+        AppPreferences::setProtectedPassword(password);
+    else
+        AppPreferences::removePassword();
+    prefs.setValue(AppPreferences::kRememberPassword, remember);
+    prefs.sync();
+    if (prefs.status() != QSettings::NoError) throw std::runtime_error("the preferences could not be written");
+}
+
+QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
+    QPointer<LoginBloc> self(this);
+    if (!isValidated(state().status)) {
+        if (event.onFailure) event.onFailure();
+        emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, FormStatus::submissionFailure));
+        co_return;
+    }
+    submitting_ = true;
+    emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, FormStatus::submissionInProgress));
+    // What runs is what was typed when the button was pressed, whatever is edited meanwhile.
+    const LoginState snapshot = state();
+    const QString userName = snapshot.username.value();
+    const QString password = snapshot.password.value();
+    const DatabaseConfig source = snapshot.sqlite.value();
+    LogUtils::d(QStringLiteral("用户名:") + userName);
+
+    bool succeeded = false;
+    try {
+        co_await login_store::open(source);
+        if (!self) co_return;
+        const std::optional<User> row = co_await authenticate(userName, password);
+        if (!self) co_return;
+        if (row) {
+            rememberCredentials(userName, password, snapshot.rememberPassword);
+            CurrentUser::set(*row);
+            succeeded = true;
+        }
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        const QString text = redact::errorText(QString::fromUtf8(e.what()), {password, source.password, QString::fromLatin1(source.password.toUtf8().toPercentEncoding())});
+        LogUtils::d(QStringLiteral("e: ") + text);
+        log::debugLog(text);
+    }
+    // The action runs first: on success it replaces the navigator's stack, which only schedules this
+    // page's deletion, so the status below is still set on a live component.
+    if (succeeded) {
+        if (event.onSuccess) event.onSuccess();
+    } else if (event.onFailure) {
+        event.onFailure();
+    }
+    if (!self) co_return;
+    finish(succeeded ? FormStatus::submissionSuccess : FormStatus::submissionFailure);
+}
+
+} // namespace molv

@@ -1,0 +1,42 @@
+// The login form's state component: every input edit re-validates the form; a submission opens
+// the store on the chosen data source, checks the user's password in the application, remembers
+// the credentials and publishes the user as `currentUser`.
+#pragma once
+#include "app/login/login_state.h"
+#include "app/src/generated/prisma/prisma_models.h"
+#include "platform/ui/bloc.h"
+
+#include <QCoroTask>
+#include <vector>
+
+namespace molv {
+
+class LoginBloc : public Bloc<LoginState> {
+    Q_OBJECT
+public:
+    explicit LoginBloc(QObject* parent = nullptr);
+
+    bool isSubmitting() const { return submitting_; }
+
+    // The row whose user name is exactly this one (the store's own comparison may ignore case).
+    static std::optional<User> exactMatch(const std::vector<User>& rows, const QString& userName);
+    // The status of a set of inputs while no submission runs.
+    static FormStatus statusOf(const LoginState& state);
+
+signals:
+    // A submission has ended (either way); tests and the bench wait for it.
+    void submissionFinished(bool succeeded);
+
+private:
+    QCoro::Task<void> submit(LoginSubmitEvent event);
+    // Looks the user up and checks the password; the row on success.
+    static QCoro::Task<std::optional<User>> authenticate(QString userName, QString password);
+    static void rememberCredentials(const QString& userName, const QString& password, bool remember);
+    // During a submission edits are kept but the status stays "submitting".
+    FormStatus editedStatus(const LoginState& next) const;
+    void finish(FormStatus outcome);
+
+    bool submitting_ = false;
+};
+
+} // namespace molv
