@@ -73,6 +73,7 @@ private:
 
 HomePage::HomePage(QWidget* parent)
     : QWidget(parent), blocProvider_(new HomeBlocProvider(this)), ticker_(new HomeTickerBloc(this)) {
+    setObjectName(QStringLiteral("homePage"));
     flex::line(this, QBoxLayout::TopToBottom);
     build();
     // The frame follows the window's size; the state, the keyword and the one clock carry over.

@@ -1,5 +1,6 @@
 #include "app/router/unit_router.h"
 
+#include "app/home/home_page.h"
 #include "app/login/login_page.h"
 #include "app/router/placeholder_page.h"
 
@@ -17,7 +18,7 @@ QHash<QString, UnitRouter::PageFactory>& overrides() {
 QWidget* builtInPage(const QString& name) {
     if (name == QLatin1String("login")) return new LoginPage;
     if (name == QLatin1String("system_setting")) return new PlaceholderPage(QStringLiteral("placeholderSystemSetting"));
-    if (name == QLatin1String("home_shop")) return new PlaceholderPage(QStringLiteral("placeholderHomeShop"));
+    if (name == HomePage::routeName) return new HomePage;
     return nullptr;
 }
 

@@ -29,7 +29,7 @@ TEST_F(RouterTest, TheRouteTableNamesThreePagesExactly) {
         const char* objectName;  // null: no page of the table
     };
     const std::vector<Case> cases = {
-        {"login", "loginPage"},          {"system_setting", "placeholderPage"}, {"home_shop", "placeholderPage"},
+        {"login", "loginPage"},          {"system_setting", "placeholderPage"}, {"home_shop", "homePage"},
         {"Login", nullptr},              {" login", nullptr},                   {"settings", nullptr},
         {"", nullptr},                   {"system_setting/", nullptr},
     };
@@ -46,12 +46,10 @@ TEST_F(RouterTest, TheRouteTableNamesThreePagesExactly) {
     }
 }
 
-TEST_F(RouterTest, PlaceholdersSayWhatIsMissing) {
+TEST_F(RouterTest, ThePlaceholderSaysWhatIsMissing) {
     std::unique_ptr<QWidget> settings(UnitRouter::generateRoute("system_setting").page);
-    std::unique_ptr<QWidget> till(UnitRouter::generateRoute("home_shop").page);
     const QString settingsText = static_cast<PlaceholderPage*>(settings.get())->text();
     EXPECT_TRUE(settingsText.contains("settings")) << settingsText.toStdString();
-    EXPECT_TRUE(static_cast<PlaceholderPage*>(till.get())->text().contains("till"));
 }
 
 TEST_F(RouterTest, AnUnknownRouteShowsTheFallbackPageWithThePlainTransition) {
