@@ -38,6 +38,10 @@ struct MethodReply::State {
     void send(const MethodResult& r) {
         if (done) return;
         done = true;
+        // A call still queued when the application object goes is destroyed under Qt's lock of
+        // the posted events: posting from here would wait for that lock forever. Nobody awaits
+        // the reply any more by then.
+        if (QCoreApplication::closingDown()) return;
         const QByteArray bytes = r.encode();
         if (sink) QMetaObject::invokeMethod(sink, [s = sink, bytes] { if (s) emit s->replied(bytes); }, Qt::QueuedConnection);
     }
