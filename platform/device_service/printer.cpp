@@ -77,6 +77,7 @@ auto identityValue(P& p, const std::string& valId) -> std::optional<decltype(&p.
     if (valId == "version") return &p.firmware;
     if (valId == "model") return &p.model;
     if (valId == "serial_number") return &p.sn;
+    if (valId == "printer_name") return &p.name;
     if (valId == "ip_addr") return &p.ip;
     if (valId == "netmask") return &p.mask;
     if (valId == "gateway") return &p.gateway;
