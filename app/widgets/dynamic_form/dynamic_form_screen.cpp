@@ -8,7 +8,7 @@
 #include "app/widgets/select_widget.h"
 #include "platform/engine/detach.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,6 +21,8 @@ using dynamic_form::valueText;
 
 constexpr int kButtonWidth = 75;
 constexpr int kEditorWidth = 230;
+constexpr int kSettingColumn = 4;
+constexpr int kReadColumn = 5;
 
 // The index of the choice whose value equals the form value; none when no choice does.
 QVariant choiceIndex(const QList<FormChoice>& choices, const Json& value) {
@@ -86,25 +88,25 @@ void DynamicFormScreen::rebuild() {
     }
     rows_.clear();
     content_ = new QWidget(this);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    // One grid for all rows, so that editors, descriptions and buttons stand in columns.
+    auto* grid = new QGridLayout(content_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
     labelWidth_ = static_cast<int>(std::ceil(dynamic_form::getLabelMaxWidth(state_->fields()))) + 6;
+    int line = 0;
     for (const FormFieldModel& f : state_->fields()) {
         if (f.hidden) continue;
         Row row;
-        column->addWidget(buildRow(f, row));
+        addRow(grid, line++, f, row);
         rows_.insert(f.key, row);
     }
+    grid->setColumnMinimumWidth(kSettingColumn, kButtonWidth);
+    grid->setColumnStretch(kReadColumn + 1, 1);
     layout_->addWidget(content_);
 }
 
-QWidget* DynamicFormScreen::buildRow(const FormFieldModel& f, Row& row) {
-    auto* line = new QWidget;
-    auto* h = new QHBoxLayout(line);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-
+void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel& f, Row& row) {
     auto* label = new QLabel;
     label->setFont(rowFont());
     label->setTextFormat(Qt::RichText);
@@ -114,36 +116,32 @@ QWidget* DynamicFormScreen::buildRow(const FormFieldModel& f, Row& row) {
     label->setText(html);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFixedSize(labelWidth_, 30);
-    h->addWidget(label);
+    grid->addWidget(label, line, 0);
 
     const bool readOnly = options_.allReadOnly || f.isReadOnly || state_->isWriting();
     row.editor = initView(f, readOnly);
-    h->addWidget(row.editor);
+    grid->addWidget(row.editor, line, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* description = new QLabel(f.description);
     description->setFont(rowFont());
     description->setWordWrap(true);
     description->setFixedWidth(150);
-    h->addWidget(description);
+    grid->addWidget(description, line, 2);
 
     const QString key = f.key;
     DynamicFormScreenState* state = state_;
     if (f.paramName.contains(QStringLiteral("WIFI名称"))) {
         row.scanWifi = rowButton(QStringLiteral("scanWifi"), [state, key] { detach(state->scanWifi(key)); });
-        h->addWidget(row.scanWifi);
+        grid->addWidget(row.scanWifi, line, 3);
     }
     if (state_->offersSetting(f, options_.perItemButtons)) {
         row.setting = rowButton(QStringLiteral("setting"), [state, key] { detach(state->settingItem(key)); });
-        h->addWidget(row.setting);
-    } else {
-        h->addSpacing(kButtonWidth);
+        grid->addWidget(row.setting, line, kSettingColumn);
     }
     if (state_->offersRead(f, options_.perItemButtons)) {
         row.read = rowButton(QStringLiteral("read"), [state, key] { detach(state->readItem(key)); });
-        h->addWidget(row.read);
+        grid->addWidget(row.read, line, kReadColumn);
     }
-    h->addStretch(1);
-    return line;
 }
 
 QWidget* DynamicFormScreen::initView(const FormFieldModel& f, bool readOnly) {

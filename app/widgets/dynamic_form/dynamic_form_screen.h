@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QGridLayout;
 class QVBoxLayout;
 class QLabel;
 
@@ -47,7 +48,7 @@ private:
         QPointer<InsButton> scanWifi;
     };
     QWidget* initView(const FormFieldModel& field, bool readOnly);
-    QWidget* buildRow(const FormFieldModel& field, Row& row);
+    void addRow(QGridLayout* grid, int line, const FormFieldModel& field, Row& row);
 
     DynamicFormScreenOptions options_;
     DynamicFormScreenState* state_ = nullptr;
