@@ -1,8 +1,12 @@
 // The simulated printer's answers to "& V1" commands. A few ValIDs and keys read or write the printer's
-// own fields (status, resolution, model, firmware, stored file lists); all others use the parameter store.
+// own fields (status, resolution, identity, addresses, stored file lists); all others use the parameter
+// store, which starts from factory values for the parameters of the sample model configurations.
 #include "platform/device_service/printer.h"
 
+#include "platform/device_service/parameter_defaults.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace molv::sim {
 
@@ -21,6 +25,63 @@ Bytes littleEndian(long long value, size_t count) {
     Bytes out;
     for (size_t i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xFF));
     return out;
+}
+
+// The identity fields that the sample configurations address as level-01 keys.
+constexpr uint16_t kNameKey = 1, kFirmwareKey = 3, kModelParamKey = 4, kSerialKey = 5;
+constexpr uint16_t kDhcpKey = 130, kIpKey = 131, kMaskKey = 132, kGatewayKey = 133;
+
+// Address keys keep the address's bytes last-first.
+Bytes addressBytes(const std::string& dotted) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return Bytes(4, 0);
+    return {static_cast<uint8_t>(d), static_cast<uint8_t>(c), static_cast<uint8_t>(b), static_cast<uint8_t>(a)};
+}
+
+std::string dottedAddress(const Bytes& bytes) {
+    Bytes b = bytes;
+    b.resize(4, 0);
+    return std::to_string(b[3]) + "." + std::to_string(b[2]) + "." + std::to_string(b[1]) + "." + std::to_string(b[0]);
+}
+
+std::string cText(const Bytes& bytes) {
+    return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+}
+
+template <typename P>
+auto identityText(P& p, const KeyAddress& a) -> std::optional<decltype(&p.name)> {
+    if (a.level != 1) return std::nullopt;
+    switch (a.id) {
+    case kNameKey: return &p.name;
+    case kFirmwareKey: return &p.firmware;
+    case kModelParamKey: return &p.model;
+    case kSerialKey: return &p.sn;
+    default: return std::nullopt;
+    }
+}
+
+template <typename P>
+auto identityAddress(P& p, const KeyAddress& a) -> std::optional<decltype(&p.name)> {
+    if (a.level != 1) return std::nullopt;
+    switch (a.id) {
+    case kIpKey: return &p.ip;
+    case kMaskKey: return &p.mask;
+    case kGatewayKey: return &p.gateway;
+    default: return std::nullopt;
+    }
+}
+
+// The ValIDs of the value-addressed sample configurations that name identity fields.
+template <typename P>
+auto identityValue(P& p, const std::string& valId) -> std::optional<decltype(&p.name)> {
+    if (valId == "version") return &p.firmware;
+    if (valId == "model") return &p.model;
+    if (valId == "serial_number") return &p.sn;
+    if (valId == "printer_name") return &p.name;
+    if (valId == "ip_addr") return &p.ip;
+    if (valId == "netmask") return &p.mask;
+    if (valId == "gateway") return &p.gateway;
+    return std::nullopt;
 }
 
 std::string join(const std::vector<std::string>& parts, char sep) {
@@ -49,6 +110,9 @@ std::optional<Bytes> Printer::readValue(const std::string& valId) const {
     if (valId == "fw_version") return textAnswer(firmware);
     if (auto f = files.find(valId); f != files.end()) return textAnswer(join(f->second, ','));
     if (auto v = values.find(valId); v != values.end()) return textAnswer(v->second);
+    if (auto field = identityValue(*this, valId)) return textAnswer(**field);
+    if (valId == "dhcp") return textAnswer(dhcp ? "1" : "0");
+    if (auto v = defaultValue(valId)) return textAnswer(*v);
     return std::nullopt;
 }
 
@@ -57,6 +121,10 @@ std::optional<Bytes> Printer::readKey(KeyAddress address, size_t length) const {
     if (address == kModelKey) stored.assign(model.begin(), model.end());
     else if (address == kDpiKey) stored = littleEndian(dpi, 2);
     else if (auto k = keys.find(address); k != keys.end()) stored = k->second;
+    else if (auto field = identityText(*this, address)) stored.assign((*field)->begin(), (*field)->end());
+    else if (auto field = identityAddress(*this, address)) stored = addressBytes(**field);
+    else if (address == KeyAddress{1, kDhcpKey}) stored = Bytes{static_cast<uint8_t>(dhcp ? 1 : 0)};
+    else if (auto factory = defaultKey(address, *this)) stored = *factory;
     else return std::nullopt;
     stored.resize(length, 0);
     return stored;
@@ -70,6 +138,8 @@ void Printer::execute(const V1Command& c) {
     } else if (c.verb == "setval") {
         if (arg(0) == "dpi") dpi = std::atoi(arg(1).c_str());
         else if (arg(0) == "fw_version") firmware = arg(1);
+        else if (auto field = identityValue(*this, arg(0))) **field = arg(1);
+        else if (arg(0) == "dhcp") dhcp = arg(1) == "1";
         else if (arg(0) != "printer_status" && !files.count(arg(0))) values[arg(0)] = arg(1);
     } else if (c.verb == "getkey" && c.hasTail) {
         answer = readKey({c.level, c.keyId}, c.length);
@@ -80,6 +150,12 @@ void Printer::execute(const V1Command& c) {
             for (size_t i = c.value.size(); i-- > 0;) dpi = dpi * 256 + c.value[i];
         } else if (address == kModelKey) {
             model.assign(c.value.begin(), std::find(c.value.begin(), c.value.end(), 0));
+        } else if (auto field = identityText(*this, address)) {
+            **field = cText(c.value);
+        } else if (auto field = identityAddress(*this, address)) {
+            **field = dottedAddress(c.value);
+        } else if (address == KeyAddress{1, kDhcpKey}) {
+            dhcp = !c.value.empty() && c.value[0] != 0;
         } else {
             keys[address] = c.value;
         }

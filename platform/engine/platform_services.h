@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace molv {
 
@@ -76,6 +77,14 @@ public:
     virtual void setTitle(QString title) = 0;
     virtual void focus() = 0;
     virtual void close() = 0;
+};
+
+// The name of the Wi-Fi network the computer is connected to; none when it is on none.
+class WifiNameService {
+public:
+    static constexpr const char* serviceName = "wifi_name";
+    virtual ~WifiNameService() = default;
+    virtual QCoro::Task<std::optional<QString>> wifiName() = 0;
 };
 
 } // namespace molv

@@ -1,0 +1,206 @@
+#include "app/widgets/dynamic_form/dynamic_form_screen.h"
+
+#include "app/widgets/dynamic_form/buzzer_value.h"
+#include "app/widgets/ins_button.h"
+#include "app/widgets/ins_input.h"
+#include "app/widgets/ins_radio_group.h"
+#include "app/widgets/segmented_input.h"
+#include "app/widgets/select_widget.h"
+#include "platform/engine/detach.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace molv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using dynamic_form::valueText;
+
+constexpr int kButtonWidth = 75;
+constexpr int kEditorWidth = 230;
+constexpr int kSettingColumn = 4;
+constexpr int kReadColumn = 5;
+
+// The index of the choice whose value equals the form value; none when no choice does.
+QVariant choiceIndex(const QList<FormChoice>& choices, const Json& value) {
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].value == value) return i;
+    return QVariant();
+}
+
+QList<SelItem> selItems(const QList<FormChoice>& choices) {
+    QList<SelItem> items;
+    for (int i = 0; i < choices.size(); ++i) items.append(SelItem{choices[i].label, i});
+    return items;
+}
+
+QFont rowFont() {
+    QFont font;
+    font.setPixelSize(14);
+    return font;
+}
+
+InsButton* rowButton(const QString& key, std::function<void()> onPressed) {
+    InsButtonOptions o;
+    o.label = key;
+    o.translate = true;
+    o.fontSize = 14;
+    o.minWidth = kButtonWidth;
+    o.height = 30;
+    o.onPressed = std::move(onPressed);
+    return new InsButton(o);
+}
+
+} // namespace
+
+DynamicFormScreen::DynamicFormScreen(DynamicFormScreenOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+    if (!options_.formData) options_.formData = std::make_shared<FormData>();
+    state_ = new DynamicFormScreenState(options_.fields, options_.formData, options_.onChange, this);
+    state_->setContext(this);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    connect(state_, &DynamicFormScreenState::changed, this, &DynamicFormScreen::rebuild);
+    rebuild();
+}
+
+QWidget* DynamicFormScreen::editor(const QString& key) const {
+    return rows_.contains(key) ? rows_[key].editor.data() : nullptr;
+}
+InsButton* DynamicFormScreen::settingButton(const QString& key) const {
+    return rows_.contains(key) ? rows_[key].setting.data() : nullptr;
+}
+InsButton* DynamicFormScreen::readButton(const QString& key) const {
+    return rows_.contains(key) ? rows_[key].read.data() : nullptr;
+}
+InsButton* DynamicFormScreen::scanWifiButton(const QString& key) const {
+    return rows_.contains(key) ? rows_[key].scanWifi.data() : nullptr;
+}
+
+void DynamicFormScreen::rebuild() {
+    // The old rows may be inside the call that asked for this rebuild (a drop-down's choice).
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    rows_.clear();
+    content_ = new QWidget(this);
+    // One grid for all rows, so that editors, descriptions and buttons stand in columns.
+    auto* grid = new QGridLayout(content_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    labelWidth_ = static_cast<int>(std::ceil(dynamic_form::getLabelMaxWidth(state_->fields()))) + 6;
+    int line = 0;
+    for (const FormFieldModel& f : state_->fields()) {
+        if (f.hidden) continue;
+        Row row;
+        addRow(grid, line++, f, row);
+        rows_.insert(f.key, row);
+    }
+    grid->setColumnMinimumWidth(kSettingColumn, kButtonWidth);
+    grid->setColumnStretch(kReadColumn + 1, 1);
+    layout_->addWidget(content_);
+}
+
+void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel& f, Row& row) {
+    auto* label = new QLabel;
+    label->setFont(rowFont());
+    label->setTextFormat(Qt::RichText);
+    QString html;
+    if (f.required) html += QStringLiteral("<span style=\"color:#ff0000\">*</span>&nbsp;");
+    html += f.label.toHtmlEscaped() + QStringLiteral("：");
+    label->setText(html);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFixedSize(labelWidth_, 30);
+    grid->addWidget(label, line, 0);
+
+    const bool readOnly = options_.allReadOnly || f.isReadOnly || state_->isWriting();
+    row.editor = initView(f, readOnly);
+    grid->addWidget(row.editor, line, 1, Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* description = new QLabel(f.description);
+    description->setFont(rowFont());
+    description->setWordWrap(true);
+    description->setFixedWidth(150);
+    grid->addWidget(description, line, 2);
+
+    const QString key = f.key;
+    DynamicFormScreenState* state = state_;
+    if (f.paramName.contains(QStringLiteral("WIFI名称"))) {
+        row.scanWifi = rowButton(QStringLiteral("scanWifi"), [state, key] { detach(state->scanWifi(key)); });
+        grid->addWidget(row.scanWifi, line, 3);
+    }
+    if (state_->offersSetting(f, options_.perItemButtons)) {
+        row.setting = rowButton(QStringLiteral("setting"), [state, key] { detach(state->settingItem(key)); });
+        grid->addWidget(row.setting, line, kSettingColumn);
+    }
+    if (state_->offersRead(f, options_.perItemButtons)) {
+        row.read = rowButton(QStringLiteral("read"), [state, key] { detach(state->readItem(key)); });
+        grid->addWidget(row.read, line, kReadColumn);
+    }
+}
+
+QWidget* DynamicFormScreen::initView(const FormFieldModel& f, bool readOnly) {
+    DynamicFormScreenState* state = state_;
+    const QString key = f.key;
+    const Json value = state_->formData().value(key, Json());
+    const QString shown = valueText(value);
+
+    if (f.type == QLatin1String("input") || f.type == QLatin1String("inputNumber") || f.type == QLatin1String("password")) {
+        InsInputOptions o;
+        o.value = shown;
+        o.type = f.type;
+        if (f.maxLength) o.maxLength = *f.maxLength;
+        if (f.maxValue) o.max = *f.maxValue;
+        if (f.minValue) o.min = *f.minValue;
+        o.width = kEditorWidth;
+        o.readOnly = readOnly;
+        const bool number = f.type == QLatin1String("inputNumber");
+        o.onChanged = [state, key, number](const QString& text) {
+            state->setValue(key, number && text == QLatin1String("-") ? std::string() : text.toStdString());
+        };
+        return new InsInput(o);
+    }
+    if (f.type == QLatin1String("select")) {
+        SelectWidgetOptions o;
+        o.items = selItems(f.hashList);
+        o.value = choiceIndex(f.hashList, value);
+        o.width = kEditorWidth;
+        o.height = 35;
+        o.disabled = readOnly;
+        const QList<FormChoice> choices = f.hashList;
+        o.onChanged = [state, key, choices](const QVariant& index) {
+            const int i = index.toInt();
+            if (i >= 0 && i < choices.size()) state->choose(key, choices[i].value);
+        };
+        return new SelectWidget(o);
+    }
+    if (f.type == QLatin1String("radioGroup")) {
+        const QList<FormChoice> choices = f.hashList;
+        return new InsRadioGroup(selItems(choices), choiceIndex(choices, value), readOnly,
+                                 [state, key, choices](const QString& index) {
+                                     const int i = index.toInt();
+                                     if (i < 0 || i >= choices.size()) return;
+                                     // A radio group reports its choice as text.
+                                     state->setValue(key, valueText(choices[i].value).toStdString());
+                                     emit state->changed();
+                                 });
+    }
+    if (f.type == QLatin1String("ip")) {
+        return new InsIpInput(shown, QStringLiteral("."), readOnly,
+                              [state, key](const QString& text) { state->setValue(key, text.toStdString()); });
+    }
+    if (f.type == QLatin1String("mac")) {
+        return new InsMacInput(shown, QStringLiteral(":"), readOnly,
+                               [state, key](const QString& text) { state->setValue(key, text.toStdString()); });
+    }
+    auto* empty = new QWidget;
+    empty->setFixedSize(kEditorWidth, 35);
+    return empty;
+}
+
+} // namespace molv

@@ -1,0 +1,61 @@
+// The configuration-driven settings form on screen: one row per visible field (label, editor,
+// description, and the row buttons), drawn from its DynamicFormScreenState and rebuilt whenever
+// the state changes. The page owns the form data and talks to the state.
+#pragma once
+#include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QGridLayout;
+class QVBoxLayout;
+class QLabel;
+
+namespace molv {
+
+class InsButton;
+
+struct DynamicFormScreenOptions {
+    QList<FormFieldModel> fields;
+    std::shared_ptr<FormData> formData;  // the page's map; the form changes it in place
+    bool allReadOnly = false;
+    bool perItemButtons = false;
+    DynamicFormScreenState::ChangeCallback onChange;
+};
+
+class DynamicFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit DynamicFormScreen(DynamicFormScreenOptions options, QWidget* parent = nullptr);
+
+    DynamicFormScreenState* state() const { return state_; }
+    void rebuild();
+
+    // The parts of the rows now shown, by field key.
+    QStringList visibleKeys() const { return rows_.keys(); }
+    QWidget* editor(const QString& key) const;
+    InsButton* settingButton(const QString& key) const;
+    InsButton* readButton(const QString& key) const;
+    InsButton* scanWifiButton(const QString& key) const;
+    int labelColumnWidth() const { return labelWidth_; }
+
+private:
+    struct Row {
+        QPointer<QWidget> editor;
+        QPointer<InsButton> setting;
+        QPointer<InsButton> read;
+        QPointer<InsButton> scanWifi;
+    };
+    QWidget* initView(const FormFieldModel& field, bool readOnly);
+    void addRow(QGridLayout* grid, int line, const FormFieldModel& field, Row& row);
+
+    DynamicFormScreenOptions options_;
+    DynamicFormScreenState* state_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    QPointer<QWidget> content_;
+    QHash<QString, Row> rows_;
+    int labelWidth_ = 0;
+};
+
+} // namespace molv

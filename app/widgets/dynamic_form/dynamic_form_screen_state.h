@@ -1,0 +1,110 @@
+// What the configuration-driven settings form does, without its widgets: the fields and the
+// page's form data, reading every field (or one) from the first selected printer, showing and
+// hiding bound fields, collecting what the operator changed and writing it to every selected
+// printer. The view (DynamicFormScreen) draws it and rebuilds on `changed`.
+#pragma once
+#include "app/models/param_result.h"
+#include "app/widgets/dynamic_form/form_field_model.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class QWidget;
+
+namespace molv {
+
+// Field key to value; an absent key has no value, null is "none". Values stay as JSON so that a
+// choice's number 1 and text "1" remain different.
+using FormData = QMap<QString, nlohmann::ordered_json>;
+
+class DynamicFormScreenState : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+    using ChangeCallback = std::function<void(const FormFieldModel& field, const Json& value)>;
+
+    // One printer's write: everything the task needs travels with it, so a task outlives the form.
+    struct SinglePrinterTaskParams {
+        qint64 id = 0;
+        QList<Json> items;          // {"value", "key", "source"}
+        QStringList buzzerChildList;
+        FormData formData;          // as it was when the items were collected
+        bool showsMillimetres = false; // the form shows lengths in millimetres
+    };
+    struct SinglePrinterTaskResult {
+        qint64 id = 0;
+        QList<Result> failures;
+    };
+
+    DynamicFormScreenState(QList<FormFieldModel> fields, std::shared_ptr<FormData> formData,
+                           ChangeCallback onChange = {}, QObject* parent = nullptr);
+
+    // A new field list (the page loads another model's form): the buzzer grouping follows it.
+    void setFields(QList<FormFieldModel> fields);
+    const QList<FormFieldModel>& fields() const { return fields_; }
+    const FormFieldModel* field(const QString& key) const;
+    FormData& formData() { return *formData_; }
+    const FormData& oldValues() const { return oldValues_; }
+    const QStringList& buzzerChildList() const { return buzzerChildList_; }
+    const QString& buzzerKey() const { return buzzerKey_; }
+    bool isItemReading() const { return isItemReading_; }
+    // True while a write batch runs; the view keeps the editors read-only meanwhile.
+    bool isWriting() const { return writing_; }
+    // Where the result dialogs open.
+    void setContext(QWidget* context) { context_ = context; }
+
+    // The row buttons a field gets.
+    bool offersSetting(const FormFieldModel& field, bool perItemButtons) const;
+    bool offersRead(const FormFieldModel& field, bool perItemButtons) const;
+
+    QCoro::Task<void> readData(bool single = false, QString key = {});
+    static QCoro::Task<Result> makeFormItemTask(QString handle, Json item, Type type, bool clearBuffer);
+    // Shows and hides the fields bound to this one. Throws for an old value of a shown number
+    // field that is not a whole number.
+    void handleChange(const QString& key);
+
+    std::optional<QList<Json>> submit();
+    std::optional<QList<Json>> submitSpecifiedItem(QString key);
+    QCoro::Task<void> writeData(QList<Json> items);
+    void reset();
+    static QCoro::Task<SinglePrinterTaskResult> makeSinglePrinterTask(SinglePrinterTaskParams params);
+
+    // The row buttons and the Wi-Fi button.
+    QCoro::Task<void> readItem(QString key);
+    QCoro::Task<void> settingItem(QString key);
+    QCoro::Task<void> scanWifi(QString key);
+
+    // An editor changed a value; the drop-down also runs the bindings.
+    void setValue(const QString& key, Json value);
+    void choose(const QString& key, Json value);
+
+signals:
+    void changed();
+
+private:
+    FormFieldModel* mutableField(const QString& key);
+    void groupBuzzer();
+    bool isBuzzerChild(const QString& key) const { return dynamic_form::checkISBuzzerChild(key, buzzerChildList_); }
+    Json oldValue(const QString& key) const { return oldValues_.value(key, Json()); }
+    void handleChangeOf(int index);
+
+    QList<FormFieldModel> fields_;
+    std::shared_ptr<FormData> formData_;
+    ChangeCallback onChange_;
+    FormData oldValues_;
+    QStringList buzzerChildList_;
+    QString buzzerKey_;
+    bool isItemReading_ = false;
+    bool writing_ = false;
+    std::optional<FormData> submitted_; // the form data as submit saw it
+    QPointer<QWidget> context_;
+};
+
+} // namespace molv
