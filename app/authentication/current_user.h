@@ -1,7 +1,9 @@
 // The logged-in user (`currentUser`): empty until the first successful login, replaced by every
-// later one, not cleared when the login page is shown again. For now it holds what the operation log
-// needs, the user's name; the login completes it with the user's whole row. UI thread only.
+// later one, not cleared when the login page is shown again. It holds the user's name and, once the
+// login or a dialog hands it over, the user's whole row, whose rights the actions check. UI thread only.
 #pragma once
+#include "app/src/generated/prisma/prisma_models.h"
+
 #include <QString>
 #include <optional>
 
@@ -12,7 +14,12 @@ public:
     static bool isLoggedIn();
     // The logged-in user's name, or nothing before the first login.
     static std::optional<QString> userName();
+    // A name without its row: the row is forgotten, so no right is granted from an older one.
     static void set(const QString& userName);
+    // The logged-in user's row (also sets the name).
+    static void setUser(const User& row);
+    // The row, or nothing when none was handed over.
+    static std::optional<User> user();
     // Back to "nobody logged in" (tests).
     static void clearForTests();
 };
