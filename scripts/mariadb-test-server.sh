@@ -39,7 +39,7 @@ start() {
   "$client" --no-defaults --socket="$dir/mysqld.sock" -uroot >/dev/null 2>&1 <<SQL || { echo "mariadb-test-server: not ready (see $dir/error.log)" >&2; return 1; }
 CREATE DATABASE molv_test CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 CREATE USER 'molv_test'@'127.0.0.1' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON *.* TO 'molv_test'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO 'molv_test'@'127.0.0.1' WITH GRANT OPTION;
 SQL
   {
     printf 'MOLV_TEST_MYSQL_URL=%q\n' "mysql://molv_test:$password@127.0.0.1:$port/molv_test"

@@ -75,4 +75,10 @@ QString hidden(const QString&) {
     return QString::fromLatin1(kMask);
 }
 
+QString withoutSecrets(QString text, std::initializer_list<QString> secrets) {
+    for (const QString& secret : secrets)
+        if (!secret.isEmpty()) text.replace(secret, QLatin1String(kMask));
+    return text;
+}
+
 } // namespace molv::redact

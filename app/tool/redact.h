@@ -23,4 +23,8 @@ QString plainText(const nlohmann::ordered_json& value, std::initializer_list<std
 // The mask itself, for a value that is secret as a whole (a setkey value, a PEM text).
 QString hidden(const QString& secret);
 
+// `text` with every occurrence of each non-empty secret masked: for error texts that may quote a
+// password or a URL that carries one.
+QString withoutSecrets(QString text, std::initializer_list<QString> secrets);
+
 } // namespace molv::redact

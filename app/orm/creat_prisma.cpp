@@ -1,0 +1,118 @@
+#include "app/orm/creat_prisma.h"
+
+#include "app/orm/orm_migrate.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
+#include "app/tool/console.h"
+#include "app/tool/get_dir_by_provider.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/redact.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/translator.h"
+
+#include <QCoreApplication>
+#include <exception>
+
+namespace molv {
+
+namespace {
+std::shared_ptr<AppPrismaClient>& slot() {
+    static std::shared_ptr<AppPrismaClient> client;
+    return client;
+}
+
+QString errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The engine is a child process: it must not outlive the application.
+void stopAtQuit() {
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance()) return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { slot().reset(); });
+}
+} // namespace
+
+std::shared_ptr<AppPrismaClient> DataBaseInfo::prisma() {
+    if (!slot()) slot() = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString());
+    return slot();
+}
+
+void DataBaseInfo::setPrisma(std::shared_ptr<AppPrismaClient> client) {
+    stopAtQuit();
+    slot() = std::move(client);
+}
+
+namespace creat_prisma {
+
+QString mysqlUrl(const DatabaseConfig& config) {
+    auto userInfo = [](const QString& part) { return QString::fromLatin1(part.toUtf8().toPercentEncoding()); };
+    return QStringLiteral("mysql://") + userInfo(config.userName) + u':' + userInfo(config.password) + u'@' + config.dataBaseUrl;
+}
+
+QCoro::Task<void> createPrismaClient(DatabaseConfig config) {
+    const QString dir = getDirByProvider::getSpecifiedPath(QStringLiteral("molvLinkDatabases"));
+    LogUtils::d(QStringLiteral("本地数据库路径") + dir);
+    if (dir.isEmpty()) {
+        console::print(QStringLiteral("Cannot create the folder molvLinkDatabases; the store is not opened"));
+        co_return;
+    }
+    std::shared_ptr<AppPrismaClient> client;
+    if (config.isSqlite) {
+        client = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(),
+                                                   Datasources{QStringLiteral("file:") + dir + QStringLiteral("/orm.db")});
+        console::print(QStringLiteral("store client for provider sqlite"));
+    } else {
+        client = std::make_shared<AppPrismaClient>(PrismaProvider::mysql, mysqlUrl(config));
+        console::print(QStringLiteral("store client for provider mysql"));
+    }
+    co_await disconnectFromDatabase();
+    DataBaseInfo::setPrisma(client);
+    co_await connectToDatabase();
+    try {
+        if (config.isSqlite)
+            co_await orm_migrate_sqlite::ormDatabaseMigrateSqlite(client);
+        else
+            co_await orm_migrate_mysql::ormDatabaseMigrateMysql(client);
+    } catch (...) {
+        console::print(redact::withoutSecrets(errorText(std::current_exception()), {config.password, mysqlUrl(config)}));
+    }
+}
+
+QCoro::Task<void> connectToDatabase() {
+    OverlayHost::showLoading(tr(QStringLiteral("dbConnecting")));
+    std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+    std::exception_ptr failure;
+    try {
+        co_await client->connect();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    OverlayHost::dismissLoading();
+    if (!failure) {
+        console::print(QStringLiteral("Connected to the database"));
+        co_return;
+    }
+    detach(disconnectFromDatabase());
+    console::print(QStringLiteral("Failed to connect to the database: ") + errorText(failure));
+}
+
+QCoro::Task<void> disconnectFromDatabase() {
+    std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+    try {
+        co_await client->disconnect();
+        console::print(QStringLiteral("Disconnected from the database"));
+    } catch (...) {
+        console::print(QStringLiteral("Failed to disconnect from the database: ") + errorText(std::current_exception()));
+    }
+}
+
+} // namespace creat_prisma
+} // namespace molv
