@@ -14,7 +14,8 @@
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
 #include "app/widgets/alert_dialog.h"
-#include "app/widgets/dialog_store.h"
+#include "app/orm/creat_prisma.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/widgets/fuzzy_search_widget.h"
 #include "app/widgets/info_list.h"
 #include "app/widgets/input_widget.h"
@@ -34,6 +35,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace molv {
 
@@ -41,6 +43,13 @@ using Json = nlohmann::ordered_json;
 using namespace add_printer;
 
 namespace {
+
+// The store client for one operation, held until the operation ends.
+std::shared_ptr<AppPrismaClient> store() {
+    std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+    if (!client) throw std::runtime_error("no store client");
+    return client;
+}
 
 QString text(const Json& object, const char* key) {
     if (!object.is_object()) return {};
@@ -232,7 +241,7 @@ void AddPrinter::rebuild() {
 
 QCoro::Task<void> AddPrinter::getGroupList() {
     QPointer<AddPrinter> self(this);
-    const std::shared_ptr<AppPrismaClient> client = dialog_store::client();
+    const std::shared_ptr<AppPrismaClient> client = store();
     const TbGroupHandle groups = client->tbGroup();
     std::vector<TbGroup> rows = co_await groups.findMany();
     if (!self) co_return;
@@ -297,7 +306,7 @@ QCoro::Task<void> AddPrinter::runSubmit() {
     }
     QString failed = checkBeforeGroups(form_, showModel_);
     if (failed.isEmpty()) {
-        const std::shared_ptr<AppPrismaClient> client = dialog_store::client();
+        const std::shared_ptr<AppPrismaClient> client = store();
         const TbGroupHandle groups = client->tbGroup();
         const std::vector<TbGroup> rows = co_await groups.findMany();
         if (!self) co_return;
@@ -379,7 +388,7 @@ QCoro::Task<void> AddPrinter::addSerialOrTcp() {
     const TbDeviceCreateInput row = serialRow(form_, snVersion.serialNo, snVersion.version);
     LogUtils::d(QStringLiteral("*** submitAdd *** Start close printer"));
     opened.close();
-    const std::shared_ptr<AppPrismaClient> client = dialog_store::client();
+    const std::shared_ptr<AppPrismaClient> client = store();
     const TbDeviceHandle devices = client->tbDevice();
     co_await devices.create(row);
     if (!self) co_return;
@@ -518,7 +527,7 @@ QCoro::Task<void> AddPrinter::addPrinterBySnSteps(QString sn, QString name, bool
     LogUtils::d(QStringLiteral("***addPrinterBySn*** Start close printer"));
     opened.close();
 
-    const std::shared_ptr<AppPrismaClient> client = dialog_store::client();
+    const std::shared_ptr<AppPrismaClient> client = store();
     const TbDeviceHandle devices = client->tbDevice();
     bool stored = false;
     try {
@@ -561,7 +570,7 @@ QCoro::Task<void> AddPrinter::getBroadcastList() {
         showToast(molv::tr(QStringLiteral("deviceNotFound")));
         co_return;
     }
-    const std::shared_ptr<AppPrismaClient> client = dialog_store::client();
+    const std::shared_ptr<AppPrismaClient> client = store();
     const TbDeviceHandle devices = client->tbDevice();
     for (const BroadcastPrinter& printer : matchingBroadcastPrinters(list, form_.model)) {
         const TbDeviceCreateInput row = broadcastRow(form_, printer);

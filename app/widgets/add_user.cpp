@@ -8,7 +8,8 @@
 #include "app/tool/console.h"
 #include "app/tool/log.h"
 #include "app/tool/toast.h"
-#include "app/widgets/dialog_store.h"
+#include "app/orm/creat_prisma.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/widgets/input_widget.h"
 #include "app/widgets/ins_button.h"
 #include "app/widgets/ins_radio_group.h"
@@ -23,12 +24,20 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace molv {
 
 using namespace add_user;
 
 namespace {
+
+// The store client for one operation, held until the operation ends.
+std::shared_ptr<AppPrismaClient> store() {
+    std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+    if (!client) throw std::runtime_error("no store client");
+    return client;
+}
 
 QLabel* sectionTitle(const QString& key, QWidget* parent) {
     auto* title = new QLabel(molv::tr(key), parent);
@@ -180,7 +189,7 @@ void AddUser::rebuildGroups() {
 
 QCoro::Task<void> AddUser::getGroupList() {
     QPointer<AddUser> self(this);
-    const std::shared_ptr<AppPrismaClient> client = dialog_store::client();
+    const std::shared_ptr<AppPrismaClient> client = store();
     const TbGroupHandle groups = client->tbGroup();
     std::vector<TbGroup> rows = co_await groups.findMany();
     if (!self) co_return;
@@ -238,7 +247,7 @@ QCoro::Task<void> AddUser::save() {
         showToast(molv::tr(failed));
         co_return;
     }
-    const std::shared_ptr<AppPrismaClient> client = dialog_store::client();
+    const std::shared_ptr<AppPrismaClient> client = store();
     const UserHandle users = client->user();
     const UserWhereInput byName{std::nullopt, StringFilter{form_.userName}, std::nullopt};
     const std::optional<User> existing = co_await users.findFirst(byName);

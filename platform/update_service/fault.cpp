@@ -45,7 +45,7 @@ bool readInt(const nlohmann::ordered_json& request, const char* key, int* out, s
 
 } // namespace
 
-bool faultApplies(Endpoint endpoint, const Fault& fault) {
+bool faultApplies(Endpoint endpoint, const UpdateFault& fault) {
     if (fault.times == 0 || fault.times < -1) return false;
     switch (fault.kind) {
     case FaultKind::None:

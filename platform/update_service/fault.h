@@ -21,22 +21,22 @@ enum class FaultKind {
     Corrupt,       // documents and the installer: a complete 200 reply with damaged content
 };
 
-struct Fault {
+struct UpdateFault {
     FaultKind kind = FaultKind::None;
     int status = 204;     // OtherSuccess
     int delayMs = 10000;  // Delay
     int times = -1;       // how many requests it hits before normal replies return; -1: until cleared
 
-    static Fault serverError() { return {FaultKind::ServerError}; }
-    static Fault otherSuccess(int status = 204) { return {FaultKind::OtherSuccess, status}; }
-    static Fault delay(int ms) { return {FaultKind::Delay, 204, ms}; }
-    static Fault badJson() { return {FaultKind::BadJson}; }
-    static Fault emptyList() { return {FaultKind::EmptyList}; }
-    static Fault truncated() { return {FaultKind::Truncated}; }
-    static Fault corrupt() { return {FaultKind::Corrupt}; }
-    Fault once() const { return count(1); }
-    Fault count(int n) const {
-        Fault f = *this;
+    static UpdateFault serverError() { return {FaultKind::ServerError}; }
+    static UpdateFault otherSuccess(int status = 204) { return {FaultKind::OtherSuccess, status}; }
+    static UpdateFault delay(int ms) { return {FaultKind::Delay, 204, ms}; }
+    static UpdateFault badJson() { return {FaultKind::BadJson}; }
+    static UpdateFault emptyList() { return {FaultKind::EmptyList}; }
+    static UpdateFault truncated() { return {FaultKind::Truncated}; }
+    static UpdateFault corrupt() { return {FaultKind::Corrupt}; }
+    UpdateFault once() const { return count(1); }
+    UpdateFault count(int n) const {
+        UpdateFault f = *this;
         f.times = n;
         return f;
     }
@@ -44,7 +44,7 @@ struct Fault {
 
 // Whether the kind makes sense on the endpoint (an empty list on a document does not), and the
 // fault's values are usable (OtherSuccess needs 201..299, Delay a non-negative pause).
-bool faultApplies(Endpoint endpoint, const Fault& fault);
+bool faultApplies(Endpoint endpoint, const UpdateFault& fault);
 
 // One control request: {"endpoint": "list" | "document" | "appDownload" | "installer",
 // "document": name (document endpoint only; absent: every document), "kind": "none" | "server_error" |
@@ -53,7 +53,7 @@ bool faultApplies(Endpoint endpoint, const Fault& fault);
 struct FaultRequest {
     Endpoint endpoint = Endpoint::List;
     std::string document;
-    Fault fault;
+    UpdateFault fault;
 };
 // nullopt with a reason in error when the request is malformed or the fault does not apply.
 std::optional<FaultRequest> parseFaultRequest(const nlohmann::ordered_json& request, std::string* error);

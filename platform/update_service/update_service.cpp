@@ -134,8 +134,8 @@ struct UpdateService::Impl {
     std::string releaseVersion = "V1.0.1";
     std::string releaseDescribe = "Fixes";
     std::optional<std::string> installer;
-    std::map<Endpoint, Fault> faults;
-    std::map<std::string, Fault> documentFaults;
+    std::map<Endpoint, UpdateFault> faults;
+    std::map<std::string, UpdateFault> documentFaults;
     std::vector<UpdateRequest> recorded;
 
     std::string base() const {
@@ -155,19 +155,19 @@ struct UpdateService::Impl {
     }
 
     // The fault for this request, used up by one when it counts requests.
-    Fault takeFault(Endpoint endpoint, const std::string& document) {
+    UpdateFault takeFault(Endpoint endpoint, const std::string& document) {
         std::lock_guard lock(mutex);
         const auto use = [](auto& map, const auto& key) {
             auto it = map.find(key);
-            if (it == map.end()) return std::optional<Fault>();
-            Fault fault = it->second;
+            if (it == map.end()) return std::optional<UpdateFault>();
+            UpdateFault fault = it->second;
             if (it->second.times > 0 && --it->second.times == 0) map.erase(it);
-            return std::optional<Fault>(fault);
+            return std::optional<UpdateFault>(fault);
         };
         if (endpoint == Endpoint::Document) {
             if (auto fault = use(documentFaults, document)) return *fault;
         }
-        return use(faults, endpoint).value_or(Fault{});
+        return use(faults, endpoint).value_or(UpdateFault{});
     }
 
     // Waits out a delay; a stop ends the wait early.
@@ -188,7 +188,7 @@ struct UpdateService::Impl {
     }
 
     // Answers with the normal reply or with what the fault asks for.
-    void answer(httplib::Response& res, Endpoint endpoint, const Fault& fault, const Reply& normal) {
+    void answer(httplib::Response& res, Endpoint endpoint, const UpdateFault& fault, const Reply& normal) {
         switch (fault.kind) {
         case FaultKind::None:
         case FaultKind::EmptyList:  // already in the body
@@ -240,7 +240,7 @@ struct UpdateService::Impl {
             record(req);
             Json body;
             if (!parseBody(req, res, &body)) return;
-            const Fault fault = takeFault(Endpoint::List, {});
+            const UpdateFault fault = takeFault(Endpoint::List, {});
             answer(res, Endpoint::List, fault, {listBody(fault.kind == FaultKind::EmptyList), "application/json"});
         });
         server.Get(R"(/configs/(.+)\.dll)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -312,7 +312,7 @@ struct UpdateService::Impl {
         documentFaults.clear();
     }
 
-    void setFault(Endpoint endpoint, const Fault& fault, const std::string& document) {
+    void setFault(Endpoint endpoint, const UpdateFault& fault, const std::string& document) {
         std::lock_guard lock(mutex);
         const bool none = fault.kind == FaultKind::None;
         if (endpoint == Endpoint::Document && !document.empty()) {
@@ -448,7 +448,7 @@ std::string UpdateService::installerUrl() const {
     return impl_->base() + installerPath;
 }
 
-bool UpdateService::setFault(Endpoint endpoint, const Fault& fault, const std::string& document) {
+bool UpdateService::setFault(Endpoint endpoint, const UpdateFault& fault, const std::string& document) {
     if (!faultApplies(endpoint, fault) || (!document.empty() && endpoint != Endpoint::Document)) return false;
     impl_->setFault(endpoint, fault, document);
     return true;

@@ -68,7 +68,7 @@ public:
 
     // Puts a fault on an endpoint; for Endpoint::Document, name selects one document (empty: all;
     // a fault on one document wins over the one on all). False when the fault does not apply.
-    bool setFault(Endpoint endpoint, const Fault& fault, const std::string& document = {});
+    bool setFault(Endpoint endpoint, const UpdateFault& fault, const std::string& document = {});
     void clearFaults();
 
     std::vector<UpdateRequest> requests() const;

@@ -24,7 +24,7 @@
 using namespace molv;
 using namespace molv::http_getConfig;
 using sim::Endpoint;
-using sim::Fault;
+using sim::UpdateFault;
 using sim::UpdateService;
 
 namespace {
@@ -108,15 +108,15 @@ TEST_F(HttpGetConfigTest, ListFailuresGiveAnEmptyListWithTheirOwnLogLine) {
     Settings::instance().setTimeoutMs(QLatin1String(kListReceiveTimeout), 100);
     addDocuments({"KL-420"});
     struct Case {
-        Fault fault;
+        UpdateFault fault;
         QString line;
         bool toast;
     };
     const std::vector<Case> cases{
-        {Fault::serverError(), QStringLiteral("unknown err ,response  statusCode is500"), false},
-        {Fault::delay(3000), QStringLiteral("receive time out"), false},
-        {Fault::otherSuccess(204), QStringLiteral("get all Dll List Cause err [204]:unknown err"), true},
-        {Fault::badJson(), QStringLiteral("unknown err the list reply is not readable"), false},
+        {UpdateFault::serverError(), QStringLiteral("unknown err ,response  statusCode is500"), false},
+        {UpdateFault::delay(3000), QStringLiteral("receive time out"), false},
+        {UpdateFault::otherSuccess(204), QStringLiteral("get all Dll List Cause err [204]:unknown err"), true},
+        {UpdateFault::badJson(), QStringLiteral("unknown err the list reply is not readable"), false},
     };
     for (const Case& c : cases) {
         service.setFault(Endpoint::List, c.fault);
@@ -150,14 +150,14 @@ TEST_F(HttpGetConfigTest, TestModeNeedsTheExactMarker) {
 
 TEST_F(HttpGetConfigTest, ASecondAttemptRescuesAFailedDownload) {
     addDocuments({"KL-420"});
-    service.setFault(Endpoint::Document, Fault::serverError().once(), "KL-420");
+    service.setFault(Endpoint::Document, UpdateFault::serverError().once(), "KL-420");
     EXPECT_TRUE(test::await(repeatDownIfFalse(entry("KL-420", service.documentUrl("KL-420")))));
     EXPECT_EQ(service.requests("/configs/KL-420.dll").size(), 2u);
     EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("KL-420.dll"))));
     EXPECT_TRUE(log().contains(QStringLiteral("get one dll fail:KL-420")));
     EXPECT_TRUE(log().contains(QStringLiteral("下载KL-420第1 次,下载结果为true")));
 
-    service.setFault(Endpoint::Document, Fault::serverError(), "KL-420");
+    service.setFault(Endpoint::Document, UpdateFault::serverError(), "KL-420");
     EXPECT_FALSE(test::await(repeatDownIfFalse(entry("KL-420", service.documentUrl("KL-420")))));
     EXPECT_TRUE(log().contains(QStringLiteral("下载KL-420第1 次,下载结果为false")));
 }
@@ -167,7 +167,7 @@ TEST_F(HttpGetConfigTest, AFailedOrTruncatedDownloadKeepsTheOldDocument) {
     QDir().mkpath(dir.file(QStringLiteral("configAll")));
     test::writeFile(configFile(QStringLiteral("KL-420.dll")), "old good document");
     Settings::instance().setTimeoutMs(QLatin1String(kDocumentReceiveTimeout), 100);
-    for (const Fault& f : {Fault::truncated(), Fault::serverError(), Fault::delay(3000), Fault::otherSuccess(204)}) {
+    for (const UpdateFault& f : {UpdateFault::truncated(), UpdateFault::serverError(), UpdateFault::delay(3000), UpdateFault::otherSuccess(204)}) {
         service.setFault(Endpoint::Document, f, "KL-420");
         EXPECT_FALSE(test::await(downloadDllFile(entry("KL-420", service.documentUrl("KL-420")))));
         EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QStringLiteral("old good document"));
@@ -201,7 +201,7 @@ TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {
 
 TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
     addDocuments({"KL-420", "KP-80", "KL-610"});
-    service.setFault(Endpoint::Document, Fault::serverError(), "KP-80");
+    service.setFault(Endpoint::Document, UpdateFault::serverError(), "KP-80");
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
     settle();
     EXPECT_EQ(navigator.dialogCount(), 0);
@@ -238,7 +238,7 @@ TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {
 
 TEST_F(HttpGetConfigTest, AFailureWithRestartLeavesTheDialogWhoseCloseIconRestarts) {
     addDocuments({"KL-420"});
-    service.setFault(Endpoint::Document, Fault::serverError(), "KL-420");
+    service.setFault(Endpoint::Document, UpdateFault::serverError(), "KL-420");
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
     settle();
     ASSERT_EQ(navigator.dialogCount(), 1);
@@ -252,7 +252,7 @@ TEST_F(HttpGetConfigTest, AFailureWithRestartLeavesTheDialogWhoseCloseIconRestar
 }
 
 TEST_F(HttpGetConfigTest, AFailedListIsAFailureWithoutRestartOrReload) {
-    service.setFault(Endpoint::List, Fault::serverError());
+    service.setFault(Endpoint::List, UpdateFault::serverError());
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
     settle();
     EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("writeFail"))));
@@ -289,6 +289,6 @@ TEST_F(HttpGetConfigTest, ComparisonAndLookUpIgnoreLetterCase) {
 
     system_config::resetForTests();
     DataConverter::instance().resetForTests();
-    service.setFault(Endpoint::List, Fault::serverError());
+    service.setFault(Endpoint::List, UpdateFault::serverError());
     EXPECT_EQ(test::await(compareWithConfig()), QString());
 }

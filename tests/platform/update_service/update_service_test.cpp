@@ -172,30 +172,30 @@ TEST_F(UpdateServiceTest, EachFaultChangesTheReplyAsItSays) {
     enum class Body { Normal, Empty, Error, NotJson, EmptyList, Damaged, NotADocument, Cut };
     struct Case {
         Endpoint endpoint;
-        Fault fault;
+        UpdateFault fault;
         int status;
         Body body;
     };
     const Case cases[] = {
-        {Endpoint::List, Fault::serverError(), 500, Body::Error},
-        {Endpoint::List, Fault::otherSuccess(204), 204, Body::Empty},
-        {Endpoint::List, Fault::otherSuccess(201), 201, Body::Normal},
-        {Endpoint::List, Fault::badJson(), 200, Body::NotJson},
-        {Endpoint::List, Fault::emptyList(), 200, Body::EmptyList},
-        {Endpoint::List, Fault::truncated(), 0, Body::Cut},
-        {Endpoint::Document, Fault::serverError(), 500, Body::Error},
-        {Endpoint::Document, Fault::otherSuccess(206), 206, Body::Normal},
-        {Endpoint::Document, Fault::badJson(), 200, Body::NotADocument},
-        {Endpoint::Document, Fault::corrupt(), 200, Body::Damaged},
-        {Endpoint::Document, Fault::truncated(), 0, Body::Cut},
-        {Endpoint::AppDownload, Fault::serverError(), 500, Body::Error},
-        {Endpoint::AppDownload, Fault::otherSuccess(204), 204, Body::Empty},
-        {Endpoint::AppDownload, Fault::badJson(), 200, Body::NotJson},
-        {Endpoint::AppDownload, Fault::truncated(), 0, Body::Cut},
-        {Endpoint::Installer, Fault::serverError(), 500, Body::Error},
-        {Endpoint::Installer, Fault::otherSuccess(201), 201, Body::Normal},
-        {Endpoint::Installer, Fault::corrupt(), 200, Body::Damaged},
-        {Endpoint::Installer, Fault::truncated(), 0, Body::Cut},
+        {Endpoint::List, UpdateFault::serverError(), 500, Body::Error},
+        {Endpoint::List, UpdateFault::otherSuccess(204), 204, Body::Empty},
+        {Endpoint::List, UpdateFault::otherSuccess(201), 201, Body::Normal},
+        {Endpoint::List, UpdateFault::badJson(), 200, Body::NotJson},
+        {Endpoint::List, UpdateFault::emptyList(), 200, Body::EmptyList},
+        {Endpoint::List, UpdateFault::truncated(), 0, Body::Cut},
+        {Endpoint::Document, UpdateFault::serverError(), 500, Body::Error},
+        {Endpoint::Document, UpdateFault::otherSuccess(206), 206, Body::Normal},
+        {Endpoint::Document, UpdateFault::badJson(), 200, Body::NotADocument},
+        {Endpoint::Document, UpdateFault::corrupt(), 200, Body::Damaged},
+        {Endpoint::Document, UpdateFault::truncated(), 0, Body::Cut},
+        {Endpoint::AppDownload, UpdateFault::serverError(), 500, Body::Error},
+        {Endpoint::AppDownload, UpdateFault::otherSuccess(204), 204, Body::Empty},
+        {Endpoint::AppDownload, UpdateFault::badJson(), 200, Body::NotJson},
+        {Endpoint::AppDownload, UpdateFault::truncated(), 0, Body::Cut},
+        {Endpoint::Installer, UpdateFault::serverError(), 500, Body::Error},
+        {Endpoint::Installer, UpdateFault::otherSuccess(201), 201, Body::Normal},
+        {Endpoint::Installer, UpdateFault::corrupt(), 200, Body::Damaged},
+        {Endpoint::Installer, UpdateFault::truncated(), 0, Body::Cut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "endpoint " << int(c.endpoint) << " kind " << int(c.fault.kind));
@@ -236,12 +236,12 @@ TEST_F(UpdateServiceTest, EachFaultChangesTheReplyAsItSays) {
 }
 
 TEST_F(UpdateServiceTest, ADelayOutlastsAShortClientWaitAndThenAnswersNormally) {
-    ASSERT_TRUE(sim.setFault(Endpoint::List, Fault::delay(60000)));
+    ASSERT_TRUE(sim.setFault(Endpoint::List, UpdateFault::delay(60000)));
     auto impatient = client();
     impatient.set_read_timeout(0, 100 * 1000);
     EXPECT_FALSE(impatient.Post(UpdateService::listPath, listBody, "application/json"));
 
-    ASSERT_TRUE(sim.setFault(Endpoint::List, Fault::delay(1)));
+    ASSERT_TRUE(sim.setFault(Endpoint::List, UpdateFault::delay(1)));
     const auto reply = request(Endpoint::List);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
@@ -250,41 +250,41 @@ TEST_F(UpdateServiceTest, ADelayOutlastsAShortClientWaitAndThenAnswersNormally) 
 }
 
 TEST_F(UpdateServiceTest, AFaultThatCountsRequestsFailsThatOftenThenSucceeds) {
-    ASSERT_TRUE(sim.setFault(Endpoint::List, Fault::serverError().once()));
+    ASSERT_TRUE(sim.setFault(Endpoint::List, UpdateFault::serverError().once()));
     EXPECT_EQ(request(Endpoint::List)->status, 500);
     EXPECT_EQ(request(Endpoint::List)->status, 200);
 
-    ASSERT_TRUE(sim.setFault(Endpoint::Installer, Fault::otherSuccess(204).count(2)));
+    ASSERT_TRUE(sim.setFault(Endpoint::Installer, UpdateFault::otherSuccess(204).count(2)));
     EXPECT_EQ(request(Endpoint::Installer)->status, 204);
     EXPECT_EQ(request(Endpoint::Installer)->status, 204);
     EXPECT_EQ(request(Endpoint::Installer)->status, 200);
 }
 
 TEST_F(UpdateServiceTest, AFaultOnOneDocumentLeavesTheOthersAndWinsOverTheGeneralOne) {
-    ASSERT_TRUE(sim.setFault(Endpoint::Document, Fault::serverError().once(), "P1"));
+    ASSERT_TRUE(sim.setFault(Endpoint::Document, UpdateFault::serverError().once(), "P1"));
     EXPECT_EQ(request(Endpoint::Document, "P2")->status, 200);
     EXPECT_EQ(request(Endpoint::Document, "P1")->status, 500);
     EXPECT_EQ(request(Endpoint::Document, "P1")->status, 200);
 
-    ASSERT_TRUE(sim.setFault(Endpoint::Document, Fault::otherSuccess(204)));
-    ASSERT_TRUE(sim.setFault(Endpoint::Document, Fault::serverError(), "P2"));
+    ASSERT_TRUE(sim.setFault(Endpoint::Document, UpdateFault::otherSuccess(204)));
+    ASSERT_TRUE(sim.setFault(Endpoint::Document, UpdateFault::serverError(), "P2"));
     EXPECT_EQ(request(Endpoint::Document, "P1")->status, 204);
     EXPECT_EQ(request(Endpoint::Document, "P2")->status, 500);
-    ASSERT_TRUE(sim.setFault(Endpoint::Document, Fault{}, "P2"));  // none: removes that one
+    ASSERT_TRUE(sim.setFault(Endpoint::Document, UpdateFault{}, "P2"));  // none: removes that one
     EXPECT_EQ(request(Endpoint::Document, "P2")->status, 204);
 }
 
 TEST(UpdateServiceFaults, ThoseThatMakeNoSenseOnAnEndpointAreRefused) {
     UpdateService sim;
-    EXPECT_FALSE(sim.setFault(Endpoint::Document, Fault::emptyList()));
-    EXPECT_FALSE(sim.setFault(Endpoint::List, Fault::corrupt()));
-    EXPECT_FALSE(sim.setFault(Endpoint::Installer, Fault::badJson()));
-    EXPECT_FALSE(sim.setFault(Endpoint::List, Fault::otherSuccess(200)));
-    EXPECT_FALSE(sim.setFault(Endpoint::List, Fault::otherSuccess(302)));
-    EXPECT_FALSE(sim.setFault(Endpoint::List, Fault::delay(-1)));
-    EXPECT_FALSE(sim.setFault(Endpoint::List, Fault::serverError().count(0)));
-    EXPECT_FALSE(sim.setFault(Endpoint::List, Fault::serverError(), "P1"));
-    EXPECT_TRUE(sim.setFault(Endpoint::Installer, Fault::corrupt()));
+    EXPECT_FALSE(sim.setFault(Endpoint::Document, UpdateFault::emptyList()));
+    EXPECT_FALSE(sim.setFault(Endpoint::List, UpdateFault::corrupt()));
+    EXPECT_FALSE(sim.setFault(Endpoint::Installer, UpdateFault::badJson()));
+    EXPECT_FALSE(sim.setFault(Endpoint::List, UpdateFault::otherSuccess(200)));
+    EXPECT_FALSE(sim.setFault(Endpoint::List, UpdateFault::otherSuccess(302)));
+    EXPECT_FALSE(sim.setFault(Endpoint::List, UpdateFault::delay(-1)));
+    EXPECT_FALSE(sim.setFault(Endpoint::List, UpdateFault::serverError().count(0)));
+    EXPECT_FALSE(sim.setFault(Endpoint::List, UpdateFault::serverError(), "P1"));
+    EXPECT_TRUE(sim.setFault(Endpoint::Installer, UpdateFault::corrupt()));
 }
 
 TEST_F(UpdateServiceTest, TheControlEndpointSetsAndResetsFaults) {
@@ -338,7 +338,7 @@ TEST_F(UpdateServiceTest, RecordsWhatClientsSentButNotTheControlRequests) {
 
 TEST(UpdateServiceLifetime, StoppingCutsAWaitingDelayShort) {
     UpdateService sim;
-    ASSERT_TRUE(sim.setFault(Endpoint::List, Fault::delay(600000)));
+    ASSERT_TRUE(sim.setFault(Endpoint::List, UpdateFault::delay(600000)));
     ASSERT_TRUE(sim.start());
     std::thread waiting([port = sim.port()] {
         httplib::Client c("127.0.0.1", port);
