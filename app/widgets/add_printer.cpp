@@ -1,7 +1,6 @@
 #include "app/widgets/add_printer.h"
 
 #include "app/authentication/current_user.h"
-#include "app/const/constant.h"
 #include "app/const/error_text.h"
 #include "app/databases/logs_code.h"
 #include "app/request/http_get_config.h"
@@ -14,7 +13,7 @@
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
 #include "app/widgets/alert_dialog.h"
-#include "app/orm/creat_prisma.h"
+#include "app/widgets/dialog_support.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/widgets/fuzzy_search_widget.h"
 #include "app/widgets/info_list.h"
@@ -26,7 +25,6 @@
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -44,12 +42,6 @@ using namespace add_printer;
 
 namespace {
 
-// The store client for one operation, held until the operation ends.
-std::shared_ptr<AppPrismaClient> store() {
-    std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
-    if (!client) throw std::runtime_error("no store client");
-    return client;
-}
 
 QString text(const Json& object, const char* key) {
     if (!object.is_object()) return {};
@@ -91,13 +83,6 @@ void reportRoadError(const QString& road, const std::exception& error) {
     log::debugLog(line);
 }
 
-InsButton* dialogButton(const QString& key, std::function<void()> onPressed) {
-    InsButtonOptions o;
-    o.label = key;
-    o.translate = true;
-    o.onPressed = std::move(onPressed);
-    return new InsButton(o);
-}
 
 SelectWidget* select(const QString& labelKey, QList<SelItem> items, std::function<void(const QVariant&)> onChanged,
                      QWidget* parent) {
@@ -138,17 +123,10 @@ AddPrinter::AddPrinter(Callback callback, QWidget* parent)
 AddPrinter::~AddPrinter() = default;
 
 QPointer<AddPrinter> AddPrinter::open(QWidget* context, Callback callback, ResultHandler onResult) {
-    Navigator* nav = context ? Navigator::of(context) : nullptr;
-    if (!nav) nav = Constant::globalNavKey().currentState();
     auto* dialog = new AddPrinter(std::move(callback));
     dialog->setResultHandler(std::move(onResult));
-    if (!nav) {
-        console::print(QStringLiteral("AddPrinter: no navigator to show the dialog on"));
-        delete dialog;
-        return nullptr;
-    }
-    nav->showDialog(dialog, false);
-    return dialog;
+    QPointer<AddPrinter> shown(dialog);
+    return dialog_support::show(context, dialog) ? shown : nullptr;
 }
 
 void AddPrinter::buildScreen() {
@@ -204,8 +182,8 @@ void AddPrinter::buildScreen() {
     scroll->setMaximumHeight(qRound(sh(400)));
     column->addWidget(new Panel(molv::tr(QStringLiteral("portInfo")), scroll, false, body));
 
-    confirm_ = dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
-    cancel_ = dialogButton(QStringLiteral("cancel"), [this] { back(); });
+    confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
+    cancel_ = dialog_support::dialogButton(QStringLiteral("cancel"), [this] { back(); });
     WidgetDialogOptions o;
     o.child = body;
     o.buttons = {confirm_, cancel_};
@@ -241,7 +219,7 @@ void AddPrinter::rebuild() {
 
 QCoro::Task<void> AddPrinter::getGroupList() {
     QPointer<AddPrinter> self(this);
-    const std::shared_ptr<AppPrismaClient> client = store();
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const TbGroupHandle groups = client->tbGroup();
     std::vector<TbGroup> rows = co_await groups.findMany();
     if (!self) co_return;
@@ -306,7 +284,7 @@ QCoro::Task<void> AddPrinter::runSubmit() {
     }
     QString failed = checkBeforeGroups(form_, showModel_);
     if (failed.isEmpty()) {
-        const std::shared_ptr<AppPrismaClient> client = store();
+        const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
         const TbGroupHandle groups = client->tbGroup();
         const std::vector<TbGroup> rows = co_await groups.findMany();
         if (!self) co_return;
@@ -388,7 +366,7 @@ QCoro::Task<void> AddPrinter::addSerialOrTcp() {
     const TbDeviceCreateInput row = serialRow(form_, snVersion.serialNo, snVersion.version);
     LogUtils::d(QStringLiteral("*** submitAdd *** Start close printer"));
     opened.close();
-    const std::shared_ptr<AppPrismaClient> client = store();
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const TbDeviceHandle devices = client->tbDevice();
     co_await devices.create(row);
     if (!self) co_return;
@@ -527,7 +505,7 @@ QCoro::Task<void> AddPrinter::addPrinterBySnSteps(QString sn, QString name, bool
     LogUtils::d(QStringLiteral("***addPrinterBySn*** Start close printer"));
     opened.close();
 
-    const std::shared_ptr<AppPrismaClient> client = store();
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const TbDeviceHandle devices = client->tbDevice();
     bool stored = false;
     try {
@@ -570,7 +548,7 @@ QCoro::Task<void> AddPrinter::getBroadcastList() {
         showToast(molv::tr(QStringLiteral("deviceNotFound")));
         co_return;
     }
-    const std::shared_ptr<AppPrismaClient> client = store();
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const TbDeviceHandle devices = client->tbDevice();
     for (const BroadcastPrinter& printer : matchingBroadcastPrinters(list, form_.model)) {
         const TbDeviceCreateInput row = broadcastRow(form_, printer);
@@ -601,10 +579,7 @@ void AddPrinter::close() {
     closed_ = true;
     const AddPrinterInfo result = form_;
     const ResultHandler onResult = onResult_;
-    if (Navigator* nav = Navigator::of(this))
-        nav->popFrom(this);
-    else
-        hide();
+    dialog_support::close(this);
     if (onResult) onResult(result);
 }
 

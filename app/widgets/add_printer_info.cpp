@@ -47,16 +47,6 @@ Json AddPrinterInfo::toJson() const {
 
 namespace add_printer {
 
-namespace {
-// An integer update that only sets the value.
-template <bool Nullable>
-IntUpdateOperations<Nullable> setInt(std::optional<std::int64_t> value) {
-    IntUpdateOperations<Nullable> op;
-    op.set = value;
-    return op;
-}
-} // namespace
-
 QList<SelItem> interfaceKinds() {
     return {{QStringLiteral("USB"), kUsb},
             {QStringLiteral("COM"), kCom},
@@ -220,11 +210,11 @@ TbDeviceCreateInput broadcastRow(const AddPrinterInfo& form, const BroadcastPrin
 
 TbDeviceUpdateInput broadcastUpdate(const TbDeviceCreateInput& row) {
     TbDeviceUpdateInput u;
-    u.groupId = setInt<false>(row.groupId);
+    u.groupId = IntFieldUpdateOperationsInput{row.groupId, {}, {}, {}, {}};
     u.name = StringFieldUpdateOperationsInput{row.name};
-    u.status = setInt<true>(row.status);
+    u.status = NullableIntFieldUpdateOperationsInput{row.status, {}, {}, {}, {}};
     u.model = StringFieldUpdateOperationsInput{row.model};
-    u.interface = setInt<false>(row.interface);
+    u.interface = IntFieldUpdateOperationsInput{row.interface, {}, {}, {}, {}};
     u.ip = NullableStringFieldUpdateOperationsInput{row.ip};
     u.port = NullableStringFieldUpdateOperationsInput{row.port};
     if (row.sn) u.sn = NullableStringFieldUpdateOperationsInput{row.sn};

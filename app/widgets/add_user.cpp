@@ -2,20 +2,18 @@
 
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
-#include "app/const/constant.h"
 #include "app/databases/logs_code.h"
 #include "app/orm/prisma_error.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
 #include "app/tool/toast.h"
-#include "app/orm/creat_prisma.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
+#include "app/widgets/dialog_support.h"
 #include "app/widgets/input_widget.h"
 #include "app/widgets/ins_button.h"
 #include "app/widgets/ins_radio_group.h"
 #include "app/widgets/widget_dialog.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
@@ -32,12 +30,6 @@ using namespace add_user;
 
 namespace {
 
-// The store client for one operation, held until the operation ends.
-std::shared_ptr<AppPrismaClient> store() {
-    std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
-    if (!client) throw std::runtime_error("no store client");
-    return client;
-}
 
 QLabel* sectionTitle(const QString& key, QWidget* parent) {
     auto* title = new QLabel(molv::tr(key), parent);
@@ -54,13 +46,6 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-InsButton* dialogButton(const QString& key, std::function<void()> onPressed) {
-    InsButtonOptions o;
-    o.label = key;
-    o.translate = true;
-    o.onPressed = std::move(onPressed);
-    return new InsButton(o);
-}
 
 // A store failure for the debug log: which operation and the engine's code, never the statement or
 // the values (the row holds a password hash).
@@ -84,16 +69,9 @@ AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
 AddUser::~AddUser() = default;
 
 QPointer<AddUser> AddUser::open(QWidget* context, Callback callback, std::optional<User> user) {
-    Navigator* nav = context ? Navigator::of(context) : nullptr;
-    if (!nav) nav = Constant::globalNavKey().currentState();
     auto* dialog = new AddUser(std::move(callback), std::move(user));
-    if (!nav) {
-        console::print(QStringLiteral("AddUser: no navigator to show the dialog on"));
-        delete dialog;
-        return nullptr;
-    }
-    nav->showDialog(dialog, false);
-    return dialog;
+    QPointer<AddUser> shown(dialog);
+    return dialog_support::show(context, dialog) ? shown : nullptr;
 }
 
 void AddUser::buildScreen() {
@@ -147,8 +125,8 @@ void AddUser::buildScreen() {
     scroll->setWidget(groupList_);
     column->addWidget(scroll);
 
-    confirm_ = dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
-    auto* cancel = dialogButton(QStringLiteral("cancel"), [this] { back(); });
+    confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
+    auto* cancel = dialog_support::dialogButton(QStringLiteral("cancel"), [this] { back(); });
     WidgetDialogOptions o;
     o.child = body;
     o.buttons = {confirm_, cancel};
@@ -189,7 +167,7 @@ void AddUser::rebuildGroups() {
 
 QCoro::Task<void> AddUser::getGroupList() {
     QPointer<AddUser> self(this);
-    const std::shared_ptr<AppPrismaClient> client = store();
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const TbGroupHandle groups = client->tbGroup();
     std::vector<TbGroup> rows = co_await groups.findMany();
     if (!self) co_return;
@@ -247,7 +225,7 @@ QCoro::Task<void> AddUser::save() {
         showToast(molv::tr(failed));
         co_return;
     }
-    const std::shared_ptr<AppPrismaClient> client = store();
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const UserHandle users = client->user();
     const UserWhereInput byName{std::nullopt, StringFilter{form_.userName}, std::nullopt};
     const std::optional<User> existing = co_await users.findFirst(byName);
@@ -297,10 +275,7 @@ void AddUser::back() {
 void AddUser::close() {
     if (closed_) return;
     closed_ = true;
-    if (Navigator* nav = Navigator::of(this))
-        nav->popFrom(this);
-    else
-        hide();
+    dialog_support::close(this);
 }
 
 } // namespace molv

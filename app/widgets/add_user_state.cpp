@@ -4,16 +4,6 @@
 
 namespace molv::add_user {
 
-namespace {
-// An integer update that only sets the value.
-template <bool Nullable>
-IntUpdateOperations<Nullable> setInt(std::optional<std::int64_t> value) {
-    IntUpdateOperations<Nullable> op;
-    op.set = value;
-    return op;
-}
-} // namespace
-
 AddUserForm fromUser(const User& row) {
     AddUserForm form;
     form.userName = row.userName;
@@ -82,9 +72,9 @@ UserUpdateInput update(const UserCreateInput& row) {
     u.userName = StringFieldUpdateOperationsInput{row.userName};
     u.password = StringFieldUpdateOperationsInput{row.password};
     u.model = StringFieldUpdateOperationsInput{row.model};
-    u.type = setInt<false>(row.type);
-    u.addDelFlag = setInt<false>(row.addDelFlag);
-    u.editFlag = setInt<false>(row.editFlag);
+    u.type = IntFieldUpdateOperationsInput{row.type, {}, {}, {}, {}};
+    u.addDelFlag = IntFieldUpdateOperationsInput{row.addDelFlag, {}, {}, {}, {}};
+    u.editFlag = IntFieldUpdateOperationsInput{row.editFlag, {}, {}, {}, {}};
     u.groupIds = StringFieldUpdateOperationsInput{row.groupIds};
     return u;
 }

@@ -149,7 +149,7 @@ protected:
                 if (!sim.handleOf(id).empty()) return false;
             return true;
         };
-        QTest::qWaitFor(allClosed, 10000);
+        (void)QTest::qWaitFor(allClosed, 10000);
         for (const std::string& id : sim.printerIds()) EXPECT_EQ(sim.handleOf(id), "") << id << " is still open";
     }
 
