@@ -70,6 +70,7 @@ for f in "$BIN/configAll/"*.dll; do
   if [ -f "$f" ]; then cp "$f" "$UPDATE_DIR/configs/"; fi
 done
 echo "placeholder installer of the update-service stand-in" > "$UPDATE_DIR/QLV_install.exe"
-start_standin update-sim --host 127.0.0.1 --port 19990 --configs "$UPDATE_DIR/configs" --installer "$UPDATE_DIR/QLV_install.exe"
+start_standin update-sim --host 127.0.0.1 --port 19990 --configs "$UPDATE_DIR/configs" --installer "$UPDATE_DIR/QLV_install.exe" \
+  --offer-model KL-880
 
 "$BIN/molv_console" "$@" {standin_hold}>&-

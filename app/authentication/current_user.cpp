@@ -3,37 +3,40 @@
 namespace molv {
 
 namespace {
-std::optional<User>& current() {
-    static std::optional<User> row;
-    return row;
+struct Current {
+    std::optional<QString> name;
+    std::optional<User> row;
+};
+Current& current() {
+    static Current state;
+    return state;
 }
 } // namespace
 
 bool CurrentUser::isLoggedIn() {
-    return current().has_value();
+    return current().name.has_value();
 }
 
 std::optional<QString> CurrentUser::userName() {
-    if (!current()) return std::nullopt;
-    return current()->userName;
+    return current().name;
 }
 
 const std::optional<User>& CurrentUser::row() {
-    return current();
+    return current().row;
 }
 
 void CurrentUser::set(const User& row) {
-    current() = row;
+    current().name = row.userName;
+    current().row = row;
 }
 
 void CurrentUser::set(const QString& userName) {
-    User row;
-    row.userName = userName;
-    current() = row;
+    current().name = userName;
+    current().row.reset();
 }
 
 void CurrentUser::clearForTests() {
-    current().reset();
+    current() = Current{};
 }
 
 } // namespace molv

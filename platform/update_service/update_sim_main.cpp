@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 #include <thread>
 
 #ifdef _WIN32
@@ -29,7 +30,8 @@ extern "C" void onSignal(int) {
 
 int usage(const std::string& problem) {
     std::cerr << "update-sim: " << problem << "\n"
-              << "usage: update-sim [--host 127.0.0.1] [--port N] [--configs DIR] [--installer FILE]\n";
+              << "usage: update-sim [--host 127.0.0.1] [--port N] [--configs DIR] [--installer FILE]\n"
+              << "                  [--offer-model NAME]...  (a document for a model the console may not have)\n";
     return 2;
 }
 
@@ -39,6 +41,13 @@ bool parsePort(const std::string& text, int* port) {
     return *port <= 65535;
 }
 
+// A model name that can stand in a document address as it is.
+bool isPlainModelName(const std::string& name) {
+    return !name.empty() && name.size() <= 64 &&
+           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") == std::string::npos &&
+           name.front() != '.';
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +55,7 @@ int main(int argc, char** argv) {
     int port = 0;
     std::string configs;
     std::string installer;
+    std::vector<std::string> offeredModels;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -62,6 +72,9 @@ int main(int argc, char** argv) {
             configs = value;
         } else if (option == "--installer") {
             installer = value;
+        } else if (option == "--offer-model") {
+            if (!isPlainModelName(value)) return usage("bad model name " + value);
+            offeredModels.push_back(value);
         } else {
             return usage("unknown option " + option);
         }
@@ -74,6 +87,10 @@ int main(int argc, char** argv) {
         const int count = service.loadConfigs(configs);
         if (count < 0) return usage("cannot read the configs folder " + configs);
         std::cerr << "update-sim: serving " << count << " documents\n";
+    }
+    for (const std::string& model : offeredModels) {
+        const nlohmann::ordered_json entry{{"ModelName", model}};
+        service.addDocument(model, molv::sim::UpdateService::toDocument({{"ModelList", nlohmann::ordered_json::array({entry})}}));
     }
     if (!installer.empty() && !service.loadInstaller(installer)) return usage("cannot read the installer " + installer);
 

@@ -66,12 +66,18 @@ TEST(KwdSim, FixtureHoldsLabelAndReceiptPrintersOfEveryConnection) {
     const auto printers = loadPrinters(kFixture.toStdString());
     std::set<PrinterKind> kinds;
     bool fiveByte = false, twentyByte = false;
+    std::vector<std::string> withoutModel;
+    int usb = 0;
     for (const auto& p : printers) {
         kinds.insert(p.kind);
         fiveByte |= p.status.size() == 5;
         twentyByte |= p.status.size() == 20;
-        EXPECT_FALSE(p.model.empty()) << p.id;
+        if (p.model.empty()) withoutModel.push_back(p.id);
+        usb += p.kind == PrinterKind::Usb;
     }
     EXPECT_EQ(kinds.size(), 4u);
+    // One USB printer reports no model, so that adding the USB printers shows the model picker.
+    EXPECT_EQ(withoutModel, std::vector<std::string>{"unknown-usb"});
+    EXPECT_GT(usb, 2);
     EXPECT_TRUE(fiveByte && twentyByte);
 }

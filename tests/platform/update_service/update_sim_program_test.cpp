@@ -72,6 +72,22 @@ TEST_F(UpdateSimProgram, AnnouncesItsPortServesTheFolderAndEndsWhenInputCloses) 
     EXPECT_EQ(process.exitCode(), 0);
 }
 
+TEST_F(UpdateSimProgram, OffersModelsNamedOnTheCommandLine) {
+    QStringList args = arguments();
+    args << "--offer-model" << "KL-880";
+    const int port = startProgram(process, args);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto list = client.Post(UpdateService::listPath, R"({"qj_name":""})", "application/json");
+    ASSERT_TRUE(list);
+    const Json entries = Json::parse(list->body)["data"]["list"];
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1]["qj_name"], "KL-880");
+    const auto document = client.Get("/configs/KL-880.dll");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->body, UpdateService::toDocument({{"ModelList", Json::array({Json{{"ModelName", "KL-880"}}})}}));
+}
+
 TEST_F(UpdateSimProgram, EndsOnSigterm) {
     ASSERT_GT(startProgram(process, arguments()), 0);
     process.terminate();
@@ -88,6 +104,7 @@ TEST_F(UpdateSimProgram, RefusesWhatItCannotServeSafely) {
         {"--installer", dir.filePath("missing.exe")},
         {"--port", "70000"},
         {"--unknown", "x"},
+        {"--offer-model", "../etc"},
     };
     for (const auto& args : refused) {
         QProcess refusing;

@@ -1,0 +1,55 @@
+// The user dialog's form and its rules: the values it starts from, the save's checks in their order,
+// who may save, and the row that is written. On edit the password field starts empty and stands for
+// "unchanged": the stored value is a hash and is never shown.
+#pragma once
+#include "app/src/generated/prisma/prisma_inputs.h"
+#include "app/src/generated/prisma/prisma_models.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace molv {
+
+struct AddUserForm {
+    QString userName;
+    QString password;  // as typed; empty on edit means the stored one stays
+    std::int64_t type = 1;  // 0 super administrator, 1 administrator, 2 user
+    bool addDelFlag = false;
+    bool editFlag = false;
+    QString passwordHint;
+    QList<std::int64_t> groupIds;  // in the order in which they were ticked
+    bool operator==(const AddUserForm&) const = default;
+};
+
+namespace add_user {
+
+inline constexpr std::int64_t kSuperAdministrator = 0;
+inline constexpr std::int64_t kAdministrator = 1;
+inline constexpr std::int64_t kUser = 2;
+
+// The form of an edited row: its name, role, rights and groups; the password field empty.
+AddUserForm fromUser(const User& row);
+// "3,1,2" -> 3, 1, 2; the empty text gives none. A piece that is not a whole number is skipped, so
+// one damaged row does not keep the dialog from opening.
+QList<std::int64_t> splitGroupIds(const QString& text);
+QString joinGroupIds(const QList<std::int64_t>& ids);
+// Ticking adds the id at the end unless it is there; unticking removes it.
+void tickGroup(QList<std::int64_t>& ids, std::int64_t id, bool ticked);
+
+// The red line under the password field for a typed password.
+QString passwordHintKey(const QString& password);
+// Checks 1 to 3 of the save: the translation key of the first that fails, or the empty text. On
+// edit an untouched (empty) password passes.
+QString checkForm(const AddUserForm& form, bool editing);
+// Only super administrators and administrators may create users or change rights and roles.
+bool maySave(const std::optional<User>& current);
+
+// The row to write; storedPassword is the hash of the typed password, or the edited row's own.
+UserCreateInput row(const AddUserForm& form, const QString& storedPassword);
+// Every column of the built row, for the update of an edited user.
+UserUpdateInput update(const UserCreateInput& row);
+
+} // namespace add_user
+} // namespace molv

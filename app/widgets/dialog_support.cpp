@@ -1,0 +1,47 @@
+#include "app/widgets/dialog_support.h"
+
+#include "app/const/constant.h"
+#include "app/orm/creat_prisma.h"
+#include "app/tool/console.h"
+#include "app/widgets/ins_button.h"
+#include "platform/ui/navigator.h"
+
+#include <QWidget>
+#include <stdexcept>
+
+namespace molv::dialog_support {
+
+InsButton* dialogButton(const QString& key, std::function<void()> onPressed) {
+    InsButtonOptions o;
+    o.label = key;
+    o.translate = true;
+    o.onPressed = std::move(onPressed);
+    return new InsButton(o);
+}
+
+std::shared_ptr<AppPrismaClient> storeClient() {
+    std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+    if (!client) throw std::runtime_error("no store client");
+    return client;
+}
+
+bool show(QWidget* context, QWidget* dialog) {
+    Navigator* nav = context ? Navigator::of(context) : nullptr;
+    if (!nav) nav = Constant::globalNavKey().currentState();
+    if (!nav) {
+        console::print(QStringLiteral("no navigator to show the dialog on"));
+        delete dialog;
+        return false;
+    }
+    nav->showDialog(dialog, false);
+    return true;
+}
+
+void close(QWidget* dialog) {
+    if (Navigator* nav = Navigator::of(dialog))
+        nav->popFrom(dialog);
+    else
+        dialog->hide();
+}
+
+} // namespace molv::dialog_support

@@ -1,0 +1,28 @@
+// What the add-printer and user dialogs share: their buttons, the store client an operation holds,
+// and being shown and closed over the navigator.
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace molv {
+
+class AppPrismaClient;
+class InsButton;
+
+namespace dialog_support {
+
+// A frame button whose label is a translation key.
+InsButton* dialogButton(const QString& key, std::function<void()> onPressed);
+// The store client for one operation, held until the operation ends. Throws when there is none.
+std::shared_ptr<AppPrismaClient> storeClient();
+// Shows the dialog over the navigator of context (the application's when context has none). Without
+// a navigator the dialog is deleted and false is answered.
+bool show(QWidget* context, QWidget* dialog);
+// Closes the dialog's route; a dialog shown on no navigator is hidden.
+void close(QWidget* dialog);
+
+} // namespace dialog_support
+} // namespace molv

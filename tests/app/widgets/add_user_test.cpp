@@ -1,0 +1,237 @@
+// The user dialog: its form rules, and its saves against a migrated store on SQLite and MariaDB.
+#include "app/widgets/add_user.h"
+
+#include "app/authentication/current_user.h"
+#include "app/authentication/password_hash.h"
+#include "app/databases/global_db.h"
+#include "app/tool/log.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/toast.h"
+#include "app/widgets/input_widget.h"
+#include "app/widgets/ins_radio_group.h"
+#include "platform/engine/error_hook.h"
+#include "platform/ui/translator.h"
+#include "tests/app/widgets/dialog_store_fixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace molv {
+namespace {
+
+using namespace add_user;
+
+TEST(AddUserForm, ChecksInOrderAndAnUntouchedPasswordOnEdit) {
+    struct Case {
+        const char* name;
+        const char* password;
+        bool editing;
+        const char* expected;
+    } cases[] = {
+        {"", "", false, "errorUserText"},
+        {"ann", "", false, "errorPwd"},
+        {"ann", "12345", false, "errorPwdText"},
+        {"ann", "123456", false, ""},
+        {"ann", "", true, ""},
+        {"ann", "12345", true, "errorPwdText"},
+        {"", "", true, "errorUserText"},
+    };
+    for (const Case& c : cases) {
+        AddUserForm form;
+        form.userName = QString::fromUtf8(c.name);
+        form.password = QString::fromUtf8(c.password);
+        EXPECT_EQ(checkForm(form, c.editing), QString::fromLatin1(c.expected)) << c.name << "/" << c.password << "/" << c.editing;
+    }
+    EXPECT_EQ(passwordHintKey(QStringLiteral("12345")), QStringLiteral("errorPwdText"));
+    EXPECT_EQ(passwordHintKey(QStringLiteral("123456")), QString());
+}
+
+TEST(AddUserForm, StartsAsAdministratorWithoutRightsAndTakesAnEditedRow) {
+    EXPECT_EQ(AddUserForm{}.type, kAdministrator);
+    EXPECT_FALSE(AddUserForm{}.addDelFlag || AddUserForm{}.editFlag);
+
+    const AddUserForm form = fromUser(User{5, QStringLiteral("bo"), QStringLiteral("hash"), {}, 2, 3, 0, QStringLiteral("3,1,x,2")});
+    EXPECT_EQ(form.password, QString()) << "the stored hash is never shown";
+    EXPECT_TRUE(form.addDelFlag);
+    EXPECT_FALSE(form.editFlag);
+    EXPECT_EQ(form.groupIds, (QList<std::int64_t>{3, 1, 2}));
+
+    QList<std::int64_t> ids{3};
+    tickGroup(ids, 1, true);
+    tickGroup(ids, 3, true);
+    tickGroup(ids, 3, false);
+    EXPECT_EQ(joinGroupIds(ids), QStringLiteral("1"));
+    EXPECT_EQ(joinGroupIds({}), QString());
+
+    EXPECT_FALSE(maySave(std::nullopt));
+    for (std::int64_t type : {0, 1, 2})
+        EXPECT_EQ(maySave(User{1, {}, {}, {}, type, 1, 1, {}}), type != kUser) << type;
+}
+
+class AddUserStore : public testing::TestWithParam<PrismaProvider> {
+protected:
+    void SetUp() override {
+        test::useBuiltTranslations();
+        LogUtils::init();
+        GlobalDB::instance().resetForTests();
+        GlobalDB::instance().setAssetDir(QStringLiteral(MOLV_TEST_DATA_DIR "/assets"));
+        setToastHandler([this](const QString& t) { toasts << t; });
+        setErrorHandler([this](const QString& m) { errors << m; });
+        if (!store.open(dir.path(), GetParam())) GTEST_SKIP() << "no test MariaDB";
+        CurrentUser::set(admin());
+    }
+    void TearDown() override {
+        dialog.reset();
+        test::operationLog();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        GlobalDB::instance().resetForTests();
+        GlobalDB::instance().setAssetDir({});
+        setToastHandler({});
+        setErrorHandler({});
+        CurrentUser::clearForTests();
+        LogUtils::resetForTests();
+    }
+
+    User admin() { return userNamed(QStringLiteral("admin")).value(); }
+    std::optional<User> userNamed(const QString& name) {
+        for (const User& u : store.users())
+            if (u.userName == name) return u;
+        return std::nullopt;
+    }
+    User addPlain(const QString& name) {
+        const QString hash = password_hash::hashWithSalt(QStringLiteral("secret-1"), "0123456789abcdef", 1000);
+        return *test::await(store.client().user().create(UserCreateInput{name, hash, QString(), kUser, 0, 0, QString()}));
+    }
+    AddUser& open(std::optional<User> user = std::nullopt) {
+        dialog = std::make_unique<AddUser>([this](const QString& t) { callbacks << t; }, std::move(user));
+        dialog->show();
+        test::await(dialog->getGroupList());
+        return *dialog;
+    }
+    static void type(InputWidget* input, const QString& text) {
+        input->field()->selectAll();
+        QTest::keyClick(input->field(), Qt::Key_Delete);
+        QTest::keyClicks(input->field(), text);
+    }
+    void save() { test::await(dialog->submitAdd()); }
+
+    test::ProgramDir dir;
+    test::DialogStore store;
+    std::unique_ptr<AddUser> dialog;
+    QStringList toasts, errors, callbacks;
+};
+
+TEST_P(AddUserStore, AddsAUserWithAHashedPasswordAndItsGroups) {
+    const TbGroup extra = store.addGroup(QStringLiteral("Kitchen"), 1);
+    AddUser& d = open();
+    ASSERT_EQ(d.groupBoxes().size(), 2);
+    EXPECT_EQ(d.groupBoxes()[0]->text(), QStringLiteral("defaultGroupName")) << "stored names, not translated";
+    type(d.userInput(), QStringLiteral("bo"));
+    type(d.passwordInput(), QStringLiteral("12345"));
+    EXPECT_EQ(d.passwordHint()->text(), molv::tr(QStringLiteral("errorPwdText")));
+    save();
+    EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("errorPwdText")));
+    QTest::keyClicks(d.passwordInput()->field(), QStringLiteral("6"));
+    EXPECT_EQ(d.passwordHint()->text(), QString());
+    EXPECT_EQ(d.passwordInput()->field()->echoMode(), QLineEdit::Password);
+    d.groupBoxes()[1]->click();
+    d.groupBoxes()[0]->click();
+    d.addDelBox()->click();
+    save();
+
+    const std::optional<User> bo = userNamed(QStringLiteral("bo"));
+    ASSERT_TRUE(bo);
+    EXPECT_TRUE(password_hash::isHashed(bo->password));
+    EXPECT_TRUE(password_hash::verifyBlocking(QStringLiteral("123456"), bo->password).matches);
+    EXPECT_EQ(bo->type, kAdministrator);
+    EXPECT_EQ(bo->addDelFlag, 1);
+    EXPECT_EQ(bo->editFlag, 0);
+    EXPECT_EQ(bo->groupIds, QString::number(extra.id) + QStringLiteral(",1"));
+    EXPECT_EQ(bo->model, QString());
+    EXPECT_EQ(callbacks, QStringList{QString()});
+    EXPECT_EQ(test::operationLog().filter(QStringLiteral(" bo ")).size(), 1);
+    EXPECT_TRUE(d.isClosed());
+    EXPECT_EQ(CurrentUser::row()->userName, QStringLiteral("admin"));
+}
+
+TEST_P(AddUserStore, DuplicateNameOnAddFollowsTheStoreCollation) {
+    for (const QString& name : {QStringLiteral("admin"), QStringLiteral("ADMIN")}) {
+        toasts.clear();
+        AddUser& d = open();
+        type(d.userInput(), name);
+        type(d.passwordInput(), QStringLiteral("123456"));
+        save();
+        // MariaDB compares names without case: "ADMIN" is the administrator there.
+        const bool repeated = name == QStringLiteral("admin") || GetParam() == PrismaProvider::mysql;
+        EXPECT_EQ(toasts, repeated ? QStringList{molv::tr(QStringLiteral("repeatUser"))} : QStringList{}) << name.toStdString();
+        EXPECT_EQ(d.isClosed(), !repeated);
+    }
+    EXPECT_EQ(store.users().size(), GetParam() == PrismaProvider::mysql ? 1u : 2u);
+}
+
+TEST_P(AddUserStore, EditingTheSuperAdministratorKeepsRoleAndUntouchedPassword) {
+    const User before = admin();
+    AddUser& d = open(before);
+    EXPECT_FALSE(d.userInput()->field()->isEnabled());
+    EXPECT_FALSE(d.roleGroup()->isVisibleTo(&d));
+    EXPECT_TRUE(d.passwordInput()->text().isEmpty());
+    d.editBox()->click();  // the seeded administrator has both rights: edit right off
+    save();
+    const User after = admin();
+    EXPECT_EQ(after.type, kSuperAdministrator);
+    EXPECT_EQ(after.password, before.password) << "an untouched password keeps the stored hash";
+    EXPECT_EQ(after.editFlag, 0);
+    EXPECT_EQ(CurrentUser::row(), after) << "the logged-in user's own row is refreshed";
+}
+
+TEST_P(AddUserStore, EditingAnotherUserLeavesTheCurrentUserAlone) {
+    const User plain = addPlain(QStringLiteral("cy"));
+    const User current = *CurrentUser::row();
+    AddUser& d = open(plain);
+    EXPECT_TRUE(d.roleGroup()->isVisibleTo(&d));
+    d.roleGroup()->button(0)->click();
+    save();
+    EXPECT_EQ(userNamed(QStringLiteral("cy"))->type, kAdministrator);
+    EXPECT_EQ(userNamed(QStringLiteral("cy"))->password, plain.password);
+    EXPECT_EQ(CurrentUser::row(), current);
+}
+
+TEST_P(AddUserStore, RenamingToAnotherUsersNameLeavesEverythingAsItWas) {
+    const User plain = addPlain(QStringLiteral("cy"));
+    AddUser& d = open(plain);
+    type(d.userInput(), QStringLiteral("admin"));
+    type(d.passwordInput(), QStringLiteral("Typed-Secret-9"));
+    save();
+    log::flush();
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_FALSE(d.isClosed());
+    EXPECT_TRUE(callbacks.isEmpty());
+    EXPECT_EQ(userNamed(QStringLiteral("cy")), plain);
+    for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".db")) || QFileInfo(path).isSymLink()) continue;
+        EXPECT_FALSE(test::readFile(path).contains(QStringLiteral("Typed-Secret-9"))) << path.toStdString();
+    }
+}
+
+TEST_P(AddUserStore, PlainUserCannotSave) {
+    CurrentUser::set(addPlain(QStringLiteral("cy")));
+    AddUser& d = open(admin());
+    d.addDelBox()->click();
+    save();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("noPermission"))});
+    EXPECT_EQ(admin().addDelFlag, 1);
+    EXPECT_FALSE(d.isClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, AddUserStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
+                         [](const auto& info) { return std::string(info.param == PrismaProvider::mysql ? "MariaDb" : "Sqlite"); });
+
+} // namespace
+} // namespace molv
