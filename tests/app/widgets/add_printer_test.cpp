@@ -7,6 +7,7 @@
 #include "app/databases/global_db.h"
 #include "app/request/http_client.h"
 #include "app/request/http_get_config.h"
+#include "app/tool/assets.h"
 #include "app/tool/data_converter.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/model_config_lookup.h"
@@ -82,7 +83,7 @@ protected:
         test::useBuiltTranslations();
         LogUtils::init();
         GlobalDB::instance().resetForTests();
-        GlobalDB::instance().setAssetDir(QStringLiteral(MOLV_TEST_DATA_DIR "/assets"));
+        assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
         auto& s = Settings::instance();
         for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
             s.setTimeoutMs(QLatin1String(name), 3000);
@@ -105,7 +106,7 @@ protected:
         test::operationLog();
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         GlobalDB::instance().resetForTests();
-        GlobalDB::instance().setAssetDir({});
+        assets::setRootForTests({});
         sim.stop();
         updates.stop();
         OverlayHost::dismissLoading();

@@ -4,6 +4,7 @@
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
 #include "app/databases/global_db.h"
+#include "app/tool/assets.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
@@ -80,7 +81,7 @@ protected:
         test::useBuiltTranslations();
         LogUtils::init();
         GlobalDB::instance().resetForTests();
-        GlobalDB::instance().setAssetDir(QStringLiteral(MOLV_TEST_DATA_DIR "/assets"));
+        assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
         setToastHandler([this](const QString& t) { toasts << t; });
         setErrorHandler([this](const QString& m) { errors << m; });
         if (!store.open(dir.path(), GetParam())) GTEST_SKIP() << "no test MariaDB";
@@ -91,7 +92,7 @@ protected:
         test::operationLog();
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         GlobalDB::instance().resetForTests();
-        GlobalDB::instance().setAssetDir({});
+        assets::setRootForTests({});
         setToastHandler({});
         setErrorHandler({});
         CurrentUser::clearForTests();
