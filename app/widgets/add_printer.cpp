@@ -183,7 +183,7 @@ void AddPrinter::buildScreen() {
     column->addWidget(new Panel(molv::tr(QStringLiteral("portInfo")), scroll, false, body));
 
     confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
-    cancel_ = dialog_support::dialogButton(QStringLiteral("cancel"), [this] { back(); });
+    cancel_ = dialog_support::dialogButton(QStringLiteral("dialogCancel"), [this] { back(); });
     WidgetDialogOptions o;
     o.child = body;
     o.buttons = {confirm_, cancel_};

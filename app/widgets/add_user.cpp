@@ -126,7 +126,7 @@ void AddUser::buildScreen() {
     column->addWidget(scroll);
 
     confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
-    auto* cancel = dialog_support::dialogButton(QStringLiteral("cancel"), [this] { back(); });
+    auto* cancel = dialog_support::dialogButton(QStringLiteral("dialogCancel"), [this] { back(); });
     WidgetDialogOptions o;
     o.child = body;
     o.buttons = {confirm_, cancel};
