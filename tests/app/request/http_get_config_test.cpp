@@ -128,7 +128,6 @@ TEST_F(HttpGetConfigTest, TheListRequestAndItsEntries) {
 }
 
 TEST_F(HttpGetConfigTest, ListFailuresGiveAnEmptyListWithTheirOwnLogLine) {
-    Settings::instance().setTimeoutMs(QLatin1String(kListReceiveTimeout), 100);
     addDocuments({"KL-420"});
     struct Case {
         UpdateFault fault;
@@ -142,6 +141,9 @@ TEST_F(HttpGetConfigTest, ListFailuresGiveAnEmptyListWithTheirOwnLogLine) {
         {UpdateFault::badJson(), QStringLiteral("unknown err the list reply is not readable"), false},
     };
     for (const Case& c : cases) {
+        // Only the delayed reply may run into the receive limit, however slow the machine is.
+        const bool delayed = c.fault.kind == sim::UpdateFaultKind::Delay;
+        Settings::instance().setTimeoutMs(QLatin1String(kListReceiveTimeout), delayed ? 100 : 10000);
         service.setFault(Endpoint::List, c.fault);
         toasts.clear();
         EXPECT_EQ(test::await(readAllConfigFormWeb()), Json::array()) << c.line.toStdString();
