@@ -1,6 +1,6 @@
 #include "app/src/generated/prisma/prisma_inputs.h"
 
-#include "app/src/generated/prisma/prisma_json.h"
+#include "app/src/generated/prisma/prisma_columns.h"
 
 namespace molv {
 
@@ -53,166 +53,82 @@ json StringEqualsFilter<N>::toJson() const {
 template struct StringEqualsFilter<false>;
 template struct StringEqualsFilter<true>;
 
-namespace {
-
-template <typename Op>
-void putOp(json& j, const char* key, const std::optional<Op>& op) {
-    if (op) j[key] = op->toJson();
-}
-
-template <typename Op>
-std::optional<Op> readOp(const json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return std::nullopt;
-    return Op::fromJson(*it);
-}
-
-template <typename Filter>
-void putFilter(json& j, const char* key, const std::optional<Filter>& f) {
-    if (f) j[key] = f->toJson();
-}
-
-} // namespace
-
 json TbDeviceCreateInput::toJson() const {
-    json j{{"group_id", groupId}, {"name", text(name)}};
-    put(j, "status", status);
-    j["model"] = text(model);
-    j["interface"] = interface;
-    put(j, "sn", sn);
-    put(j, "version", version);
-    put(j, "serial_number", serialNumber);
-    put(j, "baud_rate", baudRate);
-    put(j, "parity_check", parityCheck);
-    put(j, "stop_bit", stopBit);
-    put(j, "ip", ip);
-    put(j, "port", port);
-    put(j, "lpt", lpt);
+    json j = json::object();
+    tbDeviceColumns(*this, ColumnWriter{j});
     return j;
 }
 
 TbDeviceCreateInput TbDeviceCreateInput::fromJson(const json& j) {
     requireObject(j, "a tb_device create input");
-    TbDeviceCreateInput d;
-    d.groupId = requireInt(j, "group_id");
-    d.name = requireString(j, "name");
-    d.status = optionalInt(j, "status");
-    d.model = requireString(j, "model");
-    d.interface = requireInt(j, "interface");
-    d.sn = optionalString(j, "sn");
-    d.version = optionalString(j, "version");
-    d.serialNumber = optionalString(j, "serial_number");
-    d.baudRate = optionalInt(j, "baud_rate");
-    d.parityCheck = optionalString(j, "parity_check");
-    d.stopBit = optionalString(j, "stop_bit");
-    d.ip = optionalString(j, "ip");
-    d.port = optionalString(j, "port");
-    d.lpt = optionalString(j, "lpt");
-    return d;
+    TbDeviceCreateInput r;
+    tbDeviceColumns(r, ColumnReader{j});
+    return r;
 }
 
 json TbGroupCreateInput::toJson() const {
-    json j{{"name", text(name)}, {"type", type}};
-    put(j, "ip_start", ipStart);
-    put(j, "ip_end", ipEnd);
+    json j = json::object();
+    tbGroupColumns(*this, ColumnWriter{j});
     return j;
 }
 
 TbGroupCreateInput TbGroupCreateInput::fromJson(const json& j) {
     requireObject(j, "a tb_group create input");
-    return TbGroupCreateInput{requireString(j, "name"), requireInt(j, "type"), optionalString(j, "ip_start"),
-                              optionalString(j, "ip_end")};
+    TbGroupCreateInput r;
+    tbGroupColumns(r, ColumnReader{j});
+    return r;
 }
 
 json UserCreateInput::toJson() const {
-    return json{{"userName", text(userName)}, {"password", text(password)}, {"model", text(model)}, {"type", type},
-                {"add_del_flag", addDelFlag}, {"edit_flag", editFlag}, {"group_ids", text(groupIds)}};
+    json j = json::object();
+    userColumns(*this, ColumnWriter{j});
+    return j;
 }
 
 UserCreateInput UserCreateInput::fromJson(const json& j) {
     requireObject(j, "a User create input");
-    return UserCreateInput{requireString(j, "userName"), requireString(j, "password"), requireString(j, "model"),
-                           requireInt(j, "type"), requireInt(j, "add_del_flag"), requireInt(j, "edit_flag"),
-                           requireString(j, "group_ids")};
+    UserCreateInput r;
+    userColumns(r, ColumnReader{j});
+    return r;
 }
 
 json TbDeviceUpdateInput::toJson() const {
     json j = json::object();
-    putOp(j, "group_id", groupId);
-    putOp(j, "name", name);
-    putOp(j, "status", status);
-    putOp(j, "model", model);
-    putOp(j, "interface", interface);
-    putOp(j, "sn", sn);
-    putOp(j, "version", version);
-    putOp(j, "serial_number", serialNumber);
-    putOp(j, "baud_rate", baudRate);
-    putOp(j, "parity_check", parityCheck);
-    putOp(j, "stop_bit", stopBit);
-    putOp(j, "ip", ip);
-    putOp(j, "port", port);
-    putOp(j, "lpt", lpt);
+    tbDeviceColumns(*this, ColumnWriter{j});
     return j;
 }
 
 TbDeviceUpdateInput TbDeviceUpdateInput::fromJson(const json& j) {
     requireObject(j, "a tb_device update input");
-    TbDeviceUpdateInput u;
-    u.groupId = readOp<IntFieldUpdateOperationsInput>(j, "group_id");
-    u.name = readOp<StringFieldUpdateOperationsInput>(j, "name");
-    u.status = readOp<NullableIntFieldUpdateOperationsInput>(j, "status");
-    u.model = readOp<StringFieldUpdateOperationsInput>(j, "model");
-    u.interface = readOp<IntFieldUpdateOperationsInput>(j, "interface");
-    u.sn = readOp<NullableStringFieldUpdateOperationsInput>(j, "sn");
-    u.version = readOp<NullableStringFieldUpdateOperationsInput>(j, "version");
-    u.serialNumber = readOp<NullableStringFieldUpdateOperationsInput>(j, "serial_number");
-    u.baudRate = readOp<NullableIntFieldUpdateOperationsInput>(j, "baud_rate");
-    u.parityCheck = readOp<NullableStringFieldUpdateOperationsInput>(j, "parity_check");
-    u.stopBit = readOp<NullableStringFieldUpdateOperationsInput>(j, "stop_bit");
-    u.ip = readOp<NullableStringFieldUpdateOperationsInput>(j, "ip");
-    u.port = readOp<NullableStringFieldUpdateOperationsInput>(j, "port");
-    u.lpt = readOp<NullableStringFieldUpdateOperationsInput>(j, "lpt");
-    return u;
+    TbDeviceUpdateInput r;
+    tbDeviceColumns(r, ColumnReader{j});
+    return r;
 }
 
 json TbGroupUpdateInput::toJson() const {
     json j = json::object();
-    putOp(j, "name", name);
-    putOp(j, "type", type);
-    putOp(j, "ip_start", ipStart);
-    putOp(j, "ip_end", ipEnd);
+    tbGroupColumns(*this, ColumnWriter{j});
     return j;
 }
 
 TbGroupUpdateInput TbGroupUpdateInput::fromJson(const json& j) {
     requireObject(j, "a tb_group update input");
-    return TbGroupUpdateInput{readOp<StringFieldUpdateOperationsInput>(j, "name"),
-                              readOp<IntFieldUpdateOperationsInput>(j, "type"),
-                              readOp<NullableStringFieldUpdateOperationsInput>(j, "ip_start"),
-                              readOp<NullableStringFieldUpdateOperationsInput>(j, "ip_end")};
+    TbGroupUpdateInput r;
+    tbGroupColumns(r, ColumnReader{j});
+    return r;
 }
 
 json UserUpdateInput::toJson() const {
     json j = json::object();
-    putOp(j, "userName", userName);
-    putOp(j, "password", password);
-    putOp(j, "model", model);
-    putOp(j, "type", type);
-    putOp(j, "add_del_flag", addDelFlag);
-    putOp(j, "edit_flag", editFlag);
-    putOp(j, "group_ids", groupIds);
+    userColumns(*this, ColumnWriter{j});
     return j;
 }
 
 UserUpdateInput UserUpdateInput::fromJson(const json& j) {
     requireObject(j, "a User update input");
-    return UserUpdateInput{readOp<StringFieldUpdateOperationsInput>(j, "userName"),
-                           readOp<StringFieldUpdateOperationsInput>(j, "password"),
-                           readOp<StringFieldUpdateOperationsInput>(j, "model"),
-                           readOp<IntFieldUpdateOperationsInput>(j, "type"),
-                           readOp<IntFieldUpdateOperationsInput>(j, "add_del_flag"),
-                           readOp<IntFieldUpdateOperationsInput>(j, "edit_flag"),
-                           readOp<StringFieldUpdateOperationsInput>(j, "group_ids")};
+    UserUpdateInput r;
+    userColumns(r, ColumnReader{j});
+    return r;
 }
 
 json MigrateUpdateInput::toJson() const { return json{{"version", version.toJson()}}; }
@@ -225,26 +141,29 @@ MigrateUpdateInput MigrateUpdateInput::fromJson(const json& j) {
 
 json TbDeviceWhereInput::toJson() const {
     json j = json::object();
-    putFilter(j, "id", id);
-    putFilter(j, "group_id", groupId);
-    putFilter(j, "model", model);
-    putFilter(j, "ip", ip);
-    putFilter(j, "port", port);
+    const ColumnWriter column{j};
+    column("id", id);
+    column("group_id", groupId);
+    column("model", model);
+    column("ip", ip);
+    column("port", port);
     return j;
 }
 
 json TbGroupWhereInput::toJson() const {
     json j = json::object();
-    putFilter(j, "id", id);
-    putFilter(j, "name", name);
+    const ColumnWriter column{j};
+    column("id", id);
+    column("name", name);
     return j;
 }
 
 json UserWhereInput::toJson() const {
     json j = json::object();
-    putFilter(j, "id", id);
-    putFilter(j, "userName", userName);
-    putFilter(j, "password", password);
+    const ColumnWriter column{j};
+    column("id", id);
+    column("userName", userName);
+    column("password", password);
     return j;
 }
 
