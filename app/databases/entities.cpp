@@ -71,157 +71,179 @@ SqlValue nullable(const std::optional<T>& value) {
     if (value) return *value;
     return std::monostate{};
 }
+
+SqlValue sqlValue(std::int64_t v) { return v; }
+SqlValue sqlValue(const QString& v) { return v; }
+template <typename T>
+SqlValue sqlValue(const std::optional<T>& v) { return nullable(v); }
+
+// Each entity's columns in table order, listed once for its column names, its values and its seed
+// reading. A third name is the seed row's key where it differs from the column's.
+template <typename Entity>
+struct Columns;
+
+template <>
+struct Columns<FunEntity> {
+    static constexpr IntForm form = IntForm::NumberOrDecimalText;
+    template <typename Row, typename Visit>
+    static void each(Row& e, Visit&& v) {
+        v("id", e.id);
+        v("instructions_type", e.instructionsType);
+        v("fun_name", e.funName);
+        v("fun_code", e.funCode);
+        v("fun_sign", e.funSign);
+        v("type", e.type);
+        v("mess", e.mess);
+        v("create_time", e.createTime);
+        v("update_time", e.updateTime);
+    }
+};
+
+template <>
+struct Columns<MenuEntity> {
+    static constexpr IntForm form = IntForm::DecimalText;
+    template <typename Row, typename Visit>
+    static void each(Row& e, Visit&& v) {
+        v("id", e.id);
+        v("name", e.name);
+        v("pid", e.pid);
+        v("create_time", e.createTime);
+        v("update_time", e.updateTime);
+    }
+};
+
+template <>
+struct Columns<MenuFunEntity> {
+    static constexpr IntForm form = IntForm::Number;
+    template <typename Row, typename Visit>
+    static void each(Row& e, Visit&& v) {
+        v("id", e.id);
+        v("fun_id", e.funId);
+        v("menu_id", e.menuId);
+        v("model", e.model);
+        v("create_time", e.createTime);
+        v("update_time", e.updateTime);
+    }
+};
+
+template <>
+struct Columns<ModelEntity> {
+    static constexpr IntForm form = IntForm::DecimalText;
+    template <typename Row, typename Visit>
+    static void each(Row& e, Visit&& v) {
+        v("model", e.model);
+        v("id", e.id);
+        v("instructions_type", e.instructionsType);
+        v("create_time", e.createTime);
+        v("update_time", e.updateTime);
+    }
+};
+
+// The printer seed rows may leave texts null (read as empty) and name the group "groupId".
+template <>
+struct Columns<PrinterEntity> {
+    static constexpr IntForm form = IntForm::NumberOrDecimalText;
+    static constexpr bool nullTextIsEmpty = true;
+    template <typename Row, typename Visit>
+    static void each(Row& e, Visit&& v) {
+        v("id", e.id);
+        v("group_id", e.groupId, "groupId");
+        v("name", e.name);
+        v("model", e.model);
+        v("sn", e.sn);
+        v("mileage", e.mileage);
+        v("status", e.status);
+        v("mac", e.mac);
+        v("ip", e.ip);
+        v("mask", e.mask);
+        v("gateway", e.gateway);
+        v("vid", e.vid);
+        v("pid", e.pid);
+        v("port", e.port);
+        v("remark", e.remark);
+        v("fw", e.fw);
+        v("create_time", e.createTime);
+        v("update_time", e.updateTime);
+    }
+};
+
+template <>
+struct Columns<PrinterMenuEntity> {
+    static constexpr IntForm form = IntForm::NumberOrDecimalText;
+    template <typename Row, typename Visit>
+    static void each(Row& e, Visit&& v) {
+        v("id", e.id);
+        v("model", e.model);
+        v("menu_id", e.menuId);
+        v("menu_name", e.menuName);
+        v("create_time", e.createTime);
+        v("update_time", e.updateTime);
+    }
+};
+
+template <typename Entity>
+constexpr bool nullTextIsEmpty() {
+    if constexpr (requires { Columns<Entity>::nullTextIsEmpty; }) return Columns<Entity>::nullTextIsEmpty;
+    return false;
+}
+
+// Reads a seed row's members with the value kinds that the entity accepts.
+template <typename Entity>
+struct SeedReader {
+    const Json& row;
+    void operator()(const char* column, std::int64_t& m, const char* key = nullptr) const {
+        m = integer(row, key ? key : column, Columns<Entity>::form);
+    }
+    void operator()(const char* column, std::optional<std::int64_t>& m, const char* key = nullptr) const {
+        m = integer(row, key ? key : column, Columns<Entity>::form);
+    }
+    void operator()(const char* column, QString& m, const char* key = nullptr) const {
+        m = nullTextIsEmpty<Entity>() ? textOrEmpty(row, key ? key : column) : text(row, key ? key : column);
+    }
+    void operator()(const char* column, std::optional<QString>& m, const char* key = nullptr) const {
+        m = optionalText(row, key ? key : column);
+    }
+};
+
+template <typename Entity>
+const QStringList& columnNames() {
+    static const QStringList names = [] {
+        QStringList out;
+        Entity e;
+        Columns<Entity>::each(e, [&out](const char* column, const auto&, const char* = nullptr) { out << QLatin1String(column); });
+        return out;
+    }();
+    return names;
+}
+
+template <typename Entity>
+std::vector<SqlValue> columnValues(const Entity& e) {
+    std::vector<SqlValue> out;
+    Columns<Entity>::each(e, [&out](const char*, const auto& m, const char* = nullptr) { out.push_back(sqlValue(m)); });
+    return out;
+}
+
+template <typename Entity>
+Entity fromSeedRow(const Json& row) {
+    requireObject(row);
+    Entity e;
+    Columns<Entity>::each(e, SeedReader<Entity>{row});
+    return e;
+}
 } // namespace
 
-const QStringList& FunEntity::columns() {
-    static const QStringList c{"id",   "instructions_type", "fun_name",    "fun_code",   "fun_sign",
-                               "type", "mess",              "create_time", "update_time"};
-    return c;
-}
+#define MOLV_SEEDED_ENTITY(Entity)                                                       \
+    const QStringList& Entity::columns() { return columnNames<Entity>(); }               \
+    std::vector<SqlValue> Entity::values() const { return columnValues(*this); }         \
+    Entity Entity::fromJson(const Json& row) { return fromSeedRow<Entity>(row); }
 
-std::vector<SqlValue> FunEntity::values() const {
-    return {id, instructionsType, funName, funCode, nullable(funSign), type, nullable(mess), nullable(createTime),
-            nullable(updateTime)};
-}
+MOLV_SEEDED_ENTITY(FunEntity)
+MOLV_SEEDED_ENTITY(MenuEntity)
+MOLV_SEEDED_ENTITY(MenuFunEntity)
+MOLV_SEEDED_ENTITY(ModelEntity)
+MOLV_SEEDED_ENTITY(PrinterEntity)
+MOLV_SEEDED_ENTITY(PrinterMenuEntity)
 
-FunEntity FunEntity::fromJson(const Json& row) {
-    requireObject(row);
-    constexpr auto form = IntForm::NumberOrDecimalText;
-    FunEntity e;
-    e.id = integer(row, "id", form);
-    e.instructionsType = text(row, "instructions_type");
-    e.funName = text(row, "fun_name");
-    e.funCode = text(row, "fun_code");
-    e.funSign = optionalText(row, "fun_sign");
-    e.type = text(row, "type");
-    e.mess = optionalText(row, "mess");
-    e.createTime = integer(row, "create_time", form);
-    e.updateTime = integer(row, "update_time", form);
-    return e;
-}
-
-const QStringList& MenuEntity::columns() {
-    static const QStringList c{"id", "name", "pid", "create_time", "update_time"};
-    return c;
-}
-
-std::vector<SqlValue> MenuEntity::values() const {
-    return {id, name, pid, createTime, updateTime};
-}
-
-MenuEntity MenuEntity::fromJson(const Json& row) {
-    requireObject(row);
-    constexpr auto form = IntForm::DecimalText;
-    MenuEntity e;
-    e.id = integer(row, "id", form);
-    e.name = text(row, "name");
-    e.pid = text(row, "pid");
-    e.createTime = integer(row, "create_time", form);
-    e.updateTime = integer(row, "update_time", form);
-    return e;
-}
-
-const QStringList& MenuFunEntity::columns() {
-    static const QStringList c{"id", "fun_id", "menu_id", "model", "create_time", "update_time"};
-    return c;
-}
-
-std::vector<SqlValue> MenuFunEntity::values() const {
-    return {id, funId, menuId, model, createTime, updateTime};
-}
-
-MenuFunEntity MenuFunEntity::fromJson(const Json& row) {
-    requireObject(row);
-    constexpr auto form = IntForm::Number;
-    MenuFunEntity e;
-    e.id = integer(row, "id", form);
-    e.funId = integer(row, "fun_id", form);
-    e.menuId = text(row, "menu_id");
-    e.model = text(row, "model");
-    e.createTime = integer(row, "create_time", form);
-    e.updateTime = integer(row, "update_time", form);
-    return e;
-}
-
-const QStringList& ModelEntity::columns() {
-    static const QStringList c{"model", "id", "instructions_type", "create_time", "update_time"};
-    return c;
-}
-
-std::vector<SqlValue> ModelEntity::values() const {
-    return {model, id, instructionsType, createTime, updateTime};
-}
-
-ModelEntity ModelEntity::fromJson(const Json& row) {
-    requireObject(row);
-    constexpr auto form = IntForm::DecimalText;
-    ModelEntity e;
-    e.model = text(row, "model");
-    e.id = integer(row, "id", form);
-    e.instructionsType = text(row, "instructions_type");
-    e.createTime = integer(row, "create_time", form);
-    e.updateTime = integer(row, "update_time", form);
-    return e;
-}
-
-const QStringList& PrinterEntity::columns() {
-    static const QStringList c{"id",  "group_id", "name", "model",   "sn",  "mileage", "status",
-                               "mac", "ip",       "mask", "gateway", "vid", "pid",     "port",
-                               "remark", "fw",    "create_time", "update_time"};
-    return c;
-}
-
-std::vector<SqlValue> PrinterEntity::values() const {
-    return {id,   groupId, name, model, sn,     mileage, status,     mac,       ip,
-            mask, gateway, vid,  pid,   port,   remark,  fw,         createTime, updateTime};
-}
-
-PrinterEntity PrinterEntity::fromJson(const Json& row) {
-    requireObject(row);
-    constexpr auto form = IntForm::NumberOrDecimalText;
-    PrinterEntity e;
-    e.id = integer(row, "id", form);
-    e.groupId = integer(row, "groupId", form);
-    e.name = textOrEmpty(row, "name");
-    e.model = textOrEmpty(row, "model");
-    e.sn = textOrEmpty(row, "sn");
-    e.mileage = textOrEmpty(row, "mileage");
-    e.status = textOrEmpty(row, "status");
-    e.mac = textOrEmpty(row, "mac");
-    e.ip = textOrEmpty(row, "ip");
-    e.mask = textOrEmpty(row, "mask");
-    e.gateway = textOrEmpty(row, "gateway");
-    e.vid = textOrEmpty(row, "vid");
-    e.pid = textOrEmpty(row, "pid");
-    e.port = integer(row, "port", form);
-    e.remark = textOrEmpty(row, "remark");
-    e.fw = textOrEmpty(row, "fw");
-    e.createTime = integer(row, "create_time", form);
-    e.updateTime = integer(row, "update_time", form);
-    return e;
-}
-
-const QStringList& PrinterMenuEntity::columns() {
-    static const QStringList c{"id", "model", "menu_id", "menu_name", "create_time", "update_time"};
-    return c;
-}
-
-std::vector<SqlValue> PrinterMenuEntity::values() const {
-    return {id, model, menuId, menuName, createTime, updateTime};
-}
-
-PrinterMenuEntity PrinterMenuEntity::fromJson(const Json& row) {
-    requireObject(row);
-    constexpr auto form = IntForm::NumberOrDecimalText;
-    PrinterMenuEntity e;
-    e.id = integer(row, "id", form);
-    e.model = text(row, "model");
-    e.menuId = text(row, "menu_id");
-    e.menuName = text(row, "menu_name");
-    e.createTime = integer(row, "create_time", form);
-    e.updateTime = integer(row, "update_time", form);
-    return e;
-}
 
 const QStringList& LogsEntity::columns() {
     static const QStringList c{"id", "user", "content", "created_at"};
