@@ -7,6 +7,7 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/error_hook.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
@@ -19,16 +20,6 @@ namespace {
 std::shared_ptr<AppPrismaClient>& slot() {
     static std::shared_ptr<AppPrismaClient> client;
     return client;
-}
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // The engine is a child process: it must not outlive the application.
@@ -82,7 +73,7 @@ QCoro::Task<void> createPrismaClient(DatabaseConfig config) {
         else
             co_await orm_migrate_mysql::ormDatabaseMigrateMysql(client);
     } catch (...) {
-        console::print(redact::withoutSecrets(errorText(std::current_exception()), {config.password, mysqlUrl(config)}));
+        console::print(redact::errorText(describeError(std::current_exception()), {config.password, mysqlUrl(config)}));
     }
 }
 
@@ -101,7 +92,7 @@ QCoro::Task<void> connectToDatabase() {
         co_return;
     }
     detach(disconnectFromDatabase());
-    console::print(QStringLiteral("Failed to connect to the database: ") + errorText(failure));
+    console::print(QStringLiteral("Failed to connect to the database: ") + redact::errorText(describeError(failure)));
 }
 
 QCoro::Task<void> disconnectFromDatabase() {
@@ -110,7 +101,7 @@ QCoro::Task<void> disconnectFromDatabase() {
         co_await client->disconnect();
         console::print(QStringLiteral("Disconnected from the database"));
     } catch (...) {
-        console::print(QStringLiteral("Failed to disconnect from the database: ") + errorText(std::current_exception()));
+        console::print(QStringLiteral("Failed to disconnect from the database: ") + redact::errorText(describeError(std::current_exception())));
     }
 }
 
