@@ -1,6 +1,6 @@
 // The app's end of the scale channel: readings from the scale driver, and its zero/tare commands.
 #pragma once
-#include "app/home/weight_info.h"
+#include "app/models/weight_info.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 #pragma once
 #include "app/home/home_enums.h"
 #include "app/home/product_search_options.h"
-#include "app/home/weight_info.h"
+#include "app/models/weight_info.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // which are connected and selected for batch work, and the notice of how many are selected.
 // UI thread only (checked in debug builds); the status-check worker gets copies in a message.
 #pragma once
-#include "app/system_setting/device_list/item.h"
+#include "app/models/item.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 // Re-opening the selected printers before a batch operation: close the old handle, pause, up to
 // three opens. A printer that cannot be opened leaves the device state with a toast naming it.
 #pragma once
-#include "app/system_setting/device_list/item.h"
+#include "app/models/item.h"
 
 #include <QCoroTask>
 #include <QList>

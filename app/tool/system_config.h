@@ -1,7 +1,7 @@
 // The system configuration (the merged model configuration in use) and the current model
 // configuration (the entry of the connected model), with one getter per section. UI thread only.
 #pragma once
-#include "app/system_setting/device_list/item.h"
+#include "app/models/item.h"
 
 #include <QList>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "app/system_setting/printer_info/printer_status.h"
+#include "app/tool/printer_status.h"
 #include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "app/system_setting/printer_info/printer_status.h"
+#include "app/tool/printer_status.h"
 
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"

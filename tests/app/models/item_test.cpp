@@ -1,4 +1,4 @@
-#include "app/system_setting/device_list/item.h"
+#include "app/models/item.h"
 
 #include <gtest/gtest.h>
 
