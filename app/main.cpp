@@ -11,6 +11,7 @@
 #include "app/tool/readlanguage_config.h"
 #include "app/tool/redact.h"
 #include "app/tool/system_config.h"
+#include "app/widgets/config_download_dialog.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
@@ -108,6 +109,7 @@ QWidget* main(const QStringList&) {
     LogUtils::d(QStringLiteral("init initSystemConfig end"));
     console::print(QStringLiteral("当前文档") + QLocale().name());
     installErrorHooks();
+    ConfigDownloadDialog::install();
     getDirByProvider::moveFolderIfNeeded();
     auto* root = new App(language);
     QTimer::singleShot(0, root, &afterRootBuilt);

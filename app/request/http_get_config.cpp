@@ -1,18 +1,13 @@
 #include "app/request/http_get_config.h"
 
-#include "app/const/constant.h"
-#include "app/orm/creat_prisma.h"
 #include "app/request/http_api.h"
 #include "app/request/printer_list.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/system_config.h"
 #include "app/tool/toast.h"
-#include "app/widgets/ins_progress.h"
-#include "app/widgets/widget_dialog.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
@@ -29,7 +24,6 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <memory>
 
 namespace molv::http_getConfig {
@@ -220,15 +214,11 @@ QCoro::Task<void> softRestart(QPointer<QWidget> context) {
     HttpApi::batchIdsList().clear();
     HttpApi::printerIdMap().clear();
     showToast(tr(QStringLiteral("RestartWait")));
-    QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
-    if (!nav) nav = Constant::globalNavKey().currentState();
     OverlayHost::dismissLoading();
     system_config::initSystemConfigRestart();
     showToast(tr(QStringLiteral("LoginAgain")));
     OverlayHost::dismissLoading();
-    // The stack is replaced: no settings shell of the ended session stays alive below the login.
-    if (nav) nav->replaceStack({QStringLiteral("login")});
-    detach(creat_prisma::disconnectFromDatabase());
+    if (auto* reporter = configDownloadReporter()) reporter->sessionEnded(context);
     co_return;
 }
 
@@ -341,7 +331,7 @@ QCoro::Task<bool> repeatDownIfFalse(Json entry) {
     co_return second;
 }
 
-QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, QPointer<InsProgress> row, Json entries) {
+QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, std::shared_ptr<ConfigProgress> row, Json entries) {
     const int n = entries.is_array() ? static_cast<int>(entries.size()) : 0;
     QString failed;
     for (int i = 0; i < n; ++i) {
@@ -364,32 +354,17 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
     const ConfigList list = co_await fetchConfigList();
 
     ProgressFile progressFile;
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    QPointer<InsProgress> row = new InsProgress(QString(), 0, column);
-    layout->addWidget(row);
-
     // Shared by the close icon and the end of the run, so the restart happens at most once.
     auto restarted = std::make_shared<PendingRestart>();
     auto listFailed = std::make_shared<bool>(!list.ok);
-    auto dialogRef = std::make_shared<QPointer<WidgetDialog>>();
-    QPointer<Navigator> nav = where ? Navigator::of(where) : nullptr;
-    if (!nav) nav = Constant::globalNavKey().currentState();
-
-    WidgetDialogOptions options;
-    options.child = column;
-    options.width = 0.5;
-    options.onBack = [nav, dialogRef, restarted, listFailed, where, restart] {
-        if (nav && *dialogRef) nav->closeDialog(*dialogRef);
-        if (restart && !*listFailed && !restarted->started) {
-            restarted->started = true;
-            exitApp(where);
-        }
-    };
-    QPointer<WidgetDialog> dialog = new WidgetDialog(std::move(options));
-    *dialogRef = dialog;
-    if (nav) nav->showDialog(dialog, false);
-    else delete dialog;
+    auto* reporter = configDownloadReporter();
+    const std::shared_ptr<ConfigProgress> dialog =
+        !reporter ? nullptr : reporter->showProgress(where, [restarted, listFailed, where, restart] {
+            if (restart && !*listFailed && !restarted->started) {
+                restarted->started = true;
+                exitApp(where);
+            }
+        });
 
     if (!list.ok) {
         // Nothing was fetched: no restart and no reload; the dialog stays for the operator to close.
@@ -397,15 +372,15 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
         co_return false;
     }
 
-    const bool allDone = co_await setTimerProgress(progressFile, row, list.entries);
+    const bool allDone = co_await setTimerProgress(progressFile, dialog, list.entries);
     if (allDone && restart) {
-        if (nav && dialog) nav->closeDialog(dialog);
+        if (dialog) dialog->close();
         if (!restarted->started) {
             restarted->started = true;
             exitApp(where);
         }
     } else if (!restart) {
-        if (nav && dialog) nav->closeDialog(dialog);
+        if (dialog) dialog->close();
         system_config::initSystemConfigRestart();
     }
     co_return allDone;

@@ -3,18 +3,15 @@
 // look-ups in the list.
 #pragma once
 #include "app/models/progress_file.h"
+#include "app/request/config_download_reporter.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 class QWidget;
-
-namespace molv {
-class InsProgress;
-}
 
 namespace molv::http_getConfig {
 
@@ -27,7 +24,7 @@ inline constexpr const char* kDocumentConnectTimeout = "configDocument.connect";
 inline constexpr const char* kDocumentReceiveTimeout = "configDocument.receive";
 inline constexpr const char* kRetryPause = "configDocument.retryPause";
 
-// Downloads every listed document under a progress dialog, then restarts (restart true, all
+// Downloads every listed document under a progress dialog (from the registered reporter), then restarts (restart true, all
 // succeeded), reloads the configuration (restart false) or leaves the dialog to the operator.
 // True only when the list came and every document was written.
 QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart = true);
@@ -35,8 +32,8 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart = true);
 // The list entries ({qj_name, dll_url} objects); an empty list on any failure.
 QCoro::Task<Json> readAllConfigFormWeb();
 
-// Downloads the entries in order, moving the row after each; true when every one succeeded.
-QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, QPointer<InsProgress> row, Json entries);
+// Downloads the entries in order, moving the row (if any) after each; true when every one succeeded.
+QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, std::shared_ptr<ConfigProgress> row, Json entries);
 // The progress after entry `index` of `count` (the last one gives 100).
 int progressAfter(int index, int count);
 

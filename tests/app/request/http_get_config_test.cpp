@@ -9,6 +9,7 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/system_config.h"
 #include "app/tool/toast.h"
+#include "app/widgets/config_download_dialog.h"
 #include "app/widgets/ins_progress.h"
 #include "app/widgets/widget_dialog.h"
 #include "platform/engine/settings.h"
@@ -57,6 +58,7 @@ struct HttpGetConfigTest : ::testing::Test {
             s.setTimeoutMs(QLatin1String(name), 1000);
         s.setTimeoutMs(QLatin1String(kRetryPause), 1);
         setToastHandler([this](const QString& t) { toasts << t; });
+        ConfigDownloadDialog::install();
         Constant::globalNavKey().attach(&navigator);
         navigator.resize(1280, 720);
         // One printer in the device state; a restart forgets it and asks the service for its list.
@@ -69,6 +71,7 @@ struct HttpGetConfigTest : ::testing::Test {
     ~HttpGetConfigTest() override {
         devices.stop();
         HttpApi::resetForTests();
+        setConfigDownloadReporter(nullptr);
         setToastHandler({});
         service.stop();
         system_config::resetForTests();
@@ -241,12 +244,12 @@ TEST_F(HttpGetConfigTest, TheProgressRowEndsAt100) {
     addDocuments({"A1", "A2", "A3"});
     auto* row = new InsProgress(QString(), 0);
     const Json list = test::await(readAllConfigFormWeb());
-    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, QPointer<InsProgress>(row), list)));
+    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, std::make_shared<ConfigProgressDialog>(row), list)));
     EXPECT_EQ(row->value(), 100);
     delete row;
     // A row that is gone by then is skipped.
-    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, QPointer<InsProgress>(), list)));
-    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, QPointer<InsProgress>(), Json::array())));
+    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, std::make_shared<ConfigProgressDialog>(nullptr), list)));
+    EXPECT_TRUE(test::await(setTimerProgress(ProgressFile{}, nullptr, Json::array())));
 }
 
 TEST_F(HttpGetConfigTest, SuccessWithRestartRestartsOnce) {

@@ -1,0 +1,38 @@
+// What the configuration download shows above the device link: its progress dialog, and the end of
+// the session after the soft restart. The screens register the implementation at start-up; without
+// one the download runs unseen and the restart stops at the device state.
+#pragma once
+#include "app/models/progress_file.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace molv::http_getConfig {
+
+// One open progress dialog of a download.
+class ConfigProgress {
+public:
+    virtual ~ConfigProgress() = default;
+    // Moves the row; nothing once the operator has closed the dialog.
+    virtual void update(const ProgressFile& progress) = 0;
+    virtual void close() = 0;
+};
+
+class ConfigDownloadReporter {
+public:
+    virtual ~ConfigDownloadReporter() = default;
+    // Opens the progress dialog over the navigator of `context` (or the application's). When the
+    // operator closes it, the dialog goes and then `onClosed` runs.
+    virtual std::shared_ptr<ConfigProgress> showProgress(QWidget* context, std::function<void()> onClosed) = 0;
+    // The soft restart has forgotten every printer: the session ends (the login again, and the
+    // store client stopped).
+    virtual void sessionEnded(QWidget* context) = 0;
+};
+
+void setConfigDownloadReporter(std::shared_ptr<ConfigDownloadReporter> reporter);
+// The registered reporter, or null.
+ConfigDownloadReporter* configDownloadReporter();
+
+} // namespace molv::http_getConfig
