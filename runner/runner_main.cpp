@@ -6,16 +6,39 @@
 #include "platform/os/command_line.h"
 #include "platform/os/console_attach.h"
 #include "platform/os/library_search.h"
-#include "platform/scale_driver/simulated_scale.h"
+#include "platform/scale_driver/scale_sim_module.h"
 #include "runner/engine_window.h"
 #include "runner/service_channel.h"
 
 #include <QDir>
+#include <QLibrary>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace molv {
+
+namespace {
+
+// The real scale driver is not part of this system. The simulated one is a stand-in, not shipped:
+// a module beside the program, loaded only when asked for.
+std::unique_ptr<QObject> startSimulatedScale(const QString& programDir, const QStringList& arguments) {
+    const bool asked = std::any_of(arguments.begin(), arguments.end(),
+                                   [](const QString& a) { return a.startsWith(QLatin1String("--sim-scale")); });
+    if (!asked) return nullptr;
+    // Never unloaded, like the app module: the scale's code runs until the process ends.
+    auto* library = new QLibrary(QDir(programDir).absoluteFilePath(QLatin1String(scale::kSimModuleName)));
+    const auto start = library->load() ? reinterpret_cast<scale::SimModuleEntry>(library->resolve(scale::kSimModuleEntrySymbol))
+                                       : nullptr;
+    if (!start) {
+        std::fprintf(stderr, "molv_console: no simulated scale: %s\n", qPrintable(library->errorString()));
+        return nullptr;
+    }
+    return std::unique_ptr<QObject>(start(&arguments));
+}
+
+} // namespace
 
 int runConsole(int argc, char** argv) {
     os::restrictLibrarySearch();
@@ -35,12 +58,7 @@ int runConsole(int argc, char** argv) {
     settings.load(qEnvironmentVariableIsSet("MOLV_SETTINGS_FILE") ? qEnvironmentVariable("MOLV_SETTINGS_FILE")
                                                                    : programDir + QStringLiteral("/settings.ini"));
 
-    // The real scale driver is not part of this system; a simulated one only when asked for.
-    std::unique_ptr<scale::SimulatedScale> simulatedScale;
-    if (const auto feed = scale::SimulatedScale::feedFromArguments(arguments)) {
-        simulatedScale = std::make_unique<scale::SimulatedScale>();
-        simulatedScale->start(*feed);
-    }
+    const std::unique_ptr<QObject> simulatedScale = startSimulatedScale(programDir, arguments);
 
     EngineWindow window(Project{QDir(programDir).absoluteFilePath(QStringLiteral("data")), arguments});
     if (!window.CreateVisibleWindow(QStringLiteral("molv_console"), QPoint(10, 10), QSize(1280, 720))) return 1;

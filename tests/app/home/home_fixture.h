@@ -4,8 +4,8 @@
 #include "app/home/home_bloc.h"
 #include "app/home/product_repository.h"
 #include "platform/engine/error_hook.h"
-#include "platform/scale_driver/fake_scale_driver.h"
 #include "platform/ui/screen_scale.h"
+#include "tests/support/fake_scale_driver.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/scale_driver/fake_scale_driver.h"
+#include "tests/support/fake_scale_driver.h"
 
 #include "platform/scale_driver/scale_model.h"
 
