@@ -73,8 +73,8 @@ std::string uniqueFields(const Model* model, const std::string& driverText) {
 
 } // namespace
 
-Executor::Executor(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled)
-    : schema_(std::move(schema)), url_(std::move(url)), rawEnabled_(rawEnabled), sql_(schema_.datasource.provider),
+Executor::Executor(Schema schema, std::optional<DatasourceUrl> url, Options options)
+    : schema_(std::move(schema)), url_(std::move(url)), options_(std::move(options)), sql_(schema_.datasource.provider),
       connection_(QString::fromLatin1(kConnection)) {}
 
 Executor::~Executor() { close(); }
@@ -286,7 +286,7 @@ json Executor::run(const Operation& op) {
 }
 
 json Executor::runRaw(const Operation& op) {
-    if (!rawEnabled_) throw EngineError("P2010", "Raw queries are not enabled (start the engine with --enable-raw-queries).");
+    if (!options_.rawQueries) throw EngineError("P2010", "Raw queries are not enabled (start the engine with --enable-raw-queries).");
     if (!op.mutation) throw validationError("executeRaw must be sent as a mutation");
     allowArguments(op, {"query", "parameters"});
     const json& text = requireArgument(op, "query");

@@ -2,6 +2,7 @@
 // opens may be used by no other thread.
 #pragma once
 #include "platform/query_engine/datasource_url.h"
+#include "platform/query_engine/options.h"
 #include "platform/query_engine/query_document.h"
 #include "platform/query_engine/schema.h"
 #include "platform/query_engine/sql_builder.h"
@@ -21,7 +22,7 @@ class Executor {
 public:
     // An empty url means the schema named no usable address: every operation then fails with a
     // connection error.
-    Executor(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled);
+    Executor(Schema schema, std::optional<DatasourceUrl> url, Options options);
     ~Executor();
     Executor(const Executor&) = delete;
     Executor& operator=(const Executor&) = delete;
@@ -41,7 +42,7 @@ private:
 
     Schema schema_;
     std::optional<DatasourceUrl> url_;
-    bool rawEnabled_;
+    Options options_;
     SqlBuilder sql_;
     QString connection_;
     bool open_ = false;

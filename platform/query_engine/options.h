@@ -3,6 +3,7 @@
 #include "platform/query_engine/datasource_url.h"
 #include "platform/query_engine/schema.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@ struct Options {
     bool rawQueries = false;
     int port = 4466;
     std::string host = "127.0.0.1";
+    // Time limits and pauses by name; tests set short ones, the program runs on the production values.
+    std::map<std::string, int> timeouts;
+
+    int timeoutMs(const std::string& name, int productionMs) const {
+        auto it = timeouts.find(name);
+        return it == timeouts.end() ? productionMs : it->second;
+    }
 };
 
 struct Startup {
