@@ -8,6 +8,7 @@
 #include "platform/query_engine/sql_builder.h"
 
 #include <QString>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -31,13 +32,17 @@ public:
     nlohmann::ordered_json run(const Operation& op);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void ensureOpen();
+    bool lostWhileIdle();
     void close();
+    qlonglong sqliteTotalChanges();
     QSqlQuery execute(const Statement& statement, const Model* model, bool raw);
     nlohmann::ordered_json readRow(const QSqlQuery& query, const Model& model, const Columns& columns) const;
     nlohmann::ordered_json readRows(QSqlQuery& query, const Model& model, const Columns& columns, bool firstOnly) const;
     Columns selection(const Model& model, const Operation& op) const;
-    EngineError translate(const QSqlError& error, const Model* model, bool raw);
+    EngineError translate(const QSqlError& error, const Model* model, bool raw, Clock::duration waited = {});
     nlohmann::ordered_json runRaw(const Operation& op);
 
     Schema schema_;
@@ -46,6 +51,8 @@ private:
     SqlBuilder sql_;
     QString connection_;
     bool open_ = false;
+    // When the last request ended; a MySQL connection idle for longer is checked before it is used.
+    Clock::time_point lastUsed_;
 };
 
 } // namespace molv::query_engine
