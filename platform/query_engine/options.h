@@ -27,13 +27,14 @@ struct Startup {
     Schema schema;
     // Nothing when no usable address was given; queries then answer a connection error.
     std::optional<DatasourceUrl> url;
-    // Empty: no token is asked for.
+    // Every query must carry it; never empty.
     std::string token;
 };
 
 // Nothing (with the reason) for an unknown flag, a bad port or a host that is not loopback.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
-// Reads PRISMA_DML, OVERWRITE_DATASOURCES and ENGINE_TOKEN; nothing for a schema that does not parse.
+// Reads PRISMA_DML, OVERWRITE_DATASOURCES and ENGINE_TOKEN; nothing for a schema that does not parse
+// or a missing or empty token.
 std::optional<Startup> readEnvironment(const Options& options, std::string& error);
 
 } // namespace molv::query_engine
