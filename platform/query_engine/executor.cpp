@@ -63,6 +63,8 @@ std::string maskQuoted(const std::string& text) {
 constexpr int kConnectMs = 5000;
 constexpr int kReadMs = 20000;
 constexpr int kWriteMs = 20000;
+// A connection idle for longer is checked before its next request.
+constexpr int kIdleCheckMs = 1000;
 
 // Whole seconds, at least one: the client library counts in seconds.
 QString seconds(int ms) { return QString::number(std::max(1, (ms + 999) / 1000)); }
@@ -120,7 +122,7 @@ void Executor::close() {
 
 bool Executor::lostWhileIdle() {
     if (schema_.datasource.provider != Provider::Mysql) return false;
-    if (Clock::now() - lastUsed_ < std::chrono::milliseconds(options_.timeoutMs("mysqlIdleCheck", 1000))) return false;
+    if (Clock::now() - lastUsed_ < std::chrono::milliseconds(options_.timeoutMs("mysqlIdleCheck", kIdleCheckMs))) return false;
     // A server ends sessions without telling (a restart, its wait_timeout, KILL). The check comes
     // before the request, so a request is never sent twice.
     QSqlQuery ping(QSqlDatabase::database(connection_, false));
