@@ -19,8 +19,8 @@ json errorBody(const EngineError& error) {
     return json{{"errors", json::array({entry})}};
 }
 
-DbWorker::DbWorker(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled)
-    : thread_(&DbWorker::loop, this, std::move(schema), std::move(url), rawEnabled) {}
+DbWorker::DbWorker(Schema schema, std::optional<DatasourceUrl> url, Options options)
+    : thread_(&DbWorker::loop, this, std::move(schema), std::move(url), std::move(options)) {}
 
 DbWorker::~DbWorker() { stop(); }
 
@@ -33,8 +33,8 @@ void DbWorker::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void DbWorker::loop(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled) {
-    Executor executor(std::move(schema), std::move(url), rawEnabled);
+void DbWorker::loop(Schema schema, std::optional<DatasourceUrl> url, Options options) {
+    Executor executor(std::move(schema), std::move(url), std::move(options));
     executor_ = &executor;
     for (;;) {
         std::function<void()> job;

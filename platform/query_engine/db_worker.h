@@ -2,6 +2,7 @@
 // touches the connection. HTTP threads hand it requests and wait for the answer.
 #pragma once
 #include "platform/query_engine/datasource_url.h"
+#include "platform/query_engine/options.h"
 #include "platform/query_engine/query_document.h"
 #include "platform/query_engine/schema.h"
 
@@ -17,7 +18,7 @@ namespace molv::query_engine {
 
 class DbWorker {
 public:
-    DbWorker(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled);
+    DbWorker(Schema schema, std::optional<DatasourceUrl> url, Options options);
     ~DbWorker();
 
     // The reply body for one parsed operation: {"data": ...} or {"errors": [...]}. Blocks the calling
@@ -27,7 +28,7 @@ public:
     void stop();
 
 private:
-    void loop(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled);
+    void loop(Schema schema, std::optional<DatasourceUrl> url, Options options);
 
     std::mutex mutex_;
     std::condition_variable wake_;

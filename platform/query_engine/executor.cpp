@@ -1,12 +1,14 @@
 #include "platform/query_engine/executor.h"
 
 #include "platform/query_engine/engine_error.h"
+#include "platform/query_engine/event_log.h"
 #include "platform/query_engine/raw_statement.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cmath>
 #include <regex>
 
 namespace molv::query_engine {
@@ -56,6 +58,34 @@ std::string maskQuoted(const std::string& text) {
     return std::regex_replace(text, quoted, "'?'");
 }
 
+// The production values of the MySQL session's time limits. A stalled server fails a request after
+// the read limit, below the time that the store client waits for an answer, so the client learns why.
+constexpr int kConnectMs = 5000;
+constexpr int kReadMs = 20000;
+constexpr int kWriteMs = 20000;
+// A connection idle for longer is checked before its next request.
+constexpr int kIdleCheckMs = 1000;
+
+// Whole seconds, at least one: the client library counts in seconds.
+QString seconds(int ms) { return QString::number(std::max(1, (ms + 999) / 1000)); }
+
+// An Int column's value. SQLite keeps a REAL where integer arithmetic overflowed, and a raw statement
+// may have stored one; only a whole number that an integer holds exactly is answered as one.
+std::int64_t integerOf(const QVariant& v, const Model& model, const Field& f) {
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        constexpr double kLimit = 9223372036854775808.0; // 2^63: a REAL this large came from an overflow
+        if (std::isinf(d) || (std::trunc(d) == d && (d >= kLimit || d <= -kLimit)))
+            throw EngineError("P2020", "Value out of range for the type: " + model.name + "." + f.name + " does not fit a 64-bit integer.");
+        if (std::trunc(d) == d) return std::int64_t(d);
+    } else {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (ok) return n;
+    }
+    throw EngineError("P2023", "Inconsistent column data: " + model.name + "." + f.name + " is not an integer.");
+}
+
 std::string uniqueFields(const Model* model, const std::string& driverText) {
     if (!model) return "(unknown)";
     std::string fields;
@@ -73,8 +103,8 @@ std::string uniqueFields(const Model* model, const std::string& driverText) {
 
 } // namespace
 
-Executor::Executor(Schema schema, std::optional<DatasourceUrl> url, bool rawEnabled)
-    : schema_(std::move(schema)), url_(std::move(url)), rawEnabled_(rawEnabled), sql_(schema_.datasource.provider),
+Executor::Executor(Schema schema, std::optional<DatasourceUrl> url, Options options)
+    : schema_(std::move(schema)), url_(std::move(url)), options_(std::move(options)), sql_(schema_.datasource.provider),
       connection_(QString::fromLatin1(kConnection)) {}
 
 Executor::~Executor() { close(); }
@@ -90,8 +120,19 @@ void Executor::close() {
     open_ = false;
 }
 
+bool Executor::lostWhileIdle() {
+    if (schema_.datasource.provider != Provider::Mysql) return false;
+    if (Clock::now() - lastUsed_ < std::chrono::milliseconds(options_.timeoutMs("mysqlIdleCheck", kIdleCheckMs))) return false;
+    // A server ends sessions without telling (a restart, its wait_timeout, KILL). The check comes
+    // before the request, so a request is never sent twice.
+    QSqlQuery ping(QSqlDatabase::database(connection_, false));
+    if (ping.exec(QStringLiteral("SELECT 1"))) return false;
+    event_log::write("WARN", "The database connection was lost while idle: connecting again");
+    return true;
+}
+
 void Executor::ensureOpen() {
-    if (open_) return;
+    if (open_ && !lostWhileIdle()) return;
     if (!url_) throw EngineError("P1013", "The provided database string is invalid.");
     const bool mysql = url_->kind == DatasourceUrl::Mysql;
     if (mysql != (schema_.datasource.provider == Provider::Mysql))
@@ -107,7 +148,10 @@ void Executor::ensureOpen() {
         db.setUserName(QString::fromStdString(url_->user));
         db.setPassword(QString::fromStdString(url_->password));
         db.setDatabaseName(QString::fromStdString(url_->database));
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
+                                 .arg(seconds(options_.timeoutMs("mysqlConnect", kConnectMs)),
+                                      seconds(options_.timeoutMs("mysqlRead", kReadMs)),
+                                      seconds(options_.timeoutMs("mysqlWrite", kWriteMs))));
     } else {
         db.setDatabaseName(QString::fromStdString(url_->path));
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -122,7 +166,7 @@ void Executor::ensureOpen() {
     open_ = true;
 }
 
-EngineError Executor::translate(const QSqlError& error, const Model* model, bool raw) {
+EngineError Executor::translate(const QSqlError& error, const Model* model, bool raw, Clock::duration waited) {
     const std::string text = error.databaseText().toStdString();
     bool numeric = false;
     const int native = error.nativeErrorCode().toInt(&numeric);
@@ -133,9 +177,15 @@ EngineError Executor::translate(const QSqlError& error, const Model* model, bool
         case 1045:
             return EngineError("P1000", "Authentication failed against database server, the provided database credentials are not valid.");
         case 1049: return EngineError("P1003", "Database does not exist on the database server.");
-        case 2002: case 2003: case 2005: case 2006: case 2013:
+        case 2002: case 2003: case 2005: case 2006: case 2013: {
             close();
+            // The client library reports a read or write limit that ran out as a lost connection.
+            const int limitMs = std::min(options_.timeoutMs("mysqlRead", kReadMs), options_.timeoutMs("mysqlWrite", kWriteMs));
+            if (waited >= std::chrono::milliseconds(limitMs))
+                return EngineError("P1008", "Operations timed out after " + seconds(limitMs).toStdString() +
+                                                " s: the database server did not answer.");
             return EngineError("P1001", "Can't reach database server.");
+        }
         default: break;
         }
     }
@@ -160,9 +210,11 @@ EngineError Executor::translate(const QSqlError& error, const Model* model, bool
 QSqlQuery Executor::execute(const Statement& statement, const Model* model, bool raw) {
     QSqlQuery query(QSqlDatabase::database(connection_, false));
     query.setForwardOnly(true);
-    if (!query.prepare(QString::fromStdString(statement.sql))) throw translate(query.lastError(), model, raw);
+    // MySQL prepares on the server, so the wait for an answer starts here.
+    const Clock::time_point started = Clock::now();
+    if (!query.prepare(QString::fromStdString(statement.sql))) throw translate(query.lastError(), model, raw, Clock::now() - started);
     for (const json& v : statement.binds) query.addBindValue(toVariant(v));
-    if (!query.exec()) throw translate(query.lastError(), model, raw);
+    if (!query.exec()) throw translate(query.lastError(), model, raw, Clock::now() - started);
     return query;
 }
 
@@ -176,10 +228,7 @@ json Executor::readRow(const QSqlQuery& query, const Model& model, const Columns
             continue;
         }
         if (f.type == ScalarType::Int) {
-            bool ok = false;
-            qlonglong n = v.toLongLong(&ok);
-            if (!ok) throw EngineError("P2023", "Inconsistent column data: " + model.name + "." + f.name + " is not an integer.");
-            row[f.name] = std::int64_t(n);
+            row[f.name] = integerOf(v, model, f);
         } else {
             row[f.name] = v.toString().toStdString();
         }
@@ -211,6 +260,10 @@ Columns Executor::selection(const Model& model, const Operation& op) const {
 }
 
 json Executor::run(const Operation& op) {
+    struct Touch {
+        Clock::time_point& at;
+        ~Touch() { at = Clock::now(); }
+    } touch{lastUsed_};
     if (op.field == "executeRaw") return runRaw(op);
     static const char* const kVerbs[] = {"findMany", "findFirst", "createOne", "updateOne", "deleteMany"};
     std::string verb;
@@ -286,7 +339,7 @@ json Executor::run(const Operation& op) {
 }
 
 json Executor::runRaw(const Operation& op) {
-    if (!rawEnabled_) throw EngineError("P2010", "Raw queries are not enabled (start the engine with --enable-raw-queries).");
+    if (!options_.rawQueries) throw EngineError("P2010", "Raw queries are not enabled (start the engine with --enable-raw-queries).");
     if (!op.mutation) throw validationError("executeRaw must be sent as a mutation");
     allowArguments(op, {"query", "parameters"});
     const json& text = requireArgument(op, "query");
@@ -310,8 +363,21 @@ json Executor::runRaw(const Operation& op) {
         s.binds.push_back(v);
     }
     ensureOpen();
+    const bool sqlite = schema_.datasource.provider == Provider::Sqlite;
+    const qlonglong before = sqlite ? sqliteTotalChanges() : 0;
     QSqlQuery q = execute(s, nullptr, true);
-    return json{{"executeRaw", std::int64_t(std::max(0, q.numRowsAffected()))}};
+    std::int64_t count = std::max(0, q.numRowsAffected());
+    q.finish();
+    // SQLite's count of changed rows stays that of the last statement that changed any, through
+    // DDL and queries; a statement that left the total as it was changed nothing.
+    if (sqlite && sqliteTotalChanges() == before) count = 0;
+    return json{{"executeRaw", count}};
+}
+
+qlonglong Executor::sqliteTotalChanges() {
+    QSqlQuery total(QSqlDatabase::database(connection_, false));
+    if (!total.exec(QStringLiteral("SELECT total_changes()")) || !total.next()) throw translate(total.lastError(), nullptr, true);
+    return total.value(0).toLongLong();
 }
 
 } // namespace molv::query_engine

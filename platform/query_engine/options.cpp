@@ -85,7 +85,12 @@ std::optional<Startup> readEnvironment(const Options&, std::string& error) {
         }
     }
     s.url = parseDatasourceUrl(url);
+    // Without a token anyone on the machine could read and change the store.
     s.token = qEnvironmentVariable("ENGINE_TOKEN").toStdString();
+    if (s.token.empty()) {
+        error = "ENGINE_TOKEN is missing or empty: the query engine does not serve without a token";
+        return std::nullopt;
+    }
     return s;
 }
 

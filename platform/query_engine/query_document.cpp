@@ -3,12 +3,21 @@
 #include "platform/query_engine/engine_error.h"
 #include "platform/query_engine/text_scanner.h"
 
+#include <unordered_set>
+
 namespace molv::query_engine {
 
 namespace {
 
 // Deeper nesting than any query of the client needs; bounds the recursion on hostile input.
 constexpr int kMaxDepth = 32;
+
+// Adds a name that is known to be new. An ordered object looks every name up among all it holds,
+// so its own insertion (and contains) would make a long argument list quadratic.
+void append(nlohmann::ordered_json& object, std::string name, nlohmann::ordered_json value) {
+    auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+    members.nlohmann::ordered_json::object_t::Container::emplace_back(std::move(name), std::move(value));
+}
 
 class DocumentParser {
 public:
@@ -28,12 +37,13 @@ public:
         op.field = field.text;
         if (isPunct('(')) {
             scanner_.next();
+            std::unordered_set<std::string> seen;
             while (!isPunct(')')) {
                 Token name = scanner_.next();
                 if (name.kind != Token::Name) fail("an argument name");
-                if (op.args.contains(name.text)) fail("each argument once");
+                if (!seen.insert(name.text).second) fail("each argument once");
                 punct(':');
-                op.args[name.text] = value(0);
+                append(op.args, std::move(name.text), value(0));
             }
             scanner_.next();
         }
@@ -87,12 +97,13 @@ private:
             }
             if (t.text == "{") {
                 auto object = nlohmann::ordered_json::object();
+                std::unordered_set<std::string> seen;
                 while (!isPunct('}')) {
                     Token key = scanner_.next();
                     if (key.kind != Token::Name) fail("a key");
-                    if (object.contains(key.text)) fail("each key once");
+                    if (!seen.insert(key.text).second) fail("each key once");
                     punct(':');
-                    object[key.text] = value(depth + 1);
+                    append(object, std::move(key.text), value(depth + 1));
                 }
                 scanner_.next();
                 return object;

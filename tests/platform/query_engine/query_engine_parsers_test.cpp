@@ -1,11 +1,13 @@
 // The engine's parsers: query texts, schema text, data-source addresses and the one-statement rule.
 #include "platform/query_engine/datasource_url.h"
 #include "platform/query_engine/engine_error.h"
+#include "platform/query_engine/options.h"
 #include "platform/query_engine/query_document.h"
 #include "platform/query_engine/raw_statement.h"
 #include "platform/query_engine/schema.h"
 #include "platform/query_engine/sql_builder.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 namespace molv::query_engine {
@@ -42,6 +44,26 @@ TEST(QueryDocument, RefusesMalformedTexts) {
     EXPECT_THROW(parseDocument(deep), EngineError);
 }
 
+// Many arguments or keys, with one name given twice at the very end when duplicate is set.
+std::string manyNames(bool object, bool duplicate) {
+    std::string text = object ? "query {f(data: {" : "query {f(";
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) text += "n" + std::to_string(i) + ": " + std::to_string(i) + " ";
+    if (duplicate) text += "n" + std::to_string(n - 1) + ": 0";
+    return text + (object ? "})}" : ")}");
+}
+
+TEST(QueryDocument, EachNameOnceAmongManyArgumentsAndKeys) {
+    for (bool object : {false, true}) {
+        EXPECT_THROW(parseDocument(manyNames(object, true)), EngineError) << object;
+        Operation op = parseDocument(manyNames(object, false));
+        const json& names = object ? op.args["data"] : op.args;
+        ASSERT_EQ(names.size(), 100000u) << object;
+        EXPECT_EQ(names.back(), 99999) << object;
+        EXPECT_EQ(names["n12345"], 12345) << object;
+    }
+}
+
 const char* const kSchema = R"(generator client {
   provider = "x"
 }
@@ -71,6 +93,34 @@ TEST(Schema, ReadsModelsAndDatasource) {
     EXPECT_EQ(*user->field("version")->defaultValue, 0);
     EXPECT_THROW(parseSchema("datasource db {\n  provider = \"oracle\"\n  url = \"x\"\n}\n"), SchemaError);
     EXPECT_THROW(parseSchema("model X {\n  a Int\n}\n"), SchemaError);
+}
+
+TEST(Startup, RefusesToServeWithoutAToken) {
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    } saved[] = {{"PRISMA_DML", qEnvironmentVariableIsSet("PRISMA_DML"), qgetenv("PRISMA_DML")},
+                 {"ENGINE_TOKEN", qEnvironmentVariableIsSet("ENGINE_TOKEN"), qgetenv("ENGINE_TOKEN")}};
+    qputenv("PRISMA_DML", QByteArray(kSchema).toBase64());
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> token;
+        bool starts;
+    } cases[] = {{"unset", std::nullopt, false}, {"empty", QByteArray(), false}, {"given", QByteArray("t0k3n"), true}};
+    for (const Case& c : cases) {
+        if (c.token) qputenv("ENGINE_TOKEN", *c.token);
+        else qunsetenv("ENGINE_TOKEN");
+        std::string error;
+        std::optional<Startup> startup = readEnvironment(Options{}, error);
+        EXPECT_EQ(startup.has_value(), c.starts) << c.name;
+        if (startup) EXPECT_EQ(startup->token, "t0k3n");
+        else EXPECT_NE(error.find("ENGINE_TOKEN"), std::string::npos) << c.name << ": " << error;
+    }
+    for (const Saved& v : saved) {
+        if (v.set) qputenv(v.name, v.value);
+        else qunsetenv(v.name);
+    }
 }
 
 TEST(SqlBuilder, QuotesBindsAndAvoidsEmptyLists) {

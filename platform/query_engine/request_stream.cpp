@@ -1,0 +1,93 @@
+#include "platform/query_engine/request_stream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace molv::query_engine {
+
+namespace {
+
+bool waitFor(socket_t sock, short events, RequestStream::Clock::time_point until) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - RequestStream::Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{sock, events, 0};
+        const int ready = ::poll(&p, 1, int(std::min<long long>(left, 1000 * 60)));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& a = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        port = ntohs(a.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
+        inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+        port = ntohs(a.sin6_port);
+    }
+    ip = text;
+}
+
+} // namespace
+
+RequestStream::RequestStream(socket_t sock, int writeTimeoutMs) : sock_(sock), writeTimeoutMs_(writeTimeoutMs) {}
+
+bool RequestStream::waitReadable(Clock::time_point until) const {
+    return bufferStart_ < bufferEnd_ || waitFor(sock_, POLLIN, until);
+}
+
+bool RequestStream::is_readable() const { return waitReadable(deadline_); }
+
+bool RequestStream::is_writable() const {
+    return waitFor(sock_, POLLOUT, Clock::now() + std::chrono::milliseconds(writeTimeoutMs_));
+}
+
+ssize_t RequestStream::read(char* ptr, size_t size) {
+    if (bufferStart_ == bufferEnd_) {
+        if (!waitFor(sock_, POLLIN, deadline_)) return -1;
+        ssize_t n;
+        do {
+            n = ::recv(sock_, buffer_, kBufferSize, 0);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return n;
+        bufferStart_ = 0;
+        bufferEnd_ = size_t(n);
+    }
+    const size_t n = std::min(size, bufferEnd_ - bufferStart_);
+    std::memcpy(ptr, buffer_ + bufferStart_, n);
+    bufferStart_ += n;
+    return ssize_t(n);
+}
+
+ssize_t RequestStream::write(const char* ptr, size_t size) {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do {
+        n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+void RequestStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, ip, port);
+}
+
+void RequestStream::get_local_ip_and_port(std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, ip, port);
+}
+
+} // namespace molv::query_engine

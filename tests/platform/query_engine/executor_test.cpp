@@ -1,0 +1,143 @@
+// The engine's database side: numbers that do not fit, change counts of raw statements, and a MySQL
+// server that stalls or drops its connections (through a relay that the test controls).
+#include "engine_fixture.h"
+#include "tcp_proxy.h"
+
+#include <gtest/gtest.h>
+
+namespace molv::query_engine {
+namespace {
+
+using namespace test;
+using molv::test::TcpProxy;
+
+TEST(ExecutorSqlite, ArithmeticPastTheIntegerRangeIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* start;
+        const char* change;
+    } cases[] = {
+        {"9223372036854775807", "increment: 1"},
+        {"-9223372036854775808", "decrement: 1"},
+        {"4611686018427387904", "multiply: 2"},
+        {"-9223372036854775807", "decrement: 2"},
+    };
+    for (const Case& c : cases) {
+        auto engine = TestEngine::sqlite();
+        ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
+        ASSERT_EQ(errorCode(engine->run(std::string("mutation {createOneUser(data: {userName: \"u\", version: ") + c.start +
+                                        "}) {id}}")),
+                  "");
+        json reply = engine->run(std::string("mutation {updateOneUser(where: {userName: \"u\"}, data: {version: {") + c.change +
+                                 "}}) {version}}");
+        EXPECT_EQ(errorCode(reply), "P2020") << c.change << " " << reply.dump();
+        json row = engine->run("query {findFirstUser(where: {userName: {equals: \"u\"}}) {version}}");
+        EXPECT_EQ(row["data"]["findFirstUser"]["version"].dump(), c.start) << c.change;
+    }
+}
+
+TEST(ExecutorSqlite, AWholeRealInAnIntegerColumnReadsAsItsNumberAndAnyOtherIsRefused) {
+    auto engine = TestEngine::sqlite();
+    ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
+    ASSERT_EQ(errorCode(engine->raw("INSERT INTO \"User\" (\"userName\", \"version\") VALUES ('whole', 42.0), ('half', 1.5), "
+                                    "('huge', 1e19)")),
+              "");
+    struct Case {
+        const char* user;
+        const char* code;
+    } cases[] = {{"whole", ""}, {"half", "P2023"}, {"huge", "P2020"}};
+    for (const Case& c : cases) {
+        json reply = engine->run(std::string("query {findFirstUser(where: {userName: {equals: \"") + c.user + "\"}}) {version}}");
+        EXPECT_EQ(errorCode(reply), c.code) << c.user << " " << reply.dump();
+        if (!*c.code) {
+            EXPECT_EQ(reply["data"]["findFirstUser"]["version"], 42);
+        }
+    }
+}
+
+// The change count of each raw statement is its own: none for statements that change no rows.
+void expectOwnChangeCounts(TestEngine& engine, Provider provider) {
+    const bool mysql = provider == Provider::Mysql;
+    struct Step {
+        std::string sql;
+        int count;
+    } steps[] = {
+        {createTable(provider), 0},
+        {mysql ? "INSERT INTO `User` (`userName`) VALUES ('a'), ('b')" : "INSERT INTO \"User\" (\"userName\") VALUES ('a'), ('b')", 2},
+        {mysql ? "CREATE INDEX `User_version_idx` ON `User`(`version`)" : "CREATE INDEX \"User_version_idx\" ON \"User\"(\"version\")", 0},
+        {mysql ? "UPDATE `User` SET `version` = 1" : "UPDATE \"User\" SET \"version\" = 1", 2},
+        {"SELECT 1", 0},
+        {mysql ? "CREATE TABLE `Other` (`id` INTEGER)" : "CREATE TABLE \"Other\" (\"id\" INTEGER)", 0},
+    };
+    for (const Step& s : steps) {
+        json reply = engine.raw(s.sql);
+        ASSERT_EQ(errorCode(reply), "") << s.sql << " " << reply.dump();
+        EXPECT_EQ(reply["data"]["executeRaw"], s.count) << s.sql;
+    }
+}
+
+TEST(ExecutorSqlite, RawStatementsAnswerTheirOwnChangeCount) { expectOwnChangeCounts(*TestEngine::sqlite(), Provider::Sqlite); }
+
+class ExecutorMysql : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!scratch_.available()) GTEST_SKIP() << "MOLV_TEST_MYSQL_URL is not set";
+    }
+    MysqlScratch scratch_;
+};
+
+TEST_F(ExecutorMysql, RawStatementsAnswerTheirOwnChangeCount) {
+    TestEngine engine(Provider::Mysql, scratch_.url());
+    expectOwnChangeCounts(engine, Provider::Mysql);
+}
+
+TEST_F(ExecutorMysql, AStalledServerFailsTheRequestWithATimeOutAndTheNextOneWorks) {
+    Options options;
+    options.timeouts = {{"mysqlRead", 1000}, {"mysqlWrite", 1000}, {"mysqlConnect", 1000}};
+    TcpProxy relay("127.0.0.1", scratch_.serverPort());
+    TestEngine engine(Provider::Mysql, scratch_.url(relay.port()), options);
+    ASSERT_EQ(errorCode(engine.raw(createTable(Provider::Mysql))), "");
+
+    relay.freeze(true);
+    json reply = engine.run("query {findManyUser {id}}");
+    relay.freeze(false);
+    ASSERT_FALSE(reply.contains("hung")) << "the request waited for ever";
+    EXPECT_EQ(errorCode(reply), "P1008") << reply.dump();
+    EXPECT_NE(errorMessage(reply).find("timed out"), std::string::npos) << errorMessage(reply);
+
+    EXPECT_EQ(errorCode(engine.run("query {findManyUser {id}}")), "");
+}
+
+TEST_F(ExecutorMysql, AConnectionThatTheServerDroppedIsMadeAgainBeforeTheNextRequest) {
+    enum Drop { Kill, Cut };
+    for (Drop drop : {Kill, Cut}) {
+        SCOPED_TRACE(drop == Kill ? "KILL" : "cut");
+        Options options;
+        options.timeouts = {{"mysqlIdleCheck", 0}};
+        TcpProxy relay("127.0.0.1", scratch_.serverPort());
+        TestEngine engine(Provider::Mysql, scratch_.url(relay.port()), options);
+        ASSERT_EQ(errorCode(engine.raw("DROP TABLE IF EXISTS `User`")), "");
+        ASSERT_EQ(errorCode(engine.raw(createTable(Provider::Mysql))), "");
+
+        if (drop == Kill) scratch_.killSessions();
+        else relay.cutAll();
+        json created = engine.run("mutation {createOneUser(data: {userName: \"after\"}) {userName}}");
+        EXPECT_EQ(errorCode(created), "") << created.dump();
+        // Created once: the check runs before the request, never by sending it again.
+        json rows = engine.run("query {findManyUser {userName}}");
+        EXPECT_EQ(rows["data"]["findManyUser"].size(), 1u) << rows.dump();
+    }
+}
+
+TEST_F(ExecutorMysql, AServerThatIsGoneIsReportedAsUnreachable) {
+    Options options;
+    options.timeouts = {{"mysqlIdleCheck", 0}};
+    TcpProxy relay("127.0.0.1", scratch_.serverPort());
+    TestEngine engine(Provider::Mysql, scratch_.url(relay.port()), options);
+    ASSERT_EQ(errorCode(engine.raw(createTable(Provider::Mysql))), "");
+    relay.refuseNew(true);
+    relay.cutAll();
+    EXPECT_EQ(errorCode(engine.run("query {findManyUser {id}}")), "P1001");
+}
+
+} // namespace
+} // namespace molv::query_engine
