@@ -3,6 +3,7 @@
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
 #include "app/login/login_store.h"
+#include "app/orm/prisma_error.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
@@ -111,6 +112,7 @@ QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
         co_return;
     }
     submitting_ = true;
+    timedOut_ = false;
     emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, FormStatus::submissionInProgress));
     // What runs is what was typed when the button was pressed, whatever is edited meanwhile.
     const LoginState snapshot = state();
@@ -132,6 +134,7 @@ QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
         }
     } catch (const std::exception& e) {
         if (!self) co_return;
+        timedOut_ = dynamic_cast<const PrismaTimeoutError*>(&e) != nullptr;
         const QString text = redact::errorText(QString::fromUtf8(e.what()), {password, source.password, QString::fromLatin1(source.password.toUtf8().toPercentEncoding())});
         LogUtils::d(QStringLiteral("e: ") + text);
         log::debugLog(text);
