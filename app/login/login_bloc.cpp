@@ -75,9 +75,9 @@ void LoginBloc::finish(FormStatus outcome) {
 QCoro::Task<std::optional<User>> LoginBloc::authenticate(QString userName, QString password) {
     const std::vector<User> rows = co_await login_store::usersNamed(userName);
     std::optional<User> row = exactMatch(rows, userName);
-    if (!row) co_return std::nullopt;
-    const password_hash::Verdict verdict = co_await password_hash::verify(password, row->password);
-    if (!verdict.matches) co_return std::nullopt;
+    // An unknown name costs the same hash work as a known one.
+    const password_hash::Verdict verdict = co_await password_hash::verify(password, row ? row->password : password_hash::unknownUserHash());
+    if (!row || !verdict.matches) co_return std::nullopt;
     if (verdict.needsRehash) {
         // The row is accepted this once; a failed re-hash leaves it for the next login to try again.
         try {
