@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 
@@ -17,7 +18,10 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 // able to hold a login for minutes.
 constexpr int kMaxIterations = 10'000'000;
 
+std::atomic<long long> iterationsDone{0};
+
 std::optional<QByteArray> pbkdf2(const QString& password, const QByteArray& salt, int iterations) {
+    iterationsDone += iterations;
     const QByteArray secret = password.toUtf8();
     QByteArray out(kHashBytes, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
@@ -70,6 +74,18 @@ Verdict verifyHashed(const QString& password, const QString& stored) {
     return {matches, matches && iterations < kIterations};
 }
 } // namespace
+
+const QString& unknownUserHash() {
+    // Any well-formed salt and digest will do: the verdict is never used.
+    static const QString stored = kScheme + QLatin1Char('$') + QString::number(kIterations) +
+                                  QStringLiteral("$c2FsdC1vZi1ub2JvZHkhIQ==$") +
+                                  QString::fromLatin1(QByteArray(kHashBytes, '\0').toBase64());
+    return stored;
+}
+
+long long derivedIterations() {
+    return iterationsDone.load();
+}
 
 bool isHashed(const QString& stored) {
     return stored.startsWith(kScheme + QLatin1Char('$'));

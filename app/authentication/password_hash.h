@@ -25,6 +25,13 @@ QCoro::Task<QString> hash(QString password);
 // is a legacy clear-text row: it matches by exact comparison, and the verdict asks for a rehash.
 QCoro::Task<Verdict> verify(QString password, QString stored);
 
+// A stored value in the hashed form at the current cost that belongs to no user. A login whose name no
+// row holds checks the typed password against it, so that it takes as long as one with a known name
+// and its time does not tell which names exist.
+const QString& unknownUserHash();
+// The PBKDF2 iterations computed by this process so far: tests check the work done without timing it.
+long long derivedIterations();
+
 // The blocking forms behind the two above: never call them on the UI thread.
 QString hashBlocking(const QString& password, int iterations = kIterations);
 QString hashWithSalt(const QString& password, const QByteArray& salt, int iterations);

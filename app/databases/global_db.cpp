@@ -6,6 +6,7 @@
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"
+#include "platform/os/file_acl.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -134,6 +135,9 @@ QCoro::Task<std::shared_ptr<AppDatabase>> GlobalDB::openAndSeed() {
     const bool existed = QFileInfo::exists(path);
     LogUtils::d(QStringLiteral("isExist: ") + (existed ? QStringLiteral("true") : QStringLiteral("false")));
     console::print(QStringLiteral("3"));
+    // The operation log names users and what they did: owner only, the folder too.
+    os::restrictToOwner(QFileInfo(path).path().toStdString(), true);
+    if (!existed) os::createOwnerOnlyFile(path.toStdString());
     QCoro::Task<std::shared_ptr<AppDatabase>> opening = AppDatabase::open(path);
     database_ = co_await std::move(opening);
     if (!existed) {

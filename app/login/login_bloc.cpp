@@ -3,6 +3,7 @@
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
 #include "app/login/login_store.h"
+#include "app/orm/prisma_error.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
@@ -74,9 +75,9 @@ void LoginBloc::finish(FormStatus outcome) {
 QCoro::Task<std::optional<User>> LoginBloc::authenticate(QString userName, QString password) {
     const std::vector<User> rows = co_await login_store::usersNamed(userName);
     std::optional<User> row = exactMatch(rows, userName);
-    if (!row) co_return std::nullopt;
-    const password_hash::Verdict verdict = co_await password_hash::verify(password, row->password);
-    if (!verdict.matches) co_return std::nullopt;
+    // An unknown name costs the same hash work as a known one.
+    const password_hash::Verdict verdict = co_await password_hash::verify(password, row ? row->password : password_hash::unknownUserHash());
+    if (!row || !verdict.matches) co_return std::nullopt;
     if (verdict.needsRehash) {
         // The row is accepted this once; a failed re-hash leaves it for the next login to try again.
         try {
@@ -111,6 +112,7 @@ QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
         co_return;
     }
     submitting_ = true;
+    timedOut_ = false;
     emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, FormStatus::submissionInProgress));
     // What runs is what was typed when the button was pressed, whatever is edited meanwhile.
     const LoginState snapshot = state();
@@ -132,6 +134,7 @@ QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
         }
     } catch (const std::exception& e) {
         if (!self) co_return;
+        timedOut_ = dynamic_cast<const PrismaTimeoutError*>(&e) != nullptr;
         const QString text = redact::errorText(QString::fromUtf8(e.what()), {password, source.password, QString::fromLatin1(source.password.toUtf8().toPercentEncoding())});
         LogUtils::d(QStringLiteral("e: ") + text);
         log::debugLog(text);

@@ -17,6 +17,9 @@ public:
     explicit LoginBloc(QObject* parent = nullptr);
 
     bool isSubmitting() const { return submitting_; }
+    // The last submission failed because the store did not answer in time (the failure action can
+    // then say so: trying again may help, unlike a wrong password).
+    bool lastFailureTimedOut() const { return timedOut_; }
 
     // The row whose user name is exactly this one (the store's own comparison may ignore case).
     static std::optional<User> exactMatch(const std::vector<User>& rows, const QString& userName);
@@ -37,6 +40,7 @@ private:
     void finish(FormStatus outcome);
 
     bool submitting_ = false;
+    bool timedOut_ = false;
 };
 
 } // namespace molv

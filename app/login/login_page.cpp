@@ -81,8 +81,8 @@ void onLoginSuccess() {
     if (Navigator* nav = Constant::globalNavKey().currentState()) nav->replaceStack({QStringLiteral("system_setting")});
 }
 
-void onLoginFailure() {
-    showToast(molv::tr(QStringLiteral("loginFail")));
+void onLoginFailure(bool timedOut) {
+    showToast(molv::tr(timedOut ? QStringLiteral("loginTimeout") : QStringLiteral("loginFail")));
 }
 
 // The content of the database settings dialog: its own copies of the three MySQL parts.
@@ -412,7 +412,8 @@ void LoginForm::openDatabaseSettings() {
 
 void LoginForm::submit() {
     if (!bloc_ || !submit_->isEnabled()) return;
-    bloc_->add(LoginSubmitEvent{&onLoginSuccess, &onLoginFailure});
+    QPointer<LoginBloc> bloc = bloc_;
+    bloc_->add(LoginSubmitEvent{&onLoginSuccess, [bloc] { onLoginFailure(bloc && bloc->lastFailureTimedOut()); }});
 }
 
 } // namespace molv

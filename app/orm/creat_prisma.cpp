@@ -8,6 +8,7 @@
 #include "app/tool/redact.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
+#include "platform/os/file_acl.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
@@ -55,10 +56,15 @@ QCoro::Task<void> createPrismaClient(DatabaseConfig config) {
         console::print(QStringLiteral("Cannot create the folder molvLinkDatabases; the store is not opened"));
         co_return;
     }
+    // The store holds the users' password hashes: nobody but this account may read it.
+    os::restrictToOwner(dir.toStdString(), true);
     std::shared_ptr<AppPrismaClient> client;
     if (config.isSqlite) {
-        client = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(),
-                                                   Datasources{QStringLiteral("file:") + dir + QStringLiteral("/orm.db")});
+        const QString file = dir + QStringLiteral("/orm.db");
+        // The engine's SQLite gives a new file, and the journals it makes beside it, the mode of an
+        // existing one.
+        if (!os::createOwnerOnlyFile(file.toStdString())) console::print(QStringLiteral("Cannot create ") + file);
+        client = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:") + file});
         console::print(QStringLiteral("store client for provider sqlite"));
     } else {
         client = std::make_shared<AppPrismaClient>(PrismaProvider::mysql, mysqlUrl(config));

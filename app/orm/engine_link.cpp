@@ -31,6 +31,12 @@ EngineLink::DelaySource& delaySource() {
     return source;
 }
 
+// The longest wait for the answer to one query; generous, since a MySQL migration over a slow
+// link may take seconds.
+int queryTimeoutMs() {
+    return Settings::instance().timeoutMs(QStringLiteral("prismaQuery"), 30000);
+}
+
 int freeLoopbackPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
@@ -278,8 +284,16 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         request.setRawHeader("accept", "application/json; charset=utf-8");
         request.setRawHeader("Authorization", "Bearer " + self->token_);
         QNetworkReply* reply = self->network_->post(request, body);
-        co_await qCoro(reply).waitForFinished();
+        const bool answered = co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(queryTimeoutMs()));
         reply->deleteLater();
+        if (!answered) {
+            // A stalled engine is not asked again: the request may have been carried out, and ten
+            // more waits would hold the caller for minutes.
+            reply->abort();
+            const QString message = QStringLiteral("The query engine did not answer within %1 s").arg(queryTimeoutMs() / 1000.0);
+            self->emitEvent({EngineEvent::Kind::Error, message, {}});
+            throw PrismaTimeoutError(message);
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QByteArray bytes = reply->readAll();
         bool retry = false;

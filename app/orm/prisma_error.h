@@ -1,5 +1,5 @@
-// The errors of the store client: a failure with the message that reaches the caller, and the type
-// error of a value that does not fit its record field.
+// The errors of the store client: a failure with the message that reaches the caller, the type
+// error of a value that does not fit its record field, and a request that got no answer in time.
 #pragma once
 #include <QString>
 #include <stdexcept>
@@ -20,6 +20,12 @@ private:
 };
 
 class PrismaTypeError : public PrismaError {
+public:
+    using PrismaError::PrismaError;
+};
+
+// The engine took the request but gave no answer in time; whether it acted on it is unknown.
+class PrismaTimeoutError : public PrismaError {
 public:
     using PrismaError::PrismaError;
 };

@@ -3,6 +3,7 @@
 #include "app/tool/clock.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/serial_queue.h"
+#include "platform/os/file_acl.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,11 @@ QString getTargetFile(const QDate& today) {
     if (!targetFile.isEmpty() && QFileInfo::exists(targetFile)) return targetFile;
     const QString folder = getDirByProvider::getSpecifiedDualPath();
     if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    // Entries name users and errors of the store: owner only, like the folders above them.
+    os::restrictToOwner(QFileInfo(folder).path().toStdString(), true);
+    os::restrictToOwner(folder.toStdString(), true);
     const QString path = folder + QLatin1Char('/') + fileName(today);
-    QFile file(path);
-    if (!file.exists() && !file.open(QIODevice::WriteOnly)) return {};
+    if (!os::createOwnerOnlyFile(path.toStdString())) return {};
     targetFile = path;
     return targetFile;
 }

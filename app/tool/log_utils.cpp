@@ -3,10 +3,12 @@
 #include "app/tool/clock.h"
 #include "app/tool/console.h"
 #include "platform/engine/settings.h"
+#include "platform/os/file_acl.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 namespace molv {
@@ -28,6 +30,8 @@ void LogUtils::init() {
         console::print(QStringLiteral("init log failed: cannot create ") + folder);
         return;
     }
+    // The log names users and what they did: owner only.
+    os::restrictToOwner(folder.toStdString(), true);
     filePath() = folder + QLatin1Char('/') + date + QStringLiteral(".txt");
     console::print(QStringLiteral("init log logFilePath: ") + filePath());
 }
@@ -43,6 +47,8 @@ QString LogUtils::timestampText() {
 void LogUtils::d(const QString& message) {
     try {
         if (onUiThread() && !filePath().isEmpty()) {
+            // Made owner-only before the first append creates it (also after it was deleted).
+            if (!QFileInfo::exists(filePath())) os::createOwnerOnlyFile(filePath().toStdString());
             QFile file(filePath());
             const QByteArray line = (QLatin1Char('[') + timestampText() + QStringLiteral("]:  ") + message +
                                      QStringLiteral("\r\n")).toUtf8();

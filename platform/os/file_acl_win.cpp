@@ -52,6 +52,14 @@ bool restrictToOwner(const std::string& path, bool isFolder) {
     return rc == ERROR_SUCCESS;
 }
 
+bool createOwnerOnlyFile(const std::string& path) {
+    std::wstring wide = widen(path);
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(file);
+    return restrictToOwner(path, false);
+}
+
 bool makeExecutable(const std::string&) {
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/translator.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace molv::test {
 
@@ -19,6 +20,16 @@ ProgramDir::~ProgramDir() {
     resetPreferences();
     Settings::instance().reset();
 }
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 0777);
+}
+
+CreationMask::CreationMask(unsigned mask) : previous_(::umask(mask)) {}
+
+CreationMask::~CreationMask() { ::umask(previous_); }
 
 QString readFile(const QString& path) {
     QFile f(path);

@@ -24,6 +24,18 @@ private:
 };
 
 QString readFile(const QString& path);
+// The permission bits of a file or folder (such as 0600), -1 when it does not exist.
+int modeOf(const QString& path);
+// Sets the process's file-creation mask for one scope (0022: new files readable by everyone unless
+// their creator says otherwise), so that tests of file modes do not depend on the caller's mask.
+class CreationMask {
+public:
+    explicit CreationMask(unsigned mask);
+    ~CreationMask();
+
+private:
+    unsigned previous_;
+};
 void writeFile(const QString& path, const QByteArray& bytes);
 // Loads the built translation files into the translator, in English.
 void useBuiltTranslations();

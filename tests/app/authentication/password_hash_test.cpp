@@ -96,5 +96,14 @@ TEST(PasswordHash, MalformedHashedValuesNeverMatch) {
     EXPECT_FALSE(verifyBlocking(good, good).matches);
 }
 
+TEST(PasswordHash, TheUnknownUsersHashCostsAFullCheckAndMatchesNothing) {
+    ASSERT_TRUE(isHashed(unknownUserHash()));
+    for (const QString& typed : {QString(), QStringLiteral("admin"), unknownUserHash()}) {
+        const long long before = derivedIterations();
+        EXPECT_FALSE(verifyBlocking(typed, unknownUserHash()).matches) << typed.toStdString();
+        EXPECT_EQ(derivedIterations() - before, kIterations) << typed.toStdString();
+    }
+}
+
 } // namespace
 } // namespace molv

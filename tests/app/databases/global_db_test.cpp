@@ -60,6 +60,15 @@ TEST_F(GlobalDbTest, FirstStartCreatesTheTablesAndStoresTheSeeds) {
     EXPECT_EQ(await(GlobalDB::instance().database()), db);
 }
 
+TEST_F(GlobalDbTest, ANewFileAndItsFolderAreOwnerOnly) {
+    test::CreationMask mask(0022);
+    const auto db = await(GlobalDB::instance().database());
+    settle(db);
+    EXPECT_EQ(count("tb_menu"), assetRows("tb_menu"));  // the seeds still went in
+    EXPECT_EQ(test::modeOf(dbPath()), 0600);
+    EXPECT_EQ(test::modeOf(dir.file("molvLinkDatabases")), 0700);
+}
+
 TEST_F(GlobalDbTest, ExistingFileIsLeftUnchanged) {
     {
         QDir().mkpath(dir.file("molvLinkDatabases"));

@@ -2,11 +2,13 @@
 #include "app/login/login_page.h"
 
 #include "app/authentication/current_user.h"
+#include "app/authentication/password_hash.h"
 #include "app/const/constant.h"
 #include "app/orm/creat_prisma.h"
 #include "app/router/unit_router.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/app_preferences.h"
+#include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
 #include "app/widgets/input_widget.h"
@@ -300,6 +302,65 @@ TEST_F(LoginPageTest, WrongCredentialsFailAndChangeNothing) {
         EXPECT_EQ(CurrentUser::row(), earlier) << c.what;
         EXPECT_EQ(nav.topPage(), page) << c.what;
     }
+}
+
+TEST_F(LoginPageTest, AStalledStoreEndsTheRunWithAMessageAndCanBeTriedAgain) {
+    // An engine that answers its status but never a query.
+    QFile::remove(dir.file(test::kEngineName));
+    test::installFakeEngine(dir.path());
+    qputenv("FAKE_ENGINE_RECORD", dir.file("record.jsonl").toUtf8());
+    test::writeFile(dir.file("replies.json"), R"([{"stall":true}])");
+    qputenv("FAKE_ENGINE_REPLIES", dir.file("replies.json").toUtf8());
+    Settings::instance().setTimeoutMs("prismaQuery", 300);
+
+    LoginPage* page = open();
+    type(page->form()->passwordInput(), kAdminPassword);
+    EXPECT_FALSE(submit(page));
+    EXPECT_EQ(toasts, QStringList{molv::tr("loginTimeout")});
+    EXPECT_NE(molv::tr("loginTimeout"), molv::tr("loginFail"));
+    EXPECT_TRUE(page->form()->submitButton()->isVisible());
+    EXPECT_TRUE(page->form()->submitButton()->isEnabled());
+    EXPECT_FALSE(CurrentUser::row().has_value());
+
+    // Once the store answers again, the same form logs in.
+    QFile::remove(dir.file(test::kEngineName));
+    test::installEngine(dir.path());
+    toasts.clear();
+    EXPECT_TRUE(submit(page));
+    EXPECT_EQ(toasts, QStringList{molv::tr("loginSuccess")});
+    qunsetenv("FAKE_ENGINE_RECORD");
+    qunsetenv("FAKE_ENGINE_REPLIES");
+}
+
+TEST_F(LoginPageTest, AnUnknownNameDoesTheSameHashWorkAsAKnownOne) {
+    LoginPage* page = open();
+    type(page->form()->passwordInput(), "not-it");
+    EXPECT_FALSE(submit(page));  // the first run also seeds the administrator's hash
+    for (const char* name : {"nobody", "admin"}) {
+        type(page->form()->usernameInput(), QString::fromLatin1(name));
+        const long long before = password_hash::derivedIterations();
+        EXPECT_FALSE(submit(page)) << name;
+        EXPECT_EQ(password_hash::derivedIterations() - before, password_hash::kIterations) << name;
+    }
+}
+
+TEST_F(LoginPageTest, TheStoreAndTheLogsAreOwnerOnly) {
+    test::CreationMask mask(0022);
+    LogUtils::resetForTests();
+    QDir(dir.file("logs")).removeRecursively();
+    LogUtils::init();
+    LoginPage* page = open();
+    type(page->form()->passwordInput(), kAdminPassword);
+    ASSERT_TRUE(submit(page));
+    log::debugLog(QStringLiteral("an entry"));
+    log::flush();
+    const QString debugLog = dir.file("molvLinkDatabases/logs/") + log::fileName(QDate::currentDate());
+    const std::vector<std::pair<QString, int>> expected{
+        {dir.file("molvLinkDatabases"), 0700},      {dir.file("molvLinkDatabases/orm.db"), 0600},
+        {dir.file("logs"), 0700},                   {LogUtils::logFilePath(), 0600},
+        {dir.file("molvLinkDatabases/logs"), 0700}, {debugLog, 0600},
+    };
+    for (const auto& [path, mode] : expected) EXPECT_EQ(test::modeOf(path), mode) << path.toStdString();
 }
 
 TEST_F(LoginPageTest, EditsDuringASubmissionDoNotReenableTheButton) {

@@ -195,6 +195,37 @@ TEST_F(RecordingEngine, CreateWithoutARowNamesTheTable) {
     test::await(client.disconnect());
 }
 
+QCoro::Task<QString> timeoutOutcome(const AppPrismaClient* c, bool mutation) {
+    try {
+        if (mutation)
+            co_await c->user().create(UserCreateInput{});
+        else
+            co_await c->user().findMany();
+        co_return QStringLiteral("answered");
+    } catch (const PrismaTimeoutError& e) {
+        co_return e.message();
+    } catch (const PrismaError& e) {
+        co_return QStringLiteral("other error: ") + e.message();
+    }
+}
+
+TEST_F(RecordingEngine, AStalledEngineFailsTheRequestOnceItsTimeIsUp) {
+    reply(json::parse(R"([{"stall":true}])"));
+    Settings::instance().setTimeoutMs(QStringLiteral("prismaQuery"), 300);
+    for (const bool mutation : {false, true}) {
+        QFile::remove(dir_.file(QStringLiteral("record.jsonl")));
+        test::NoRetryWait::pauses().clear();
+        AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+        EXPECT_EQ(test::await(timeoutOutcome(&client, mutation)), QStringLiteral("The query engine did not answer within 0.3 s"))
+            << "mutation " << mutation;
+        // Sent once and not again: a mutation may already have been carried out.
+        EXPECT_EQ(queries().size(), 1u) << "mutation " << mutation;
+        EXPECT_TRUE(test::NoRetryWait::pauses().empty()) << "mutation " << mutation;
+        test::await(client.disconnect());
+    }
+    Settings::instance().setTimeoutMs(QStringLiteral("prismaQuery"), 30000);
+}
+
 TEST_F(RecordingEngine, ReadinessNeedsTheChildsOwnStartupLine) {
     qputenv("FAKE_ENGINE_ANNOUNCE_PORT", "1");
     Settings::instance().setTimeoutMs(QStringLiteral("prismaStartupLine"), 50);
