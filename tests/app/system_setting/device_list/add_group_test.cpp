@@ -158,14 +158,18 @@ TEST_P(AddGroupStore, AFailedDeleteKeepsTheSelectionAndTheTable) {
     tick(QStringLiteral("Kitchen"));
     const add_group::Selection before = d.selection();
     const std::vector<GroupRef> rows = d.groups();
-    test::await(store.client().disconnect());
+    // The store refuses the delete: a trigger on MariaDB, a read-only connection on SQLite.
+    test::await(store.client().executeRaw(
+        mariaDb() ? QStringLiteral("CREATE TRIGGER keep_groups BEFORE DELETE ON tb_group FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                   "SET MESSAGE_TEXT = 'kept'")
+                  : QStringLiteral("PRAGMA query_only = ON")));
     test::await(d.delGroup());
     EXPECT_EQ(d.selection(), before);
     EXPECT_EQ(d.groups(), rows);
     EXPECT_FALSE(d.isDeleting());
     EXPECT_TRUE(debugLog().contains(QStringLiteral("AddGroup: the delete of groups stopped"))) << debugLog().toStdString();
-    test::await(store.client().connect());
     EXPECT_EQ(groups().size(), 2u);
+    if (!mariaDb()) test::await(store.client().executeRaw(QStringLiteral("PRAGMA query_only = OFF")));
 }
 
 TEST_P(AddGroupStore, TheDeviceListOpensItAndOnlyTheCloseIconRefreshes) {
