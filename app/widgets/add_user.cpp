@@ -3,7 +3,6 @@
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
 #include "app/databases/logs_code.h"
-#include "app/orm/prisma_error.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
 #include "app/tool/toast.h"
@@ -47,13 +46,10 @@ QFrame* divider(QWidget* parent) {
 }
 
 
-// A store failure for the debug log: which operation and the engine's code, never the statement or
-// the values (the row holds a password hash).
+// A store failure for the debug log (the row holds a password hash).
 QString storeFailure(const QString& operation, const std::exception& error) {
-    const auto* prisma = dynamic_cast<const PrismaError*>(&error);
-    const QString code = prisma && !prisma->code().isEmpty() ? prisma->code() : QStringLiteral("unknown");
-    return QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row (code ") + code +
-           u')';
+    return dialog_support::storeFailure(QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"),
+                                        error);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/const/constant.h"
 #include "app/orm/creat_prisma.h"
+#include "app/orm/prisma_error.h"
 #include "app/tool/console.h"
 #include "app/widgets/ins_button.h"
 #include "platform/ui/navigator.h"
@@ -25,7 +26,14 @@ std::shared_ptr<AppPrismaClient> storeClient() {
     return client;
 }
 
-bool show(QWidget* context, QWidget* dialog) {
+QString storeFailure(const QString& what, const std::exception& error) {
+    const auto* prisma = dynamic_cast<const PrismaError*>(&error);
+    if (!prisma) return what + QStringLiteral(": ") + QString::fromUtf8(error.what());
+    const QString code = prisma->code().isEmpty() ? QStringLiteral("unknown") : prisma->code();
+    return what + QStringLiteral(" (code ") + code + u')';
+}
+
+bool show(QWidget* context, QWidget* dialog, bool closeOnOutsideTap) {
     Navigator* nav = context ? Navigator::of(context) : nullptr;
     if (!nav) nav = Constant::globalNavKey().currentState();
     if (!nav) {
@@ -33,7 +41,7 @@ bool show(QWidget* context, QWidget* dialog) {
         delete dialog;
         return false;
     }
-    nav->showDialog(dialog, false);
+    nav->showDialog(dialog, closeOnOutsideTap);
     return true;
 }
 

@@ -1,8 +1,9 @@
-// What the add-printer and user dialogs share: their buttons, the store client an operation holds,
-// and being shown and closed over the navigator.
+// What the dialogs share: their buttons, the store client an operation holds, the debug-log line of a
+// store failure, and being shown and closed over the navigator.
 #pragma once
 #include <QString>
 #include <functional>
+#include <exception>
 #include <memory>
 
 class QWidget;
@@ -18,9 +19,13 @@ namespace dialog_support {
 InsButton* dialogButton(const QString& key, std::function<void()> onPressed);
 // The store client for one operation, held until the operation ends. Throws when there is none.
 std::shared_ptr<AppPrismaClient> storeClient();
+// "<what> (code <engine code>)" for a store error: the operation and the engine's code, never the
+// statement or its values, which may hold a password hash; "<what>: <message>" for a failure of our
+// own (no client, a row that is gone).
+QString storeFailure(const QString& what, const std::exception& error);
 // Shows the dialog over the navigator of context (the application's when context has none). Without
 // a navigator the dialog is deleted and false is answered.
-bool show(QWidget* context, QWidget* dialog);
+bool show(QWidget* context, QWidget* dialog, bool closeOnOutsideTap = false);
 // Closes the dialog's route; a dialog shown on no navigator is hidden.
 void close(QWidget* dialog);
 

@@ -1,0 +1,50 @@
+#include "app/system_setting/device_list/add_group.h"
+
+#include "app/system_setting/device_list/group_item.h"
+#include "app/widgets/dialog_support.h"
+#include "app/widgets/icon_model.h"
+#include "app/widgets/widget_dialog.h"
+
+#include <QVBoxLayout>
+#include <memory>
+
+namespace molv {
+
+AddGroup::AddGroup(std::function<void()> backHandler, QWidget* parent) : QWidget(parent), state_(new AddGroupState(this)) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    toolBar_ = new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), true, body);
+    column->addWidget(toolBar_, 0, Qt::AlignLeft);
+    table_ = new add_group::GroupAbleDataTable(state_->table(), body);
+    column->addWidget(table_);
+
+    WidgetDialogOptions o;
+    o.child = body;
+    o.width = 0.5;
+    o.onBack = std::move(backHandler);
+    frame_ = new WidgetDialog(o, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame_);
+
+    connect(state_, &AddGroupState::selectionChanged, this,
+            [this] { toolBar_->setSelectionEmpty(state_->selection().isEmpty()); });
+    state_->setEditorOpener([this](std::optional<TbGroup> group, GroupItemState::Callback callback) {
+        GroupItem::open(this, std::move(callback), std::move(group));
+    });
+    state_->initState();
+}
+
+QPointer<AddGroup> showAddGroupDialog(QWidget* host, std::function<void()> onRefresh) {
+    // The back handler closes the dialog it belongs to, which exists only once it is made.
+    auto self = std::make_shared<QPointer<AddGroup>>();
+    auto* dialog = new AddGroup([self, onRefresh = std::move(onRefresh)] {
+        if (*self) dialog_support::close(*self);
+        if (onRefresh) onRefresh();
+    });
+    *self = dialog;
+    return dialog_support::show(host, dialog, true) ? *self : nullptr;
+}
+
+} // namespace molv

@@ -1,0 +1,144 @@
+#include "app/system_setting/device_list/group_item_state.h"
+
+#include "app/authentication/current_user.h"
+#include "app/databases/logs_code.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
+#include "app/tool/console.h"
+#include "app/tool/log.h"
+#include "app/tool/toast.h"
+#include "app/widgets/add_user_state.h"
+#include "app/widgets/dialog_support.h"
+#include "platform/ui/translator.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+namespace molv {
+
+namespace group_item {
+
+QStringList kindNames() {
+    return {QStringLiteral("USB"), QStringLiteral("COM"), molv::tr(QStringLiteral("Ethernet")), QStringLiteral("Broadcast")};
+}
+
+QString kindText(std::int64_t type) {
+    const QStringList names = kindNames();
+    return type >= 0 && type < names.size() ? names[static_cast<int>(type)] : QString::number(type);
+}
+
+Form fromGroup(const TbGroup& group) {
+    return Form{group.name, group.type, group.ipStart.value_or(QString()), group.ipEnd.value_or(QString())};
+}
+
+namespace {
+
+QCoro::Task<void> appendToCurrentUser(std::shared_ptr<AppPrismaClient> client, std::int64_t groupId) {
+    const std::optional<User> current = CurrentUser::row();
+    if (!current) throw std::runtime_error("nobody is logged in to receive the new group");
+    const std::int64_t userId = current->id;
+    const UserHandle users = client->user();
+    UserWhereInput byId;
+    byId.id = IntFilter{std::vector<std::int64_t>{userId}};
+    const std::optional<User> fresh = co_await users.findFirst(byId);
+    if (!fresh) throw std::runtime_error("the logged-in user's row is gone");
+    QList<std::int64_t> ids = add_user::splitGroupIds(fresh->groupIds);
+    ids.append(groupId);
+    UserUpdateInput change;
+    change.groupIds = StringFieldUpdateOperationsInput{add_user::joinGroupIds(ids)};
+    const UserWhereUniqueInput which{userId};
+    const std::optional<User> written = co_await users.update(change, which);
+    if (!written) throw std::runtime_error("the logged-in user's row is gone");
+    // A log-out and another login while this ran: the new user's row must stay.
+    const std::optional<User> now = CurrentUser::row();
+    if (now && now->id == userId) CurrentUser::set(*written);
+}
+
+} // namespace
+
+QCoro::Task<Outcome> store(std::shared_ptr<AppPrismaClient> client, Form form, std::optional<std::int64_t> editedId) {
+    const TbGroupHandle groups = client->tbGroup();
+    // Named arguments: g++ 12 destroys a temporary inside a co_await expression twice.
+    TbGroupWhereInput byName;
+    byName.name = StringFilter{form.name};
+    const std::optional<TbGroup> sameName = co_await groups.findFirst(byName);
+    if (!editedId) {
+        if (sameName) co_return Outcome::repeatedName;
+        console::print(QStringLiteral("item.type ") + QString::number(form.type) + QStringLiteral(" item.name ") + form.name +
+                       u' ');
+        const TbGroupCreateInput row{form.name, form.type, form.ipStart, form.ipEnd};
+        const std::optional<TbGroup> created = co_await groups.create(row);
+        if (!created) throw std::runtime_error("the store gave no created group");
+        co_await appendToCurrentUser(client, created->id);
+        co_return Outcome::stored;
+    }
+    if (sameName && sameName->id != *editedId) co_return Outcome::repeatedName;
+    TbGroupUpdateInput change;
+    change.name = StringFieldUpdateOperationsInput{form.name};
+    change.type = IntFieldUpdateOperationsInput{form.type, {}, {}, {}, {}};
+    change.ipStart = NullableStringFieldUpdateOperationsInput{form.ipStart};
+    change.ipEnd = NullableStringFieldUpdateOperationsInput{form.ipEnd};
+    const TbGroupWhereUniqueInput which{*editedId};
+    const std::optional<TbGroup> written = co_await groups.update(change, which);
+    if (!written) throw std::runtime_error("the edited group is gone");
+    co_return Outcome::stored;
+}
+
+} // namespace group_item
+
+GroupItemState::GroupItemState(Callback callback, std::optional<TbGroup> group, QObject* parent)
+    : QObject(parent), callback_(std::move(callback)), group_(std::move(group)), kindNames_(group_item::kindNames()) {
+    if (group_) form_ = group_item::fromGroup(*group_);
+}
+
+void GroupItemState::setName(const QString& name) {
+    form_.name = name;
+    emit changed();
+}
+
+void GroupItemState::checkBox(int kind) {
+    if (kind < 0 || kind >= kindNames_.size()) return;
+    form_.type = kind;
+    emit changed();
+}
+
+QCoro::Task<void> GroupItemState::submitAdd() {
+    if (busy_ || closed_) co_return;
+    if (form_.name.isEmpty()) {
+        showToast(molv::tr(QStringLiteral("errorGroupName")));
+        co_return;
+    }
+    QPointer<GroupItemState> self(this);
+    busy_ = true;
+    const group_item::Form form = form_;
+    const std::optional<std::int64_t> editedId = group_ ? std::optional<std::int64_t>(group_->id) : std::nullopt;
+    std::optional<group_item::Outcome> outcome;
+    try {
+        std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+        outcome = co_await group_item::store(std::move(client), form, editedId);
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("GroupItem: the save of a group stopped"), e));
+    }
+    if (outcome == group_item::Outcome::stored) LogsCode::dataBaseLog(1, form.name);
+    if (!self) co_return;
+    busy_ = false;
+    if (!outcome) co_return;
+    if (*outcome == group_item::Outcome::repeatedName) {
+        showToast(molv::tr(QStringLiteral("repeatGroup")));
+        co_return;
+    }
+    if (callback_) callback_(QString());
+    close();
+}
+
+void GroupItemState::back() {
+    if (busy_) return;
+    close();
+}
+
+void GroupItemState::close() {
+    if (closed_) return;
+    closed_ = true;
+    emit closed();
+}
+
+} // namespace molv

@@ -1,0 +1,244 @@
+// The group editor: its kinds and check boxes, the name limit, and the save against SQLite and the
+// test MariaDB (name rules, the append to the user's groups, the busy flag, store errors).
+#include "app/system_setting/device_list/group_item.h"
+
+#include "app/widgets/input_widget.h"
+#include "app/widgets/ins_button.h"
+#include "platform/ui/translator.h"
+#include "tests/app/system_setting/device_list/group_store_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace molv {
+namespace {
+
+TEST(GroupKinds, FixedTextsAndTheTranslatedEthernet) {
+    test::useBuiltTranslations();
+    const struct {
+        std::int64_t type;
+        QString text;
+    } cases[] = {{0, QStringLiteral("USB")},
+                 {1, QStringLiteral("COM")},
+                 {2, molv::tr(QStringLiteral("Ethernet"))},
+                 {3, QStringLiteral("Broadcast")},
+                 {4, QStringLiteral("4")},
+                 {-1, QStringLiteral("-1")}};
+    for (const auto& c : cases) EXPECT_EQ(group_item::kindText(c.type), c.text) << c.type;
+    ASSERT_TRUE(Translator::instance().setLocale(QStringLiteral("zh_CN")));
+    EXPECT_EQ(group_item::kindNames(),
+              (QStringList{QStringLiteral("USB"), QStringLiteral("COM"), molv::tr(QStringLiteral("Ethernet")), QStringLiteral("Broadcast")}));
+    EXPECT_NE(group_item::kindText(2), QStringLiteral("Ethernet"));
+    Translator::instance().setLocale(QStringLiteral("en_US"));
+
+    EXPECT_EQ(group_item::fromGroup(TbGroup{4, QStringLiteral("Hall"), 2, std::nullopt, std::nullopt}),
+              (group_item::Form{QStringLiteral("Hall"), 2, QString(), QString()}));
+    EXPECT_EQ(group_item::fromGroup(TbGroup{4, QStringLiteral("Hall"), 2, QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.9")}).ipEnd,
+              QStringLiteral("10.0.0.9"));
+}
+
+TEST(GroupItemView, ATapOnTheTickedKindKeepsItAndTheNameStopsAtSixteen) {
+    test::useBuiltTranslations();
+    GroupItem editor({}, std::nullopt);
+    editor.show();
+    const QList<QCheckBox*> boxes = editor.kindBoxes();
+    ASSERT_EQ(boxes.size(), 4);
+    EXPECT_EQ(boxes[2]->text(), molv::tr(QStringLiteral("Ethernet")));
+    EXPECT_TRUE(boxes[0]->isChecked()) << "a new group starts as USB";
+    boxes[0]->click();
+    EXPECT_TRUE(boxes[0]->isChecked());
+    EXPECT_EQ(editor.state()->form().type, 0);
+    boxes[3]->click();
+    EXPECT_EQ(editor.state()->form().type, 3);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes[i]->isChecked(), i == 3) << i;
+    editor.state()->checkBox(9);
+    EXPECT_EQ(editor.state()->form().type, 3);
+
+    QTest::keyClicks(editor.nameInput()->field(), QStringLiteral("ABCDEFGHIJKLMNOPQ"));
+    EXPECT_EQ(editor.nameInput()->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(editor.state()->form().name, QStringLiteral("ABCDEFGHIJKLMNOP"));
+}
+
+class GroupItemStore : public test::GroupStore {
+protected:
+    GroupItemState& editor(std::optional<TbGroup> group = std::nullopt) {
+        state = std::make_unique<GroupItemState>([this](const QString& t) { callbacks << t; }, std::move(group));
+        return *state;
+    }
+    void submit() { test::await(state->submitAdd()); }
+
+    std::unique_ptr<GroupItemState> state;
+    QStringList callbacks;
+};
+
+TEST_P(GroupItemStore, NewGroupNameRules) {
+    test::await(store.client().tbGroup().create(TbGroupCreateInput{QStringLiteral("Kitchen"), 1, std::nullopt, std::nullopt}));
+    const struct {
+        QString name;
+        const char* toast;  // empty: stored
+    } cases[] = {
+        {QString(), "errorGroupName"},
+        {QStringLiteral("Kitchen"), "repeatGroup"},
+        {QStringLiteral("defaultGroupName"), "repeatGroup"},
+        // MariaDB's name look-up ignores case.
+        {QStringLiteral("KITCHEN"), mariaDb() ? "repeatGroup" : ""},
+        {QStringLiteral("   "), ""},
+        {QStringLiteral("Line 2"), ""},
+    };
+    for (const auto& c : cases) {
+        toasts.clear();
+        callbacks.clear();
+        GroupItemState& e = editor();
+        e.setName(c.name);
+        e.checkBox(2);
+        submit();
+        const bool stored = *c.toast == '\0';
+        EXPECT_EQ(toasts, stored ? QStringList{} : QStringList{molv::tr(QString::fromLatin1(c.toast))}) << c.name.toStdString();
+        EXPECT_EQ(e.isClosed(), stored) << c.name.toStdString();
+        EXPECT_EQ(callbacks, stored ? QStringList{QString()} : QStringList{}) << c.name.toStdString();
+    }
+    QStringList names;
+    for (const TbGroup& g : groups()) names << g.name;
+    QStringList expected{QStringLiteral("defaultGroupName"), QStringLiteral("Kitchen"), QStringLiteral("KITCHEN"), QStringLiteral("   "),
+                         QStringLiteral("Line 2")};
+    if (mariaDb()) expected.removeAll(QStringLiteral("KITCHEN"));
+    EXPECT_EQ(names, expected);
+    const TbGroup line = groupNamed(QStringLiteral("Line 2")).value();
+    EXPECT_EQ(line.type, 2);
+    EXPECT_EQ(line.ipStart, QString());
+    EXPECT_EQ(line.ipEnd, QString());
+    EXPECT_EQ(test::operationLog().filter(QStringLiteral(" Line 2 ")).size(), 1);
+}
+
+TEST_P(GroupItemStore, NewGroupIsAppendedToTheUsersGroupsAsTheStoreHasThem) {
+    const User admin = *CurrentUser::row();
+    // Another workstation changed the row after this login read it; an id that is not a number is
+    // dropped.
+    setGroupIds(admin.id, QStringLiteral("1,x,7"));
+    ASSERT_EQ(CurrentUser::row()->groupIds, admin.groupIds);
+    GroupItemState& e = editor();
+    e.setName(QStringLiteral("Kitchen"));
+    submit();
+    const TbGroup kitchen = groupNamed(QStringLiteral("Kitchen")).value();
+    const User after = userNamed(QStringLiteral("admin")).value();
+    EXPECT_EQ(after.groupIds, QStringLiteral("1,7,") + QString::number(kitchen.id));
+    EXPECT_EQ(CurrentUser::row(), after);
+
+    setGroupIds(admin.id, QString());
+    CurrentUser::set(userNamed(QStringLiteral("admin")).value());
+    editor().setName(QStringLiteral("Hall"));
+    submit();
+    EXPECT_EQ(CurrentUser::row()->groupIds, QString::number(groupNamed(QStringLiteral("Hall"))->id));
+    EXPECT_EQ(userNamed(QStringLiteral("admin"))->groupIds, CurrentUser::row()->groupIds);
+}
+
+TEST_P(GroupItemStore, EditCollidesOnlyWithAnotherGroup) {
+    const TbGroup kitchen = store.addGroup(QStringLiteral("Kitchen"), 1);
+    const TbGroup hall = *test::await(
+        store.client().tbGroup().create(TbGroupCreateInput{QStringLiteral("Hall"), 2, QStringLiteral("10.0.0.1"), std::nullopt}));
+    const QString groupIdsBefore = CurrentUser::row()->groupIds;
+    const struct {
+        TbGroup group;
+        QString name;
+        int type;
+        bool stored;
+    } cases[] = {
+        {hall, QStringLiteral("Hall"), 3, true},  // its own name, only the kind changes
+        {hall, QStringLiteral("Kitchen"), 3, false},
+        {hall, QStringLiteral("kitchen"), 3, !mariaDb()},
+        {kitchen, QStringLiteral("KITCHEN"), 1, true},  // on MariaDB the look-up finds the group itself
+    };
+    for (const auto& c : cases) {
+        toasts.clear();
+        GroupItemState& e = editor(groupNamed(c.group.name).value_or(c.group));
+        e.setName(c.name);
+        e.checkBox(c.type);
+        submit();
+        EXPECT_EQ(toasts, c.stored ? QStringList{} : QStringList{molv::tr(QStringLiteral("repeatGroup"))}) << c.name.toStdString();
+        EXPECT_EQ(e.isClosed(), c.stored) << c.name.toStdString();
+    }
+    const std::optional<TbGroup> hallAfter = groupNamed(mariaDb() ? QStringLiteral("Hall") : QStringLiteral("kitchen"));
+    ASSERT_TRUE(hallAfter);
+    EXPECT_EQ(hallAfter->id, hall.id);
+    EXPECT_EQ(hallAfter->type, 3);
+    EXPECT_EQ(hallAfter->ipStart, QStringLiteral("10.0.0.1")) << "the address the editor does not show stays";
+    EXPECT_EQ(hallAfter->ipEnd, QString()) << "a missing address is written as the empty text";
+    EXPECT_EQ(groupNamed(QStringLiteral("KITCHEN"))->id, kitchen.id);
+    EXPECT_EQ(groups().size(), 3u);
+    EXPECT_EQ(CurrentUser::row()->groupIds, groupIdsBefore) << "an edit adds no group to the user";
+}
+
+TEST_P(GroupItemStore, ASecondConfirmWhileSavingDoesNothing) {
+    GroupItemState& e = editor();
+    e.setName(QStringLiteral("Kitchen"));
+    QCoro::Task<void> first = e.submitAdd();
+    ASSERT_TRUE(e.isBusy());
+    QCoro::Task<void> second = e.submitAdd();
+    EXPECT_TRUE(second.isReady());
+    e.back();
+    EXPECT_FALSE(e.isClosed()) << "cancel waits for the save";
+    test::await(std::move(first));
+    test::await(std::move(second));
+    EXPECT_TRUE(e.isClosed());
+    EXPECT_EQ(groups().size(), 2u);
+    EXPECT_EQ(callbacks.size(), 1);
+    EXPECT_EQ(CurrentUser::row()->groupIds.count(u','), 1) << CurrentUser::row()->groupIds.toStdString();
+    EXPECT_EQ(test::operationLog().filter(QStringLiteral(" Kitchen ")).size(), 1);
+}
+
+TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
+    // The edited group was deleted meanwhile: the update fails.
+    const TbGroup kitchen = store.addGroup(QStringLiteral("Kitchen"), 1);
+    test::await(store.client().tbGroup().deleteMany(TbGroupWhereInput{IntFilter{{kitchen.id}}, std::nullopt}));
+    GroupItemState& edit = editor(kitchen);
+    edit.setName(QStringLiteral("Hall"));
+    submit();
+    EXPECT_FALSE(edit.isClosed());
+    EXPECT_FALSE(edit.isBusy());
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(callbacks.isEmpty());
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("GroupItem: the save of a group stopped"))) << debugLog().toStdString();
+    EXPECT_FALSE(groupNamed(QStringLiteral("Hall")));
+
+    // The logged-in user's row is gone: the new group stays stored, the editor stays open.
+    const User admin = *CurrentUser::row();
+    CurrentUser::set(User{admin.id + 100, QStringLiteral("ghost"), QString(), QString(), 1, 1, 1, QStringLiteral("1")});
+    const std::optional<User> ghost = CurrentUser::row();
+    GroupItemState& add = editor();
+    add.setName(QStringLiteral("Line 2"));
+    submit();
+    EXPECT_FALSE(add.isClosed());
+    EXPECT_TRUE(callbacks.isEmpty());
+    EXPECT_TRUE(groupNamed(QStringLiteral("Line 2")));
+    EXPECT_EQ(CurrentUser::row(), ghost);
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("the logged-in user's row is gone")));
+    EXPECT_EQ(test::operationLog().filter(QStringLiteral("Line 2")).size(), 0);
+    CurrentUser::set(admin);
+}
+
+TEST_P(GroupItemStore, TheEditorViewSavesOnConfirmAndCancelStoresNothing) {
+    QPointer<GroupItem> shown = GroupItem::open(&navigator, [this](const QString& t) { callbacks << t; }, std::nullopt);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(navigator.dialogCount(), 1);
+    QTest::keyClicks(shown->nameInput()->field(), QStringLiteral("Kitchen"));
+    shown->kindBoxes()[1]->click();
+    shown->cancelButton()->click();
+    EXPECT_EQ(navigator.dialogCount(), 0);
+    EXPECT_FALSE(groupNamed(QStringLiteral("Kitchen")));
+
+    shown = GroupItem::open(&navigator, [this](const QString& t) { callbacks << t; }, std::nullopt);
+    QTest::keyClicks(shown->nameInput()->field(), QStringLiteral("Kitchen"));
+    shown->kindBoxes()[1]->click();
+    shown->confirmButton()->click();
+    shown->confirmButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return navigator.dialogCount() == 0; }, 20000));
+    EXPECT_EQ(groupNamed(QStringLiteral("Kitchen"))->type, 1);
+    EXPECT_EQ(groups().size(), 2u);
+    EXPECT_EQ(callbacks, QStringList{QString()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, GroupItemStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql), test::storeName);
+
+} // namespace
+} // namespace molv
