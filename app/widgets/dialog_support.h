@@ -1,10 +1,12 @@
 // What the add-printer and user dialogs share: their buttons, the store client an operation holds,
 // and being shown and closed over the navigator.
 #pragma once
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QWidget;
 
 namespace molv {
@@ -21,6 +23,9 @@ std::shared_ptr<AppPrismaClient> storeClient();
 // Shows the dialog over the navigator of context (the application's when context has none). Without
 // a navigator the dialog is deleted and false is answered.
 bool show(QWidget* context, QWidget* dialog);
+// Gives the labels of a dialog's rows one width, so that their boxes line up: the widest label's
+// text in the current language and a gap before the box, at least the widest width they already have.
+int shareLabelWidth(const QList<QLabel*>& labels);
 // Closes the dialog's route; a dialog shown on no navigator is hidden.
 void close(QWidget* dialog);
 
