@@ -96,6 +96,8 @@ SelectWidget* select(const QString& labelKey, QList<SelItem> items, std::functio
 InputWidget* input(const QString& labelKey, std::function<void(const QString&)> onChanged, QWidget* parent) {
     InputWidgetOptions o;
     o.label = molv::tr(labelKey);
+    // As wide as the drop-downs above and below it.
+    o.width = SelectWidgetOptions{}.width;
     o.onChanged = std::move(onChanged);
     return new InputWidget(o, parent);
 }
@@ -133,16 +135,21 @@ void AddPrinter::buildScreen() {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
+    // The rows above the port panel are indented as far as the panel's own rows, so that every
+    // label and every box of the dialog stands in one column.
+    auto* top = new QVBoxLayout;
+    column->addLayout(top);
 
     groupSelect_ = select(QStringLiteral("grouping"), {}, [this](const QVariant& v) { chooseGroup(v.toLongLong()); }, body);
-    column->addWidget(groupSelect_);
+    top->addWidget(groupSelect_);
     nameInput_ = input(QStringLiteral("name"), [this](const QString& t) { form_.name = t; }, body);
-    column->addWidget(nameInput_);
+    top->addWidget(nameInput_);
     modelPicker_ = new FuzzySearchWidget({}, [this](const QString& m) { form_.model = m; }, 210, 130, 35, body);
-    column->addWidget(modelPicker_);
+    top->addWidget(modelPicker_);
 
     auto* port = new QWidget;
     auto* portColumn = new QVBoxLayout(port);
+    portColumn->setContentsMargins(0, 0, 0, 0);
     kindSelect_ = select(QStringLiteral("portType"), interfaceKinds_, {}, port);
     kindSelect_->setDisabled(true);
     portColumn->addWidget(kindSelect_);
@@ -175,12 +182,24 @@ void AddPrinter::buildScreen() {
     portColumn->addWidget(tcpPanel_);
     portColumn->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(port);
-    scroll->setMaximumHeight(qRound(sh(400)));
-    column->addWidget(new Panel(molv::tr(QStringLiteral("portInfo")), scroll, false, body));
+    // A maximum alone lets the scroll area shrink to its own small hint.
+    portScroll_ = new QScrollArea;
+    portScroll_->setWidgetResizable(true);
+    portScroll_->setFrameShape(QFrame::NoFrame);
+    portScroll_->setWidget(port);
+    // The rows stand on the panel's own ground (the scroll area would paint its grey).
+    port->setAutoFillBackground(false);
+    portScroll_->viewport()->setAutoFillBackground(false);
+    portScroll_->setFixedHeight(qRound(sh(400)));
+    auto* panel = new Panel(molv::tr(QStringLiteral("portInfo")), portScroll_, false, body);
+    column->addWidget(panel);
+    const QMargins inset = panel->layout()->contentsMargins();
+    top->setContentsMargins(inset.left(), 0, inset.right(), 0);
+
+    QList<QLabel*> labels{groupSelect_->labelBox(), nameInput_->labelBox(), modelPicker_->labelBox(), kindSelect_->labelBox(),
+                          ipInput_->labelBox(), portInput_->labelBox()};
+    for (SelectWidget* s : comSelects_) labels.append(s->labelBox());
+    dialog_support::shareLabelWidth(labels);
 
     confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
     cancel_ = dialog_support::dialogButton(QStringLiteral("dialogCancel"), [this] { back(); });

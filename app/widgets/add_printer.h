@@ -68,6 +68,8 @@ public:
     InputWidget* nameInput() const { return nameInput_; }
     FuzzySearchWidget* modelPicker() const { return modelPicker_; }
     SelectWidget* kindSelect() const { return kindSelect_; }
+    // The port panel's content, which scrolls inside a fixed height.
+    QScrollArea* portScroll() const { return portScroll_; }
     QWidget* usbPanel() const { return usbPanel_; }
     QWidget* comPanel() const { return comPanel_; }
     QWidget* tcpPanel() const { return tcpPanel_; }
@@ -115,6 +117,7 @@ private:
     InputWidget* nameInput_ = nullptr;
     FuzzySearchWidget* modelPicker_ = nullptr;
     SelectWidget* kindSelect_ = nullptr;
+    QScrollArea* portScroll_ = nullptr;
     QWidget* usbPanel_ = nullptr;
     QWidget* comPanel_ = nullptr;
     QWidget* tcpPanel_ = nullptr;

@@ -89,6 +89,7 @@ void AddUser::buildScreen() {
     pwd.onChanged = [this](const QString& t) { setPassword(t); };
     passwordInput_ = new InputWidget(pwd, body);
     column->addWidget(passwordInput_);
+    dialog_support::shareLabelWidth({userInput_->labelBox(), passwordInput_->labelBox()});
     hint_ = new QLabel(body);
     hint_->setStyleSheet(QStringLiteral("color: red;"));
     column->addWidget(hint_);
@@ -119,6 +120,8 @@ void AddUser::buildScreen() {
     groupColumn_ = new QVBoxLayout(groupList_);
     groupColumn_->addStretch(1);
     scroll->setWidget(groupList_);
+    groupList_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll);
 
     confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });

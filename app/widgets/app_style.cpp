@@ -11,6 +11,8 @@ QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QString styleSheet() {
     // lineedit-password-character 8226 is "•"; Qt's own default is "●".
+    // The lists' text colour is the list's, not the entries': an entry rule's colour would hide the
+    // chosen entry's own. Qt applies an entry's padding only when the rule also sets a border.
     return QStringLiteral(R"(
 QLineEdit#insInputBox, QPlainTextEdit#insInputBox {
     background: #ffffff; color: #000000; border: 1px solid #9e9e9e; border-radius: 0px;
@@ -30,8 +32,8 @@ QLabel#inputSeparator { color: #000000; }
 QFrame#selectBox { background: #ffffff; border: 1px solid #9e9e9e; border-radius: 4px; }
 QFrame#selectBox[disabled="true"] { background: #f0f0f0; }
 QFrame#selectPopup, QFrame#fuzzyPanel { background: #ffffff; border: 1px solid #d0d0d0; border-radius: 8px; }
-QListWidget#selectList, QListWidget#fuzzyList { background: #ffffff; border: none; outline: none; }
-QListWidget#selectList::item, QListWidget#fuzzyList::item { color: #000000; }
+QListWidget#selectList, QListWidget#fuzzyList { background: #ffffff; color: #000000; border: none; outline: none; }
+QListWidget#selectList::item, QListWidget#fuzzyList::item { border: none; padding-left: 10px; }
 QListWidget#selectList::item:hover, QListWidget#fuzzyList::item:hover { background: #eef3fb; }
 QFrame#fuzzyBox { background: #ffffff; border: 1px solid #9e9e9e; border-radius: 4px; }
 QLineEdit#fuzzySearch { border: 1px solid #9e9e9e; border-radius: 4px; padding: 4px 6px; background: #ffffff; color: #000000; }

@@ -7,7 +7,9 @@
 #include "app/widgets/ins_button.h"
 #include "platform/ui/navigator.h"
 
+#include <QLabel>
 #include <QWidget>
+#include <algorithm>
 #include <stdexcept>
 
 namespace molv::dialog_support {
@@ -50,6 +52,22 @@ void close(QWidget* dialog) {
         nav->popFrom(dialog);
     else
         dialog->hide();
+}
+
+namespace {
+constexpr int kLabelGap = 10;
+} // namespace
+
+int shareLabelWidth(const QList<QLabel*>& labels) {
+    int width = 0;
+    for (QLabel* label : labels) {
+        if (!label) continue;
+        label->ensurePolished();
+        width = std::max({width, label->minimumWidth(), label->sizeHint().width() + kLabelGap});
+    }
+    for (QLabel* label : labels)
+        if (label) label->setFixedWidth(width);
+    return width;
 }
 
 } // namespace molv::dialog_support

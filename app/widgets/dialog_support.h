@@ -1,11 +1,13 @@
 // What the dialogs share: their buttons, the store client an operation holds, the debug-log line of a
 // store failure, and being shown and closed over the navigator.
 #pragma once
+#include <QList>
 #include <QString>
 #include <functional>
 #include <exception>
 #include <memory>
 
+class QLabel;
 class QWidget;
 
 namespace molv {
@@ -26,6 +28,9 @@ QString storeFailure(const QString& what, const std::exception& error);
 // Shows the dialog over the navigator of context (the application's when context has none). Without
 // a navigator the dialog is deleted and false is answered.
 bool show(QWidget* context, QWidget* dialog, bool closeOnOutsideTap = false);
+// Gives the labels of a dialog's rows one width, so that their boxes line up: the widest label's
+// text in the current language and a gap before the box, at least the widest width they already have.
+int shareLabelWidth(const QList<QLabel*>& labels);
 // Closes the dialog's route; a dialog shown on no navigator is hidden.
 void close(QWidget* dialog);
 

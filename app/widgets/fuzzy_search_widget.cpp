@@ -32,11 +32,11 @@ FuzzySearchWidget::FuzzySearchWidget(QList<SelItem> items, std::function<void(co
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* label = new QLabel(molv::tr(QStringLiteral("printerModel")), this);
-    label->setFont(app_style::font(AppTextStyle::setColorStyle()));
-    app_style::setTextColor(label, AppTextStyle::setColorStyle().color);
-    label->setFixedWidth(qRound(labelWidth_));
-    row->addWidget(label);
+    label_ = new QLabel(molv::tr(QStringLiteral("printerModel")), this);
+    label_->setFont(app_style::font(AppTextStyle::setColorStyle()));
+    app_style::setTextColor(label_, AppTextStyle::setColorStyle().color);
+    label_->setFixedWidth(qRound(labelWidth_));
+    row->addWidget(label_);
     box_ = new QFrame(this);
     box_->setObjectName(QStringLiteral("fuzzyBox"));
     box_->setFixedSize(qRound(width_), qRound(height_));
@@ -113,7 +113,8 @@ void FuzzySearchWidget::fillList() {
 void FuzzySearchWidget::placePanel() {
     if (!panel_) return;
     QWidget* host = panel_->parentWidget();
-    panel_->move(mapTo(host, QPoint(qRound(labelWidth_), 48)));
+    // Under the box, also when an owner widened the label to line its rows up.
+    panel_->move(mapTo(host, QPoint(label_->width(), 48)));
 }
 
 void FuzzySearchWidget::toggleDropdown() {

@@ -36,6 +36,7 @@ public:
     QString chosenText() const { return chosen_; }
     QList<SelItem> filteredItems() const { return fuzzy::filteredItems(items_, search_); }
     QFrame* box() const { return box_; }
+    QLabel* labelBox() const { return label_; }
     QFrame* panel() const { return panel_; }
     QLineEdit* searchField() const { return searchField_; }
     QListWidget* list() const { return list_; }
@@ -56,6 +57,7 @@ private:
     bool open_ = false;
     QString search_;
     QString chosen_;
+    QLabel* label_ = nullptr;
     QFrame* box_ = nullptr;
     QLabel* text_ = nullptr;
     QLabel* arrow_ = nullptr;

@@ -20,6 +20,12 @@ QString select_model::shownText(const QList<SelItem>& items, const QVariant& val
     return previous;
 }
 
+int select_model::popupTop(int boxTop, int boxHeight, int listHeight, int areaTop, int areaBottom) {
+    const int below = boxTop + boxHeight;
+    if (below + listHeight <= areaBottom) return below;
+    return std::max(areaTop, boxTop - listHeight);
+}
+
 SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
     app_style::ensureApplied();
     auto* row = new QHBoxLayout(this);
@@ -114,11 +120,16 @@ void SelectWidget::openList() {
         if (item.value == chosen_) entry->setForeground(AppColors::theme());
     }
     list->setFixedWidth(entryWidth);
+    // The entries are as wide as the list; a long label is cut with an ellipsis, not scrolled to.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFixedHeight(std::min(48 * int(options_.items.size()), 48 * 6) + 2);
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
     layout->addWidget(list);
     popup_->installEventFilter(this);
-    popup_->move(box_->mapToGlobal(QPoint(5, qRound(options_.height))));
+    popup_->adjustSize();
+    const QPoint boxTop = box_->mapToGlobal(QPoint(5, 0));
+    const QRect area(window()->mapToGlobal(QPoint()), window()->size());
+    popup_->move(boxTop.x(), select_model::popupTop(boxTop.y(), qRound(options_.height), popup_->height(), area.top(), area.bottom() + 1));
     refresh();
     popup_->show();
 }

@@ -18,6 +18,9 @@ namespace select_model {
 // The text the box shows for a value: empty for no value, the label of the first choice whose
 // value equals it, else the text shown before.
 QString shownText(const QList<SelItem>& items, const QVariant& value, const QString& previous);
+// Where the open list's top goes: one box height below the box's top, or, when it would run past
+// the bottom of the area (the window), right above the box, never above the area's top.
+int popupTop(int boxTop, int boxHeight, int listHeight, int areaTop, int areaBottom);
 } // namespace select_model
 
 struct SelectWidgetOptions {
@@ -47,6 +50,8 @@ public:
     QVariant chosen() const { return chosen_; }
     bool isOpen() const { return open_; }
     QFrame* box() const { return box_; }
+    // The label before the box (null without a label).
+    QLabel* labelBox() const { return label_; }
     // The open pop-up list (null while closed).
     QListWidget* popupList() const;
     QWidget* popup() const { return popup_; }

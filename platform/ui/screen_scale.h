@@ -20,17 +20,29 @@ public:
     static constexpr double designWidth = 1920.0;
     static constexpr double designHeight = 1080.0;
     static constexpr double minHeight = 700.0;
+    // A platform may hand a window a size that is no real screen (a pending 640 x 480, a 1 x 1 frame
+    // buffer, an unbounded virtual screen); the frame the sizes are scaled to stays within these.
+    static constexpr double minWidth = 960.0;
+    static constexpr double maxWidth = 4 * designWidth;
+    static constexpr double maxHeight = 4 * designHeight;
+    // The size used until a window with a real size is followed: the runner's window.
+    static constexpr QSize initialSize{1280, 720};
 
-    // Follows the size of this window from now on.
+    // The frame the sizes of a window of this size are scaled to; an empty or negative size gives
+    // the initial size.
+    static QSizeF frameFor(QSize window);
+
+    // Follows the size of this window from now on. A window that was never shown nor resized has no
+    // size of its own yet: the current size stays until its first real one.
     void attach(QWidget* window);
     void setWindowSize(QSize size);
     QSize windowSize() const { return size_; }
 
-    double width(double w) const { return w * size_.width() / designWidth; }
-    double height(double h) const { return h * std::max<double>(size_.height(), minHeight) / designHeight; }
-    double text(double s) const { return s * size_.width() / designWidth; }
+    double width(double w) const { return w * frame_.width() / designWidth; }
+    double height(double h) const { return h * frame_.height() / designHeight; }
+    double text(double s) const { return s * frame_.width() / designWidth; }
     // A fraction of the window width (the dialogs' and lists' "0.2 of the screen width").
-    double fractionOfWidth(double f) const { return f * size_.width(); }
+    double fractionOfWidth(double f) const { return f * frame_.width(); }
 
 signals:
     void resized(QSize size);
@@ -40,7 +52,8 @@ protected:
 
 private:
     ScreenScale() = default;
-    QSize size_{1280, 720};
+    QSize size_ = initialSize;
+    QSizeF frame_ = frameFor(initialSize);
     QPointer<QWidget> window_;
 };
 

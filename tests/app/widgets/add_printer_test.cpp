@@ -22,11 +22,16 @@
 #include "platform/engine/service_registry.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
+#include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 #include "platform/update_service/update_service.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
+#include "tests/app/widgets/row_geometry.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -426,6 +431,51 @@ TEST_F(AddPrinterTest, CancelClosesWithTheFormAsResult) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->name, QStringLiteral("x"));
     EXPECT_TRUE(store.devices().empty());
+}
+
+// In the languages with the longest texts, every port kind: the panel keeps its height, all its
+// rows show without scrolling, and every label and box of the dialog stands in one column.
+TEST_F(AddPrinterTest, RowsStandInOneColumnAndThePortPanelShowsThemAll) {
+    const std::int64_t com = store.addGroup(QStringLiteral("COM"), 1).id;
+    const std::int64_t net = store.addGroup(QStringLiteral("LAN"), 2).id;
+    const std::int64_t broadcast = store.addGroup(QStringLiteral("Broadcast"), 3).id;
+    for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
+        Translator::instance().setLocale(locale);
+        AddPrinter& d = openDialog();
+        for (const auto& [group, kind] : {std::pair<std::int64_t, const char*>{1, "USB"}, {com, "COM"}, {net, "Ethernet"},
+                                          {broadcast, "Broadcast"}}) {
+            const std::string where = locale.toStdString() + " " + kind;
+            d.chooseGroup(group);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(d.portScroll()->height(), qRound(sh(400))) << where;
+
+            QList<test::LabelledRow> rows{{d.groupSelect()->labelBox(), d.groupSelect()->box()}};
+            if (d.nameInput()->isVisibleTo(&d)) rows.append({d.nameInput()->labelBox(), d.nameInput()->field()});
+            if (d.modelPicker()->isVisibleTo(&d)) rows.append({d.modelPicker()->labelBox(), d.modelPicker()->box()});
+            QList<QWidget*> portRows{d.kindSelect()};
+            rows.append({d.kindSelect()->labelBox(), d.kindSelect()->box()});
+            if (d.comPanel()->isVisibleTo(&d))
+                for (SelectWidget* s : d.comSelects()) {
+                    rows.append({s->labelBox(), s->box()});
+                    portRows.append(s);
+                }
+            if (d.tcpPanel()->isVisibleTo(&d))
+                for (InputWidget* i : {d.ipInput(), d.portInput()}) {
+                    rows.append({i->labelBox(), i->field()});
+                    portRows.append(i);
+                }
+            test::expectRowsInOneColumn(&d, rows, where);
+
+            QWidget* viewport = d.portScroll()->viewport();
+            EXPECT_EQ(d.portScroll()->verticalScrollBar()->maximum(), 0) << where << ": the rows fit without scrolling";
+            for (QWidget* row : portRows) {
+                const QRect inView(row->mapTo(viewport, QPoint()), row->size());
+                EXPECT_TRUE(viewport->rect().contains(inView)) << where << ": a port row is cut at y " << inView.bottom();
+            }
+        }
+        dialog.reset();
+    }
+    Translator::instance().setLocale(QStringLiteral("en_US"));
 }
 
 } // namespace

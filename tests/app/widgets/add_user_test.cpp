@@ -13,6 +13,7 @@
 #include "platform/engine/error_hook.h"
 #include "platform/ui/translator.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
+#include "tests/app/widgets/row_geometry.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -229,6 +230,20 @@ TEST_P(AddUserStore, PlainUserCannotSave) {
     EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("noPermission"))});
     EXPECT_EQ(admin().addDelFlag, 1);
     EXPECT_FALSE(d.isClosed());
+}
+
+TEST_P(AddUserStore, NameAndPasswordLabelsHoldTheirTextAndLineUp) {
+    for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
+        Translator::instance().setLocale(locale);
+        AddUser& d = open();
+        QCoreApplication::processEvents();
+        test::expectRowsInOneColumn(&d,
+                                    {{d.userInput()->labelBox(), d.userInput()->field()},
+                                     {d.passwordInput()->labelBox(), d.passwordInput()->field()}},
+                                    locale.toStdString());
+        dialog.reset();
+    }
+    Translator::instance().setLocale(QStringLiteral("en_US"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, AddUserStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),

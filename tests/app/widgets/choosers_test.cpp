@@ -24,6 +24,20 @@ TEST(SelectModelTest, ShownText) {
     EXPECT_EQ(select_model::shownText(bauds(), 1200, QString()), QString());
 }
 
+TEST(SelectModelTest, ListOpensBelowTheBoxUnlessItWouldLeaveTheWindow) {
+    const struct {
+        int boxTop, listHeight, top;
+    } cases[] = {
+        {100, 290, 135},  // room below: one box height under the box's top
+        {385, 290, 420},  // ends at the bottom exactly: still below
+        {400, 290, 110},  // past the bottom: right above the box
+        {200, 600, 0},    // no room either way: from the window's top
+        {10, 900, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(select_model::popupTop(c.boxTop, 35, c.listHeight, 0, 710), c.top) << c.boxTop << " " << c.listHeight;
+}
+
 TEST(SelectWidgetTest, ChoosingReportsAndTheOwnersValueIsShown) {
     QVariantList reported;
     SelectWidgetOptions o;
@@ -93,6 +107,46 @@ TEST(SelectWidgetTest, DisabledOrEmptyDoesNotOpen) {
     QTest::mouseClick(b.box(), Qt::LeftButton);
     EXPECT_FALSE(b.isOpen());
     EXPECT_EQ(b.popup(), nullptr);
+}
+
+TEST(SelectWidgetTest, ListEntriesKeepClearOfTheEdgeAndTheChosenOneIsInTheThemeColour) {
+    SelectWidgetOptions o;
+    o.items = bauds();
+    o.value = 4800;
+    o.onChanged = [](const QVariant&) {};
+    SelectWidget select(o);
+    select.show();
+    select.openList();
+    QListWidget* list = select.popupList();
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QRect entry = list->visualItemRect(list->item(0));
+    int firstInk = -1;
+    for (int x = 0; x < shot.width() && firstInk < 0; ++x)
+        for (int y = entry.top(); y <= entry.bottom() && y < shot.height(); ++y)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                firstInk = x;
+                break;
+            }
+    ASSERT_GE(firstInk, 0) << "the entry's text is drawn";
+    EXPECT_GE(firstInk, 10) << "the text starts at the list's edge";
+
+    // Drawn, not only set on the entry.
+    auto themed = [&](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom() && y < shot.height(); ++y)
+            for (int x = r.left(); x <= r.right() && x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - AppColors::theme().red()) < 40 && std::abs(c.green() - AppColors::theme().green()) < 40 &&
+                     std::abs(c.blue() - AppColors::theme().blue()) < 40 && qGray(c.rgb()) < 200;
+            }
+        return n;
+    };
+    EXPECT_GT(themed(1), 0) << "the chosen entry is drawn in the theme colour";
+    EXPECT_EQ(themed(0), 0);
+    select.popup()->close();
 }
 
 TEST(FuzzySearchTest, FiltersByValueIgnoringCase) {

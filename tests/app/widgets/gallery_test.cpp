@@ -1,4 +1,9 @@
-// Renders every control in its states to PNG files under build/gallery for a reviewer to look at.
+// Renders every control in its states, and the add-printer and user dialogs in the languages with
+// the longest texts, to PNG files under build/gallery for a reviewer to look at.
+#include "app/tool/data_converter.h"
+#include "app/tool/log_utils.h"
+#include "app/widgets/add_printer.h"
+#include "app/widgets/add_user.h"
 #include "app/widgets/alert_dialog.h"
 #include "app/widgets/dotted_line.h"
 #include "app/widgets/fuzzy_search_widget.h"
@@ -17,16 +22,20 @@
 #include "app/widgets/temp_list.h"
 #include "app/widgets/widget_dialog.h"
 
+#include "platform/engine/platform_services.h"
+#include "platform/engine/service_registry.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
+#include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/support/test_env.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -216,8 +225,12 @@ TEST_F(Gallery, DialogsToastAndLoading) {
     window.show();
     OverlayHost::setHost(&window);
 
+    InputWidgetOptions groupName;
+    groupName.label = QStringLiteral("分组名称");
+    groupName.width = 260;
+    groupName.value = QStringLiteral("Group 1");
     WidgetDialogOptions o;
-    o.child = new InputWidget(InputWidgetOptions{QStringLiteral("分组名称"), 120, 260, 35, QStringLiteral("Group 1")});
+    o.child = new InputWidget(groupName);
     o.buttons = {new InsButton(btn(QStringLiteral("确认"))), new InsButton(btn(QStringLiteral("取消")))};
     o.width = 0.5;
     o.title = QStringLiteral("添加分组");
@@ -250,4 +263,101 @@ TEST_F(Gallery, DialogsToastAndLoading) {
     grabAndSave(&window, QStringLiteral("loading"));
     OverlayHost::dismissLoading();
     OverlayHost::setHost(nullptr);
+}
+
+namespace {
+
+class GalleryPorts : public SerialPortService {
+public:
+    QStringList portNames() const override { return {QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM12")}; }
+};
+
+const QStringList kLocales{QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")};
+
+// The dialogs over a 1280 x 720 window, with a store that holds a group of every connection kind.
+struct DialogGallery : Gallery {
+    test::DialogStore store;
+    QWidget window;
+    Navigator* nav = nullptr;
+    std::int64_t com = 0, net = 0, broadcast = 0;
+
+    DialogGallery() {
+        LogUtils::init();
+        EXPECT_TRUE(store.open(dir.path(), PrismaProvider::sqlite));
+        com = store.addGroup(QStringLiteral("Serial printers"), 1).id;
+        net = store.addGroup(QStringLiteral("Network printers"), 2).id;
+        broadcast = store.addGroup(QStringLiteral("Found by broadcast"), 3).id;
+        nlohmann::ordered_json models{{"ModelList", nlohmann::ordered_json::array()}};
+        for (const char* name : {"KL-420", "KP-80", "KL-610"}) models["ModelList"].push_back({{"ModelName", name}});
+        DataConverter::instance().setCache(models);
+        ServiceRegistry::set<SerialPortService>(std::make_shared<GalleryPorts>());
+        window.resize(1280, 720);
+        nav = new Navigator(&window);
+        nav->resize(1280, 720);
+        nav->push(new QLabel(QStringLiteral("  page")), false);
+        window.show();
+    }
+    ~DialogGallery() override {
+        while (nav->dialogCount() > 0) nav->pop();
+        ServiceRegistry::set<SerialPortService>(nullptr);
+        DataConverter::instance().resetForTests();
+        LogUtils::resetForTests();
+        Translator::instance().setLocale(QStringLiteral("en_US"));
+    }
+    // The window with an open drop-down list painted where it floats.
+    void saveWithPopup(QWidget* popup, const QString& name) {
+        QImage shot = window.grab().toImage();
+        if (popup) {
+            QPainter p(&shot);
+            p.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+        }
+        const QString path = kDir + QLatin1Char('/') + name + QStringLiteral(".png");
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(DialogGallery, AddPrinterForEveryPortKind) {
+    for (const QString& locale : kLocales) {
+        Translator::instance().setLocale(locale);
+        QPointer<AddPrinter> d = AddPrinter::open(nav, {});
+        ASSERT_TRUE(d);
+        test::await(d->getGroupList());
+        for (const auto& [group, kind] : {std::pair<std::int64_t, const char*>{1, "usb"}, {com, "com"}, {net, "ethernet"},
+                                          {broadcast, "broadcast"}}) {
+            d->chooseGroup(group);
+            QCoreApplication::processEvents();
+            grabAndSave(&window, QStringLiteral("add_printer_%1_%2").arg(QLatin1String(kind), locale));
+        }
+        d->chooseGroup(com);
+        QCoreApplication::processEvents();
+        SelectWidget* baud = d->comSelects()[1];
+        baud->openList();
+        QCoreApplication::processEvents();
+        saveWithPopup(baud->popup(), QStringLiteral("add_printer_com_list_%1").arg(locale));
+        baud->popup()->close();
+        d->chooseGroup(broadcast);
+        d->modelPicker()->toggleDropdown();
+        QCoreApplication::processEvents();
+        grabAndSave(&window, QStringLiteral("add_printer_broadcast_models_%1").arg(locale));
+        d->modelPicker()->toggleDropdown();
+        d->back();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(DialogGallery, AddUser) {
+    for (const QString& locale : kLocales) {
+        Translator::instance().setLocale(locale);
+        QPointer<AddUser> d = AddUser::open(nav, {});
+        ASSERT_TRUE(d);
+        test::await(d->getGroupList());
+        QTest::keyClicks(d->userInput()->field(), QStringLiteral("operator"));
+        QTest::keyClicks(d->passwordInput()->field(), QStringLiteral("123"));  // short: the hint shows
+        QCoreApplication::processEvents();
+        grabAndSave(&window, QStringLiteral("add_user_%1").arg(locale));
+        d->back();
+        QCoreApplication::processEvents();
+    }
 }

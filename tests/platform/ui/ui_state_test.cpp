@@ -98,6 +98,59 @@ TEST(ScreenScaleTest, ScalesAgainstTheDesignAndSignalsResizes) {
     s.setWindowSize({1280, 720});
 }
 
+// What a platform reports as the window's size, and the frame the design is scaled to.
+TEST(ScreenScaleTest, FrameStaysUsableWhateverSizeThePlatformReports) {
+    const struct {
+        QSize reported;
+        QSizeF frame;
+    } cases[] = {
+        {{1280, 720}, {1280, 720}},    // the runner's window
+        {{1920, 1080}, {1920, 1080}},  // the design itself
+        {{960, 500}, {960, 700}},      // a small window keeps the height floor
+        {{640, 480}, {960, 700}},      // Qt's placeholder of an unshown window
+        {{1, 1}, {960, 700}},          // a frame buffer of one pixel
+        {{100, 30}, {960, 700}},       // a child widget's placeholder
+        {{0, 0}, {1280, 720}},         // nothing reported
+        {{-1, -1}, {1280, 720}},       // an invalid size
+        {{0, 1080}, {1280, 720}},
+        {{1920, 0}, {1280, 720}},
+        {{100000, 100000}, {7680, 4320}},  // an unbounded virtual screen
+        {{7680, 4320}, {7680, 4320}},
+    };
+    for (const auto& c : cases) {
+        const QSizeF frame = ScreenScale::frameFor(c.reported);
+        EXPECT_EQ(frame, c.frame) << c.reported.width() << "x" << c.reported.height();
+        // A text of the design's 25 units never shrinks below 12 logical pixels nor grows without bound.
+        const double text = 25 * frame.width() / ScreenScale::designWidth;
+        EXPECT_GE(text, 12.5);
+        EXPECT_LE(text, 100);
+    }
+}
+
+TEST(ScreenScaleTest, AnUnshownWindowKeepsTheCurrentSizeUntilItsFirstRealOne) {
+    auto& s = ScreenScale::instance();
+    s.setWindowSize({1280, 720});
+    QWidget window;  // Qt gives it a placeholder of 640 x 480 until it is shown or resized
+    s.attach(&window);
+    EXPECT_EQ(s.windowSize(), QSize(1280, 720));
+    EXPECT_DOUBLE_EQ(s.text(30), 20);
+    window.resize(1600, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.windowSize(), QSize(1600, 900));
+    s.setWindowSize({0, 0});
+    EXPECT_EQ(s.windowSize(), QSize(1600, 900)) << "an empty size is no size";
+    s.attach(nullptr);
+    s.setWindowSize({1280, 720});
+
+    QWidget resized;
+    resized.resize(1920, 1080);  // resized before it is shown: that size is its own
+    s.attach(&resized);
+    EXPECT_EQ(s.windowSize(), QSize(1920, 1080));
+    s.attach(nullptr);
+    s.setWindowSize({1280, 720});
+}
+
 TEST(OverlayHostTest, OneToastAtATimeForAFixedTime) {
     test::ProgramDir dir;
     Settings::instance().setTimeoutMs(QStringLiteral("toast"), 50);
