@@ -5,9 +5,6 @@
 #include "platform/query_engine/engine_error.h"
 #include "platform/query_engine/request_stream.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace molv::query_engine {
 
 using json = nlohmann::ordered_json;
@@ -59,8 +56,7 @@ private:
             });
             if (!ok || closed || closeAfterReply) break;
         }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
+        closeConnection(sock);
         return ok;
     }
 

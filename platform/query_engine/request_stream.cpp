@@ -1,26 +1,40 @@
 #include "platform/query_engine/request_stream.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#ifndef _WIN32
+#include <poll.h>
+
+#include <cerrno>
+#endif
 
 namespace molv::query_engine {
 
 namespace {
+
+// httplib.h brings either system's socket API and helpers for most calls; these are the rest.
+#ifdef _WIN32
+int pollOne(pollfd& p, int timeoutMs) { return ::WSAPoll(&p, 1, timeoutMs); }
+bool interrupted() { return ::WSAGetLastError() == WSAEINTR; }
+constexpr int kShutBoth = SD_BOTH;
+constexpr int kSendFlags = 0;
+#else
+int pollOne(pollfd& p, int timeoutMs) { return ::poll(&p, 1, timeoutMs); }
+bool interrupted() { return errno == EINTR; }
+constexpr int kShutBoth = SHUT_RDWR;
+// A peer that has gone ends the write with an error instead of the engine with SIGPIPE.
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#endif
 
 bool waitFor(socket_t sock, short events, RequestStream::Clock::time_point until) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - RequestStream::Clock::now()).count();
         if (left <= 0) return false;
         pollfd p{sock, events, 0};
-        const int ready = ::poll(&p, 1, int(std::min<long long>(left, 1000 * 60)));
+        const int ready = pollOne(p, int(std::min<long long>(left, 1000 * 60)));
         if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) return false;
+        if (ready < 0 && !interrupted()) return false;
     }
 }
 
@@ -55,10 +69,7 @@ bool RequestStream::is_writable() const {
 ssize_t RequestStream::read(char* ptr, size_t size) {
     if (bufferStart_ == bufferEnd_) {
         if (!waitFor(sock_, POLLIN, deadline_)) return -1;
-        ssize_t n;
-        do {
-            n = ::recv(sock_, buffer_, kBufferSize, 0);
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n = httplib::detail::read_socket(sock_, buffer_, kBufferSize, 0);
         if (n <= 0) return n;
         bufferStart_ = 0;
         bufferEnd_ = size_t(n);
@@ -71,11 +82,7 @@ ssize_t RequestStream::read(char* ptr, size_t size) {
 
 ssize_t RequestStream::write(const char* ptr, size_t size) {
     if (!is_writable()) return -1;
-    ssize_t n;
-    do {
-        n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    return httplib::detail::send_socket(sock_, ptr, size, kSendFlags);
 }
 
 void RequestStream::get_remote_ip_and_port(std::string& ip, int& port) const {
@@ -88,6 +95,11 @@ void RequestStream::get_local_ip_and_port(std::string& ip, int& port) const {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, ip, port);
+}
+
+void closeConnection(socket_t sock) {
+    ::shutdown(sock, kShutBoth);
+    httplib::detail::close_socket(sock);
 }
 
 } // namespace molv::query_engine

@@ -39,4 +39,7 @@ private:
     size_t bufferEnd_ = 0;
 };
 
+// Ends both directions of the connection and releases the socket.
+void closeConnection(socket_t sock);
+
 } // namespace molv::query_engine
