@@ -3,6 +3,9 @@
 #include "app/tool/console.h"
 #include "platform/ui/translator.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace molv::error_text {
 
 const QHash<int, QString>& errorText() {
@@ -49,7 +52,14 @@ QString errorCode(int code) {
 }
 
 QString errorCode(const nlohmann::ordered_json& code) {
-    if (code.is_number_integer()) return errorCode(code.get<int>());
+    // Read at full width: narrowed to int, a code far outside the table would wrap onto an entry.
+    if (code.is_number_unsigned()) {
+        const auto n = code.get<std::uint64_t>();
+        if (n <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return errorCode(static_cast<int>(n));
+    } else if (code.is_number_integer()) {
+        const auto n = code.get<std::int64_t>();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return errorCode(static_cast<int>(n));
+    }
     console::print(QStringLiteral("code ") + QString::fromStdString(code.dump()));
     return QStringLiteral("unknown");
 }

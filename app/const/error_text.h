@@ -14,7 +14,7 @@ const QHash<int, QString>& errorText();
 const QHash<int, QString>& errorUnknown();
 
 // The message of a reply's `code` as it came; only a JSON integer is looked up, anything else
-// (a code sent as text, no code) is "unknown".
+// (a code sent as text, a real number, no code, an integer beyond int) is "unknown".
 QString errorCode(const nlohmann::ordered_json& code);
 QString errorCode(int code);
 // The message that comes with code 715.

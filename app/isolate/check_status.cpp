@@ -30,9 +30,9 @@ QString dataText(const Json& reply) {
 }
 
 // The worker's whole life after its client exists; it quits its loop when done.
-QCoro::Task<void> runWorker(isolate::SendPort uiPort) {
+QCoro::Task<void> runWorker(isolate::SendPort uiPort, StatusCheck check) {
     try {
-        co_await checkStatus(uiPort);
+        co_await checkStatus(uiPort, check);
     } catch (...) {
         // This thread has no application log and no error hook of its own: the console only.
         console::print(QStringLiteral("*** checkStatus ***  ") + describeError(std::current_exception()));
@@ -46,7 +46,7 @@ QCoro::Task<void> waitForEnd(StatusWorker* worker) {
 
 } // namespace
 
-StatusWorker::StatusWorker(isolate::SendPort uiPort) : uiPort_(std::move(uiPort)) {
+StatusWorker::StatusWorker(isolate::SendPort uiPort, StatusCheck check) : uiPort_(std::move(uiPort)), check_(check) {
     // finished comes from the worker thread; the flag is set on this object's (the caller's) thread.
     connect(this, &QThread::finished, this, [this] {
         ended_ = true;
@@ -57,7 +57,7 @@ StatusWorker::StatusWorker(isolate::SendPort uiPort) : uiPort_(std::move(uiPort)
 void StatusWorker::run() {
     HttpClientOwner client; // this thread's own device-service client, ended on this thread
     // Catches everything itself; suspends at once on its first message.
-    molv::detach(runWorker(uiPort_));
+    molv::detach(runWorker(uiPort_, check_));
     exec();
 }
 
@@ -80,39 +80,55 @@ QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params) {
     co_return PrinterIDAndState{params.id, printer_info::shortStatus(decoded), true};
 }
 
-QCoro::Task<void> checkStatus(isolate::SendPort uiPort) {
+QCoro::Task<QList<PrinterIDAndState>> checkPrinters(QVariantMap request) {
+    const QList<qint64> ids = request.value(kBatchIds).value<QList<qint64>>();
+    if (ids.isEmpty()) co_return StateList();
+    QList<SinglePrinterTaskParams> tasks;
+    for (const qint64 id : ids) {
+        QVariantMap data;
+        data.insert(kHandles, request.value(kHandles));
+        tasks.append(SinglePrinterTaskParams{id, data});
+    }
+    co_return co_await asyncTask::asyncTaskCompleter(std::move(tasks), &sendAsyncTask);
+}
+
+QCoro::Task<void> checkStatus(isolate::SendPort uiPort, StatusCheck check) {
     isolate::ReceivePort requestPort;
     uiPort.send(QVariant::fromValue(requestPort.sendPort()));
     const QVariantList request = (co_await requestPort.first()).toList();
     const isolate::SendPort replyPort = request.value(0).value<isolate::SendPort>();
-    const QVariantMap object = request.value(1).toMap();
-    const QList<qint64> ids = object.value(kBatchIds).value<QList<qint64>>();
 
-    StateList states;
-    if (!ids.isEmpty()) {
-        QList<SinglePrinterTaskParams> tasks;
-        for (const qint64 id : ids) {
-            QVariantMap data;
-            data.insert(kHandles, object.value(kHandles));
-            tasks.append(SinglePrinterTaskParams{id, data});
-        }
-        states = co_await asyncTask::asyncTaskCompleter(std::move(tasks), &sendAsyncTask);
+    // The UI thread waits for this one reply: an error is a reply too.
+    QVariant reply;
+    try {
+        reply = QVariant::fromValue(co_await check(request.value(1).toMap()));
+    } catch (...) {
+        const QString message = describeError(std::current_exception());
+        // This thread has no application log and no error hook of its own: the console only.
+        console::print(QStringLiteral("*** checkStatus ***  ") + message);
+        reply = QVariant::fromValue(StatusCheckFailure{message});
     }
-    replyPort.send(QVariant::fromValue(states));
+    replyPort.send(reply);
 }
 
-QCoro::Task<void> openIsolate() {
+QCoro::Task<void> openIsolate(StatusCheck check) {
     QVariantMap object;
     object.insert(kBatchIds, QVariant::fromValue(QList<qint64>(HttpApi::batchIdsList())));
     object.insert(kHandles, QVariant::fromValue(HandleMap(HttpApi::printerIdMap())));
 
     isolate::ReceivePort uiPort;
-    auto* worker = new StatusWorker(uiPort.sendPort());
+    auto* worker = new StatusWorker(uiPort.sendPort(), check);
     worker->start();
     const isolate::SendPort workerPort = (co_await uiPort.first()).value<isolate::SendPort>();
-    const StateList states = (co_await sendToReceive(workerPort, QVariant(object))).value<StateList>();
+    const QVariant reply = co_await sendToReceive(workerPort, QVariant(object));
 
     OverlayHost::dismissLoading();
+    if (reply.metaType() == QMetaType::fromType<StatusCheckFailure>()) {
+        co_await waitForEnd(worker);
+        delete worker;
+        throw std::runtime_error(("the status check failed: " + reply.value<StatusCheckFailure>().message).toStdString());
+    }
+    const StateList states = reply.value<StateList>();
 
     // Applied to the lists as they stand now: the batch may have changed while the worker ran.
     for (const PrinterIDAndState& state : states) {

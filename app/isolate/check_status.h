@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QThread>
+#include <QVariantMap>
 
 namespace molv {
 
@@ -22,11 +23,21 @@ struct PrinterIDAndState {
 
 namespace check_status {
 
+// The reply of a check that ended with an error, in place of the states.
+struct StatusCheckFailure {
+    QString message;
+};
+
+// The states of the request's printers; runs in the worker.
+using StatusCheck = QCoro::Task<QList<PrinterIDAndState>> (*)(QVariantMap request);
+// The check of every printer of the request: sendAsyncTask over them, five at a time.
+QCoro::Task<QList<PrinterIDAndState>> checkPrinters(QVariantMap request);
+
 // The thread of one status check: runs checkStatus on its own event loop and ends with it.
 class StatusWorker : public QThread {
     Q_OBJECT
 public:
-    explicit StatusWorker(isolate::SendPort uiPort);
+    explicit StatusWorker(isolate::SendPort uiPort, StatusCheck check = &checkPrinters);
     // Set on the thread that made the worker once the thread has run to its end.
     bool hasEnded() const { return ended_; }
 
@@ -38,15 +49,18 @@ protected:
 
 private:
     isolate::SendPort uiPort_;
+    StatusCheck check_;
     bool ended_ = false;
 };
 
 // One complete check of batchIdsList: the printers that answered get their status text, the
 // others are closed and dropped; then the count notice. The loading overlay is dismissed first.
-QCoro::Task<void> openIsolate();
+// A check that failed in the worker changes no list and throws its error here.
+QCoro::Task<void> openIsolate(StatusCheck check = &checkPrinters);
 
-// The worker's side: sends its request port, answers one request, ends.
-QCoro::Task<void> checkStatus(isolate::SendPort uiPort);
+// The worker's side: sends its request port, answers one request (with the states, or a
+// StatusCheckFailure when the check threw), ends.
+QCoro::Task<void> checkStatus(isolate::SendPort uiPort, StatusCheck check = &checkPrinters);
 // Sends [a fresh reply port, message] and completes with the first reply.
 QCoro::Task<QVariant> sendToReceive(isolate::SendPort port, QVariant message);
 // One printer's status question (in the worker).
@@ -56,3 +70,4 @@ QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params);
 } // namespace molv
 
 Q_DECLARE_METATYPE(molv::PrinterIDAndState)
+Q_DECLARE_METATYPE(molv::check_status::StatusCheckFailure)

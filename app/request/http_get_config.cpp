@@ -139,6 +139,7 @@ QString text(const Json& value, const char* key) {
 struct ConfigList {
     bool ok = false;
     Json entries = Json::array();
+    bool toastShown = false; // the failure was already shown to the operator
 };
 
 // The list with the outcome kept, for the download; readAllConfigFormWeb hides it from the others.
@@ -169,7 +170,9 @@ QCoro::Task<ConfigList> fetchConfigList() {
     if (e.status != 200) {
         handelDioResponse(e.status, e.body);
         showToast(tr(QStringLiteral("writeFail")));
-        co_return ConfigList{};
+        ConfigList shown;
+        shown.toastShown = true;
+        co_return shown;
     }
     try {
         const Json reply = Json::parse(e.body.toStdString());
@@ -367,8 +370,14 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
         });
 
     if (!list.ok) {
-        // Nothing was fetched: no restart and no reload; the dialog stays for the operator to close.
-        showToast(tr(QStringLiteral("writeFail")));
+        if (!list.toastShown) showToast(tr(QStringLiteral("writeFail")));
+        if (!restart) {
+            // First run: the login page must not stay covered by a dialog that will never move, and
+            // the documents already in configAll are loaded.
+            if (nav && dialog) nav->closeDialog(dialog);
+            system_config::initSystemConfigRestart();
+        }
+        // With restart, nothing was fetched: no restart; the dialog stays for the operator to close.
         co_return false;
     }
 

@@ -381,13 +381,15 @@ ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid)
 
     // The write operations: the printer runs what it received; the read-back ones answer its output.
     if (!dataValid) return reply(-30, "ERROR_INVALID_DATA", r.handle);
-    if (f == "WriteData") {
-        if (!r.numMatches) return reply(-1, "ERROR_INVALID_PARAMS", r.handle);
+    if (f == "WriteData" && !r.numMatches) return reply(-1, "ERROR_INVALID_PARAMS", r.handle);
+    if (f != "WriteData" && integer(params, "clearbuffer", 0) == 1) p->pending.clear();
+    try {
         for (const auto& c : r.commands) p->execute(c);
-        return reply(0, "success", r.handle);
+    } catch (const CommandRefused& e) {
+        // The commands before the refused one have run, as on a printer that stops at a bad command.
+        return reply(-30, std::string("ERROR_INVALID_DATA: ") + e.what(), r.handle);
     }
-    if (integer(params, "clearbuffer", 0) == 1) p->pending.clear();
-    for (const auto& c : r.commands) p->execute(c);
+    if (f == "WriteData") return reply(0, "success", r.handle);
     return reply(0, "success", r.handle, toHex(p->takePending()));
 }
 

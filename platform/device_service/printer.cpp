@@ -6,7 +6,9 @@
 #include "platform/device_service/parameter_defaults.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 
 namespace molv::sim {
 
@@ -84,6 +86,28 @@ auto identityValue(P& p, const std::string& valId) -> std::optional<decltype(&p.
     return std::nullopt;
 }
 
+// The resolution is an int: three value bytes always fit it, a fourth could overflow it.
+constexpr size_t kMaxResolutionBytes = 3;
+
+int resolutionFromBytes(const Bytes& value) {
+    if (value.size() > kMaxResolutionBytes)
+        throw CommandRefused("the resolution key takes at most " + std::to_string(kMaxResolutionBytes) +
+                             " value bytes, not " + std::to_string(value.size()));
+    int dpi = 0;
+    for (size_t i = value.size(); i-- > 0;) dpi = dpi * 256 + value[i];
+    return dpi;
+}
+
+int resolutionFromText(const std::string& text) {
+    int dpi = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, dpi);
+    if (text.empty() || ec != std::errc() || ptr != end || dpi < 0)
+        throw CommandRefused("the resolution is not a whole number from 0 to " +
+                             std::to_string(std::numeric_limits<int>::max()) + ": " + text);
+    return dpi;
+}
+
 std::string join(const std::vector<std::string>& parts, char sep) {
     std::string out;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -119,7 +143,7 @@ std::optional<Bytes> Printer::readValue(const std::string& valId) const {
 std::optional<Bytes> Printer::readKey(KeyAddress address, size_t length) const {
     Bytes stored;
     if (address == kModelKey) stored.assign(model.begin(), model.end());
-    else if (address == kDpiKey) stored = littleEndian(dpi, 2);
+    else if (address == kDpiKey) stored = littleEndian(dpi, std::clamp(length, size_t{2}, kMaxResolutionBytes));
     else if (auto k = keys.find(address); k != keys.end()) stored = k->second;
     else if (auto field = identityText(*this, address)) stored.assign((*field)->begin(), (*field)->end());
     else if (auto field = identityAddress(*this, address)) stored = addressBytes(**field);
@@ -136,7 +160,7 @@ void Printer::execute(const V1Command& c) {
     if (c.verb == "getval") {
         answer = readValue(arg(0));
     } else if (c.verb == "setval") {
-        if (arg(0) == "dpi") dpi = std::atoi(arg(1).c_str());
+        if (arg(0) == "dpi") dpi = resolutionFromText(arg(1));
         else if (arg(0) == "fw_version") firmware = arg(1);
         else if (auto field = identityValue(*this, arg(0))) **field = arg(1);
         else if (arg(0) == "dhcp") dhcp = arg(1) == "1";
@@ -146,8 +170,7 @@ void Printer::execute(const V1Command& c) {
     } else if (c.verb == "setkey" && c.hasTail) {
         const KeyAddress address{c.level, c.keyId};
         if (address == kDpiKey) {
-            dpi = 0;
-            for (size_t i = c.value.size(); i-- > 0;) dpi = dpi * 256 + c.value[i];
+            dpi = resolutionFromBytes(c.value);
         } else if (address == kModelKey) {
             model.assign(c.value.begin(), std::find(c.value.begin(), c.value.end(), 0));
         } else if (auto field = identityText(*this, address)) {

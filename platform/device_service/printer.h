@@ -7,12 +7,17 @@
 #include <compare>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace molv::sim {
 
 enum class PrinterKind { Usb, Com, NetLabel, NetPos };
+
+struct CommandRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // A key parameter lives at a level (01 for parameters; 00 holds the identity the printer reports).
 struct KeyAddress {
@@ -49,7 +54,8 @@ struct Printer {
     Download download;
     int downloadPolls = 2; // progress polls a download takes to finish
 
-    // Runs one command; its answer, if any, joins the pending output.
+    // Runs one command; its answer, if any, joins the pending output. A value the printer cannot
+    // hold throws CommandRefused and changes nothing.
     void execute(const V1Command& command);
     Bytes takePending();
 

@@ -1,6 +1,7 @@
 // Reads simulated printers from their JSON description.
 #include "platform/device_service/printer_fixture.h"
 
+#include <charconv>
 #include <fstream>
 #include <stdexcept>
 
@@ -26,18 +27,26 @@ Bytes parseBytes(const std::string& hex, const std::string& what) {
     return bytes;
 }
 
+// Decimal digits only, at most max: a key id that wrapped would name another key.
+unsigned parseKeyPart(const std::string& part, unsigned max, const std::string& text) {
+    unsigned value = 0;
+    const char* end = part.data() + part.size();
+    const auto [ptr, ec] = std::from_chars(part.data(), end, value);
+    if (part.empty() || ec != std::errc() || ptr != end)
+        throw std::runtime_error("bad key id: " + text);
+    if (value > max)
+        throw std::runtime_error("key id out of range: " + text + " (level at most 255, id at most 65535)");
+    return value;
+}
+
 KeyAddress parseKeyAddress(const std::string& text) {
     KeyAddress address;
     const size_t colon = text.find(':');
-    try {
-        if (colon == std::string::npos) {
-            address.id = static_cast<uint16_t>(std::stoul(text));
-        } else {
-            address.level = static_cast<uint8_t>(std::stoul(text.substr(0, colon)));
-            address.id = static_cast<uint16_t>(std::stoul(text.substr(colon + 1)));
-        }
-    } catch (const std::logic_error&) {
-        throw std::runtime_error("bad key id: " + text);
+    if (colon == std::string::npos) {
+        address.id = static_cast<uint16_t>(parseKeyPart(text, 0xFFFF, text));
+    } else {
+        address.level = static_cast<uint8_t>(parseKeyPart(text.substr(0, colon), 0xFF, text));
+        address.id = static_cast<uint16_t>(parseKeyPart(text.substr(colon + 1), 0xFFFF, text));
     }
     return address;
 }

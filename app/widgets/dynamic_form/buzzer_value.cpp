@@ -15,12 +15,17 @@ QString valueText(const Json& value) {
 }
 
 QString getBuzzerData(const QString& value, int index) {
-    // Every byte, children beyond the third too, is hexadecimal: the answer is bytes only.
+    // The answer carries the master and three children as hexadecimal bytes; a later child has no
+    // byte of its own and takes the master's byte read as a decimal number.
     const QStringList tokens = value.split(u' ');
-    if (index < 0 || index >= tokens.size()) throw BuzzerValueError("the buzzer answer has no byte " + std::to_string(index));
+    const bool ownByte = index >= 0 && index <= 3;
+    const int token = ownByte ? index : 0;
+    if (token >= tokens.size() || tokens[token].isEmpty())
+        throw BuzzerValueError("the buzzer answer has no byte " + std::to_string(token));
     bool ok = false;
-    const qulonglong n = tokens[index].toULongLong(&ok, 16);
-    if (!ok || tokens[index].isEmpty()) throw BuzzerValueError("a byte of the buzzer answer is not hexadecimal");
+    const qulonglong n = tokens[token].toULongLong(&ok, ownByte ? 16 : 10);
+    if (!ok) throw BuzzerValueError(ownByte ? "a byte of the buzzer answer is not hexadecimal"
+                                            : "the buzzer answer's first byte is not a decimal number");
     return QString::number(n);
 }
 

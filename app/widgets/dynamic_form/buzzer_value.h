@@ -13,8 +13,9 @@ struct BuzzerValueError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Byte number index of the answer ("01 02 0a 04") as decimal text. Throws BuzzerValueError for a
-// missing byte or one that is not hexadecimal.
+// The value of part index of the answer ("01 02 0a 04") as decimal text: bytes 0 to 3 are read as
+// hexadecimal; any other index reads byte 0 as decimal. Throws BuzzerValueError for a missing byte
+// or one that does not parse.
 QString getBuzzerData(const QString& value, int index);
 
 // Lower-case hexadecimal of a decimal text, at least two digits; the empty text counts as "0".

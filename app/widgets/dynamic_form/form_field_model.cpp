@@ -145,32 +145,34 @@ FormFieldModel parseFormItem(Json record, const QString& locale) {
     FormFieldModel f;
     f.key = requiredText(record, "GUID");
     const QString paramName = requiredText(record, "ParamName");
-    const Json& languages = requiredList(record, "LanguageList");
-    const Json& tip = required(record, "ParamTip");
-    if (!tip.is_object()) fail("ParamTip is not an object");
-    requiredList(tip, "LanguageList");
-    if (tip.contains("TipName") && !tip["TipName"].is_string()) fail("TipName is not a text");
+    f.label = i18n::getLanguageText(requiredList(record, "LanguageList"), locale, paramName);
+    {
+        const Json& tip = required(record, "ParamTip");
+        if (!tip.is_object()) fail("ParamTip is not an object");
+        requiredList(tip, "LanguageList");
+        if (tip.contains("TipName") && !tip["TipName"].is_string()) fail("TipName is not a text");
+    }
     const bool allowNull = requiredBool(record, "IsAllowNull");
     f.isReadOnly = requiredBool(record, "IsReadOnly");
     f.showOrder = requiredInt(record, "ShowOrder");
     if (record.contains("IsAllowAll")) f.isAllowAll = requiredBool(record, "IsAllowAll");
     f.maxLength = optionalInt(record, "MaxLength");
-    const Json& binds = requiredList(record, "ParamBindList");
+    f.hasBindList = !requiredList(record, "ParamBindList").empty();
     if (record.contains("BindParamGUID")) {
         f.hidden = !requiredText(record, "BindParamGUID").isEmpty();
     }
 
     f.type = inputType(record);
+    // Adds MinValue and MaxValue: the record's members may move, so no reference into it is kept
+    // across this call; the tip is looked up afresh below.
     applyResolution(record);
     f.minValue = optionalInt(record, "MinValue");
     f.maxValue = optionalInt(record, "MaxValue");
-    f.label = i18n::getLanguageText(languages, locale, paramName);
     const Json& finalTip = record["ParamTip"];
     const QString tipName = finalTip.contains("TipName") ? QString::fromStdString(finalTip["TipName"].get<std::string>()) : QString();
     f.description = i18n::getLanguageText(finalTip["LanguageList"], locale, tipName);
     f.hashList = parseFormItemColumns(record.contains("HashList") ? record["HashList"] : Json(), locale);
     f.required = !allowNull;
-    f.hasBindList = !binds.empty();
     f.paramName = paramName.toUpper();
     f.source = std::move(record);
     return f;

@@ -77,3 +77,40 @@ TEST_F(CheckStatusTest, NoSelectedPrinterChangesNothingAndAnnouncesZero) {
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_EQ(counts(), QList<int>({0}));
 }
+
+namespace {
+QCoro::Task<QList<PrinterIDAndState>> linkGone(QVariantMap) {
+    throw std::runtime_error("the device link is gone");
+    co_return {};
+}
+QCoro::Task<QList<PrinterIDAndState>> notAnException(QVariantMap) {
+    throw 7;
+    co_return {};
+}
+} // namespace
+
+TEST_F(CheckStatusTest, ACheckThatThrowsStillRepliesAndChangesNothing) {
+    sim.addPrinter(netPrinter("a", 9101));
+    startSim();
+    connect(netItem(1, 9101));
+    HttpApi::printerIdStatusMap().insert(1, "old text");
+    sim.clearRequests();
+    listenToCounts();
+    for (const check_status::StatusCheck check : {&linkGone, &notAnException}) {
+        OverlayHost::showLoading(QStringLiteral("checking"));
+        try {
+            test::await(check_status::openIsolate(check));
+            ADD_FAILURE() << "the failed check was not reported";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with("the status check failed: ")) << e.what();
+            if (check == &linkGone) {
+                EXPECT_NE(std::string(e.what()).find("the device link is gone"), std::string::npos);
+            }
+        }
+        EXPECT_FALSE(OverlayHost::isLoadingShown());
+    }
+    EXPECT_EQ(HttpApi::batchIdsList(), QList<qint64>({1}));
+    EXPECT_EQ(HttpApi::printerIdStatusMap().value(1), "old text");
+    EXPECT_EQ(requestCount("PrinterClose"), 0);
+    EXPECT_TRUE(counts().isEmpty());
+}

@@ -240,6 +240,37 @@ TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
     EXPECT_TRUE(log().contains(QStringLiteral("KP-80 writeFail")));
 }
 
+TEST_F(HttpGetConfigTest, FirstRunWithoutAListClosesTheDialogReloadsAndToastsOnce) {
+    struct Case {
+        const char* name;
+        UpdateFault fault;
+        int toasts;  // of "writeFail"
+        bool result;
+    };
+    const std::vector<Case> cases{
+        {"empty list", UpdateFault::emptyList(), 0, true},
+        {"server error", UpdateFault::serverError(), 1, false},
+        {"no content", UpdateFault::otherSuccess(204), 1, false},
+    };
+    // A document from an earlier run is what the reload finds.
+    QDir().mkpath(dir.file(QStringLiteral("configAll")));
+    test::writeFile(configFile(QStringLiteral("KL-420.dll")),
+                    QByteArray::fromStdString(UpdateService::toDocument({{"ModelList", Json::array({model("KL-420")})}})));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_config::resetForTests();
+        toasts.clear();
+        service.setFault(Endpoint::List, c.fault);
+        EXPECT_EQ(test::await(downLoadConfig(nullptr, false)), c.result);
+        settle();
+        EXPECT_EQ(navigator.dialogCount(), 0);
+        EXPECT_EQ(toasts.count(molv::tr(QStringLiteral("writeFail"))), c.toasts);
+        ASSERT_TRUE(system_config::systemConfig().has_value());
+        EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 1u);
+        EXPECT_FALSE(restarted());
+    }
+}
+
 TEST_F(HttpGetConfigTest, TheProgressRowEndsAt100) {
     addDocuments({"A1", "A2", "A3"});
     auto* row = new InsProgress(QString(), 0);

@@ -149,6 +149,53 @@ TEST_F(SimTest, KeyParametersRoundTripThroughTheStore) {
     EXPECT_EQ(readBack(h, getKey(253, 2))["data"], "cb 00");
 }
 
+TEST_F(SimTest, TheResolutionTakesWhatFitsAndRefusesTheRest) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    struct Case {
+        std::string command;
+        int code;
+        int dpi;  // afterwards
+    };
+    const std::vector<Case> cases{
+        {setKey(253, 2, "2c 01"), 0, 300},
+        {setKey(253, 3, "70 11 01"), 0, 70000},
+        {setKey(253, 4, "00 00 00 01"), -30, 70000},    // would overflow the resolution
+        {setKey(253, 5, "cb 00 00 00 00"), -30, 70000},
+        {v1("setval \"dpi\" \"600\""), 0, 600},
+        {v1("setval \"dpi\" \"99999999999\""), -30, 600},
+        {v1("setval \"dpi\" \"-5\""), -30, 600},
+        {v1("setval \"dpi\" \"3oo\""), -30, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto reply = readBack(h, c.command);
+        EXPECT_EQ(reply["code"], c.code);
+        if (c.code != 0) {
+            EXPECT_NE(reply["msg"].get<std::string>().find("resolution"), std::string::npos) << reply["msg"];
+        }
+        EXPECT_EQ(sim.printer("u1").dpi, c.dpi);
+    }
+    EXPECT_EQ(readBack(h, setKey(253, 3, "70 11 01"))["code"], 0);
+    EXPECT_EQ(readBack(h, getKey(253, 3))["data"], "70 11 01");
+    EXPECT_EQ(writeData(h, setKey(253, 4, "01 02 03 04"))["code"], -30);
+}
+
+TEST(SimFixture, KeyIdsOutsideTheirRangeAreRefused) {
+    const auto withKey = [](const std::string& key) {
+        return ordered_json{{"printers", ordered_json::array({{{"id", "p"}, {"keys", {{key, "01"}}}}})}};
+    };
+    for (const char* good : {"253", "1:253", "0:4", "65535", "255:65535"})
+        EXPECT_NO_THROW(parsePrinters(withKey(good))) << good;
+    for (const char* bad : {"70000", "1:70000", "256:1", "-1", "12a", "", "1:", "99999999999999999999"}) {
+        try {
+            parsePrinters(withKey(bad));
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(SimTest, ValuesStatusAndFileListsAnswerGetval) {
     const std::string h = client.open(usbOpen("SN-U1"));
     EXPECT_EQ(writeData(h, v1("setval \"print_mode\" \"transfer\""))["code"], 0);

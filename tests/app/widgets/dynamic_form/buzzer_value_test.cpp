@@ -5,13 +5,31 @@
 using namespace molv::dynamic_form;
 using Json = nlohmann::ordered_json;
 
-TEST(BuzzerValue, EveryByteOfTheAnswerIsHexadecimal) {
-    const QString answer = QStringLiteral("01 02 0a 04 ff");
-    const std::vector<std::pair<int, const char*>> cases{{0, "1"}, {1, "2"}, {2, "10"}, {3, "4"}, {4, "255"}};
-    for (const auto& [index, expected] : cases) EXPECT_EQ(getBuzzerData(answer, index), QString::fromLatin1(expected)) << index;
-    EXPECT_THROW(getBuzzerData(QStringLiteral("01 02"), 2), BuzzerValueError);
-    EXPECT_THROW(getBuzzerData(QStringLiteral("01 zz"), 1), BuzzerValueError);
-    EXPECT_THROW(getBuzzerData(QString(), 0), BuzzerValueError);
+TEST(BuzzerValue, FourBytesAreHexadecimalLaterChildrenReadByteZeroAsDecimal) {
+    struct Case {
+        const char* answer;
+        int index;
+        const char* expected;  // nullptr: an error
+    };
+    const std::vector<Case> cases{
+        {"01 02 0a 04", 0, "1"}, {"01 02 0a 04", 1, "2"}, {"01 02 0a 04", 2, "10"}, {"01 02 0a 04", 3, "4"},
+        {"01 02 0a 04", 4, "1"},     // no byte of its own: byte 0 as decimal
+        {"01 02 0a 04 ff", 4, "1"},  // a fifth byte does not change that
+        {"12 02 0a 04", 5, "12"},    // decimal, not hexadecimal 18
+        {"0a 02 0a 04", 4, nullptr}, // byte 0 is no decimal number
+        {"01 02", 2, nullptr},
+        {"01 zz", 1, nullptr},
+        {"", 0, nullptr},
+        {"", 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString answer = QString::fromLatin1(c.answer);
+        if (c.expected) {
+            EXPECT_EQ(getBuzzerData(answer, c.index), QString::fromLatin1(c.expected)) << c.answer << " " << c.index;
+        } else {
+            EXPECT_THROW(getBuzzerData(answer, c.index), BuzzerValueError) << c.answer << " " << c.index;
+        }
+    }
 }
 
 TEST(BuzzerValue, DecimalToHex) {

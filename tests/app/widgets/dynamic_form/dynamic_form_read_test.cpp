@@ -54,6 +54,35 @@ TEST_F(FormReadTest, AWholeReadFillsTheFormInMillimetresAndUnpacksTheBuzzer) {
     EXPECT_FALSE(log().contains(QStringLiteral("01 02 0a 04")));
 }
 
+TEST_F(FormReadTest, AFourthBuzzerChildTakesTheMastersByteAsDecimalAndTheReadGoesOn) {
+    connectPrinters({203});
+    sim.updatePrinter("p1", [](sim::Printer& p) { p.keys[{1, 219}] = {0x01, 0x02, 0x0a, 0x04}; });
+    Json records = test::sampleBasicList();
+    Json fourth;
+    for (Json& r : records) {
+        if (r["GUID"] == "b-beepEnd") fourth = r;
+        if (r["GUID"] != "b-buzzer") continue;
+        r["ParamBindList"].push_back("b-beepStart");
+        for (Json& choice : r["HashList"])
+            if (choice["HashValue"] == "1") choice["ItemBindList"].push_back("b-beepStart");
+    }
+    fourth["GUID"] = "b-beepStart";
+    fourth["ParamName"] = "Beep at start";
+    fourth["ShowOrder"] = 15;
+    records.push_back(fourth);
+    makeForm(records);
+    test::await(state->readData());
+
+    EXPECT_EQ(value("b-buzzer"), QStringLiteral("1"));
+    EXPECT_EQ(old("b-beepEnd"), QStringLiteral("4"));
+    EXPECT_EQ(old("b-beepStart"), QStringLiteral("1"));
+    EXPECT_EQ(value("b-beepStart"), QStringLiteral("1"));
+    EXPECT_TRUE(data->contains(QStringLiteral("b-emul")));  // the fields after the buzzer are read too
+    EXPECT_EQ(reads().size(), 14u);                     // 18 fields less the 4 children
+    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("readSuccess"))});
+    EXPECT_EQ(nav->dialogCount(), 0);
+}
+
 TEST_F(FormReadTest, LengthsStayInDotsWithoutAUsableResolution) {
     connectPrinters({203});
     for (const char* dpi : {"0", ""}) {

@@ -85,6 +85,36 @@ TEST_F(FormScreenTest, EditorsWriteTheFormDataAndADropDownRunsTheBindings) {
     EXPECT_FALSE(qobject_cast<InsInput*>(screen->editor(QStringLiteral("b-name")))->lineEdit()->isEnabled());
 }
 
+TEST_F(FormScreenTest, ChoosingStaticAddressingShowsTheAddressFields) {
+    const Json models = test::sampleModels()["ModelList"];
+    struct Case {
+        const char* prefix;
+        Json list;
+    };
+    const std::vector<Case> cases{
+        {"n-", models[0]["ConnectSettingConfig"]["NetSettingList"]["ParamList"]},
+        {"n1-", models[0]["ConnectSettingConfig"]["NetSettingList1"]["ParamList"]},
+        {"gn-", models[1]["ConnectSettingConfig"]["NetSettingList"]["ParamList"]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const auto key = [&c](const char* name) { return QString::fromLatin1(c.prefix) + QLatin1String(name); };
+        data->clear();
+        show(c.list);
+        const QStringList addresses{key("ip"), key("mask"), key("gw")};
+        for (const QString& k : addresses) EXPECT_FALSE(screen->visibleKeys().contains(k)) << k.toStdString();
+        auto* dhcp = qobject_cast<SelectWidget*>(screen->editor(key("dhcp")));
+        ASSERT_NE(dhcp, nullptr) << "the addressing choice runs the bindings only as a drop-down";
+        dhcp->choose(1);  // "Static"
+        QCoreApplication::processEvents();
+        EXPECT_EQ(data->value(key("dhcp")), "0");
+        for (const QString& k : addresses) EXPECT_TRUE(screen->visibleKeys().contains(k)) << k.toStdString();
+        qobject_cast<SelectWidget*>(screen->editor(key("dhcp")))->choose(0);  // "Automatic (DHCP)"
+        QCoreApplication::processEvents();
+        for (const QString& k : addresses) EXPECT_FALSE(screen->visibleKeys().contains(k)) << k.toStdString();
+    }
+}
+
 TEST_F(FormScreenTest, ScanWifiStoresTheNameAndKeepsItOutOfTheLog) {
     auto wifi = std::make_shared<FakeWifi>();
     wifi->name = QStringLiteral("Cafe:5G");

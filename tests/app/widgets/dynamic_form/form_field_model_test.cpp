@@ -133,6 +133,43 @@ TEST_F(ParseTest, LengthBoundsFollowTheConnectedResolution) {
     }
 }
 
+// The resolution step adds bounds to the record; what was read from the record before must survive it.
+TEST_F(ParseTest, TheResolutionStepKeepsLabelTipAndBindings) {
+    HttpApi::connectedPrinterDpi() = QStringLiteral("203");
+    const Json bare = Json::parse(
+        R"([{"GUID":"g","ParamName":"p","LanguageList":[],"ParamTip":{"LanguageList":[]},"IsAllowNull":true,)"
+        R"("IsReadOnly":false,"ShowOrder":1,"ParamBindList":[],"RangeType":2,"Min":8,"Max":800}])")[0];
+    Json localised = bare;
+    localised["LanguageList"] = Json::array({{{"LanguageType", 1}, {"LanguageText", "Label width"}}});
+    localised["ParamBindList"] = Json::array({"other"});
+    Json tipped = localised;
+    tipped["ParamTip"] = {{"TipName", "dots"}, {"LanguageList", Json::array({{{"LanguageType", 1}, {"LanguageText", "Millimetres"}}})}};
+    struct Case {
+        const char* name;
+        Json record;
+        const char* label;
+        const char* description;
+        bool hasBindList;
+    };
+    const std::vector<Case> cases{
+        {"bare", bare, "p", "(1-100)", false},
+        {"localised and binding", localised, "Label width", "(1-100)", true},
+        {"localised tip", tipped, "Label width", "Millimetres", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fields = parse(Json::array({c.record}));
+        ASSERT_EQ(fields.size(), 1);
+        const FormFieldModel& f = fields[0];
+        EXPECT_EQ(f.label, QString::fromUtf8(c.label));
+        EXPECT_EQ(f.description, QString::fromUtf8(c.description));
+        EXPECT_EQ(f.hasBindList, c.hasBindList);
+        EXPECT_EQ(f.minValue, 1);
+        EXPECT_EQ(f.maxValue, 100);
+        EXPECT_EQ(f.source["LanguageList"], c.record["LanguageList"]);
+    }
+}
+
 TEST_F(ParseTest, AnErrorKeepsTheFieldsBeforeItUnsorted) {
     Json bad = record("bad", 0);
     bad["IsReadOnly"] = "no";
