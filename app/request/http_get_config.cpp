@@ -374,7 +374,7 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
         if (!restart) {
             // First run: the login page must not stay covered by a dialog that will never move, and
             // the documents already in configAll are loaded.
-            if (nav && dialog) nav->closeDialog(dialog);
+            if (dialog) dialog->close();
             system_config::initSystemConfigRestart();
         }
         // With restart, nothing was fetched: no restart; the dialog stays for the operator to close.
