@@ -4,6 +4,7 @@
 #include "app/tool/app_lifecycle_observer.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/cache_utils.h"
+#include "app/tool/configured_model_lookup.h"
 #include "app/tool/console.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
@@ -106,6 +107,7 @@ QWidget* main(const QStringList&) {
     const QString language = readlanguage_config::readCurrentLan();
     LogUtils::d(QStringLiteral("init readCurrentLan end"));
     system_config::initSystemConfig();
+    ConfiguredModelLookup::install();
     LogUtils::d(QStringLiteral("init initSystemConfig end"));
     console::print(QStringLiteral("当前文档") + QLocale().name());
     installErrorHooks();

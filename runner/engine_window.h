@@ -30,6 +30,7 @@ public:
     void AttachChildView(QWidget* view);
 
     void setCloseHandler(WindowManagerService::CloseHandler handler);
+    const QStringList& arguments() const { return project_.arguments; }
     // Sets the outer size (frame included) in logical pixels.
     void setOuterSize(QSize size);
 

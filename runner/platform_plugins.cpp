@@ -72,10 +72,22 @@ QCoro::Task<QString> QtFileDialogs::saveFile(QString suggestedName, QStringList 
 QStringList LibSerialPorts::portNames() const {
     QStringList names;
     sp_port** ports = nullptr;
-    if (sp_list_ports(&ports) != SP_OK) return names;
+    if (sp_list_ports(&ports) != SP_OK) ports = nullptr;
     for (sp_port** p = ports; p && *p; ++p)
         if (const char* name = sp_get_port_name(*p)) names << QString::fromUtf8(name);
-    sp_free_port_list(ports);
+    if (ports) sp_free_port_list(ports);
+    for (const QString& name : simulated_)
+        if (!names.contains(name)) names << name;
+    return names;
+}
+
+QStringList LibSerialPorts::simulatedPorts(const QStringList& arguments) {
+    static const QString option = QStringLiteral("--sim-serial-ports=");
+    QStringList names;
+    for (const QString& argument : arguments)
+        if (argument.startsWith(option))
+            for (const QString& name : argument.mid(option.size()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (!names.contains(name.trimmed())) names << name.trimmed();
     return names;
 }
 
@@ -131,7 +143,7 @@ std::vector<std::string> RegisterAllPlugins(EngineWindow* window) {
     std::vector<std::string> order;
     registerPlugin<WindowSizingService>(order, std::make_shared<QtWindowSizing>(window));
     registerPlugin<FileDialogService>(order, std::make_shared<QtFileDialogs>(window));
-    registerPlugin<SerialPortService>(order, std::make_shared<LibSerialPorts>());
+    registerPlugin<SerialPortService>(order, std::make_shared<LibSerialPorts>(LibSerialPorts::simulatedPorts(window->arguments())));
     registerPlugin<ScreenInfoService>(order, std::make_shared<QtScreenInfo>());
     registerPlugin<UrlLauncherService>(order, std::make_shared<QtUrlLauncher>());
     registerPlugin<WindowManagerService>(order, std::make_shared<QtWindowManager>(window));

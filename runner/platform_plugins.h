@@ -37,7 +37,15 @@ private:
 
 class LibSerialPorts : public SerialPortService {
 public:
+    explicit LibSerialPorts(QStringList simulated = {}) : simulated_(std::move(simulated)) {}
+    // The system's ports, then the simulated ones it lacks.
     QStringList portNames() const override;
+    // The names of "--sim-serial-ports=COM3,COM4": the serial printers of the device-service
+    // simulator, which no system lists.
+    static QStringList simulatedPorts(const QStringList& arguments);
+
+private:
+    QStringList simulated_;
 };
 
 class QtScreenInfo : public ScreenInfoService {

@@ -5,30 +5,7 @@ cd "$(dirname "$0")/.."
 BIN="$PWD/build/bin"
 SETTINGS="$BIN/settings.ini"
 
-if [ ! -f "$SETTINGS" ]; then
-  password="$(openssl rand -base64 12 | tr -d '/+=' | cut -c1-12)"
-  marker="$(openssl rand -hex 6)"
-  umask 077
-  cat > "$SETTINGS" <<INI
-[device_service]
-host=127.0.0.1
-port=19999
-
-[update_service]
-base=http://127.0.0.1:19990
-
-[test_endpoint]
-base=http://127.0.0.1:19990
-
-[test_mode]
-marker=$marker
-
-[admin]
-initial_password=$password
-INI
-  chmod 600 "$SETTINGS"
-  echo "First run: the initial administrator password is: $password (kept in $SETTINGS)"
-fi
+scripts/first_run.sh "$SETTINGS"
 
 pids=()
 # Stand-ins read their standard input from a pipe that only this script holds open for writing:
@@ -73,4 +50,7 @@ echo "placeholder installer of the update-service stand-in" > "$UPDATE_DIR/QLV_i
 start_standin update-sim --host 127.0.0.1 --port 19990 --configs "$UPDATE_DIR/configs" --installer "$UPDATE_DIR/QLV_install.exe" \
   --offer-model KL-880
 
-"$BIN/molv_console" "$@" {standin_hold}>&-
+# The simulated serial printers' ports, which no system lists, so that the COM printer can be added.
+sim_ports="$(python3 -c 'import json,sys; print(",".join(p["serialPort"] for p in json.load(open(sys.argv[1]))["printers"] if p.get("serialPort")))' "$PWD/assets/sim/printers.json")"
+
+"$BIN/molv_console" --sim-serial-ports="$sim_ports" "$@" {standin_hold}>&-

@@ -2,6 +2,7 @@
 
 #include "app/request/http_api.h"
 #include "app/request/printer_list.h"
+#include "app/request/session_reset.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/system_config.h"
@@ -212,10 +213,7 @@ struct PendingRestart {
 QCoro::Task<void> softRestart(QPointer<QWidget> context) {
     // Every open printer is closed and forgotten, and the store client stopped: the login that
     // follows starts from nothing.
-    detach(printer_list::getConnectPrinterList());
-    HttpApi::connectIdsList().clear();
-    HttpApi::batchIdsList().clear();
-    HttpApi::printerIdMap().clear();
+    session_reset::closeAndEmpty();
     showToast(tr(QStringLiteral("RestartWait")));
     OverlayHost::dismissLoading();
     system_config::initSystemConfigRestart();

@@ -3,6 +3,7 @@
 #include "app/home/home_page.h"
 #include "app/login/login_page.h"
 #include "app/router/placeholder_page.h"
+#include "app/system_setting/navigation/system_parameter_navigation.h"
 
 #include <QHash>
 
@@ -17,7 +18,7 @@ QHash<QString, UnitRouter::PageFactory>& overrides() {
 
 QWidget* builtInPage(const QString& name) {
     if (name == QLatin1String("login")) return new LoginPage;
-    if (name == QLatin1String("system_setting")) return new PlaceholderPage(QStringLiteral("placeholderSystemSetting"));
+    if (name == QLatin1String("system_setting")) return new SystemParameterNavigation;
     if (name == HomePage::routeName) return new HomePage;
     return nullptr;
 }

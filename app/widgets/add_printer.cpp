@@ -30,6 +30,7 @@
 #include "platform/ui/translator.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,7 +129,18 @@ QPointer<AddPrinter> AddPrinter::open(QWidget* context, Callback callback, Resul
     auto* dialog = new AddPrinter(std::move(callback));
     dialog->setResultHandler(std::move(onResult));
     QPointer<AddPrinter> shown(dialog);
-    return dialog_support::show(context, dialog) ? shown : nullptr;
+    if (!dialog_support::show(context, dialog)) return nullptr;
+    // The navigator's barrier holds the dialog; its presses outside reach this filter first.
+    if (QWidget* barrier = dialog->parentWidget()) barrier->installEventFilter(dialog);
+    return shown;
+}
+
+bool AddPrinter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!geometry().contains(press->position().toPoint())) back();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AddPrinter::buildScreen() {

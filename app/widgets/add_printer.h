@@ -64,6 +64,12 @@ public:
     const QList<SelItem>& interfaceKinds() const { return interfaceKinds_; }
 
     WidgetDialog* frame() const { return frame_; }
+
+protected:
+    // A press outside the dialog closes it like cancel (so not while a road runs).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     SelectWidget* groupSelect() const { return groupSelect_; }
     InputWidget* nameInput() const { return nameInput_; }
     FuzzySearchWidget* modelPicker() const { return modelPicker_; }

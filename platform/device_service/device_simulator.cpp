@@ -1,6 +1,8 @@
 // Serving the device-service protocol for the simulated printers.
 #include "platform/device_service/device_simulator.h"
 
+#include "platform/device_service/printer_fixture.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -85,6 +87,7 @@ int DeviceSimulator::start() {
     server_->set_keep_alive_max_count(100);
     server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
     server_->Post("/_sim/fault", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
+    server_->Post("/_sim/printer", [this](const httplib::Request& req, httplib::Response& res) { changePrinter(req, res); });
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.host);
     } else {
@@ -241,6 +244,24 @@ void DeviceSimulator::control(const httplib::Request& req, httplib::Response& re
     }
 }
 
+void DeviceSimulator::changePrinter(const httplib::Request& req, httplib::Response& res) {
+    try {
+        const auto j = ordered_json::parse(req.body);
+        const std::string id = j.at("id").get<std::string>();
+        std::optional<Bytes> status;
+        if (j.contains("status")) status = parseBytes(j["status"].get<std::string>(), id + " status");
+        const std::optional<bool> attached = j.contains("attached") ? std::optional<bool>(j["attached"].get<bool>()) : std::nullopt;
+        updatePrinter(id, [&](Printer& p) {
+            if (status) p.status = *status;
+            if (attached) p.attached = *attached;
+        });
+        res.set_content(R"({"ok":true})", "application/json");
+    } catch (const std::exception& e) {
+        res.status = 400;
+        res.set_content(ordered_json{{"ok", false}, {"error", e.what()}}.dump(), "application/json");
+    }
+}
+
 void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r;
     bool dataValid = true;
@@ -351,6 +372,8 @@ ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid)
 
     Printer* p = handles_.count(r.handle) ? byId(handles_.at(r.handle)) : nullptr;
     if (!p) return reply(-308, "ERROR_INVALID_HANDLE", r.handle);
+    // A printer taken off its cable or network answers nothing but the close of its handle.
+    if (!p->attached && f != "PrinterClose") return reply(-311, "ERROR_OPEN_FAIL", r.handle);
     if (f == "PrinterClose") {
         handles_.erase(r.handle);
         openHandle_.erase(p->id);

@@ -83,6 +83,9 @@ public:
 private:
     void serve(const httplib::Request& req, httplib::Response& res);
     void control(const httplib::Request& req, httplib::Response& res);
+    // POST /_sim/printer {"id", "status" (hex bytes), "attached"}: the printer changes as a real
+    // one would (a new condition, unplugged or plugged in again).
+    void changePrinter(const httplib::Request& req, httplib::Response& res);
     nlohmann::ordered_json dispatch(const RecordedRequest& r, bool dataValid);
     nlohmann::ordered_json openPrinter(const nlohmann::ordered_json& params);
     nlohmann::ordered_json printerList(const std::string& type) const;

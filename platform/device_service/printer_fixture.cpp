@@ -16,16 +16,6 @@ PrinterKind parseKind(const std::string& kind) {
     throw std::runtime_error("unknown printer kind: " + kind);
 }
 
-Bytes parseBytes(const std::string& hex, const std::string& what) {
-    const auto units = parseHexUnits(hex);
-    if (!units) throw std::runtime_error("bad hex text in " + what);
-    Bytes bytes;
-    for (uint16_t u : *units) {
-        if (u > 0xFF) throw std::runtime_error("not a byte in " + what);
-        bytes.push_back(static_cast<uint8_t>(u));
-    }
-    return bytes;
-}
 
 // Decimal digits only, at most max: a key id that wrapped would name another key.
 unsigned parseKeyPart(const std::string& part, unsigned max, const std::string& text) {
@@ -81,6 +71,17 @@ Printer parsePrinter(const nlohmann::ordered_json& j) {
     return p;
 }
 } // namespace
+
+Bytes parseBytes(const std::string& hex, const std::string& what) {
+    const auto units = parseHexUnits(hex);
+    if (!units) throw std::runtime_error("bad hex text in " + what);
+    Bytes bytes;
+    for (uint16_t u : *units) {
+        if (u > 0xFF) throw std::runtime_error("not a byte in " + what);
+        bytes.push_back(static_cast<uint8_t>(u));
+    }
+    return bytes;
+}
 
 std::vector<Printer> parsePrinters(const nlohmann::ordered_json& fixture) {
     std::vector<Printer> printers;

@@ -14,5 +14,7 @@ namespace molv::sim {
 // "files": {list: [names]}, "downloadPolls"}]}. Throws std::runtime_error on a malformed fixture.
 std::vector<Printer> parsePrinters(const nlohmann::ordered_json& fixture);
 std::vector<Printer> loadPrinters(const std::string& path);
+// Blank-separated hex bytes; `what` names the value in the error.
+Bytes parseBytes(const std::string& hex, const std::string& what);
 
 } // namespace molv::sim

@@ -105,3 +105,12 @@ TEST(QtFileDialogs, BuildsTheNameFilterFromExtensions) {
     EXPECT_EQ(QtFileDialogs::nameFilter({"pem", "pfx"}), "Files (*.pem *.pfx)");
     EXPECT_EQ(QtFileDialogs::nameFilter({}), "* (*)");
 }
+
+TEST(LibSerialPorts, AddsTheSimulatedFleetsPortsNamedOnTheCommandLine) {
+    EXPECT_EQ(LibSerialPorts::simulatedPorts({"--sim-scale", "--sim-serial-ports=COM3, COM7,COM3", "--sim-serial-ports="}),
+              QStringList({"COM3", "COM7"}));
+    EXPECT_TRUE(LibSerialPorts::simulatedPorts({"--sim-serial-ports", "COM3"}).isEmpty());
+    const QStringList names = LibSerialPorts({"COM3"}).portNames();
+    EXPECT_EQ(names.count("COM3"), 1);
+    EXPECT_EQ(names.last(), "COM3");
+}

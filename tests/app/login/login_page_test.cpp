@@ -253,7 +253,7 @@ TEST_F(LoginPageTest, TheSeededAdministratorLogsInOnSqlite) {
     EXPECT_EQ(CurrentUser::row()->addDelFlag, 1);
     // The stack was replaced: the settings page alone, the login page deleted once the loop ran.
     EXPECT_EQ(nav.depth(), 1);
-    EXPECT_EQ(nav.topPage()->objectName(), "placeholderPage");
+    EXPECT_EQ(nav.topPage()->objectName(), "systemParameterNavigation");
     QTRY_VERIFY(gone.isNull());
     AppPreferences::prefs().sync();
     EXPECT_EQ(AppPreferences::prefs().value("userName").toString(), "admin");

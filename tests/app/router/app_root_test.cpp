@@ -75,7 +75,7 @@ TEST_F(AppRoot, LaterStatusesReplaceTheStack) {
     app.authenticationBloc()->add(AuthenticationStatusChangeEvent{AuthenticationStatus::authenticated});
     QTRY_VERIFY(app.authenticationBloc()->state().status == AuthenticationStatus::authenticated);
     EXPECT_EQ(nav->depth(), 1);
-    EXPECT_EQ(nav->topPage()->objectName(), "placeholderPage");
+    EXPECT_EQ(nav->topPage()->objectName(), "systemParameterNavigation");
     QPointer<QWidget> settings = nav->topPage();
 
     app.authenticationBloc()->add(AuthenticationLogoutEvent{});

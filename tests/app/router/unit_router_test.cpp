@@ -1,7 +1,7 @@
 #include "app/router/unit_router.h"
 
 #include "app/login/login_page.h"
-#include "app/router/placeholder_page.h"
+#include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/app_preferences.h"
 #include "tests/support/test_env.h"
 
@@ -29,7 +29,7 @@ TEST_F(RouterTest, TheRouteTableNamesThreePagesExactly) {
         const char* objectName;  // null: no page of the table
     };
     const std::vector<Case> cases = {
-        {"login", "loginPage"},          {"system_setting", "placeholderPage"}, {"home_shop", "homePage"},
+        {"login", "loginPage"},          {"system_setting", "systemParameterNavigation"}, {"home_shop", "homePage"},
         {"Login", nullptr},              {" login", nullptr},                   {"settings", nullptr},
         {"", nullptr},                   {"system_setting/", nullptr},
     };
@@ -46,10 +46,12 @@ TEST_F(RouterTest, TheRouteTableNamesThreePagesExactly) {
     }
 }
 
-TEST_F(RouterTest, ThePlaceholderSaysWhatIsMissing) {
+TEST_F(RouterTest, TheSettingsRouteShowsTheShellOnTheDeviceList) {
     std::unique_ptr<QWidget> settings(UnitRouter::generateRoute("system_setting").page);
-    const QString settingsText = static_cast<PlaceholderPage*>(settings.get())->text();
-    EXPECT_TRUE(settingsText.contains("settings")) << settingsText.toStdString();
+    auto* shell = qobject_cast<SystemParameterNavigation*>(settings.get());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->pageArea()->page(), 0);
+    EXPECT_EQ(shell->pageArea()->pageWidget(0)->objectName(), "deviceList");
 }
 
 TEST_F(RouterTest, AnUnknownRouteShowsTheFallbackPageWithThePlainTransition) {
@@ -75,5 +77,5 @@ TEST_F(RouterTest, AFactoryTakesTheRoutesPlaceAndCanBeUndone) {
     EXPECT_EQ(swapped->objectName(), "settingsShell");
     UnitRouter::setPageFactory("system_setting", {});
     std::unique_ptr<QWidget> back(UnitRouter::generateRoute("system_setting").page);
-    EXPECT_EQ(back->objectName(), "placeholderPage");
+    EXPECT_EQ(back->objectName(), "systemParameterNavigation");
 }

@@ -97,3 +97,25 @@ TEST_F(FaultTest, ControlEndpointSetsAndClearsRules) {
     // The control endpoint's own requests are not printer traffic.
     for (const auto& r : sim.requests()) EXPECT_EQ(r.funcname, "GetProcess");
 }
+
+TEST_F(FaultTest, PrinterEndpointChangesStatusAndUnplugs) {
+    const std::string h1 = client.open(usbOpen("SN-U1"));
+    auto change = [&](const std::string& body) {
+        auto res = client.post(body, "/_sim/printer");
+        return res ? res->status : -1;
+    };
+    EXPECT_EQ(change(R"({"id":"u1","status":"ff fe ff 00 00"})"), 200);
+    EXPECT_EQ(sim.printer("u1").status, (Bytes{0xff, 0xfe, 0xff, 0x00, 0x00}));
+    EXPECT_EQ(change(R"({"id":"u1","attached":false})"), 200);
+    // Unplugged: nothing answers but the close, and it is not opened again.
+    auto code = [&](const std::string& func) {
+        auto res = client.post(request(func, h1, {{"time", 20}}).dump());
+        return res ? ordered_json::parse(res->body)["code"].get<int>() : 0;
+    };
+    EXPECT_EQ(code("SetDelayTime"), -311);
+    EXPECT_EQ(code("PrinterClose"), 0);
+    EXPECT_EQ(change(R"({"id":"u1","attached":true})"), 200);
+    EXPECT_FALSE(client.open(usbOpen("SN-U1")).empty());
+    for (const char* bad : {R"({"id":"nobody","attached":false})", R"({"id":"u1","status":"zz"})", R"({"status":"00"})", "x"})
+        EXPECT_EQ(change(bad), 400) << bad;
+}

@@ -1,0 +1,106 @@
+#include "app/system_setting/device_list/device_list.h"
+
+#include "app/authentication/current_user.h"
+#include "app/system_setting/device_list/add_group.h"
+#include "app/system_setting/device_list/device_list_state.h"
+#include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/tool/log_utils.h"
+#include "app/widgets/add_printer.h"
+#include "app/widgets/icon_model.h"
+#include "app/widgets/ins_button.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/screen_scale.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace molv {
+namespace {
+
+InsButton* pageButton(const QString& key, std::function<void()> onPressed, QWidget* parent) {
+    auto* button = new InsButton(InsButtonOptions{key, Qt::white, QColor::fromRgba(0xFF19549Cu), ssp(22), sw(180), sh(50), false,
+                                                  std::move(onPressed), true},
+                                 parent);
+    button->setObjectName(key);
+    return button;
+}
+
+} // namespace
+
+DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListState::instance()) {
+    setObjectName(QStringLiteral("deviceList"));
+    const auto& user = currentUser();
+    const bool mayAddDelete = user && user->addDelFlag == 1;
+    const QList<IconText> entries{
+        {QStringLiteral("assets/svg/add.svg"), QString(), QStringLiteral("add"), 1, mayAddDelete},
+        {QStringLiteral("assets/svg/delete.svg"), QStringLiteral("assets/svg/del_on.svg"), QStringLiteral("delete"), 2, mayAddDelete},
+        {QStringLiteral("assets/svg/refresh.svg"), QString(), QStringLiteral("refresh"), 3, true},
+    };
+    for (const IconText& entry : entries)
+        if (entry.visible) toolIds_.append(entry.id);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(sw(30)), int(sh(30)), int(sw(30)), int(sh(20)));
+    auto* top = new QHBoxLayout;
+    toolBar_ = new IconModel([this](int id) { onTool(id); }, entries, state_->selectedIds().isEmpty(), this);
+    top->addWidget(toolBar_);
+    top->addStretch();
+    groupButton_ = pageButton(QStringLiteral("addNewGroup"), [this] { addNewGroup(); }, this);
+    top->addWidget(groupButton_);
+    column->addLayout(top);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    connectButton_ = pageButton(QStringLiteral("connectPrinter"), [this] { detach(state_->connectDevice()); }, this);
+    disconnectButton_ = pageButton(QStringLiteral("disconnect"), [this] { detach(state_->closeDevice()); }, this);
+    actions->addWidget(connectButton_);
+    actions->addWidget(disconnectButton_);
+    column->addLayout(actions);
+
+    table_ = new GroupAbleDataTable(state_, this);
+    table_->setMinimumHeight(int(ScreenScale::instance().windowSize().height() * 0.7));
+    column->addWidget(table_, 1);
+
+    connect(state_, &DeviceListState::changed, this, &DeviceList::redraw);
+    countSubscription_ = HttpApi::connectPrinterCount().listen([page = QPointer<DeviceList>(this)](int n) {
+        if (!page) return;
+        LogUtils::d(QStringLiteral("设备列表监听 listen:connectPrinterCount Change,Start refresh Device List event") + QString::number(n));
+        detach(page->state_->getDeviceList());
+    });
+    detach(state_->getDeviceList());
+}
+
+void DeviceList::redraw() {
+    toolBar_->setSelectionEmpty(state_->selectedIds().isEmpty());
+}
+
+void DeviceList::onTool(int id) {
+    switch (id) {
+    case 1: {
+        if (!toolIds_.contains(1)) return;
+        DeviceListState* state = state_;
+        AddPrinter::open(
+            this,
+            [state](const QString& message) {
+                LogUtils::d(message);
+                detach(state->refresh());
+            },
+            [](const AddPrinterInfo& result) { LogUtils::d(QStringLiteral("data:") + result.name); });
+        return;
+    }
+    case 2:
+        if (toolIds_.contains(2)) detach(state_->deleteSelected());
+        return;
+    case 3:
+        detach(state_->refresh());
+        return;
+    }
+}
+
+void DeviceList::addNewGroup() {
+    DeviceListState* state = state_;
+    showAddGroupDialog(this, [state] { detach(state->refresh()); });
+}
+
+} // namespace molv

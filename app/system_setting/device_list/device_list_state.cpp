@@ -1,0 +1,439 @@
+#include "app/system_setting/device_list/device_list_state.h"
+
+#include "app/authentication/current_user.h"
+#include "app/channel/ai_channel.h"
+#include "app/const/error_text.h"
+#include "app/isolate/check_status.h"
+#include "app/orm/creat_prisma.h"
+#include "app/request/http_api.h"
+#include "app/request/promise.h"
+#include "app/request/reconnect.h"
+#include "app/request/session_reset.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
+#include "app/system_setting/printer_info/printer_status.h"
+#include "app/tool/custom_instruction.h"
+#include "app/tool/log.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/read_data.h"
+#include "app/tool/redact.h"
+#include "app/tool/toast.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/translator.h"
+
+#include <vector>
+
+namespace molv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The user's group ids; parts that are not integers are skipped.
+std::vector<std::int64_t> userGroupIds() {
+    std::vector<std::int64_t> ids;
+    const auto& user = currentUser();
+    if (!user) return ids;
+    for (const QString& part : user->groupIds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok) ids.push_back(id);
+    }
+    return ids;
+}
+
+int replyCode(const Json& reply) {
+    const auto it = reply.find("code");
+    return it != reply.end() && it->is_number_integer() ? it->get<int>() : -1;
+}
+
+QString replyText(const Json& reply, const char* key) {
+    const auto it = reply.find(key);
+    return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// Clears the busy flag on every path out of a connect or disconnect.
+struct BusyGuard {
+    bool& flag;
+    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+
+// The rows of the ticked ids in tick order; an id whose printer has no row (deleted meanwhile) is
+// skipped and logged.
+QList<Item> tickedItems(const QList<qint64>& ids) {
+    QList<Item> items;
+    for (const qint64 id : ids) {
+        try {
+            items.append(getPrinterInfoById(id, HttpApi::printerAllList()));
+        } catch (const PrinterLookupError& e) {
+            LogUtils::d(QStringLiteral("e:") + QString::fromUtf8(e.what()));
+            log::debugLog(e);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+DeviceListState& DeviceListState::instance() {
+    static DeviceListState* state = [] {
+        auto* s = new DeviceListState;
+        session_reset::addHook([s] { s->reset(); });
+        return s;
+    }();
+    return *state;
+}
+
+QList<qint64> DeviceListState::shownIds() const {
+    QList<qint64> ids;
+    for (const Group& group : groups_)
+        for (const Item& item : group.items) ids.append(item.deviceRecord.id);
+    return ids;
+}
+
+QCoro::Task<void> DeviceListState::getDeviceList() {
+    LogUtils::d(QStringLiteral("***_getDeviceList*** Start"));
+    const int load = ++loads_;
+    const int session = session_reset::generation();
+    const std::vector<std::int64_t> ids = userGroupIds();
+    std::vector<TbGroup> groupRows;
+    std::vector<TbDevice> deviceRows;
+    if (!ids.empty()) {
+        const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+        TbGroupWhereInput groupWhere;
+        groupWhere.id = IntFilter{ids};
+        groupRows = co_await client->tbGroup().findMany(groupWhere);
+        TbDeviceWhereInput deviceWhere;
+        deviceWhere.groupId = IntFilter{ids};
+        deviceRows = co_await client->tbDevice().findMany(deviceWhere);
+    }
+    // An older load, or one of an ended session, must not replace what a newer one showed.
+    if (load != loads_ || session != session_reset::generation()) co_return;
+
+    QList<Item>& all = HttpApi::printerAllList();
+    all.clear();
+    LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") + QString::number(HttpApi::connectIdsList().size()));
+    for (const TbDevice& row : deviceRows) {
+        Item item;
+        const bool connected = HttpApi::connectIdsList().contains(row.id);
+        item.status = connected ? 1 : 0;
+        if (connected) {
+            const QString status = HttpApi::printerIdStatusMap().value(row.id);
+            item.statusText = status.isEmpty() ? QStringLiteral("connected") : status;
+        }
+        item.deviceRecord = row;
+        all.append(item);
+        LogUtils::d(QStringLiteral("device.id ----------> %1 connected ---> %2").arg(row.id).arg(connected ? "true" : "false"));
+    }
+    groups_.clear();
+    for (const TbGroup& row : groupRows) {
+        Group group{row.id, row.name, {}};
+        for (const Item& item : all)
+            if (item.deviceRecord.groupId == row.id) group.items.append(item);
+        groups_.append(group);
+    }
+    prune();
+    LogUtils::d(QStringLiteral("***_getDeviceList*** end"));
+    emit changed();
+}
+
+void DeviceListState::prune() {
+    // A tick of a row the table does not show would be acted on unseen by connect and delete.
+    const QList<qint64> shown = shownIds();
+    selectedIds_.removeIf([&shown](qint64 id) { return !shown.contains(id); });
+    QList<qint64>& batch = HttpApi::batchIdsList();
+    const qsizetype before = batch.size();
+    batch.removeIf([&shown](qint64 id) { return !shown.contains(id); });
+    if (selectAll_) selectAll_ = !shown.isEmpty() && selectedIds_.size() == shown.size();
+    if (batch.size() != before) HttpApi::emitCount();
+}
+
+void DeviceListState::tick(qint64 id, bool ticked) {
+    QList<qint64>& batch = HttpApi::batchIdsList();
+    if (ticked) {
+        if (!selectedIds_.contains(id)) selectedIds_.append(id);
+        for (const Item& item : HttpApi::printerAllList())
+            if (item.deviceRecord.id == id && item.status == 1 && !batch.contains(id)) batch.append(id);
+    } else {
+        selectedIds_.removeAll(id);
+        batch.removeAll(id);
+    }
+    HttpApi::emitCount();
+    const QList<qint64> shown = shownIds();
+    selectAll_ = !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [this](qint64 s) { return selectedIds_.contains(s); });
+    emit changed();
+}
+
+void DeviceListState::tickAll(bool ticked) {
+    QList<qint64>& batch = HttpApi::batchIdsList();
+    const QList<qint64> shown = shownIds();
+    if (ticked) {
+        selectedIds_ = shown;
+        for (Item& item : HttpApi::printerAllList()) {
+            const qint64 id = item.deviceRecord.id;
+            item.checked = shown.contains(id);
+            if (item.checked && item.status == 1 && !batch.contains(id)) batch.append(id);
+        }
+    } else {
+        for (Item& item : HttpApi::printerAllList()) item.checked = false;
+        batch = QList<qint64>();
+        selectedIds_ = QList<qint64>();
+    }
+    selectAll_ = ticked;
+    HttpApi::emitCount();
+    emit changed();
+}
+
+QCoro::Task<void> DeviceListState::refresh() {
+    const int session = session_reset::generation();
+    OverlayHost::showLoading(molv::tr(QStringLiteral("checkingConnectStatus")));
+    selectAll_ = false;
+    groups_.clear();
+    results_.clear();
+    HttpApi::printerAllList().clear();
+    selectedIds_ = HttpApi::batchIdsList();
+    emit changed();
+    co_await check_status::openIsolate();
+    // The check's count event reloads a shown page; a closed page must find the rows too.
+    if (session == session_reset::generation()) co_await getDeviceList();
+    emit changed();
+    OverlayHost::dismissLoading();
+}
+
+QCoro::Task<void> DeviceListState::deleteSelected() {
+    const auto& user = currentUser();
+    if (busy_ || !user || user->addDelFlag != 1 || selectedIds_.isEmpty()) co_return;
+    const int session = session_reset::generation();
+    const QList<qint64> ids = selectedIds_;
+    {
+        BusyGuard busy(busy_);
+        for (const qint64 id : ids) {
+            const QString handle = HttpApi::printerIdMap().value(id);
+            if (!handle.isEmpty()) co_await promise::printerClose(handle);
+        }
+        TbDeviceWhereInput where;
+        where.id = IntFilter{std::vector<std::int64_t>(ids.begin(), ids.end())};
+        const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+        bool deleted = true;
+        try {
+            co_await client->tbDevice().deleteMany(where);
+        } catch (const std::exception& e) {
+            log::debugLog(e);
+            deleted = false;
+        }
+        if (!deleted || session != session_reset::generation()) co_return;
+        // At once, not at the refresh's check: a closed handle left in the lists fails the next connect.
+        for (const qint64 id : ids) {
+            selectedIds_.removeAll(id);
+            HttpApi::batchIdsList().removeAll(id);
+            HttpApi::connectIdsList().removeAll(id);
+            HttpApi::printerIdMap().remove(id);
+        }
+    }
+    detach(refresh());
+}
+
+QCoro::Task<void> DeviceListState::connectDevice() {
+    if (busy_) co_return;
+    if (selectedIds_.isEmpty()) {
+        showToast(molv::tr(QStringLiteral("selectDevice")));
+        co_return;
+    }
+    const QList<Item> ticked = tickedItems(selectedIds_);
+    if (ticked.isEmpty()) {
+        showToast(molv::tr(QStringLiteral("selectDevice")));
+        co_return;
+    }
+    const QString model = ticked.first().deviceRecord.model;
+    for (const Item& item : ticked)
+        if (item.deviceRecord.model != model) {
+            showToast(molv::tr(QStringLiteral("selectSameModel")));
+            co_return;
+        }
+    if (!HttpApi::connectIdsList().isEmpty()) {
+        const qint64 first = HttpApi::connectIdsList().first();
+        for (const Item& item : HttpApi::printerAllList())
+            if (item.deviceRecord.id == first && item.deviceRecord.model != model) {
+                showToast(molv::tr(QStringLiteral("connectSame")));
+                co_return;
+            }
+    }
+    OverlayHost::showLoading(molv::tr(QStringLiteral("connecting")));
+    QList<Item> toOpen;
+    for (const Item& item : ticked)
+        if (item.status == 0 && !HttpApi::connectIdsList().contains(item.deviceRecord.id)) toOpen.append(item);
+    if (toOpen.isEmpty()) {
+        OverlayHost::dismissLoading();
+        showToast(molv::tr(QStringLiteral("allConnected")));
+        co_return;
+    }
+    const int session = session_reset::generation();
+    {
+        BusyGuard busy(busy_);
+        std::vector<QCoro::Task<void>> tasks;
+        for (const Item& item : toOpen) tasks.push_back(openAsyncTask(this, item, session));
+        for (auto& task : tasks) co_await std::move(task);
+    }
+    OverlayHost::dismissLoading();
+    if (session != session_reset::generation()) co_return;
+    emit resultsReady();
+    HttpApi::emitCount();
+    emit changed();
+}
+
+QCoro::Task<void> DeviceListState::closeDevice() {
+    if (busy_) co_return;
+    if (selectedIds_.isEmpty()) {
+        showToast(molv::tr(QStringLiteral("selectDevice")));
+        co_return;
+    }
+    QList<Item> toClose;
+    for (const Item& item : tickedItems(selectedIds_))
+        if (item.status == 1) toClose.append(item);
+    if (toClose.isEmpty()) co_return;
+    const int session = session_reset::generation();
+    {
+        BusyGuard busy(busy_);
+        std::vector<QCoro::Task<void>> tasks;
+        for (const Item& item : toClose) tasks.push_back(closeAsyncTask(this, item, session));
+        for (auto& task : tasks) co_await std::move(task);
+    }
+    if (session != session_reset::generation()) co_return;
+    emit resultsReady();
+    HttpApi::emitCount();
+    emit changed();
+}
+
+void DeviceListState::clearResults() {
+    results_.clear();
+    emit changed();
+}
+
+void DeviceListState::reset() {
+    selectedIds_.clear();
+    selectAll_ = false;
+    groups_.clear();
+    results_.clear();
+    ++loads_;
+    emit changed();
+}
+
+void DeviceListState::addResult(InfoItem row) {
+    results_.append(std::move(row));
+}
+
+void DeviceListState::setItemStatus(qint64 id, int status) {
+    // Until the next load the row shows what a load would make of the device state.
+    const QString stored = HttpApi::printerIdStatusMap().value(id);
+    const QString text = status != 1 ? QString() : stored.isEmpty() ? QStringLiteral("connected") : stored;
+    auto update = [&](Item& item) {
+        if (item.deviceRecord.id != id) return;
+        item.status = status;
+        item.statusText = text;
+    };
+    for (Item& item : HttpApi::printerAllList()) update(item);
+    for (Group& group : groups_)
+        for (Item& item : group.items) update(item);
+}
+
+QCoro::Task<QString> DeviceListState::readPrinterStatus(QString handle) {
+    if (handle.isEmpty()) co_return QString();
+    const Json reply = co_await promise::getResponseData(handle, custom_instruction::getVal(QStringLiteral("printer_status")), true, 1);
+    OverlayHost::dismissLoading();
+    if (reply.is_object() && replyCode(reply) == 0) {
+        const QString status = printer_info::shortStatus(printer_info::analysisPrinterStatusValue(replyText(reply, "data")));
+        LogUtils::d(QStringLiteral("***readPrinterStatus*** printStatus->") + status);
+        const bool normal = status.isEmpty() || status == molv::tr(QStringLiteral("normal")) ||
+                            status == molv::tr(QStringLiteral("connected"));
+        // Stored as the key, so that the table shows it in the language of the moment.
+        co_return normal ? QStringLiteral("connected") : status;
+    }
+    showToast(molv::tr(QStringLiteral("readStatus")) + molv::tr(QStringLiteral("readFileFail")));
+    co_return QStringLiteral("connected");
+}
+
+QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session) {
+    const qint64 id = item.deviceRecord.id;
+    const QString name = item.deviceRecord.name;
+    QString handle;
+    InfoItem row;
+    try {
+        LogUtils::d(QStringLiteral("********openAsyncTask******** check service ") + name);
+        if (!(co_await AiChannel::instance().getServiceStatus())) co_await AiChannel::instance().InstallService();
+        LogUtils::d(QStringLiteral("********openAsyncTask******** open ") + name);
+        const Json reply = co_await promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord));
+        const int code = reply.is_object() ? replyCode(reply) : -1;
+        if (!reply.is_object()) {
+            row = InfoItem{QString(), molv::tr(QStringLiteral("openService"))};
+        } else if (code != 0 && code != 715) {
+            state->setItemStatus(id, 0);
+            row = InfoItem{name, error_text::errorCode(reply["code"])};
+        } else {
+            handle = replyText(reply, "printerid");
+            co_await promise::setDelayTime(handle);
+            LogUtils::d(QStringLiteral("********openAsyncTask******** read version ") + name);
+            const SnVersion version = co_await read_data::getSnVersion(item.deviceRecord.model, handle);
+            if (version.version.isEmpty()) {
+                LogUtils::d(QStringLiteral("********openAsyncTask******** get Version fail,then close printer"));
+                detach(promise::printerClose(handle));
+                handle.clear();
+                row = InfoItem{name, molv::tr(QStringLiteral("获取版本号失败"))};
+            } else {
+                const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+                TbDeviceUpdateInput data;
+                data.version = NullableStringFieldUpdateOperationsInput{version.version};
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    QString failure;
+                    try {
+                        co_await client->tbDevice().update(data, TbDeviceWhereUniqueInput{id});
+                    } catch (const std::exception& e) {
+                        failure = redact::errorText(QString::fromUtf8(e.what()));
+                    }
+                    if (failure.isEmpty()) break;
+                    LogUtils::d(QStringLiteral("********openAsyncTask******** Start Update DB err :") + failure);
+                }
+                const QString status = co_await DeviceListState::readPrinterStatus(handle);
+                if (session != session_reset::generation()) {
+                    // Opened for a session that has ended: it belongs to nobody now.
+                    detach(promise::printerClose(handle));
+                    co_return;
+                }
+                HttpApi::printerIdMap().insert(id, handle);
+                HttpApi::printerIdStatusMap().insert(id, status);
+                if (!HttpApi::connectIdsList().contains(id)) HttpApi::connectIdsList().append(id);
+                if (state->selectedIds().contains(id) && !HttpApi::batchIdsList().contains(id)) HttpApi::batchIdsList().append(id);
+                state->setItemStatus(id, 1);
+                handle.clear();
+                row = InfoItem{name, molv::tr(QStringLiteral("connectSuccess"))};
+                log::debugLog(name + row.msg);
+            }
+        }
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("********openAsyncTask******** catch err------------- ") + redact::errorText(QString::fromUtf8(e.what())));
+        // A printer this task opened is not left open behind a failed connect.
+        if (!handle.isEmpty()) detach(promise::printerClose(handle));
+        row = InfoItem{QString(), redact::errorText(QString::fromUtf8(e.what()))};
+    }
+    if (session == session_reset::generation()) state->addResult(row);
+}
+
+QCoro::Task<void> closeAsyncTask(DeviceListState* state, Item item, int session) {
+    const qint64 id = item.deviceRecord.id;
+    const QString handle = HttpApi::printerIdMap().value(id);
+    if (handle.isEmpty()) co_return;
+    LogUtils::d(QStringLiteral("********closeAsyncTask******** close ") + item.deviceRecord.name);
+    const Json reply = co_await promise::printerClose(handle);
+    if (session != session_reset::generation()) co_return;
+    if (!reply.is_object()) {
+        state->addResult(InfoItem{QString(), molv::tr(QStringLiteral("openService"))});
+        co_return;
+    }
+    state->setItemStatus(id, 0);
+    HttpApi::connectIdsList().removeAll(id);
+    HttpApi::batchIdsList().removeAll(id);
+    HttpApi::printerIdMap().remove(id);
+    const int code = replyCode(reply);
+    state->addResult(InfoItem{item.deviceRecord.name, code == 0 ? molv::tr(QStringLiteral("closeSuccess")) : error_text::errorCode(reply["code"])});
+}
+
+} // namespace molv

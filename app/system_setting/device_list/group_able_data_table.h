@@ -1,0 +1,90 @@
+// The device list's table: a Qt model over the state's groups (a header row per group, then one
+// row per printer, six columns) and its view, whose first column title carries the select-all
+// check box. No widget per row.
+#pragma once
+#include "app/system_setting/device_list/group.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+
+class QCheckBox;
+
+namespace molv {
+
+class DeviceListState;
+
+namespace device_table {
+// "USB" for interface 0, "COM" for 1, else "IP: " and the address.
+QString interfaceText(const TbDevice& row);
+// The status cell's translation key: "noConnected" unless connected, else the status text.
+QString statusKey(const Item& item);
+} // namespace device_table
+
+class DeviceTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static inline const QStringList columnKeys{QStringLiteral("status"), QStringLiteral("name"), QStringLiteral("model"),
+                                               QStringLiteral("interface"), QStringLiteral("serialNumber"),
+                                               QStringLiteral("version")};
+
+    explicit DeviceTableModel(DeviceListState* state, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    bool isGroupRow(int row) const;
+    // The printer of a row, or nullptr for a group row.
+    const Item* itemAt(int row) const;
+    // The row of a printer id, or -1.
+    int rowOf(qint64 id) const;
+
+private:
+    void reload();
+    struct Row {
+        int group;
+        int item;  // -1: the group's header row
+    };
+    DeviceListState* state_;
+    QList<Group> groups_;
+    QList<Row> rows_;
+};
+
+class SelectAllHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit SelectAllHeader(DeviceListState* state, QWidget* parent = nullptr);
+    // The select-all check box in the first section.
+    QCheckBox* box() const { return box_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void follow();
+    void placeBox();
+    DeviceListState* state_;
+    QCheckBox* box_ = nullptr;
+};
+
+class GroupAbleDataTable : public QTableView {
+    Q_OBJECT
+public:
+    explicit GroupAbleDataTable(DeviceListState* state, QWidget* parent = nullptr);
+    DeviceTableModel* tableModel() const { return model_; }
+    SelectAllHeader* selectAllHeader() const { return header_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutRows();
+    DeviceTableModel* model_;
+    SelectAllHeader* header_;
+};
+
+} // namespace molv

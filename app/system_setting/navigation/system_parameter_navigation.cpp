@@ -1,0 +1,99 @@
+#include "app/system_setting/navigation/system_parameter_navigation.h"
+
+#include "app/system_setting/device_list/device_list.h"
+#include "app/system_setting/device_list/device_list_state.h"
+#include "app/system_setting/navigation/menu_list.h"
+#include "app/system_setting/navigation/parameter_type_bloc.h"
+#include "app/system_setting/navigation/setting_pages.h"
+#include "app/widgets/alert_dialog.h"
+#include "app/widgets/info_list.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/provider.h"
+
+#include <QHBoxLayout>
+#include <algorithm>
+
+namespace molv {
+
+PageArea::PageArea(QList<MenuMap> pages, QWidget* parent) : QStackedWidget(parent), pages_(std::move(pages)) {
+    std::sort(pages_.begin(), pages_.end(), [](const MenuMap& a, const MenuMap& b) { return a.index < b.index; });
+}
+
+QWidget* PageArea::pageWidget(int index) const {
+    return made_.value(index).data();
+}
+
+void PageArea::jumpToPage(int index) {
+    if (index < 0 || index >= pages_.size()) return;
+    if (index == current_ && made_.value(index)) return;
+    if (current_ >= 0 && current_ != index && !pages_[current_].keepAlive) {
+        if (QWidget* old = made_.take(current_)) {
+            removeWidget(old);
+            old->deleteLater();
+        }
+    }
+    current_ = index;
+    QWidget* page = made_.value(index);
+    if (!page) {
+        page = pages_[index].page ? pages_[index].page() : new QWidget;
+        made_.insert(index, page);
+        addWidget(page);
+    }
+    setCurrentWidget(page);
+}
+
+QWidget* SystemParameterNavigation::makePage(const QString& key) {
+    if (key == QLatin1String("deviceList")) return new DeviceList;
+    if (key == QLatin1String("basicSet")) return new BasicSettingForm;
+    if (key == QLatin1String("user")) return new UserPlaceholder;
+    return new SettingPlaceholder(key);
+}
+
+SystemParameterNavigation::SystemParameterNavigation(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("systemParameterNavigation"));
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, Qt::white);
+    setPalette(ground);
+    state_ = new SystemParameterNavigationState(
+        [](const QString& key) { return std::function<QWidget*()>([key] { return SystemParameterNavigation::makePage(key); }); },
+        this);
+    bloc_ = new ParameterTypeBloc(this);
+    provider::provide(this, bloc_);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    menuList_ = new MenuList(state_->currentIndex(), &state_->shownEntries(), [this](int index) { state_->onTap(index); }, this);
+    row->addWidget(menuList_);
+    pageArea_ = new PageArea(state_->entries(), this);
+    row->addWidget(pageArea_, 1);
+    pageArea_->jumpToPage(0);
+
+    connect(state_, &SystemParameterNavigationState::pageChanged, this, [this](int index) {
+        pageArea_->jumpToPage(index);
+        menuList_->setCurrentIndex(index);
+        menuList_->rebuild();
+    });
+    connect(state_, &SystemParameterNavigationState::menuChanged, menuList_, &MenuList::rebuild);
+    connect(&DeviceListState::instance(), &DeviceListState::resultsReady, this, &SystemParameterNavigation::showResults);
+}
+
+SystemParameterNavigation::~SystemParameterNavigation() {
+    bloc_->close();
+}
+
+bool SystemParameterNavigation::isShown() const {
+    const Navigator* nav = Navigator::of(this);
+    return isVisible() && (!nav || nav->topPage() == this);
+}
+
+void SystemParameterNavigation::showResults() {
+    DeviceListState& list = DeviceListState::instance();
+    // A task that ended while the shell was gone or covered shows nothing; its rows wait for the
+    // next refresh to clear them.
+    if (!isShown() || list.results().isEmpty()) return;
+    showCustomDialog(this, new InfoList(list.results()), [] { DeviceListState::instance().clearResults(); });
+}
+
+} // namespace molv

@@ -1,0 +1,63 @@
+#include "app/system_setting/navigation/system_parameter_navigation_state.h"
+
+#include "app/authentication/current_user.h"
+#include "app/system_setting/read_dpi_by_config.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/system_config.h"
+#include "platform/engine/detach.h"
+
+#include <QPointer>
+
+namespace molv {
+
+SystemParameterNavigationState::SystemParameterNavigationState(PageFor pageFor, QObject* parent)
+    : QObject(parent), entries_(menu_map::allEntries(pageFor)) {
+    updateMenuMap();
+    subscription_ = HttpApi::connectPrinterCount().listen([self = QPointer<SystemParameterNavigationState>(this)](int n) {
+        if (self) detach(self->onCount(n));
+    });
+}
+
+QStringList SystemParameterNavigationState::shownKeys() const {
+    QStringList keys;
+    for (const MenuMap& entry : shown_) keys << entry.key;
+    return keys;
+}
+
+void SystemParameterNavigationState::updateMenuMap() {
+    molv::updateMenuMap(shown_, entries_, menu_map::menuKeys(lastCount_, system_config::currentModelConfig(), currentUser()));
+}
+
+void SystemParameterNavigationState::onTap(int index) {
+    currentIndex_ = index;
+    emit pageChanged(index);
+}
+
+QCoro::Task<void> SystemParameterNavigationState::onCount(int n) {
+    const int last = lastCount_;
+    LogUtils::d(QStringLiteral("menu 监听打印机数量变化 ((event)> %1,已连接数量为%2").arg(n).arg(last));
+    if (last == 0 && n > 0) system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
+    if (n == 0) {
+        currentIndex_ = 0;
+        emit pageChanged(0);
+    }
+    // Stored before the read is awaited: an event that comes meanwhile compares with this count,
+    // and a read that ends after a later event must not bring its older count back.
+    lastCount_ = n;
+    if (n != last && n >= 1) {
+        LogUtils::d(QStringLiteral("menu 监听打印机数量变化 实际有变化 _connectedPrinterCount-》%1 event->%2").arg(last).arg(n));
+        const int read = ++reads_;
+        const QList<qint64>& batch = HttpApi::batchIdsList();
+        const QString handle = batch.isEmpty() ? QString() : HttpApi::printerIdMap().value(batch.first());
+        QPointer<SystemParameterNavigationState> self(this);
+        const QString dpi = co_await readDpiByConfig(handle);
+        // A later handler's own read overtakes this one, which then writes nothing.
+        if (!self || read != self->reads_) co_return;
+        HttpApi::connectedPrinterDpi() = dpi;
+        LogUtils::d(QStringLiteral("menu 监听打印机数量变化 connectedPrinterDpi-》") + dpi);
+    }
+    updateMenuMap();
+    emit menuChanged();
+}
+
+} // namespace molv

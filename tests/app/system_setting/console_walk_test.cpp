@@ -1,0 +1,155 @@
+// A walk through the console as the operator meets it: the login page, the seeded administrator,
+// the settings shell over the simulated fleet of ./run, a connect from the table, every offered
+// menu entry, and the log-out.
+#include "tests/app/system_setting/console_fixture.h"
+
+#include "app/login/login_bloc.h"
+#include "app/login/login_page.h"
+#include "app/system_setting/device_list/device_list.h"
+#include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/navigation/menu_list.h"
+#include "app/system_setting/navigation/system_parameter_navigation.h"
+#include "app/tool/app_preferences.h"
+#include "app/widgets/alert_dialog.h"
+#include "app/widgets/ins_button.h"
+#include "app/widgets/input_widget.h"
+#include "platform/device_service/printer_fixture.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace molv {
+namespace {
+
+// The first-run step of ./run writes the settings and prints the initial password once.
+QString firstRun(const QString& settingsFile) {
+    QProcess script;
+    script.start(QStringLiteral("bash"), {QStringLiteral(MOLV_TEST_SOURCE_DIR "/scripts/first_run.sh"), settingsFile});
+    if (!script.waitForFinished(30000)) return {};
+    const QString out = QString::fromUtf8(script.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("password is: (\\S+) ")).match(out);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+class ConsoleWalk : public ::testing::Test {
+protected:
+    ConsoleWalk() {
+        auto& s = Settings::instance();
+        password = firstRun(dir.file("settings.ini"));
+        s.load(dir.file("settings.ini"));
+        s.setTimeoutMs("navigatorTransition", 0);
+        s.setTimeoutMs("firstRunCheck", 600000);
+        for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
+            s.setTimeoutMs(QLatin1String(name), 3000);
+        AppPreferences::init();
+        LogUtils::resetForTests();
+        LogUtils::init();
+        test::useBuiltTranslations();
+        test::installEngine(dir.path());
+        test::startConsole(dir);
+        for (const sim::Printer& p : sim::loadPrinters(MOLV_TEST_SOURCE_DIR "/assets/sim/printers.json")) sim.addPrinter(p);
+        s.setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
+        setToastHandler([this](const QString& t) { toasts << t; });
+        nav.resize(1280, 720);
+        nav.setRouteGenerator(&UnitRouter::generateRoute);
+        Constant::globalNavKey().attach(&nav);
+        OverlayHost::setHost(&nav);
+        CurrentUser::clearForTests();
+    }
+    ~ConsoleWalk() override {
+        nav.replaceStack({});
+        QCoreApplication::processEvents();
+        if (DataBaseInfo::prisma()) test::await(DataBaseInfo::prisma()->disconnect());
+        DataBaseInfo::setPrisma(nullptr);
+        OverlayHost::setHost(nullptr);
+        sim.stop();
+        setToastHandler({});
+        test::stopConsole();
+        LogUtils::resetForTests();
+    }
+    bool logIn() {
+        nav.replaceStack({"login"});
+        nav.show();
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<LoginPage*>(nav.topPage());
+        if (!page) return false;
+        InputWidget* password = page->form()->passwordInput();
+        password->field()->selectAll();
+        QTest::keyClicks(password->field(), this->password);
+        QSignalSpy finished(page->bloc(), &LoginBloc::submissionFinished);
+        page->form()->submitButton()->click();
+        if (finished.isEmpty() && !finished.wait(90000)) return false;
+        return finished.first().first().toBool();
+    }
+    void storePrinter(const std::string& id, int interface) {
+        const sim::Printer p = sim.printer(id);
+        TbDeviceCreateInput row;
+        row.groupId = 1;
+        row.name = QString::fromStdString(p.name);
+        row.model = QString::fromStdString(p.model);
+        row.interface = interface;
+        row.sn = QString::fromStdString(p.sn);
+        if (interface == 1) row.serialNumber = QString::fromStdString(p.serialPort);
+        if (interface >= 2) {
+            row.ip = QString::fromStdString(p.ip);
+            row.port = QString::number(p.port);
+        }
+        test::await(DataBaseInfo::prisma()->tbDevice().create(row));
+    }
+
+    test::ProgramDir dir;
+    QString password;
+    sim::DeviceSimulator sim;
+    Navigator nav;
+    QStringList toasts;
+};
+
+TEST_F(ConsoleWalk, LogInConnectOneModelVisitEveryEntryLogOut) {
+    ASSERT_EQ(password.size(), 12);
+    ASSERT_TRUE(logIn());
+    auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    ASSERT_NE(shell, nullptr);
+    storePrinter("label-com", 1);
+    storePrinter("label-net-2", 2);
+    storePrinter("receipt-net", 3);
+    // The group dialog's road to a refresh: here the refresh button.
+    auto* page = qobject_cast<DeviceList*>(shell->pageArea()->pageWidget(0));
+    ASSERT_NE(page, nullptr);
+    page->onTool(3);
+    QTRY_COMPARE(DeviceListState::instance().shownIds().size(), 3);
+    QTRY_VERIFY(!OverlayHost::isLoadingShown());
+
+    DeviceTableModel* model = page->table()->tableModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (const Item* item = model->itemAt(row); item && item->deviceRecord.model == "ML-420T")
+            model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    page->connectButton()->click();
+    QTRY_COMPARE(nav.dialogCount(), 1);
+    EXPECT_EQ(HttpApi::connectIdsList().size(), 2);
+    qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
+    QTRY_VERIFY(shell->state()->shownKeys().contains("basicSet"));
+
+    const QList<MenuMap> offered = shell->state()->shownEntries();
+    for (const MenuMap& entry : offered) {
+        QWidget* row = shell->menuList()->navBar()->row(entry.index);
+        ASSERT_NE(row, nullptr) << entry.key.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, row->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell->pageArea()->page(), entry.index) << entry.key.toStdString();
+        EXPECT_TRUE(shell->menuList()->navBar()->isMarked(entry.index)) << entry.key.toStdString();
+    }
+
+    shell->menuList()->exitButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_NE(qobject_cast<LoginPage*>(nav.topPage()), nullptr);
+    EXPECT_EQ(toasts.last(), "退出成功");
+    EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
+    QTRY_VERIFY(sim.handleOf("label-com").empty() && sim.handleOf("label-net-2").empty());
+}
+
+} // namespace
+} // namespace molv

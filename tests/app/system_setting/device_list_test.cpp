@@ -1,0 +1,334 @@
+// The device list against the simulator and a real store: loading the user's groups, the tick
+// rules, connect and disconnect with their results, refresh, delete and the end of a session.
+#include "tests/app/system_setting/console_fixture.h"
+
+#include "app/request/promise.h"
+#include "app/request/session_reset.h"
+#include "app/system_setting/device_list/device_list.h"
+#include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/navigation/log_out.h"
+#include "app/system_setting/navigation/system_parameter_navigation.h"
+#include "app/widgets/alert_dialog.h"
+#include "app/widgets/info_list.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace molv {
+namespace {
+
+using test::ConsoleTest;
+
+class DeviceListTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        if (IsSkipped()) return;
+        subscription = HttpApi::connectPrinterCount().listen([this](int n) { counts << n; });
+        load();
+    }
+    QList<int> takeCounts() {
+        QCoreApplication::processEvents();
+        return std::exchange(counts, {});
+    }
+    // Connects the ticked printers and gives the result rows.
+    QList<InfoItem> connectTicked() {
+        test::await(list().connectDevice());
+        const QList<InfoItem> rows = list().results();
+        list().clearResults();
+        return rows;
+    }
+    // What the result dialog would show, with its close action.
+    SystemParameterNavigation* openShell() {
+        nav.pushNamed(QStringLiteral("system_setting"));
+        nav.show();
+        QCoreApplication::processEvents();
+        return qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    }
+
+    CountBroadcast::Subscription subscription;
+    QList<int> counts;
+};
+
+TEST_P(DeviceListTest, ShowsTheUsersGroupsAndTheirPrintersOnly) {
+    ASSERT_EQ(list().groups().size(), 2);
+    EXPECT_EQ(list().groups()[0].name, "defaultGroupName");
+    EXPECT_EQ(list().groups()[1].name, "Line 2");
+    EXPECT_EQ(list().shownIds(), ids({"A", "B", "C", "D"}));
+    EXPECT_EQ(HttpApi::printerAllList().size(), 4);
+
+    User nobody = *currentUser();
+    nobody.groupIds = QString();
+    CurrentUser::set(nobody);
+    load();
+    EXPECT_TRUE(list().groups().isEmpty());
+    EXPECT_TRUE(HttpApi::printerAllList().isEmpty());
+}
+
+TEST_P(DeviceListTest, TicksSendTheBatchLengthAndFollowTheShownRows) {
+    takeCounts();
+    tick({"A"});
+    EXPECT_TRUE(HttpApi::batchIdsList().isEmpty()) << "A is not connected";
+    EXPECT_EQ(takeCounts(), QList<int>{0});
+    tick({"B", "C"});
+    EXPECT_FALSE(list().selectAll());
+    tick({"D"});
+    EXPECT_TRUE(list().selectAll()) << "every shown row is ticked; E's group is not shown";
+    list().tick(rows["B"], false);
+    EXPECT_FALSE(list().selectAll());
+    takeCounts();
+
+    list().tickAll(true);
+    EXPECT_EQ(list().selectedIds(), ids({"A", "B", "C", "D"})) << "no tick of a row nobody sees";
+    EXPECT_EQ(takeCounts(), QList<int>{0});
+
+    // A connected printer stays connected when select-all is cleared.
+    list().tickAll(false);
+    tick({"A"});
+    EXPECT_EQ(connectTicked().size(), 1);
+    list().tickAll(true);
+    EXPECT_EQ(HttpApi::batchIdsList(), ids({"A"}));
+    list().tickAll(false);
+    EXPECT_TRUE(HttpApi::batchIdsList().isEmpty());
+    EXPECT_TRUE(list().selectedIds().isEmpty());
+    EXPECT_EQ(HttpApi::connectIdsList(), ids({"A"}));
+    load();
+    EXPECT_EQ(getPrinterInfoById(rows["A"], HttpApi::printerAllList()).statusText, "connected");
+}
+
+TEST_P(DeviceListTest, ThreePrintersOfOneModelConnectInOneDialogAndOneCount) {
+    SystemParameterNavigation* shell = openShell();
+    ASSERT_NE(shell, nullptr);
+    tick({"A", "B", "C"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->state()->lastCount(), 0);
+    takeCounts();
+    test::await(list().connectDevice());
+    EXPECT_EQ(takeCounts(), QList<int>{3});
+    QList<qint64> batch = HttpApi::batchIdsList();
+    std::sort(batch.begin(), batch.end());
+    EXPECT_EQ(batch, ids({"A", "B", "C"})) << "in the order the tasks ended";
+    EXPECT_EQ(HttpApi::connectIdsList().size(), 3);
+    ASSERT_EQ(nav.dialogCount(), 1);
+    auto* rowsShown = nav.topDialog()->findChild<InfoList*>();
+    ASSERT_NE(rowsShown, nullptr);
+    ASSERT_EQ(rowsShown->items().size(), 3);
+    for (const InfoItem& row : rowsShown->items()) EXPECT_EQ(row.msg, "connected") << row.sn.toStdString();
+    EXPECT_EQ(storedRow("B")->version, "V2.1.5") << "the version read is stored";
+    QTRY_COMPARE(shell->state()->shownKeys(),
+                 QStringList({"user", "deviceList", "basicSet", "functionTest", "portSet", "advancedSet", "adminTools", "AutoSet",
+                              "logs", "help"}));
+    EXPECT_EQ(system_config::currentModelConfig()->value("ModelName", ""), "ML-420T");
+    // Closing the dialog empties the results.
+    qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list().results().isEmpty());
+    EXPECT_EQ(nav.dialogCount(), 0);
+}
+
+TEST_P(DeviceListTest, AnOpenThatSaysAlreadyOpenCountsAndOnlyUnconnectedOnesOpen) {
+    // Someone else opened B: the service answers 715 with a new handle.
+    test::await(promise::printerOpen(reconnect::deviceRecordJson(storedRow("B").value())));
+    tick({"A"});
+    ASSERT_EQ(connectTicked().size(), 1);
+    tick({"B"});
+    const int opens = requestCount("PrinterOpen");
+    const QList<InfoItem> rowsShown = connectTicked();
+    ASSERT_EQ(rowsShown.size(), 1);
+    EXPECT_EQ(rowsShown[0], (InfoItem{"Printer B", "connected"}));
+    EXPECT_EQ(requestCount("PrinterOpen"), opens + 1) << "A was connected already";
+    EXPECT_TRUE(HttpApi::connectIdsList().contains(rows["B"]));
+    EXPECT_FALSE(HttpApi::printerIdMap().value(rows["B"]).isEmpty());
+}
+
+TEST_P(DeviceListTest, APrinterWithoutVersionIsClosedAgainAndStaysOut) {
+    sim.updatePrinter("C", [](sim::Printer& p) { p.firmware.clear(); });
+    tick({"C"});
+    const QList<InfoItem> rowsShown = connectTicked();
+    ASSERT_EQ(rowsShown.size(), 1);
+    EXPECT_EQ(rowsShown[0], (InfoItem{"Printer C", "Could not read the firmware version"}));
+    EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
+    EXPECT_TRUE(HttpApi::batchIdsList().isEmpty());
+    QTRY_VERIFY(sim.handleOf("C").empty());
+}
+
+TEST_P(DeviceListTest, TheChecksRefuseInOrder) {
+    test::await(list().connectDevice());
+    tick({"A", "D"});
+    test::await(list().connectDevice());
+    list().tickAll(false);
+    tick({"A"});
+    connectTicked();
+    tick({"D"});
+    list().tick(rows["A"], false);
+    test::await(list().connectDevice());
+    tick({"A"});
+    list().tick(rows["D"], false);
+    test::await(list().connectDevice());
+    EXPECT_EQ(toasts, QStringList({"Tick a printer first", "Tick printers of one model only",
+                                   "Printers of another model are connected", "The ticked printers are connected already"}));
+    EXPECT_EQ(HttpApi::connectIdsList(), ids({"A"}));
+}
+
+TEST_P(DeviceListTest, ASecondPressWhileConnectingDoesNothing) {
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "PrinterOpen", "A", 1, 200});
+    tick({"A", "B"});
+    auto first = list().connectDevice();
+    EXPECT_TRUE(list().isBusy());
+    test::await(list().connectDevice());
+    test::await(list().closeDevice());
+    test::await(std::move(first));
+    EXPECT_FALSE(list().isBusy());
+    EXPECT_EQ(requestCount("PrinterOpen"), 2);
+    EXPECT_EQ(list().results().size(), 2);
+    EXPECT_EQ(HttpApi::connectIdsList().size(), 2);
+}
+
+TEST_P(DeviceListTest, RefreshDropsASilencedPrinterAndKeepsTheConnectedTicks) {
+    tick({"A", "B"});
+    connectTicked();
+    tick({"C"});
+    sim.updatePrinter("B", [](sim::Printer& p) { p.attached = false; });
+    test::await(list().refresh());
+    EXPECT_EQ(HttpApi::connectIdsList(), ids({"A"}));
+    EXPECT_EQ(HttpApi::batchIdsList(), ids({"A"}));
+    EXPECT_FALSE(list().selectedIds().contains(rows["C"])) << "C was ticked but not connected";
+    EXPECT_EQ(list().shownIds().size(), 4);
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+}
+
+TEST_P(DeviceListTest, DisconnectWithAnErrorCodeStillLeavesTheLists) {
+    tick({"A", "B", "C"});
+    list().tick(rows["C"], false);
+    connectTicked();
+    tick({"C"});
+    sim.addFault(sim::Fault{sim::Fault::Kind::Code, "PrinterClose", "A", 1, 0, 500, -308, "ERROR_INVALID_HANDLE"});
+    takeCounts();
+    test::await(list().closeDevice());
+    QList<InfoItem> rowsShown = list().results();
+    std::sort(rowsShown.begin(), rowsShown.end(), [](const InfoItem& a, const InfoItem& b) { return a.sn < b.sn; });
+    ASSERT_EQ(rowsShown.size(), 2) << "C was not connected";
+    EXPECT_EQ(rowsShown[0].sn, "Printer A");
+    EXPECT_NE(rowsShown[0].msg, "disconnected");
+    EXPECT_EQ(rowsShown[1], (InfoItem{"Printer B", "disconnected"}));
+    EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
+    EXPECT_TRUE(HttpApi::printerIdMap().isEmpty());
+    EXPECT_TRUE(HttpApi::printerIdStatusMap().contains(rows["A"]));
+    EXPECT_EQ(list().selectedIds().size(), 3) << "the ticks stay";
+    EXPECT_EQ(takeCounts(), QList<int>{0});
+}
+
+TEST_P(DeviceListTest, DeletingAConnectedPrinterLetsTheNextConnectWork) {
+    tick({"A"});
+    connectTicked();
+    test::await(list().deleteSelected());
+    EXPECT_FALSE(storedRow("A").has_value());
+    EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
+    EXPECT_TRUE(HttpApi::printerIdMap().isEmpty());
+    QTRY_VERIFY(!OverlayHost::isLoadingShown());
+    QTRY_COMPARE(list().shownIds(), ids({"B", "C", "D"}));
+    tick({"B"});
+    const QList<InfoItem> rowsShown = connectTicked();
+    ASSERT_EQ(rowsShown.size(), 1);
+    EXPECT_EQ(rowsShown[0].msg, "connected");
+
+    // Without the right nothing is deleted, whatever the page showed.
+    User plain = *currentUser();
+    plain.addDelFlag = 0;
+    CurrentUser::set(plain);
+    test::await(list().deleteSelected());
+    EXPECT_TRUE(storedRow("B").has_value());
+}
+
+TEST_P(DeviceListTest, ASessionsWorkWritesNothingIntoTheNext) {
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "PrinterOpen", "A", 1, 200});
+    tick({"A"});
+    auto running = list().connectDevice();
+    session_reset::closeAndEmpty();
+    test::await(std::move(running));
+    EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
+    EXPECT_TRUE(HttpApi::printerIdMap().isEmpty());
+    EXPECT_TRUE(list().results().isEmpty());
+    EXPECT_TRUE(list().selectedIds().isEmpty());
+    QTRY_VERIFY(sim.handleOf("A").empty());
+}
+
+TEST_P(DeviceListTest, LogOutLeavesTheNextUserNoTicksOrPages) {
+    SystemParameterNavigation* shell = openShell();
+    tick({"A", "B"});
+    test::await(list().connectDevice());
+    QTRY_VERIFY(shell->state()->shownKeys().contains("basicSet"));
+    nav.closeDialog(nav.topDialog());
+    // The log-out stops the store client in use; this test's store serves the next login.
+    const std::shared_ptr<AppPrismaClient> kept = DataBaseInfo::prisma();
+    DataBaseInfo::setPrisma(std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString()));
+    log_out::logOut(shell);
+    DataBaseInfo::setPrisma(kept);
+    EXPECT_EQ(toasts.last(), "退出成功");
+    EXPECT_TRUE(HttpApi::batchIdsList().isEmpty());
+    EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
+    EXPECT_TRUE(list().selectedIds().isEmpty());
+    EXPECT_FALSE(list().selectAll());
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(nav.topPage()->objectName(), "loginPage");
+    EXPECT_TRUE(currentUser().has_value()) << "the row stays until the next login";
+    QTRY_VERIFY(sim.handleOf("A").empty() && sim.handleOf("B").empty());
+
+    nav.replaceStack({QStringLiteral("system_setting")});
+    QCoreApplication::processEvents();
+    auto* next = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->state()->shownKeys(), QStringList({"user", "deviceList", "AutoSet", "logs", "help"}));
+    QTRY_COMPARE(list().shownIds().size(), 4);
+    EXPECT_TRUE(list().selectedIds().isEmpty());
+}
+
+TEST_P(DeviceListTest, TheTableShowsGroupsAndCellsAndTicksThroughTheModel) {
+    tick({"A"});
+    connectTicked();
+    DeviceList page;
+    page.resize(1000, 600);
+    DeviceTableModel* model = page.table()->tableModel();
+    // The page's own load brings the stored version.
+    QTRY_COMPARE(model->index(model->rowOf(rows["A"]), 5).data().toString(), QStringLiteral("V2.1.4"));
+    EXPECT_EQ(model->rowCount(), 6);
+    EXPECT_TRUE(model->isGroupRow(0));
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Default group");
+    const int a = model->rowOf(rows["A"]);
+    const int b = model->rowOf(rows["B"]);
+    EXPECT_EQ(model->index(a, 0).data().toString(), "Connected");
+    EXPECT_EQ(model->index(b, 0).data().toString(), "Not connected");
+    EXPECT_EQ(model->index(a, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(model->index(a, 3).data().toString(), "USB");
+    EXPECT_EQ(model->index(a, 4).data().toString(), "SN-A");
+    model->setData(model->index(b, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(list().selectedIds(), ids({"A", "B"}));
+    QCheckBox* all = page.table()->selectAllHeader()->box();
+    EXPECT_FALSE(all->isChecked());
+    all->click();
+    EXPECT_EQ(list().selectedIds().size(), 4);
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_EQ(page.toolIds(), QList<int>({1, 2, 3}));
+
+    TbDevice com;
+    com.interface = 1;
+    TbDevice net;
+    net.interface = 2;
+    net.ip = QStringLiteral("10.0.0.7");
+    EXPECT_EQ(device_table::interfaceText(com), "COM");
+    EXPECT_EQ(device_table::interfaceText(net), "IP: 10.0.0.7");
+    net.ip.reset();
+    EXPECT_EQ(device_table::interfaceText(net), "IP: ");
+
+    User plain = *currentUser();
+    plain.addDelFlag = 0;
+    CurrentUser::set(plain);
+    DeviceList restricted;
+    EXPECT_EQ(restricted.toolIds(), QList<int>({3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, DeviceListTest, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql), test::providerName);
+
+} // namespace
+} // namespace molv

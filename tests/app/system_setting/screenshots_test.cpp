@@ -1,0 +1,44 @@
+// Pictures of the settings shell for review: the device list with groups, a connected printer and
+// the full menu, and the connect result dialog, in English, Chinese and Russian.
+#include "tests/app/system_setting/console_fixture.h"
+
+#include "app/system_setting/navigation/system_parameter_navigation.h"
+#include "app/widgets/alert_dialog.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace molv {
+namespace {
+
+class ShellScreenshots : public test::ConsoleTest {};
+
+TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
+    const QString out = QStringLiteral(MOLV_TEST_BIN_DIR "/../screenshots");
+    QDir().mkpath(out);
+    nav.pushNamed(QStringLiteral("system_setting"));
+    auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    ASSERT_NE(shell, nullptr);
+    nav.show();
+    QTRY_COMPARE(DeviceListState::instance().shownIds().size(), 4);
+    DeviceListState::instance().tick(rows["A"], true);
+    for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
+        Translator::instance().setLocale(locale);
+        test::await(DeviceListState::instance().connectDevice());
+        ASSERT_EQ(nav.dialogCount(), 1) << locale.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/connect_result_%2.png").arg(out, locale)));
+        qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
+        QTRY_VERIFY(shell->state()->shownKeys().contains("printerInfo"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/shell_device_list_%2.png").arg(out, locale)));
+        test::await(DeviceListState::instance().closeDevice());
+        qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
+        QTRY_COMPARE(shell->state()->lastCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ShellScreenshots, testing::Values(PrismaProvider::sqlite), test::providerName);
+
+} // namespace
+} // namespace molv
