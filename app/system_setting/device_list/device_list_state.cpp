@@ -10,7 +10,7 @@
 #include "app/request/reconnect.h"
 #include "app/request/session_reset.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
-#include "app/system_setting/printer_info/printer_status.h"
+#include "app/tool/printer_status.h"
 #include "app/tool/custom_instruction.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"

@@ -1,6 +1,6 @@
 // One printer group of the device list's table: the group's name and its printer rows.
 #pragma once
-#include "app/system_setting/device_list/item.h"
+#include "app/models/item.h"
 
 #include <QList>
 #include <QString>

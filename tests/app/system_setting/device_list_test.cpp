@@ -4,6 +4,7 @@
 
 #include "app/request/promise.h"
 #include "app/request/session_reset.h"
+#include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/system_setting/navigation/log_out.h"
@@ -326,6 +327,20 @@ TEST_P(DeviceListTest, TheTableShowsGroupsAndCellsAndTicksThroughTheModel) {
     CurrentUser::set(plain);
     DeviceList restricted;
     EXPECT_EQ(restricted.toolIds(), QList<int>({3}));
+}
+
+TEST_P(DeviceListTest, TheGroupButtonOpensTheGroupDialogOverTheShell) {
+    SystemParameterNavigation* shell = openShell();
+    ASSERT_NE(shell, nullptr);
+    auto* page = shell->findChild<DeviceList*>();
+    ASSERT_NE(page, nullptr);
+    auto* button = page->findChild<QWidget*>(QStringLiteral("addNewGroup"));
+    ASSERT_NE(button, nullptr);
+    const int before = nav.dialogCount();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nav.dialogCount(), before + 1);
+    EXPECT_NE(qobject_cast<AddGroup*>(nav.topDialog()), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, DeviceListTest, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql), test::providerName);
