@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and ./run need. Idempotent: quiet when all are there.
+# Installs the Debian packages that the build, the tests and ./run need; with "fuzz", also those of
+# scripts/fuzz.sh (clang and its libFuzzer). Idempotent: quiet when all are there.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +14,7 @@ PACKAGES=(
   fonts-noto-cjk
   g++-mingw-w64-x86-64 wine wine64
 )
+if [ "${1:-}" = "fuzz" ]; then PACKAGES+=(clang-14 libclang-rt-14-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -137,6 +137,8 @@ QString setKey(int keyID, int keyLength, int keyType, int keyScalerType, int key
     int length = keyLength;
     switch (keyType) {
     case 1:
+        // The length travels in one byte; a larger one would also pad the value to that size.
+        if (keyLength < 0 || keyLength > 0xFF) throw CodecError("the key length does not fit its byte");
         valueHex = hex_transfer::strToHexString(value, keyLength);
         break;
     case 2:

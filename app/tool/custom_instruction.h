@@ -17,7 +17,8 @@ QString setVal(const QString& valID, const QString& value);
 QString doCommand(const QString& name);
 QString doSpecialCommand(const QString& first, const QString& second, const QString& third);
 QString getKey(int keyID, int keyType, int keyLength);
-// Throws CodecError when the value cannot be encoded for the key type and scaler.
+// Throws CodecError when the value cannot be encoded for the key type and scaler, or a text key's
+// length does not fit its byte (0-255).
 QString setKey(int keyID, int keyLength, int keyType, int keyScalerType, int keyScalerParam, const QString& value);
 
 } // namespace molv::custom_instruction

@@ -55,7 +55,9 @@ TEST_F(HomeStateTest, RepositoryPublishesOnlyRealChanges) {
         test::HomeFixture::settle();
         EXPECT_EQ(published.size(), before + (s.publishes ? 1 : 0)) << s.step;
         EXPECT_EQ(repo().options()->keyword, QString::fromUtf8(s.keyword)) << s.step;
-        if (s.publishes) EXPECT_EQ(published.last(), repo().options()) << s.step;
+        if (s.publishes) {
+            EXPECT_EQ(published.last(), repo().options()) << s.step;
+        }
     }
     EXPECT_EQ(repo().options()->mode, HomeProductFilterMode::price);
 }

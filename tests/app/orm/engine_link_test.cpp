@@ -101,8 +101,11 @@ TEST_F(RecordingEngine, SendsTheExactTexts) {
         "mutation {executeRaw(query: \"CREATE TABLE \\\"x\\\" (id INTEGER);\\n\", parameters: \"[]\")}",
     };
     EXPECT_EQ(queries(), expected);
-    for (const json& r : records())
-        if (r.contains("authorization")) EXPECT_EQ(r["authorization"], "Bearer " + start()["env"]["ENGINE_TOKEN"].get<std::string>());
+    for (const json& r : records()) {
+        if (r.contains("authorization")) {
+            EXPECT_EQ(r["authorization"], "Bearer " + start()["env"]["ENGINE_TOKEN"].get<std::string>());
+        }
+    }
     test::await(client.disconnect());
 }
 

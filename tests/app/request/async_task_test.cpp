@@ -34,10 +34,15 @@ QCoro::Task<int> immediateTask(int item) {
 }
 
 std::vector<std::uintptr_t> stackMarks;
+// A local of an ordinary function marks the stack depth it runs at (a coroutine's own locals live
+// in its frame, which the allocator may place anywhere).
+[[gnu::noinline]] std::uintptr_t stackDepth() {
+    volatile char here = 0;
+    return reinterpret_cast<std::uintptr_t>(&here);
+}
 QCoro::Task<int> markingTask(int item) {
-    int local = item;
-    stackMarks.push_back(reinterpret_cast<std::uintptr_t>(&local));
-    co_return local;
+    stackMarks.push_back(stackDepth());
+    co_return item;
 }
 
 struct AsyncTaskTest : ::testing::Test {

@@ -94,4 +94,6 @@ TEST(CommandHex, SetKeyRefusesWhatItCannotEncode) {
     for (const Case& c : cases)
         EXPECT_THROW(setKey(1, 0, c.keyType, c.scalerType, c.scalerParam, QString::fromUtf8(c.value)), CodecError)
             << c.keyType << " " << c.value;
+    for (int length : {-1, 256, 2147483647})
+        EXPECT_THROW(setKey(1, length, 1, 0, 0, QStringLiteral("a")), CodecError) << length;
 }

@@ -54,7 +54,7 @@ TEST_F(NavigatorTest, PushAndPopKeepTheFirstPage) {
 }
 
 TEST_F(NavigatorTest, UnknownNameShowsNoRoutePageExactly) {
-    for (const QString name : {QStringLiteral("settings"), QStringLiteral("Login"), QStringLiteral("login ")}) {
+    for (const QString& name : {QStringLiteral("settings"), QStringLiteral("Login"), QStringLiteral("login ")}) {
         nav.pushNamed(name);
         auto* text = nav.topPage()->findChild<QLabel*>();
         ASSERT_NE(text, nullptr);

@@ -1,0 +1,56 @@
+// The model configuration documents of "configAll": each read (Base64, UTF-8, JSON), the merge in
+// file-name order, and the selection of a model's configuration with its section getters.
+// Input: documents separated by lines "%%"; each is Base64-encoded by the harness, so the fuzzer
+// works on the JSON, unless it starts with "=", which is written as it stands (the Base64 layer).
+#include "app/models/item.h"
+#include "app/tool/data_converter.h"
+#include "app/tool/system_config.h"
+#include "fuzz/fuzz_support.h"
+
+#include <QDir>
+#include <QFile>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace molv;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    QDir folder(fuzz::programDir() + QStringLiteral("/configAll"));
+    folder.removeRecursively();
+    QDir().mkpath(folder.path());
+    int n = 0;
+    for (const std::string_view piece : fuzz::splitPieces(input)) {
+        QByteArray bytes(piece.data(), qsizetype(piece.size()));
+        if (bytes.startsWith('=')) bytes.remove(0, 1);
+        else bytes = bytes.toBase64();
+        QFile file(folder.filePath(QStringLiteral("%1.dll").arg(n++, 2, 10, QLatin1Char('0'))));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return 0;
+    }
+
+    nlohmann::ordered_json merged;
+    try {
+        merged = DataConverter::processDllFiles(folder.path());
+    } catch (const ConfigDocumentError&) {
+        return 0;
+    }
+    DataConverter::instance().setCache(merged);
+    system_config::resetForTests();
+    system_config::initSystemConfig();
+
+    // The first model's entry becomes the current configuration, as when its printer is connected.
+    Item printer;
+    printer.deviceRecord.id = 1;
+    const auto list = merged.find("ModelList");
+    if (list != merged.end() && list->is_array() && !list->empty() && (*list)[0].is_object()) {
+        const auto name = (*list)[0].find("ModelName");
+        if (name != (*list)[0].end() && name->is_string())
+            printer.deviceRecord.model = QString::fromStdString(name->get<std::string>());
+    }
+    system_config::getBatchPrinterConfig({1}, {printer});
+    (void)system_config::getBasicConfig();
+    (void)system_config::getPortConfig();
+    (void)system_config::getFunctionConfig();
+    (void)system_config::getPrinterInfoConfig();
+    (void)system_config::getUpdateConfig();
+    (void)system_config::getFileConfig();
+    (void)system_config::getFileParamConfig();
+    return 0;
+}
