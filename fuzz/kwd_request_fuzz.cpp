@@ -2,6 +2,7 @@
 // commands that a simulated printer runs), or a printer fixture (an object with "printers").
 #include "fuzz/fuzz_support.h"
 #include "platform/device_service/hex_text.h"
+#include "platform/device_service/printer.h"
 #include "platform/device_service/printer_fixture.h"
 #include "platform/device_service/v1_command.h"
 
@@ -42,7 +43,11 @@ void runRequest(const ordered_json& body) {
     const std::size_t index = body.contains("printer") && body["printer"].is_number_unsigned()
                                   ? body["printer"].get<std::size_t>() % printers.size() : 0;
     molv::sim::Printer printer = printers[index];
-    for (const auto& command : molv::sim::parseV1Commands(*units)) printer.execute(command);
+    try {
+        for (const auto& command : molv::sim::parseV1Commands(*units)) printer.execute(command);
+    } catch (const molv::sim::CommandRefused&) {
+        // The simulator answers a refused command with an error code; the commands before it ran.
+    }
     (void)molv::sim::toHex(printer.takePending());
 }
 
