@@ -4,6 +4,7 @@
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group_item_state.h"
 #include "app/widgets/app_style.h"
+#include "app/widgets/plain_table.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
@@ -113,12 +114,8 @@ QVariant GroupAbleDataTableState::headerData(int section, Qt::Orientation orient
 GroupAbleDataTable::GroupAbleDataTable(GroupAbleDataTableState* model, QWidget* parent) : QTableView(parent) {
     setObjectName(QStringLiteral("groupTable"));
     setModel(model);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setShowGrid(false);
+    plain_table::setUp(this);
     setWordWrap(false);
-    verticalHeader()->hide();
     // The header's font goes in its style sheet: a font set on a header with a style sheet is lost
     // once the application's style sheet is polished again.
     const TextStyle& style = AppTextStyle::setColorStyle();
@@ -128,7 +125,6 @@ GroupAbleDataTable::GroupAbleDataTable(GroupAbleDataTableState* model, QWidget* 
                                           .arg(app_style::css(style.color))
                                           .arg(headerFont.pixelSize() > 0 ? headerFont.pixelSize() : 16));
     setFont(app_style::font(14));
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(GroupAbleDataTableState::checkColumn, QHeaderView::Fixed);
     horizontalHeader()->resizeSection(GroupAbleDataTableState::checkColumn, 48);
     horizontalHeader()->setHighlightSections(false);

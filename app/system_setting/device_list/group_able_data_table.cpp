@@ -3,6 +3,7 @@
 #include "app/const/app_text_style.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/widgets/app_style.h"
+#include "app/widgets/plain_table.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
@@ -156,14 +157,9 @@ GroupAbleDataTable::GroupAbleDataTable(DeviceListState* state, QWidget* parent) 
     header_ = new SelectAllHeader(state, this);
     setHorizontalHeader(header_);
     setModel(model_);
-    header_->setSectionResizeMode(QHeaderView::Stretch);
-    verticalHeader()->hide();
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    plain_table::setUp(this);
     setWordWrap(true);
     setTextElideMode(Qt::ElideRight);
-    setShowGrid(false);
     setStyleSheet(QStringLiteral("QTableView#deviceTable { background: white; border: 1px solid #e0e6ef; }"
                                  "QTableView#deviceTable::item { border-bottom: 1px solid #eef1f5; }"));
     connect(model_, &QAbstractItemModel::modelReset, this, &GroupAbleDataTable::layoutRows);

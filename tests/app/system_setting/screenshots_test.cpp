@@ -26,10 +26,11 @@ TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
         Translator::instance().setLocale(locale);
         test::await(DeviceListState::instance().connectDevice());
         ASSERT_EQ(nav.dialogCount(), 1) << locale.toStdString();
+        // The shot shows what the operator sees once the resolution read has offered the printer pages.
+        QTRY_VERIFY(shell->state()->shownKeys().contains("printerInfo"));
         QCoreApplication::processEvents();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/connect_result_%2.png").arg(out, locale)));
         qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
-        QTRY_VERIFY(shell->state()->shownKeys().contains("printerInfo"));
         QCoreApplication::processEvents();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/shell_device_list_%2.png").arg(out, locale)));
         test::await(DeviceListState::instance().closeDevice());
