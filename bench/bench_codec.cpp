@@ -1,8 +1,8 @@
 // Cost of encoding and decoding a 4 KiB "& V1" command: the setval command hex of a 4 KiB value
 // (character references decoded, one number per code unit) and the decoding of a 4 KiB value reply.
-#include "app/tool/custom_instruction.h"
-#include "app/tool/hex_transfer.h"
-#include "app/tool/read_data.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/tool/codec/hex_transfer.h"
+#include "app/tool/codec/read_data.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

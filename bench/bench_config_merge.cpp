@@ -1,5 +1,5 @@
 // Merge time of 200 model configuration documents, each the size of a full label model entry.
-#include "app/tool/data_converter.h"
+#include "app/tool/device/data_converter.h"
 
 #include <QByteArray>
 #include <QFile>

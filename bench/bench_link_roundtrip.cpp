@@ -3,7 +3,7 @@
 // by a bare HTTP client, both to one in-process simulated device service. The link's overhead is printed
 // as a ratio at the end of the run (and as the counter "vs_raw" of the link benchmark).
 #include "app/request/promise.h"
-#include "app/tool/custom_instruction.h"
+#include "app/tool/codec/custom_instruction.h"
 #include "app/tool/log_utils.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/device_service/printer_fixture.h"

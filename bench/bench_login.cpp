@@ -3,7 +3,7 @@
 // memory after a login on the SQLite store. Both programs are this one, started again as a child.
 #include "app/login/login_page.h"
 #include "app/main.h"
-#include "app/widgets/input_widget.h"
+#include "app/widgets/controls/input_widget.h"
 #include "platform/engine/application.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"

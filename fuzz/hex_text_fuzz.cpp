@@ -1,6 +1,6 @@
 // Hex text as both ends read it: the console's byte hex and numbers, and the device service's tokens.
-#include "app/tool/codec_error.h"
-#include "app/tool/hex_transfer.h"
+#include "app/tool/codec/codec_error.h"
+#include "app/tool/codec/hex_transfer.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/device_service/hex_text.h"
 

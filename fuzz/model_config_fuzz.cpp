@@ -3,8 +3,8 @@
 // Input: documents separated by lines "%%"; each is Base64-encoded by the harness, so the fuzzer
 // works on the JSON, unless it starts with "=", which is written as it stands (the Base64 layer).
 #include "app/models/item.h"
-#include "app/tool/data_converter.h"
-#include "app/tool/system_config.h"
+#include "app/tool/device/data_converter.h"
+#include "app/tool/device/system_config.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // Input: a line "keyType [scalerType [scalerParam]]", then the reply body.
 #include "app/const/error_text.h"
 #include "app/request/http_transformer.h"
-#include "app/tool/codec_error.h"
-#include "app/tool/read_data.h"
+#include "app/tool/codec/codec_error.h"
+#include "app/tool/codec/read_data.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 // A printer's status reply, in its 5-byte and 20-byte forms.
-#include "app/tool/printer_status.h"
+#include "app/tool/codec/printer_status.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

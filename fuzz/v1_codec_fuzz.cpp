@@ -1,8 +1,8 @@
 // The "& V1" codec: the console's command encoder for every key type, and the device service's
 // command parser over both the encoder's output and raw input.
 // Input: a line "keyType scalerType scalerParam keyLength keyID", then the value text.
-#include "app/tool/codec_error.h"
-#include "app/tool/custom_instruction.h"
+#include "app/tool/codec/codec_error.h"
+#include "app/tool/codec/custom_instruction.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/device_service/hex_text.h"
 #include "platform/device_service/v1_command.h"

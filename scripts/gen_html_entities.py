@@ -24,7 +24,7 @@ def main() -> int:
         rows.append(f'    {{"{name}", 0x{points[0]:X}, 0x{second:X}}},')
     text = "\n".join([
         "// Generated at build time by scripts/gen_html_entities.py. Do not edit.",
-        '#include "app/tool/html_entities.h"',
+        '#include "app/tool/codec/html_entities.h"',
         "",
         "namespace molv::html_entities {",
         "",

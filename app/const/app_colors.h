@@ -1,6 +1,6 @@
 // The named colours of the screens.
 #pragma once
-#include "app/tool/color_util.h"
+#include "app/tool/codec/color_util.h"
 
 #include <QColor>
 

@@ -5,7 +5,7 @@
 #include "app/home/flex.h"
 #include "app/home/follow_state.h"
 #include "app/home/home_bloc_provider.h"
-#include "app/widgets/widget_helper.h"
+#include "app/widgets/controls/widget_helper.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QPainter>

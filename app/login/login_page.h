@@ -4,7 +4,7 @@
 #pragma once
 #include "app/login/login_bloc.h"
 #include "app/login/mode_bloc.h"
-#include "app/widgets/widget_dialog.h"
+#include "app/widgets/dialog/widget_dialog.h"
 
 #include <QPixmap>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "app/request/session_reset.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/system_config.h"
+#include "app/tool/device/system_config.h"
 #include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"

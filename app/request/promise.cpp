@@ -2,7 +2,7 @@
 
 #include "app/request/http_client.h"
 #include "app/tool/console.h"
-#include "app/tool/hex_transfer.h"
+#include "app/tool/codec/hex_transfer.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "platform/os/gbk.h"

@@ -1,11 +1,11 @@
 #include "app/system_setting/read_dpi_by_config.h"
 
 #include "app/request/promise.h"
-#include "app/tool/custom_instruction.h"
+#include "app/tool/codec/custom_instruction.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/read_data.h"
+#include "app/tool/codec/read_data.h"
 #include "app/tool/redact.h"
-#include "app/tool/system_config.h"
+#include "app/tool/device/system_config.h"
 
 #include <QStringList>
 #include <algorithm>

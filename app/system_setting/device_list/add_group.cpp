@@ -1,9 +1,9 @@
 #include "app/system_setting/device_list/add_group.h"
 
 #include "app/system_setting/device_list/group_item.h"
-#include "app/widgets/dialog_support.h"
-#include "app/widgets/icon_model.h"
-#include "app/widgets/widget_dialog.h"
+#include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/controls/icon_model.h"
+#include "app/widgets/dialog/widget_dialog.h"
 
 #include <QVBoxLayout>
 #include <memory>

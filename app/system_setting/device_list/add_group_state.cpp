@@ -4,7 +4,7 @@
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
-#include "app/widgets/dialog_support.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #pragma once
 #include "app/system_setting/device_list/add_group_table.h"
 #include "app/system_setting/device_list/group_item_state.h"
-#include "app/widgets/icon_model.h"
+#include "app/widgets/controls/icon_model.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,8 +3,8 @@
 #include "app/const/app_text_style.h"
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group_item_state.h"
-#include "app/widgets/app_style.h"
-#include "app/widgets/plain_table.h"
+#include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/plain_table.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 

@@ -5,9 +5,9 @@
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/tool/log_utils.h"
-#include "app/widgets/add_printer.h"
-#include "app/widgets/icon_model.h"
-#include "app/widgets/ins_button.h"
+#include "app/widgets/add_printer/add_printer.h"
+#include "app/widgets/controls/icon_model.h"
+#include "app/widgets/controls/ins_button.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 

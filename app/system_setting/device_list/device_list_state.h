@@ -4,7 +4,7 @@
 // step, and connects, disconnects, refreshes and deletes printers. No widgets: the page draws it.
 #pragma once
 #include "app/system_setting/device_list/group.h"
-#include "app/widgets/info_item.h"
+#include "app/widgets/controls/info_item.h"
 
 #include <QCoroTask>
 #include <QList>

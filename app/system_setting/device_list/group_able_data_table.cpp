@@ -2,8 +2,8 @@
 
 #include "app/const/app_text_style.h"
 #include "app/system_setting/device_list/device_list_state.h"
-#include "app/widgets/app_style.h"
-#include "app/widgets/plain_table.h"
+#include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/plain_table.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 

@@ -6,8 +6,8 @@
 #include "app/tool/console.h"
 #include "app/tool/log.h"
 #include "app/tool/toast.h"
-#include "app/widgets/add_user_state.h"
-#include "app/widgets/dialog_support.h"
+#include "app/widgets/add_user/add_user_state.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "platform/ui/translator.h"
 
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "app/authentication/current_user.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/system_config.h"
-#include "app/widgets/add_user.h"
-#include "app/widgets/app_style.h"
+#include "app/tool/device/system_config.h"
+#include "app/widgets/add_user/add_user.h"
+#include "app/widgets/controls/app_style.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "app/widgets/dynamic_form/form_field_model.h"
-#include "app/widgets/ins_button.h"
+#include "app/widgets/controls/ins_button.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 

@@ -5,8 +5,8 @@
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
-#include "app/widgets/alert_dialog.h"
-#include "app/widgets/info_list.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/controls/info_list.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/provider.h"
 

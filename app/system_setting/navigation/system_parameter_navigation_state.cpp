@@ -3,7 +3,7 @@
 #include "app/authentication/current_user.h"
 #include "app/system_setting/read_dpi_by_config.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/system_config.h"
+#include "app/tool/device/system_config.h"
 #include "platform/engine/detach.h"
 
 #include <QPointer>

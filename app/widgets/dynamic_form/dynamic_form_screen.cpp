@@ -1,11 +1,11 @@
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 
 #include "app/widgets/dynamic_form/buzzer_value.h"
-#include "app/widgets/ins_button.h"
-#include "app/widgets/ins_input.h"
-#include "app/widgets/ins_radio_group.h"
-#include "app/widgets/segmented_input.h"
-#include "app/widgets/select_widget.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_input.h"
+#include "app/widgets/controls/ins_radio_group.h"
+#include "app/widgets/controls/segmented_input.h"
+#include "app/widgets/controls/select_widget.h"
 #include "platform/engine/detach.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "app/const/app_colors.h"
 #include "app/const/app_text_style.h"
-#include "app/tool/color_util.h"
+#include "app/tool/codec/color_util.h"
 #include "app/tool/regexp_utils.h"
 
 #include <gtest/gtest.h>

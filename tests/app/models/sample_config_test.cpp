@@ -1,8 +1,8 @@
 // The shipped model configuration documents, as the build writes them into configAll.
-#include "app/tool/data_converter.h"
-#include "app/tool/fuction_type.h"
+#include "app/tool/device/data_converter.h"
+#include "app/tool/device/fuction_type.h"
 #include "app/tool/i18n.h"
-#include "app/tool/sort_print_dll.h"
+#include "app/tool/device/sort_print_dll.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

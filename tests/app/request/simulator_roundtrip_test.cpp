@@ -1,9 +1,9 @@
 // The device link against the simulated device service: the production client, operations, codec and
 // parameter read/write talking to simulated printers over real loopback HTTP.
 #include "app/request/promise.h"
-#include "app/tool/custom_instruction.h"
-#include "app/tool/dynamic_form.h"
-#include "app/tool/read_data.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/tool/device/dynamic_form.h"
+#include "app/tool/codec/read_data.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/device_service/printer_fixture.h"
 #include "platform/ui/translator.h"

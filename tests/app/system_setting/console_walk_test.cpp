@@ -10,9 +10,9 @@
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/app_preferences.h"
-#include "app/widgets/alert_dialog.h"
-#include "app/widgets/ins_button.h"
-#include "app/widgets/input_widget.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/input_widget.h"
 #include "platform/device_service/printer_fixture.h"
 
 #include <QLineEdit>

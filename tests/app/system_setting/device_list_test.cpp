@@ -9,8 +9,8 @@
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/system_setting/navigation/log_out.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
-#include "app/widgets/alert_dialog.h"
-#include "app/widgets/info_list.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/controls/info_list.h"
 
 #include <QCheckBox>
 #include <QPushButton>

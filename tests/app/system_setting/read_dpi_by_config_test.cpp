@@ -1,7 +1,7 @@
 #include "app/system_setting/read_dpi_by_config.h"
 
-#include "app/tool/data_converter.h"
-#include "app/tool/system_config.h"
+#include "app/tool/device/data_converter.h"
+#include "app/tool/device/system_config.h"
 #include "tests/app/request/sim_link_fixture.h"
 
 #include <QDir>

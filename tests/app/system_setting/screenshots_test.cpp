@@ -3,7 +3,7 @@
 #include "tests/app/system_setting/console_fixture.h"
 
 #include "app/system_setting/navigation/system_parameter_navigation.h"
-#include "app/widgets/alert_dialog.h"
+#include "app/widgets/dialog/alert_dialog.h"
 
 #include <QPushButton>
 #include <QTest>

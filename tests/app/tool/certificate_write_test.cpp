@@ -2,8 +2,8 @@
 // and that the key material shows up in no log line and on no console line.
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
-#include "app/tool/certificate.h"
-#include "app/tool/hex_transfer.h"
+#include "app/tool/device/certificate.h"
+#include "app/tool/codec/hex_transfer.h"
 #include "app/tool/log_utils.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"

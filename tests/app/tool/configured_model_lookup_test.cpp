@@ -1,14 +1,14 @@
 // The model configuration the readers see after the application's own start-up: the documents of
 // configAll and the model map, read again after a download replaced the cache.
-#include "app/tool/configured_model_lookup.h"
+#include "app/tool/device/configured_model_lookup.h"
 
 #include "app/main.h"
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
-#include "app/tool/data_converter.h"
+#include "app/tool/device/data_converter.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/read_data.h"
-#include "app/tool/system_config.h"
+#include "app/tool/codec/read_data.h"
+#include "app/tool/device/system_config.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"

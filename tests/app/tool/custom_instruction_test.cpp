@@ -1,6 +1,6 @@
-#include "app/tool/codec_error.h"
-#include "app/tool/custom_instruction.h"
-#include "app/tool/html_unescape.h"
+#include "app/tool/codec/codec_error.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/tool/codec/html_unescape.h"
 
 #include <gtest/gtest.h>
 

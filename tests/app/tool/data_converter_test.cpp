@@ -1,4 +1,4 @@
-#include "app/tool/data_converter.h"
+#include "app/tool/device/data_converter.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/tool/codec_error.h"
-#include "app/tool/dynamic_form.h"
+#include "app/tool/codec/codec_error.h"
+#include "app/tool/device/dynamic_form.h"
 #include "platform/ui/translator.h"
 #include "tests/app/request/device_link_fixture.h"
 

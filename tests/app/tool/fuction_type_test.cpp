@@ -1,4 +1,4 @@
-#include "app/tool/fuction_type.h"
+#include "app/tool/device/fuction_type.h"
 
 #include <gtest/gtest.h>
 

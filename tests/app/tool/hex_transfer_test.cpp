@@ -1,5 +1,5 @@
-#include "app/tool/codec_error.h"
-#include "app/tool/hex_transfer.h"
+#include "app/tool/codec/codec_error.h"
+#include "app/tool/codec/hex_transfer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/tool/printer_status.h"
+#include "app/tool/codec/printer_status.h"
 #include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
 

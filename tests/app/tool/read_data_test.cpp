@@ -1,6 +1,6 @@
-#include "app/tool/codec_error.h"
-#include "app/tool/model_config_lookup.h"
-#include "app/tool/read_data.h"
+#include "app/tool/codec/codec_error.h"
+#include "app/tool/device/model_config_lookup.h"
+#include "app/tool/codec/read_data.h"
 #include "tests/app/request/device_link_fixture.h"
 
 using namespace molv;

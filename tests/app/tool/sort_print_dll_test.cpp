@@ -1,4 +1,4 @@
-#include "app/tool/sort_print_dll.h"
+#include "app/tool/device/sort_print_dll.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/tool/system_config.h"
+#include "app/tool/device/system_config.h"
 
-#include "app/tool/data_converter.h"
+#include "app/tool/device/data_converter.h"
 #include "app/tool/toast.h"
 #include "tests/support/test_env.h"
 

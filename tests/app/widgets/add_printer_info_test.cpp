@@ -1,6 +1,6 @@
 // The add-printer form's rules: checks in their order, group choices, the open record, the stored
 // rows and the broadcast matching.
-#include "app/widgets/add_printer_info.h"
+#include "app/widgets/add_printer/add_printer_info.h"
 
 #include <gtest/gtest.h>
 

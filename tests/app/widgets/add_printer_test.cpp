@@ -1,6 +1,6 @@
 // The add-printer dialog against the device-service simulator, the update-service stand-in and a
 // migrated SQLite store: its roads, what they store, and that every printer opened is closed again.
-#include "app/widgets/add_printer.h"
+#include "app/widgets/add_printer/add_printer.h"
 
 #include "app/authentication/current_user.h"
 #include "app/const/constant.h"
@@ -8,14 +8,14 @@
 #include "app/request/http_client.h"
 #include "app/request/http_get_config.h"
 #include "app/tool/assets.h"
-#include "app/tool/data_converter.h"
+#include "app/tool/device/data_converter.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/model_config_lookup.h"
+#include "app/tool/device/model_config_lookup.h"
 #include "app/tool/toast.h"
-#include "app/widgets/alert_dialog.h"
-#include "app/widgets/fuzzy_search_widget.h"
-#include "app/widgets/input_widget.h"
-#include "app/widgets/select_widget.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/controls/fuzzy_search_widget.h"
+#include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/select_widget.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/platform_services.h"

@@ -1,5 +1,5 @@
 // The user dialog: its form rules, and its saves against a migrated store on SQLite and MariaDB.
-#include "app/widgets/add_user.h"
+#include "app/widgets/add_user/add_user.h"
 
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
@@ -8,8 +8,8 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
-#include "app/widgets/input_widget.h"
-#include "app/widgets/ins_radio_group.h"
+#include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_radio_group.h"
 #include "platform/engine/error_hook.h"
 #include "platform/ui/translator.h"
 #include "tests/app/widgets/dialog_store_fixture.h"

@@ -1,5 +1,5 @@
-#include "app/widgets/fuzzy_search_widget.h"
-#include "app/widgets/select_widget.h"
+#include "app/widgets/controls/fuzzy_search_widget.h"
+#include "app/widgets/controls/select_widget.h"
 
 #include "app/const/app_colors.h"
 #include "tests/support/test_env.h"

@@ -1,8 +1,8 @@
-#include "app/widgets/input_dot.h"
-#include "app/widgets/input_widget.h"
-#include "app/widgets/ins_input.h"
-#include "app/widgets/ins_radio_group.h"
-#include "app/widgets/segmented_input.h"
+#include "app/widgets/controls/input_dot.h"
+#include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_input.h"
+#include "app/widgets/controls/ins_radio_group.h"
+#include "app/widgets/controls/segmented_input.h"
 
 #include "tests/support/test_env.h"
 

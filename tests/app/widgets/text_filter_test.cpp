@@ -1,4 +1,4 @@
-#include "app/widgets/text_filter.h"
+#include "app/widgets/controls/text_filter.h"
 
 #include <gtest/gtest.h>
 

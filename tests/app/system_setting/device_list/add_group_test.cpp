@@ -3,9 +3,9 @@
 #include "app/system_setting/device_list/add_group.h"
 
 #include "app/system_setting/device_list/group_item.h"
-#include "app/widgets/input_widget.h"
-#include "app/widgets/ins_button.h"
-#include "app/widgets/widget_dialog.h"
+#include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/dialog/widget_dialog.h"
 #include "platform/ui/translator.h"
 #include "tests/app/system_setting/device_list/group_store_fixture.h"
 

@@ -2,8 +2,8 @@
 // test MariaDB (name rules, the append to the user's groups, the busy flag, store errors).
 #include "app/system_setting/device_list/group_item.h"
 
-#include "app/widgets/input_widget.h"
-#include "app/widgets/ins_button.h"
+#include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_button.h"
 #include "platform/ui/translator.h"
 #include "tests/app/system_setting/device_list/group_store_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "tests/app/widgets/dynamic_form/form_fixture.h"
 
-#include "app/widgets/info_list.h"
+#include "app/widgets/controls/info_list.h"
 
 using namespace molv;
 using Json = nlohmann::ordered_json;

@@ -1,9 +1,9 @@
 #include "tests/app/widgets/dynamic_form/form_fixture.h"
 
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
-#include "app/widgets/ins_button.h"
-#include "app/widgets/ins_input.h"
-#include "app/widgets/select_widget.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_input.h"
+#include "app/widgets/controls/select_widget.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 

@@ -2,10 +2,10 @@
 // as the current model configuration and a navigator for the result dialogs.
 #pragma once
 #include "app/const/constant.h"
-#include "app/tool/data_converter.h"
-#include "app/tool/system_config.h"
+#include "app/tool/device/data_converter.h"
+#include "app/tool/device/system_config.h"
 #include "app/tool/redact.h"
-#include "app/widgets/alert_dialog.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
 #include "platform/ui/navigator.h"

@@ -1,0 +1,161 @@
+#include "app/tool/device/certificate.h"
+
+#include "app/request/promise.h"
+#include "app/tool/console.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/tool/codec/hex_transfer.h"
+#include "app/tool/device/openssl.h"
+#include "app/tool/redact.h"
+#include "app/tool/toast.h"
+#include "platform/engine/settings.h"
+#include "platform/os/file_acl.h"
+#include "platform/ui/translator.h"
+
+#include <QCoroProcess>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace molv::certificate {
+namespace {
+
+struct RunResult {
+    bool ok = false;
+    QByteArray errorOutput;
+};
+
+QCoro::Task<RunResult> runTool(QStringList arguments, QString password) {
+    QProcess process;
+    process.setProgram(openssl::opensslExecutablePath());
+    process.setArguments(arguments);
+    auto coro = qCoro(process);
+    // A missing tool would otherwise be noticed only when the start times out.
+    if (!QFileInfo(process.program()).isExecutable()) {
+        console::print(QStringLiteral("convertCertificateFile -> the tool is missing"));
+        co_return RunResult{};
+    }
+    const auto startLimit = std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("openssl_start"), 10000));
+    if (!co_await coro.start(QIODevice::ReadWrite, startLimit)) {
+        console::print(QStringLiteral("convertCertificateFile -> ") + process.errorString());
+        co_return RunResult{};
+    }
+    process.write(password.toUtf8() + '\n');
+    process.closeWriteChannel();
+    const int limit = Settings::instance().timeoutMs(QStringLiteral("openssl_run"), 30000);
+    if (!co_await coro.waitForFinished(std::chrono::milliseconds(limit))) {
+        process.kill();
+        co_await coro.waitForFinished(std::chrono::milliseconds(1000));
+        console::print(QStringLiteral("convertCertificateFile -> the tool did not finish in time"));
+        co_return RunResult{};
+    }
+    const QByteArray errorOutput = process.readAllStandardError();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        console::print(QStringLiteral("convertCertificateFile -> exit code ") + QString::number(process.exitCode()));
+        co_return RunResult{false, errorOutput};
+    }
+    co_return RunResult{true, errorOutput};
+}
+
+// OpenSSL 3 refuses archives in the old RC2-40 format unless asked for its legacy provider.
+bool needsLegacy(const QByteArray& errorOutput) {
+    return errorOutput.contains("unsupported") || errorOutput.contains("RC2");
+}
+
+QCoro::Task<bool> runSplit(QStringList arguments, QString password, QString output) {
+    RunResult r = co_await runTool(arguments, password);
+    if (!r.ok && needsLegacy(r.errorOutput)) r = co_await runTool(arguments << QStringLiteral("-legacy"), password);
+    if (!r.ok) QFile::remove(output);  // no partial output stays behind
+    co_return r.ok;
+}
+
+// An empty file restricted to the owner, so that the tool writes into a file nobody else can read.
+void prepareOutput(const QString& path) {
+    QFile::remove(path);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.close();
+    os::restrictToOwner(path.toStdString(), false);
+}
+
+} // namespace
+
+QCoro::Task<bool> convertCertificateFile(QStringList arguments, QString password) {
+    const RunResult r = co_await runTool(arguments, password);
+    co_return r.ok;
+}
+
+QCoro::Task<QStringList> convertCertificateFileToCertificateSubFile(QString archivePath, QString password) {
+    const QString dir = openssl::opensslDir();
+    const QString key = dir + QStringLiteral("/clientKey.pem");
+    const QString cert = dir + QStringLiteral("/clientCert.pem");
+    const QString ca = dir + QStringLiteral("/rootCA.pem");
+    const QStringList names{QStringLiteral("clientKey"), QStringLiteral("clientCert"), QStringLiteral("rootCA")};
+    QStringList results{key, cert, ca};
+
+    if (QDir(dir).exists()) {
+        os::restrictToOwner(dir.toStdString(), true);
+        for (const QString& output : results) prepareOutput(output);
+    }
+    const QString in = QStringLiteral("-in");
+    const QString out = QStringLiteral("-out");
+    const QString tail1 = QStringLiteral("-nodes");
+    const QStringList passin{QStringLiteral("-passin"), QStringLiteral("stdin")};
+    const QList<QStringList> runs{
+        QStringList{"pkcs12", in, archivePath, "-nocerts", out, key, tail1} + passin,
+        QStringList{"pkcs12", in, archivePath, out, cert, "-clcerts", "-nokeys", tail1} + passin,
+        QStringList{"pkcs12", in, archivePath, out, ca, "-cacerts", "-nokeys", tail1} + passin,
+    };
+    QStringList failed;
+    for (int i = 0; i < runs.size(); ++i) {
+        if (!co_await runSplit(runs[i], password, results[i])) {
+            failed << names[i];
+            results[i].clear();
+        }
+    }
+    if (!failed.isEmpty()) showToast(tr(QStringLiteral("uncompressFail"), {{QStringLiteral("name"), failed.join(QChar(0x3001))}}));
+    co_return results;
+}
+
+QString readCertificateFileData(const QString& path, const QString& label) {
+    console::print(QStringLiteral("path -> ") + path);
+    QFile file(path);
+    QString text;
+    if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
+    const QString beginLine = QStringLiteral("-----BEGIN %1-----").arg(label);
+    const QString endLine = QStringLiteral("-----END %1-----").arg(label);
+    const qsizetype begin = text.indexOf(beginLine);
+    const qsizetype end = text.indexOf(endLine);
+    if (begin < 0 || end < 0 || end < begin + beginLine.size()) {
+        showToast(tr(QStringLiteral("invalidCertificate")));
+        return {};
+    }
+    return text.mid(begin, end + endLine.size() - begin);
+}
+
+QString readClientCertCertificateFileData(const QString& path) {
+    return readCertificateFileData(path, QStringLiteral("CERTIFICATE"));
+}
+
+QString readClientKeyCertificateFileData(const QString& path) {
+    return readCertificateFileData(path, QStringLiteral("PRIVATE KEY"));
+}
+
+namespace {
+// A reply for the console without its data: for a write that data may echo the key material.
+QString replyWithoutData(nlohmann::ordered_json reply) {
+    if (reply.is_object()) reply.erase("data");
+    return redact::plainText(reply);
+}
+} // namespace
+
+QCoro::Task<nlohmann::ordered_json> writeCertificateFileData(QString handle, QString command, QString pem) {
+    console::print(QStringLiteral("-----------下发证书数据start---------------"));
+    const nlohmann::ordered_json announce = co_await promise::getWriteData(handle, custom_instruction::doCommand(command));
+    console::print(QStringLiteral("do -> ") + replyWithoutData(announce));
+    nlohmann::ordered_json reply = co_await promise::getResponseDataOld(handle, hex_transfer::strToHexString(pem));
+    console::print(QStringLiteral("getWriteData -> ") + replyWithoutData(reply));
+    console::print(QStringLiteral("-----------下发证书数据 end---------------"));
+    co_return reply;
+}
+
+} // namespace molv::certificate

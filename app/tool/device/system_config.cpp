@@ -1,0 +1,110 @@
+#include "app/tool/device/system_config.h"
+
+#include "app/tool/console.h"
+#include "app/tool/device/data_converter.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/toast.h"
+
+namespace molv::system_config {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<Json>& systemState() {
+    static std::optional<Json> value;
+    return value;
+}
+std::optional<Json>& currentState() {
+    static std::optional<Json> value;
+    return value;
+}
+
+Json section(const char* name) {
+    const auto& current = currentState();
+    if (!current || !current->is_object()) return Json::object();
+    const auto it = current->find(name);
+    // Readers index the section as an object; anything else reads as absent.
+    return it == current->end() || !it->is_object() ? Json::object() : *it;
+}
+
+void noMatch() {
+    currentState().reset();
+    showToast(QStringLiteral("获取当前连接打印机配置失败！"));
+}
+
+} // namespace
+
+void initSystemConfig() {
+    try {
+        systemState() = DataConverter::instance().jsonData();
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("initSystemConfig: model configuration not loaded, starting without models: ") +
+                    QString::fromUtf8(e.what()));
+        Json empty = {{"ModelList", Json::array()}};
+        DataConverter::instance().setCache(empty);
+        systemState() = std::move(empty);
+    }
+}
+
+void initSystemConfigRestart() {
+    try {
+        systemState() = DataConverter::instance().jsonDataRestart();
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("initSystemConfigRestart: model configuration not reloaded, keeping the previous one: ") +
+                    QString::fromUtf8(e.what()));
+    }
+}
+
+void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>& printerAllList) {
+    if (batchIdsList.isEmpty()) {
+        showToast(QStringLiteral("已连接的打印机列表为空"));
+        return;
+    }
+    std::string model;
+    try {
+        model = getPrinterInfoById(batchIdsList.first(), printerAllList).deviceRecord.model.toStdString();
+    } catch (const PrinterLookupError& e) {
+        // Keeping the previous model's configuration would show and write another model's keys.
+        LogUtils::d(QStringLiteral("getBatchPrinterConfig: ") + QString::fromUtf8(e.what()));
+        noMatch();
+        return;
+    }
+    const auto& config = systemState();
+    if (config && config->is_object()) {
+        const auto list = config->find("ModelList");
+        if (list != config->end() && list->is_array()) {
+            for (const auto& entry : *list) {
+                if (!entry.is_object()) continue;
+                const auto name = entry.find("ModelName");
+                if (name != entry.end() && name->is_string() && name->get_ref<const std::string&>() == model) {
+                    currentState() = entry;
+                    return;
+                }
+            }
+        }
+    }
+    noMatch();
+}
+
+Json getBasicConfig() { return section("BasicSettingConfig"); }
+Json getPortConfig() { return section("ConnectSettingConfig"); }
+Json getFunctionConfig() { return section("FunctionParam"); }
+Json getUpdateConfig() { return section("UpdateParam"); }
+Json getFileConfig() { return section("FileParam"); }
+Json getFileParamConfig() { return section("FileParam"); }
+
+Json getPrinterInfoConfig() {
+    Json value = section("PrinterInfoConfig");
+    console::print(QStringLiteral("getPrinterInfoConfig: ") + QString::fromStdString(value.dump()));
+    return value;
+}
+
+const std::optional<Json>& systemConfig() { return systemState(); }
+const std::optional<Json>& currentModelConfig() { return currentState(); }
+
+void resetForTests() {
+    systemState().reset();
+    currentState().reset();
+}
+
+} // namespace molv::system_config

@@ -1,0 +1,280 @@
+#include "app/widgets/add_user/add_user.h"
+
+#include "app/authentication/current_user.h"
+#include "app/authentication/password_hash.h"
+#include "app/databases/logs_code.h"
+#include "app/tool/console.h"
+#include "app/tool/log.h"
+#include "app/tool/toast.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
+#include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_radio_group.h"
+#include "app/widgets/dialog/widget_dialog.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/screen_scale.h"
+#include "platform/ui/translator.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace molv {
+
+using namespace add_user;
+
+namespace {
+
+
+QLabel* sectionTitle(const QString& key, QWidget* parent) {
+    auto* title = new QLabel(molv::tr(key), parent);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    return title;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+
+// A store failure for the debug log (the row holds a password hash).
+QString storeFailure(const QString& operation, const std::exception& error) {
+    return dialog_support::storeFailure(QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"),
+                                        error);
+}
+
+} // namespace
+
+AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
+    : QWidget(parent), callback_(std::move(callback)), user_(std::move(user)) {
+    if (user_) form_ = fromUser(*user_);
+    buildScreen();
+    rebuild();
+    detach(getGroupList());
+}
+
+AddUser::~AddUser() = default;
+
+QPointer<AddUser> AddUser::open(QWidget* context, Callback callback, std::optional<User> user) {
+    auto* dialog = new AddUser(std::move(callback), std::move(user));
+    QPointer<AddUser> shown(dialog);
+    return dialog_support::show(context, dialog) ? shown : nullptr;
+}
+
+void AddUser::buildScreen() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addWidget(sectionTitle(QStringLiteral("userinfo"), body));
+
+    InputWidgetOptions name;
+    name.label = molv::tr(QStringLiteral("user"));
+    name.value = form_.userName;
+    name.enabled = !(user_ && user_->type == kSuperAdministrator);
+    name.onChanged = [this](const QString& t) { setUserName(t); };
+    userInput_ = new InputWidget(name, body);
+    column->addWidget(userInput_);
+
+    InputWidgetOptions pwd;
+    pwd.label = molv::tr(QStringLiteral("pwd"));
+    pwd.obscure = true;
+    pwd.onChanged = [this](const QString& t) { setPassword(t); };
+    passwordInput_ = new InputWidget(pwd, body);
+    column->addWidget(passwordInput_);
+    dialog_support::shareLabelWidth({userInput_->labelBox(), passwordInput_->labelBox()});
+    hint_ = new QLabel(body);
+    hint_->setStyleSheet(QStringLiteral("color: red;"));
+    column->addWidget(hint_);
+
+    const QList<SelItem> roles{{molv::tr(QStringLiteral("admin")), QVariant::fromValue<qlonglong>(kAdministrator)},
+                               {molv::tr(QStringLiteral("user")), QVariant::fromValue<qlonglong>(kUser)}};
+    role_ = new InsRadioGroup(roles, QVariant::fromValue<qlonglong>(form_.type), false,
+                              [this](const QString& v) { setRole(v.toLongLong()); }, body);
+    // A super administrator cannot be made here, and an edited one keeps the role.
+    role_->setVisible(!(user_ && user_->type == kSuperAdministrator));
+    column->addWidget(role_);
+    column->addWidget(divider(body));
+
+    column->addWidget(sectionTitle(QStringLiteral("userPermission"), body));
+    addDel_ = new QCheckBox(molv::tr(QStringLiteral("addDelPrinter")), body);
+    edit_ = new QCheckBox(molv::tr(QStringLiteral("editPrinterSet")), body);
+    connect(addDel_, &QCheckBox::toggled, this, [this](bool on) { form_.addDelFlag = on; });
+    connect(edit_, &QCheckBox::toggled, this, [this](bool on) { form_.editFlag = on; });
+    column->addWidget(addDel_);
+    column->addWidget(edit_);
+    column->addWidget(divider(body));
+
+    column->addWidget(sectionTitle(QStringLiteral("grouping"), body));
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(qRound(sh(150)));
+    groupList_ = new QWidget;
+    groupColumn_ = new QVBoxLayout(groupList_);
+    groupColumn_->addStretch(1);
+    scroll->setWidget(groupList_);
+    groupList_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll);
+
+    confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
+    auto* cancel = dialog_support::dialogButton(QStringLiteral("dialogCancel"), [this] { back(); });
+    WidgetDialogOptions o;
+    o.child = body;
+    o.buttons = {confirm_, cancel};
+    o.hasButtons = true;
+    o.width = 0.5;
+    o.onBack = [this] { back(); };
+    frame_ = new WidgetDialog(o, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame_);
+}
+
+void AddUser::rebuild() {
+    userInput_->setValue(form_.userName);
+    hint_->setText(form_.passwordHint);
+    role_->setValue(QVariant::fromValue<qlonglong>(form_.type));
+    addDel_->setChecked(form_.addDelFlag);
+    edit_->setChecked(form_.editFlag);
+    for (int i = 0; i < groupBoxes_.size() && i < static_cast<int>(groups_.size()); ++i) {
+        const QSignalBlocker quiet(groupBoxes_[i]);
+        groupBoxes_[i]->setChecked(form_.groupIds.contains(groups_[i].id));
+    }
+}
+
+void AddUser::rebuildGroups() {
+    for (QCheckBox* box : groupBoxes_) delete box;
+    groupBoxes_.clear();
+    for (const TbGroup& g : groups_) {
+        // The stored name, not a translation key: this list shows the groups as they are kept.
+        auto* box = new QCheckBox(g.name, groupList_);
+        const std::int64_t id = g.id;
+        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { tickGroup(id, on); });
+        groupColumn_->insertWidget(groupColumn_->count() - 1, box);
+        groupBoxes_.append(box);
+    }
+    rebuild();
+}
+
+QCoro::Task<void> AddUser::getGroupList() {
+    QPointer<AddUser> self(this);
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+    const TbGroupHandle groups = client->tbGroup();
+    std::vector<TbGroup> rows = co_await groups.findMany();
+    if (!self) co_return;
+    groups_ = std::move(rows);
+    rebuildGroups();
+}
+
+void AddUser::setUserName(const QString& name) {
+    form_.userName = name;
+}
+
+void AddUser::setPassword(const QString& password) {
+    form_.password = password;
+    const QString key = passwordHintKey(password);
+    form_.passwordHint = key.isEmpty() ? QString() : molv::tr(key);
+    hint_->setText(form_.passwordHint);
+}
+
+void AddUser::setRole(std::int64_t type) {
+    if (user_ && user_->type == kSuperAdministrator) return;
+    if (type != kAdministrator && type != kUser) return;
+    form_.type = type;
+    rebuild();
+}
+
+void AddUser::tickGroup(std::int64_t id, bool ticked) {
+    add_user::tickGroup(form_.groupIds, id, ticked);
+    rebuild();
+}
+
+QCoro::Task<void> AddUser::submitAdd() {
+    if (busy_ || closed_) co_return;
+    QPointer<AddUser> self(this);
+    busy_ = true;
+    std::exception_ptr error;
+    try {
+        co_await save();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) self->busy_ = false;
+    if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AddUser::save() {
+    QPointer<AddUser> self(this);
+    // The dialog is offered to administrators only; a save is checked here all the same, so that a
+    // plain user cannot grant rights or roles.
+    if (!maySave(CurrentUser::row())) {
+        showToast(molv::tr(QStringLiteral("noPermission")));
+        co_return;
+    }
+    const QString failed = checkForm(form_, isEditing());
+    if (!failed.isEmpty()) {
+        showToast(molv::tr(failed));
+        co_return;
+    }
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+    const UserHandle users = client->user();
+    const UserWhereInput byName{std::nullopt, StringFilter{form_.userName}, std::nullopt};
+    const std::optional<User> existing = co_await users.findFirst(byName);
+    if (!self) co_return;
+    if (!isEditing() && existing) {
+        showToast(molv::tr(QStringLiteral("repeatUser")));
+        co_return;
+    }
+    QString stored;
+    if (form_.password.isEmpty()) {
+        stored = user_->password;  // only on edit: the check above refuses an empty new password
+    } else {
+        stored = co_await password_hash::hash(form_.password);
+        if (!self) co_return;
+    }
+    const UserCreateInput row = add_user::row(form_, stored);
+
+    std::optional<User> written;
+    bool failedWrite = false;
+    try {
+        if (isEditing()) {
+            const UserUpdateInput change = add_user::update(row);
+            const UserWhereUniqueInput which{user_->id};
+            written = co_await users.update(change, which);
+        } else {
+            written = co_await users.create(row);
+        }
+    } catch (const std::exception& e) {
+        log::debugLog(storeFailure(isEditing() ? QStringLiteral("update") : QStringLiteral("create"), e));
+        failedWrite = true;
+    }
+    if (failedWrite || !self) co_return;
+    if (isEditing() && written) {
+        const std::optional<User> current = CurrentUser::row();
+        if (current && current->id == user_->id) CurrentUser::set(*written);
+    }
+    LogsCode::dataBaseLog(2, form_.userName);
+    if (callback_) callback_(QString());
+    close();
+}
+
+void AddUser::back() {
+    if (busy_) return;
+    close();
+}
+
+void AddUser::close() {
+    if (closed_) return;
+    closed_ = true;
+    dialog_support::close(this);
+}
+
+} // namespace molv

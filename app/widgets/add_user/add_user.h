@@ -1,0 +1,93 @@
+// The user dialog (`AddUser`): creates a user or edits one (name, password, role, the two rights and
+// the groups the user sees), writes the operation log and refreshes the current user when the
+// logged-in user edited their own row.
+#pragma once
+#include "app/src/generated/prisma/prisma_models.h"
+#include "app/widgets/add_user/add_user_state.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace molv {
+
+class InputWidget;
+class InsButton;
+class InsRadioGroup;
+class WidgetDialog;
+
+class AddUser : public QWidget {
+    Q_OBJECT
+public:
+    // Called with "" after a successful save.
+    using Callback = std::function<void(const QString&)>;
+
+    // Without a user the dialog adds one, with a user it edits that row.
+    AddUser(Callback callback, std::optional<User> user, QWidget* parent = nullptr);
+    ~AddUser() override;
+
+    static QPointer<AddUser> open(QWidget* context, Callback callback, std::optional<User> user = std::nullopt);
+
+    // Reads every group row for the group list.
+    QCoro::Task<void> getGroupList();
+    // The save: checks, then create or update. Does nothing while a save runs.
+    QCoro::Task<void> submitAdd();
+    // Cancel and the close icon: closes without a result.
+    void back();
+
+    void setUserName(const QString& name);
+    void setPassword(const QString& password);
+    void setRole(std::int64_t type);
+    void tickGroup(std::int64_t id, bool ticked);
+
+    const AddUserForm& form() const { return form_; }
+    bool isEditing() const { return user_.has_value(); }
+    bool isClosed() const { return closed_; }
+    const std::vector<TbGroup>& groups() const { return groups_; }
+
+    WidgetDialog* frame() const { return frame_; }
+    InputWidget* userInput() const { return userInput_; }
+    InputWidget* passwordInput() const { return passwordInput_; }
+    QLabel* passwordHint() const { return hint_; }
+    InsRadioGroup* roleGroup() const { return role_; }
+    QCheckBox* addDelBox() const { return addDel_; }
+    QCheckBox* editBox() const { return edit_; }
+    QList<QCheckBox*> groupBoxes() const { return groupBoxes_; }
+    InsButton* confirmButton() const { return confirm_; }
+
+private:
+    QCoro::Task<void> save();
+    void buildScreen();
+    void rebuild();
+    void rebuildGroups();
+    void close();
+
+    Callback callback_;
+    std::optional<User> user_;
+    AddUserForm form_;
+    std::vector<TbGroup> groups_;
+    bool busy_ = false;
+    bool closed_ = false;
+
+    WidgetDialog* frame_ = nullptr;
+    InputWidget* userInput_ = nullptr;
+    InputWidget* passwordInput_ = nullptr;
+    QLabel* hint_ = nullptr;
+    InsRadioGroup* role_ = nullptr;
+    QCheckBox* addDel_ = nullptr;
+    QCheckBox* edit_ = nullptr;
+    QWidget* groupList_ = nullptr;
+    QVBoxLayout* groupColumn_ = nullptr;
+    QList<QCheckBox*> groupBoxes_;
+    InsButton* confirm_ = nullptr;
+};
+
+} // namespace molv

@@ -1,0 +1,81 @@
+#include "app/widgets/controls/app_style.h"
+
+#include "platform/ui/screen_scale.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace molv::app_style {
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QString styleSheet() {
+    // lineedit-password-character 8226 is "•"; Qt's own default is "●".
+    // The lists' text colour is the list's, not the entries': an entry rule's colour would hide the
+    // chosen entry's own. Qt applies an entry's padding only when the rule also sets a border.
+    return QStringLiteral(R"(
+QLineEdit#insInputBox, QPlainTextEdit#insInputBox {
+    background: #ffffff; color: #000000; border: 1px solid #9e9e9e; border-radius: 0px;
+    padding-left: 12px; padding-right: 10px; lineedit-password-character: 8226;
+}
+QPlainTextEdit#insInputBox { padding-top: 17px; padding-bottom: 17px; }
+QLineEdit#insInputBox:disabled, QPlainTextEdit#insInputBox:disabled { background: #f0f0f0; color: #000000; }
+QLineEdit#inputWidgetField {
+    background: transparent; color: #000000; border: 1px solid #7a7a7a; border-radius: 0px;
+    padding-left: 5px; padding-right: 5px; lineedit-password-character: 8226;
+}
+QLineEdit#inputWidgetField[filled="true"] { background: #f4f5f6; }
+QLineEdit#inputWidgetField:disabled { color: #555555; }
+QLineEdit#inputDot { background: #ffffff; color: #000000; border: 0.5px solid #000000; padding: 8px; }
+QLineEdit#inputDot:hover { background: #f4f5f6; }
+QLabel#inputSeparator { color: #000000; }
+QFrame#selectBox { background: #ffffff; border: 1px solid #9e9e9e; border-radius: 4px; }
+QFrame#selectBox[disabled="true"] { background: #f0f0f0; }
+QFrame#selectPopup, QFrame#fuzzyPanel { background: #ffffff; border: 1px solid #d0d0d0; border-radius: 8px; }
+QListWidget#selectList, QListWidget#fuzzyList { background: #ffffff; color: #000000; border: none; outline: none; }
+QListWidget#selectList::item, QListWidget#fuzzyList::item { border: none; padding-left: 10px; }
+QListWidget#selectList::item:hover, QListWidget#fuzzyList::item:hover { background: #eef3fb; }
+QFrame#fuzzyBox { background: #ffffff; border: 1px solid #9e9e9e; border-radius: 4px; }
+QLineEdit#fuzzySearch { border: 1px solid #9e9e9e; border-radius: 4px; padding: 4px 6px; background: #ffffff; color: #000000; }
+QFrame#dialogFrame { background: #e2edfd; }
+QFrame#dialogTitleBar { background: #19549c; }
+QLabel#dialogTitle { color: #ffffff; }
+QFrame#dialogPanel { background: #ffffff; }
+QFrame#dialogPanel[absolute="true"] { background: #80dfedff; }
+QFrame#alertToast { background: #ffffff; border-radius: 12px; }
+QPushButton#alertClose { color: #19549c; background: transparent; border: none; padding: 6px 12px; }
+QPushButton#alertClose:hover { background: #eef3fb; }
+QFrame#tempListBox { background: #3dffffff; border: 1px solid #e2e2e2; }
+QListWidget#tempListItems { background: transparent; border: none; outline: none; }
+QListWidget#tempListItems::item { padding: 5px; }
+QCheckBox#showPassword, QRadioButton { color: #19548c; }
+)");
+}
+
+void ensureApplied() {
+    static bool applied = false;
+    if (applied || !qApp) return;
+    applied = true;
+    qApp->setStyleSheet(qApp->styleSheet() + styleSheet());
+}
+
+QFont font(double pixelSize, int weight) {
+    QFont f = QApplication::font();
+    f.setPixelSize(std::max(1, qRound(pixelSize)));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+QFont font(const TextStyle& style, bool scaled) {
+    return font(scaled ? ssp(style.size) : style.size, style.weight);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    pal.setColor(QPalette::ButtonText, color);
+    widget->setPalette(pal);
+}
+
+} // namespace molv::app_style

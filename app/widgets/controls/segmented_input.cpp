@@ -1,0 +1,88 @@
+#include "app/widgets/controls/segmented_input.h"
+
+#include "app/tool/console.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace molv {
+
+QStringList segmented::split(const QString& value, const QString& separator, int count, const QStringList& previous) {
+    if (value.isEmpty()) return QStringList(count, QString());
+    const QStringList pieces = value.split(separator);
+    return pieces.size() == count ? pieces : previous;
+}
+
+SegmentedInput::SegmentedInput(Shape shape, const QString& value, const QString& separator, bool readOnly,
+                               std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent), shape_(std::move(shape)), separator_(separator), parts_(shape_.count, QString()),
+      onChanged_(std::move(onChanged)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < shape_.count; ++i) {
+        if (i > 0) {
+            auto* sep = new QLabel(separator_, this);
+            sep->setObjectName(QStringLiteral("inputSeparator"));
+            sep->setAlignment(Qt::AlignCenter);
+            sep->setFixedWidth(10);
+            row->addWidget(sep);
+        }
+        InsInputOptions o;
+        o.type = shape_.number ? QStringLiteral("inputNumber") : QStringLiteral("input");
+        o.maxLength = shape_.maxLength;
+        if (shape_.number) {
+            o.min = 0;
+            o.max = 255;
+        }
+        o.width = 50;
+        o.pattern = shape_.pattern;
+        o.readOnly = readOnly;
+        o.onChanged = [this, i](const QString& text) { boxReported(i, text); };
+        auto* box = new InsInput(o, this);
+        boxes_.append(box);
+        row->addWidget(box);
+    }
+    row->addStretch(1);
+    for (int i = 1; i < boxes_.size(); ++i) setTabOrder(boxes_[i - 1]->editor(), boxes_[i]->editor());
+    setValue(value);
+}
+
+void SegmentedInput::setValue(const QString& value) {
+    parts_ = segmented::split(value, separator_, shape_.count, parts_);
+    for (int i = 0; i < boxes_.size(); ++i) boxes_[i]->setValue(parts_[i]);
+}
+
+void SegmentedInput::setReadOnly(bool readOnly) {
+    for (auto* box : boxes_) box->setReadOnly(readOnly);
+}
+
+void SegmentedInput::boxReported(int index, const QString& text) {
+    parts_[index] = shape_.upperCase ? text.toUpper() : text;
+    // Only a box that is being typed in passes the focus on, not one that corrects itself on
+    // leaving. The move is queued: the box's own report of the edit must come first, and the
+    // correction that leaving it may cause comes after.
+    InsInput* box = boxes_[index];
+    if (text.size() == shape_.maxLength && index + 1 < boxes_.size() && box->editor()->hasFocus()) {
+        QPointer<QWidget> next = boxes_[index + 1]->editor();
+        QPointer<QWidget> from = box->editor();
+        QTimer::singleShot(0, this, [next, from] {
+            if (next && from && from->hasFocus()) next->setFocus(Qt::TabFocusReason);
+        });
+    }
+    if (onChanged_) onChanged_(joined());
+}
+
+InsIpInput::InsIpInput(const QString& value, const QString& separator, bool readOnly,
+                       std::function<void(const QString&)> onChanged, QWidget* parent)
+    : SegmentedInput({4, 3, true, QString(), false}, value, separator, readOnly, std::move(onChanged), parent) {
+    console::print(QStringLiteral("InsIpInputState initState"));
+}
+
+InsMacInput::InsMacInput(const QString& value, const QString& separator, bool readOnly,
+                         std::function<void(const QString&)> onChanged, QWidget* parent)
+    : SegmentedInput({6, 2, false, QStringLiteral("[0-9A-Fa-f]"), true}, value, separator, readOnly,
+                     std::move(onChanged), parent) {}
+
+} // namespace molv

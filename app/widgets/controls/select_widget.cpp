@@ -1,0 +1,171 @@
+#include "app/widgets/controls/select_widget.h"
+
+#include "app/const/app_colors.h"
+#include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/svg_icon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace molv {
+
+QString select_model::shownText(const QList<SelItem>& items, const QVariant& value, const QString& previous) {
+    if (!value.isValid() || value.isNull()) return QString();
+    for (const auto& item : items)
+        if (item.value == value) return item.label;
+    return previous;
+}
+
+int select_model::popupTop(int boxTop, int boxHeight, int listHeight, int areaTop, int areaBottom) {
+    const int below = boxTop + boxHeight;
+    if (below + listHeight <= areaBottom) return below;
+    return std::max(areaTop, boxTop - listHeight);
+}
+
+SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+    app_style::ensureApplied();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (!options_.label.isEmpty()) {
+        label_ = new QLabel(options_.label + QStringLiteral("："), this);
+        label_->setFont(app_style::font(AppTextStyle::setColorStyle()));
+        app_style::setTextColor(label_, AppTextStyle::setColorStyle().color);
+        label_->setFixedWidth(qRound(options_.labelWidth));
+        row->addWidget(label_);
+    }
+    box_ = new QFrame(this);
+    box_->setObjectName(QStringLiteral("selectBox"));
+    box_->setFixedSize(qRound(options_.width), qRound(options_.height));
+    box_->setCursor(Qt::PointingHandCursor);
+    box_->installEventFilter(this);
+    auto* inner = new QHBoxLayout(box_);
+    inner->setContentsMargins(10, 0, 5, 0);
+    inner->setSpacing(4);
+    if (options_.prefix) {
+        options_.prefix->setParent(box_);
+        inner->addWidget(options_.prefix);
+    }
+    text_ = new QLabel(box_);
+    text_->setFont(app_style::font(14));
+    text_->setFixedWidth(std::max(0, qRound(options_.width) - 50));
+    app_style::setTextColor(text_, Qt::black);
+    inner->addWidget(text_, 1);
+    arrow_ = new QLabel(box_);
+    arrow_->setFixedSize(25, 25);
+    arrow_->setStyleSheet(QStringLiteral("background: #ffffff;"));
+    arrow_->setAlignment(Qt::AlignCenter);
+    inner->addWidget(arrow_);
+    row->addWidget(box_);
+    row->addStretch(1);
+    chosen_ = options_.value;
+    refresh();
+}
+
+SelectWidget::~SelectWidget() {
+    if (popup_) {
+        popup_->removeEventFilter(this);
+        delete popup_;
+    }
+}
+
+void SelectWidget::setValue(const QVariant& value) {
+    options_.value = value;
+    refresh();
+}
+
+void SelectWidget::setItems(QList<SelItem> items) {
+    options_.items = std::move(items);
+    refresh();
+}
+
+void SelectWidget::setDisabled(bool disabled) {
+    options_.disabled = disabled;
+    refresh();
+}
+
+void SelectWidget::refresh() {
+    chosen_ = options_.value;
+    shown_ = select_model::shownText(options_.items, chosen_, shown_);
+    text_->setText(shown_);
+    box_->setProperty("disabled", options_.disabled);
+    box_->style()->unpolish(box_);
+    box_->style()->polish(box_);
+    arrow_->setPixmap(svg_icon::pixmap(open_ ? QStringLiteral("arrow_up.svg") : QStringLiteral("arrow_down.svg"), QSize(18, 18)));
+}
+
+QListWidget* SelectWidget::popupList() const {
+    return popup_ ? popup_->findChild<QListWidget*>(QStringLiteral("selectList")) : nullptr;
+}
+
+void SelectWidget::openList() {
+    if (options_.items.isEmpty() || options_.disabled || popup_) return;
+    open_ = true;
+    popup_ = new QFrame(this, Qt::Popup);
+    popup_->setObjectName(QStringLiteral("selectPopup"));
+    popup_->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(popup_);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* list = new QListWidget(popup_);
+    list->setObjectName(QStringLiteral("selectList"));
+    list->setFont(app_style::font(14));
+    const int entryWidth = std::max(60, qRound(options_.width) - 50);
+    for (const auto& item : options_.items) {
+        auto* entry = new QListWidgetItem(item.label, list);
+        entry->setSizeHint(QSize(entryWidth, 48));
+        if (item.value == chosen_) entry->setForeground(AppColors::theme());
+    }
+    list->setFixedWidth(entryWidth);
+    // The entries are as wide as the list; a long label is cut with an ellipsis, not scrolled to.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFixedHeight(std::min(48 * int(options_.items.size()), 48 * 6) + 2);
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
+    layout->addWidget(list);
+    popup_->installEventFilter(this);
+    popup_->adjustSize();
+    const QPoint boxTop = box_->mapToGlobal(QPoint(5, 0));
+    const QRect area(window()->mapToGlobal(QPoint()), window()->size());
+    popup_->move(boxTop.x(), select_model::popupTop(boxTop.y(), qRound(options_.height), popup_->height(), area.top(), area.bottom() + 1));
+    refresh();
+    popup_->show();
+}
+
+void SelectWidget::choose(int index) {
+    if (index < 0 || index >= options_.items.size()) return;
+    const QVariant value = options_.items[index].value;
+    chosen_ = value;
+    if (QFrame* p = popup_) {
+        popup_ = nullptr;
+        p->removeEventFilter(this);
+        p->close();
+    }
+    open_ = false;
+    if (options_.onChanged) options_.onChanged(value);
+    refresh();
+}
+
+void SelectWidget::popupClosed() {
+    if (QFrame* p = popup_) {
+        popup_ = nullptr;
+        p->removeEventFilter(this);
+        p->deleteLater();
+    }
+    open_ = false;
+    refresh();
+}
+
+bool SelectWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == popup_ && event->type() == QEvent::Hide) popupClosed();
+    if (watched == box_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openList();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace molv
