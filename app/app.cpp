@@ -52,7 +52,8 @@ AppView::AppView(QString someParameter, AuthenticationBloc* bloc, QWidget* paren
 }
 
 void AppView::initState() {
-    if (auto windows = ServiceRegistry::get<WindowManagerService>()) windows->setCloseHandler(&AppView::windowCloseHandler);
+    if (auto windows = ServiceRegistry::get<WindowManagerService>())
+        windows->setCloseHandler(&AppView::windowCloseHandler);
     LogUtils::d(someParameter_);
     applyLanguage();
 }

@@ -4,14 +4,14 @@
 #include "app/tool/app_lifecycle_observer.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/cache_utils.h"
-#include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/console.h"
+#include "app/tool/device/configured_model_lookup.h"
+#include "app/tool/device/openssl.h"
+#include "app/tool/device/system_config.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/device/openssl.h"
 #include "app/tool/readlanguage_config.h"
 #include "app/tool/redact.h"
-#include "app/tool/device/system_config.h"
 #include "app/widgets/config_download/config_download_dialog.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
@@ -100,8 +100,9 @@ QWidget* main(const QStringList&) {
     try {
         initLocalisation();
     } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("Initialization failed: \nError: ") + redact::errorText(QString::fromUtf8(e.what())) +
-                    QStringLiteral("\nStack Trace: ") + stackHere() + QStringLiteral("\n"));
+        LogUtils::d(QStringLiteral("Initialization failed: \nError: ") +
+                    redact::errorText(QString::fromUtf8(e.what())) + QStringLiteral("\nStack Trace: ") + stackHere() +
+                    QStringLiteral("\n"));
     }
     LogUtils::d(QStringLiteral("init localization end"));
     const QString language = readlanguage_config::readCurrentLan();

@@ -20,15 +20,31 @@ Json modelEntry(int n) {
             labels.push_back({{"LanguageType", lang}, {"LanguageText", "Parameter " + std::to_string(i)}});
         Json choices = Json::array();
         for (int c = 0; i % 3 == 0 && c < 4; ++c)
-            choices.push_back({{"HashName", "Choice"}, {"HashValue", std::to_string(c)}, {"ShowOrder", c},
-                               {"LanguageList", labels}});
-        records.push_back({{"GUID", "p" + std::to_string(i)}, {"ParamName", "Parameter"}, {"LanguageList", labels},
-                           {"ParamTip", {{"TipName", ""}, {"LanguageList", Json::array()}}}, {"InputType", 2},
-                           {"IsEnable", true}, {"IsAllowNull", false}, {"IsReadOnly", false}, {"ShowOrder", i},
-                           {"BindParamGUID", ""}, {"ParamBindList", Json::array()}, {"HashList", choices},
-                           {"FunctionType", 1}, {"KeyID", 100 + i}, {"KeyLength", 1}, {"KeyType", 102},
-                           {"ValID", ""}, {"KeyScalerType", 0}, {"KeyScalerParam", 0}, {"KeyEncode", ""},
-                           {"GetDPIType", 0}, {"RangeType", 0}, {"FollowUp", ""}});
+            choices.push_back(
+                {{"HashName", "Choice"}, {"HashValue", std::to_string(c)}, {"ShowOrder", c}, {"LanguageList", labels}});
+        records.push_back({{"GUID", "p" + std::to_string(i)},
+                           {"ParamName", "Parameter"},
+                           {"LanguageList", labels},
+                           {"ParamTip", {{"TipName", ""}, {"LanguageList", Json::array()}}},
+                           {"InputType", 2},
+                           {"IsEnable", true},
+                           {"IsAllowNull", false},
+                           {"IsReadOnly", false},
+                           {"ShowOrder", i},
+                           {"BindParamGUID", ""},
+                           {"ParamBindList", Json::array()},
+                           {"HashList", choices},
+                           {"FunctionType", 1},
+                           {"KeyID", 100 + i},
+                           {"KeyLength", 1},
+                           {"KeyType", 102},
+                           {"ValID", ""},
+                           {"KeyScalerType", 0},
+                           {"KeyScalerParam", 0},
+                           {"KeyEncode", ""},
+                           {"GetDPIType", 0},
+                           {"RangeType", 0},
+                           {"FollowUp", ""}});
     }
     return {{"ModelName", "MODEL-" + std::to_string(n)},
             {"BasicSettingConfig", {{"IsEnable", true}, {"BasicSettingList", records}}}};
@@ -40,7 +56,8 @@ void BM_MergeModelDocuments(benchmark::State& state) {
     qint64 bytes = 0;
     for (int i = 0; i < documents; ++i) {
         QFile file(dir.filePath(QStringLiteral("model_%1.dll").arg(i, 3, 10, QLatin1Char('0'))));
-        const QByteArray text = QByteArray::fromStdString(Json{{"ModelList", Json::array({modelEntry(i)})}}.dump()).toBase64();
+        const QByteArray text =
+            QByteArray::fromStdString(Json{{"ModelList", Json::array({modelEntry(i)})}}.dump()).toBase64();
         bytes += text.size();
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
             state.SkipWithError("cannot write the documents");

@@ -1,7 +1,7 @@
 // One store query through client and engine while 16 other connections hold half-sent requests,
 // against the same query with the engine to itself, as a ratio measured in one run.
-#include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/orm/engine_link.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -94,14 +94,17 @@ double timeQuery(const AppPrismaClient& client) {
 // change in the machine's load falls on both sides; the manual time is each query's, the ratio
 // held / alone is a counter.
 void BM_QueryWhileConnectionsAreHeld(benchmark::State& state) {
-    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:") + folder->filePath(QStringLiteral("orm.db"))});
+    AppPrismaClient client(PrismaProvider::sqlite, QString(),
+                           Datasources{QStringLiteral("file:") + folder->filePath(QStringLiteral("orm.db"))});
     QCoro::waitFor(client.connect());
-    QCoro::waitFor(client.executeRaw(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS \"User\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
-        "\"password\" TEXT NOT NULL, \"model\" TEXT NOT NULL, \"type\" INTEGER NOT NULL, \"add_del_flag\" INTEGER NOT NULL, "
-        "\"edit_flag\" INTEGER NOT NULL, \"group_ids\" TEXT NOT NULL)")));
-    QCoro::waitFor(client.executeRaw(QStringLiteral(
-        "INSERT INTO \"User\" (userName, password, model, type, add_del_flag, edit_flag, group_ids) VALUES ('user1', 'pw', '', 2, 0, 0, '1')")));
+    QCoro::waitFor(client.executeRaw(QStringLiteral("CREATE TABLE IF NOT EXISTS \"User\" (\"id\" INTEGER NOT NULL "
+                                                    "PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
+                                                    "\"password\" TEXT NOT NULL, \"model\" TEXT NOT NULL, \"type\" "
+                                                    "INTEGER NOT NULL, \"add_del_flag\" INTEGER NOT NULL, "
+                                                    "\"edit_flag\" INTEGER NOT NULL, \"group_ids\" TEXT NOT NULL)")));
+    QCoro::waitFor(
+        client.executeRaw(QStringLiteral("INSERT INTO \"User\" (userName, password, model, type, add_del_flag, "
+                                         "edit_flag, group_ids) VALUES ('user1', 'pw', '', 2, 0, 0, '1')")));
     constexpr std::int64_t kBlock = 100;
     std::unique_ptr<HeldConnections> held;
     double sums[2] = {0, 0};
@@ -111,8 +114,10 @@ void BM_QueryWhileConnectionsAreHeld(benchmark::State& state) {
         const int side = int((done / kBlock) % 2);
         if (done % kBlock == 0) {
             state.PauseTiming();
-            if (side == 1) held = std::make_unique<HeldConnections>(client.engine()->port(), 16);
-            else held.reset();
+            if (side == 1)
+                held = std::make_unique<HeldConnections>(client.engine()->port(), 16);
+            else
+                held.reset();
             state.ResumeTiming();
         }
         const double t = timeQuery(client);

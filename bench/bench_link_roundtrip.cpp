@@ -31,7 +31,9 @@ QString handle;
 double rawNsPerTrip = 0;
 double linkNsPerTrip = 0;
 
-QString keyCommand() { return molv::custom_instruction::getKey(101, 103, 2); }
+QString keyCommand() {
+    return molv::custom_instruction::getKey(101, 103, 2);
+}
 
 // The same object the routine posts.
 std::string rawBody() {

@@ -58,7 +58,8 @@ int runConsole(int argc, char** argv) {
     QTemporaryDir dir;
     const QString bin = QCoreApplication::applicationDirPath();
     QFile::link(bin + QStringLiteral("/data"), dir.filePath(QStringLiteral("data")));
-    QFile::link(bin + QStringLiteral("/query-engine-windows.exe"), dir.filePath(QStringLiteral("query-engine-windows.exe")));
+    QFile::link(bin + QStringLiteral("/query-engine-windows.exe"),
+                dir.filePath(QStringLiteral("query-engine-windows.exe")));
     auto& settings = Settings::instance();
     settings.setProgramDir(dir.path());
     settings.setPreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));

@@ -17,25 +17,31 @@ namespace {
 
 QTemporaryDir* folder = nullptr;
 
-QString dbFile() { return folder->filePath(QStringLiteral("orm.db")); }
+QString dbFile() {
+    return folder->filePath(QStringLiteral("orm.db"));
+}
 
 std::unique_ptr<AppPrismaClient> newClient() {
-    return std::make_unique<AppPrismaClient>(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:") + dbFile()});
+    return std::make_unique<AppPrismaClient>(PrismaProvider::sqlite, QString(),
+                                             Datasources{QStringLiteral("file:") + dbFile()});
 }
 
 void prepareStore() {
     sqlite3* db = nullptr;
     sqlite3_open(dbFile().toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE \"User\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
-                 "\"password\" TEXT NOT NULL, \"model\" TEXT NOT NULL, \"type\" INTEGER NOT NULL, \"add_del_flag\" INTEGER NOT NULL, "
-                 "\"edit_flag\" INTEGER NOT NULL, \"group_ids\" TEXT NOT NULL);"
-                 "CREATE UNIQUE INDEX \"User_userName_key\" ON \"User\"(\"userName\");",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE \"User\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
+        "\"password\" TEXT NOT NULL, \"model\" TEXT NOT NULL, \"type\" INTEGER NOT NULL, \"add_del_flag\" INTEGER NOT "
+        "NULL, "
+        "\"edit_flag\" INTEGER NOT NULL, \"group_ids\" TEXT NOT NULL);"
+        "CREATE UNIQUE INDEX \"User_userName_key\" ON \"User\"(\"userName\");",
+        nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < 1000; ++i) {
-        std::string sql = "INSERT INTO \"User\" (userName, password, model, type, add_del_flag, edit_flag, group_ids) VALUES ('user" +
-                          std::to_string(i) + "', 'pw', '', 2, 0, 0, '1')";
+        std::string sql =
+            "INSERT INTO \"User\" (userName, password, model, type, add_del_flag, edit_flag, group_ids) VALUES ('user" +
+            std::to_string(i) + "', 'pw', '', 2, 0, 0, '1')";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -68,7 +74,8 @@ void BM_FindFirstClientVersusSqlite(benchmark::State& state) {
     sqlite3_open(dbFile().toUtf8().constData(), &db);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT \"id\", \"userName\", \"password\", \"model\", \"type\", \"add_del_flag\", \"edit_flag\", \"group_ids\" "
+                       "SELECT \"id\", \"userName\", \"password\", \"model\", \"type\", \"add_del_flag\", "
+                       "\"edit_flag\", \"group_ids\" "
                        "FROM \"User\" WHERE \"userName\" = ? ORDER BY \"id\" LIMIT 1",
                        -1, &stmt, nullptr);
     double clientSeconds = 0, sqliteSeconds = 0;

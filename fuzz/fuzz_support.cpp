@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 namespace molv::fuzz {
@@ -26,9 +26,13 @@ void startApp() {
     Settings::instance().setPreferencesFile(folder->filePath(QStringLiteral("preferences.ini")));
 }
 
-QString programDir() { return folder ? folder->path() : QString(); }
+QString programDir() {
+    return folder ? folder->path() : QString();
+}
 
-QString text(std::string_view input) { return QString::fromUtf8(input.data(), qsizetype(input.size())); }
+QString text(std::string_view input) {
+    return QString::fromUtf8(input.data(), qsizetype(input.size()));
+}
 
 Header splitHeader(std::string_view input) {
     Header h;

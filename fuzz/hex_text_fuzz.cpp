@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!raw.isEmpty() && hex_transfer::hexToUin8List(hex_transfer::bytesToHex(raw)) != raw) __builtin_trap();
     const sim::Bytes simBytes(input.begin(), input.end());
     const auto readBack = sim::parseHexUnits(sim::toHex(simBytes));
-    if (!readBack || !std::equal(readBack->begin(), readBack->end(), simBytes.begin(), simBytes.end())) __builtin_trap();
+    if (!readBack || !std::equal(readBack->begin(), readBack->end(), simBytes.begin(), simBytes.end()))
+        __builtin_trap();
 
     if (const auto units = sim::parseHexUnits(input)) (void)sim::utf16ToUtf8(units->data(), units->size());
     (void)sim::hexByteCount(input);

@@ -31,7 +31,8 @@ void readFixture(const ordered_json& fixture) {
 }
 
 void runRequest(const ordered_json& body) {
-    const ordered_json params = body.contains("params") && body["params"].is_object() ? body["params"] : ordered_json::object();
+    const ordered_json params =
+        body.contains("params") && body["params"].is_object() ? body["params"] : ordered_json::object();
     if (!params.contains("data") || !params["data"].is_string()) return;
     const std::string data = params["data"].get<std::string>();
     const auto units = molv::sim::parseHexUnits(data);
@@ -41,7 +42,8 @@ void runRequest(const ordered_json& body) {
     // A fresh printer for every input, so that one input never depends on another.
     const auto& printers = samplePrinters();
     const std::size_t index = body.contains("printer") && body["printer"].is_number_unsigned()
-                                  ? body["printer"].get<std::size_t>() % printers.size() : 0;
+                                  ? body["printer"].get<std::size_t>() % printers.size()
+                                  : 0;
     molv::sim::Printer printer = printers[index];
     try {
         for (const auto& command : molv::sim::parseV1Commands(*units)) printer.execute(command);
@@ -56,7 +58,9 @@ void runRequest(const ordered_json& body) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ordered_json body = ordered_json::parse(data, data + size, nullptr, false);
     if (body.is_discarded() || !body.is_object()) return 0;
-    if (body.contains("printers")) readFixture(body);
-    else runRequest(body);
+    if (body.contains("printers"))
+        readFixture(body);
+    else
+        runRequest(body);
     return 0;
 }

@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int n = 0;
     for (const std::string_view piece : fuzz::splitPieces(input)) {
         QByteArray bytes(piece.data(), qsizetype(piece.size()));
-        if (bytes.startsWith('=')) bytes.remove(0, 1);
-        else bytes = bytes.toBase64();
+        if (bytes.startsWith('='))
+            bytes.remove(0, 1);
+        else
+            bytes = bytes.toBase64();
         QFile file(folder.filePath(QStringLiteral("%1.dll").arg(n++, 2, 10, QLatin1Char('0'))));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return 0;
     }

@@ -124,8 +124,7 @@ QCoro::Task<void> EngineWindow::runCloseExchange() {
     elapsed.start();
     auto* answer = new CloseAnswer(this);
     detach(askCloseHandler(closeHandler_, answer));
-    if (!answer->given)
-        co_await qCoro(answer, &CloseAnswer::answered, std::chrono::milliseconds(bound));
+    if (!answer->given) co_await qCoro(answer, &CloseAnswer::answered, std::chrono::milliseconds(bound));
     if (!self) co_return;
     const bool mayClose = !answer->given || answer->mayClose;
     answer->deleteLater();

@@ -53,8 +53,8 @@ QCoro::Task<QStringList> runFileDialog(QPointer<QWidget> parent, QFileDialog::Ac
 } // namespace
 
 QCoro::Task<QStringList> QtFileDialogs::openFiles(QStringList extensions, bool multiple) {
-    return runFileDialog(parent_, QFileDialog::AcceptOpen, multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile,
-                         nameFilter(extensions), {});
+    return runFileDialog(parent_, QFileDialog::AcceptOpen,
+                         multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile, nameFilter(extensions), {});
 }
 
 namespace {
@@ -65,8 +65,8 @@ QCoro::Task<QString> firstOf(QCoro::Task<QStringList> files) {
 } // namespace
 
 QCoro::Task<QString> QtFileDialogs::saveFile(QString suggestedName, QStringList extensions) {
-    return firstOf(runFileDialog(parent_, QFileDialog::AcceptSave, QFileDialog::AnyFile, nameFilter(extensions),
-                                 suggestedName));
+    return firstOf(
+        runFileDialog(parent_, QFileDialog::AcceptSave, QFileDialog::AnyFile, nameFilter(extensions), suggestedName));
 }
 
 QStringList LibSerialPorts::portNames() const {
@@ -143,7 +143,8 @@ std::vector<std::string> RegisterAllPlugins(EngineWindow* window) {
     std::vector<std::string> order;
     registerPlugin<WindowSizingService>(order, std::make_shared<QtWindowSizing>(window));
     registerPlugin<FileDialogService>(order, std::make_shared<QtFileDialogs>(window));
-    registerPlugin<SerialPortService>(order, std::make_shared<LibSerialPorts>(LibSerialPorts::simulatedPorts(window->arguments())));
+    registerPlugin<SerialPortService>(
+        order, std::make_shared<LibSerialPorts>(LibSerialPorts::simulatedPorts(window->arguments())));
     registerPlugin<ScreenInfoService>(order, std::make_shared<QtScreenInfo>());
     registerPlugin<UrlLauncherService>(order, std::make_shared<QtUrlLauncher>());
     registerPlugin<WindowManagerService>(order, std::make_shared<QtWindowManager>(window));

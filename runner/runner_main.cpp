@@ -29,8 +29,9 @@ std::unique_ptr<QObject> startSimulatedScale(const QString& programDir, const QS
     if (!asked) return nullptr;
     // Never unloaded, like the app module: the scale's code runs until the process ends.
     auto* library = new QLibrary(QDir(programDir).absoluteFilePath(QLatin1String(scale::kSimModuleName)));
-    const auto start = library->load() ? reinterpret_cast<scale::SimModuleEntry>(library->resolve(scale::kSimModuleEntrySymbol))
-                                       : nullptr;
+    const auto start = library->load()
+                           ? reinterpret_cast<scale::SimModuleEntry>(library->resolve(scale::kSimModuleEntrySymbol))
+                           : nullptr;
     if (!start) {
         std::fprintf(stderr, "molv_console: no simulated scale: %s\n", qPrintable(library->errorString()));
         return nullptr;
@@ -56,7 +57,7 @@ int runConsole(int argc, char** argv) {
     const QString programDir = QCoreApplication::applicationDirPath();
     auto& settings = Settings::instance();
     settings.load(qEnvironmentVariableIsSet("MOLV_SETTINGS_FILE") ? qEnvironmentVariable("MOLV_SETTINGS_FILE")
-                                                                   : programDir + QStringLiteral("/settings.ini"));
+                                                                  : programDir + QStringLiteral("/settings.ini"));
 
     const std::unique_ptr<QObject> simulatedScale = startSimulatedScale(programDir, arguments);
 

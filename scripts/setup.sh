@@ -9,7 +9,7 @@ PACKAGES=(
   qcoro-qt6-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libsqlite3-dev libserialport-dev libzip-dev libssl-dev openssl zip
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format-14
   mariadb-server mariadb-client
   fonts-noto-cjk
   g++-mingw-w64-x86-64 wine wine64

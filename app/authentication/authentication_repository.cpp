@@ -13,7 +13,8 @@ bool AuthenticationRepository::status(Listener listener) {
     if (subscribed_ || closed_ || !listener) return false;
     subscribed_ = true;
     listener_ = std::move(listener);
-    QMetaObject::invokeMethod(this, [this] { deliver(AuthenticationStatus::unauthenticated); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(AuthenticationStatus::unauthenticated); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -23,7 +24,8 @@ void AuthenticationRepository::cancel() {
 
 void AuthenticationRepository::logOut() {
     if (closed_) return;
-    QMetaObject::invokeMethod(this, [this] { deliver(AuthenticationStatus::unauthenticated); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(AuthenticationStatus::unauthenticated); }, Qt::QueuedConnection);
 }
 
 void AuthenticationRepository::dispose() {

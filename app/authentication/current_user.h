@@ -26,6 +26,8 @@ public:
 };
 
 // The logged-in user's row.
-inline const std::optional<User>& currentUser() { return CurrentUser::row(); }
+inline const std::optional<User>& currentUser() {
+    return CurrentUser::row();
+}
 
 } // namespace molv

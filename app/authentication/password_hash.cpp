@@ -3,10 +3,10 @@
 #include <QCoroFuture>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <atomic>
 #include <optional>
 #include <stdexcept>
 

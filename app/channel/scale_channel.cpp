@@ -34,7 +34,8 @@ double weight(const QCborMap& args, const char* key) {
 
 QCoro::Task<qint64> command(QString method) {
     const MethodResult r = co_await MethodChannels::invoke(ScaleChannel::kName, ChannelSide::App, method);
-    if (!r.ok()) throw std::runtime_error(("scale " + method + " failed: " + r.errorCode + " " + r.errorMessage).toStdString());
+    if (!r.ok())
+        throw std::runtime_error(("scale " + method + " failed: " + r.errorCode + " " + r.errorMessage).toStdString());
     if (!r.value.isInteger()) throw std::runtime_error(("scale " + method + " gave no integer").toStdString());
     co_return r.value.toInteger();
 }
@@ -42,7 +43,7 @@ QCoro::Task<qint64> command(QString method) {
 } // namespace
 
 ScaleChannel& ScaleChannel::instance() {
-    static ScaleChannel* channel = new ScaleChannel;  // lives until the process ends
+    static ScaleChannel* channel = new ScaleChannel; // lives until the process ends
     return *channel;
 }
 
@@ -64,11 +65,12 @@ void ScaleChannel::init() {
         const double tare = weight(args, "tareWeight");
         const double gross = weight(args, "grossWeight");
         const QCborValue mode = field(args, "mode");
-        console::print(QStringLiteral("mode: %1-status: %2-zero: %3-unit: %4-netWeight: %5-tareWeight: %6-grossWeight: %7")
-                           .arg(mode.toString(), status, zero ? QStringLiteral("true") : QStringLiteral("false"), unit)
-                           .arg(net)
-                           .arg(tare)
-                           .arg(gross));
+        console::print(
+            QStringLiteral("mode: %1-status: %2-zero: %3-unit: %4-netWeight: %5-tareWeight: %6-grossWeight: %7")
+                .arg(mode.toString(), status, zero ? QStringLiteral("true") : QStringLiteral("false"), unit)
+                .arg(net)
+                .arg(tare)
+                .arg(gross));
         if (!mode.isString()) throw std::runtime_error("weightChangedCallback: bad or missing mode");
         auto reading = std::make_shared<const WeightInfo>(WeightInfo{mode.toString(), unit, net, tare});
         reply(MethodResult::success());

@@ -6,10 +6,10 @@
 
 namespace molv::AppColors {
 
-#define MOLV_COLOR(name, hex)                                          \
-    inline const QColor& name() {                                      \
-        static const QColor c = QColor::fromRgba(ColorUtil::fromHex(QStringLiteral(hex))); \
-        return c;                                                      \
+#define MOLV_COLOR(name, hex)                                                                                          \
+    inline const QColor& name() {                                                                                      \
+        static const QColor c = QColor::fromRgba(ColorUtil::fromHex(QStringLiteral(hex)));                             \
+        return c;                                                                                                      \
     }
 
 MOLV_COLOR(theme, "#19549c")

@@ -7,17 +7,17 @@ namespace molv {
 
 struct TextStyle {
     QColor color;
-    qreal size;  // design units
-    int weight;  // CSS-like weight: 400 normal, 600, 700 bold
+    qreal size; // design units
+    int weight; // CSS-like weight: 400 normal, 600, 700 bold
     QFont::Weight fontWeight() const { return static_cast<QFont::Weight>(weight); }
 };
 
 namespace AppTextStyle {
 
-#define MOLV_STYLE(name, argb, size, weight)                                    \
-    inline const TextStyle& name() {                                            \
-        static const TextStyle s{QColor::fromRgba(argb), size, weight};         \
-        return s;                                                               \
+#define MOLV_STYLE(name, argb, size, weight)                                                                           \
+    inline const TextStyle& name() {                                                                                   \
+        static const TextStyle s{QColor::fromRgba(argb), size, weight};                                                \
+        return s;                                                                                                      \
     }
 
 MOLV_STYLE(setColorStyle, 0xFF19548Cu, 26, 400)

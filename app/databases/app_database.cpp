@@ -92,12 +92,26 @@ Dao& AppDatabase::lazy(std::unique_ptr<Dao>& dao) {
     return *dao;
 }
 
-FunDao& AppDatabase::funDao() { return lazy(funDao_); }
-PrinterDao& AppDatabase::printerDao() { return lazy(printerDao_); }
-ModelDao& AppDatabase::modelDao() { return lazy(modelDao_); }
-MenuFunDao& AppDatabase::menuFunDao() { return lazy(menuFunDao_); }
-MenuDao& AppDatabase::menuDao() { return lazy(menuDao_); }
-PrinterMenuDao& AppDatabase::printerMenuDao() { return lazy(printerMenuDao_); }
-LogsDao& AppDatabase::logsDao() { return lazy(logsDao_); }
+FunDao& AppDatabase::funDao() {
+    return lazy(funDao_);
+}
+PrinterDao& AppDatabase::printerDao() {
+    return lazy(printerDao_);
+}
+ModelDao& AppDatabase::modelDao() {
+    return lazy(modelDao_);
+}
+MenuFunDao& AppDatabase::menuFunDao() {
+    return lazy(menuFunDao_);
+}
+MenuDao& AppDatabase::menuDao() {
+    return lazy(menuDao_);
+}
+PrinterMenuDao& AppDatabase::printerMenuDao() {
+    return lazy(printerMenuDao_);
+}
+LogsDao& AppDatabase::logsDao() {
+    return lazy(logsDao_);
+}
 
 } // namespace molv

@@ -15,8 +15,9 @@ QCoro::Task<void> insertRow(SqliteWorker& worker, QString conflict, QString tabl
         names << quoted(column);
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("INSERT OR %1 INTO %2 (%3) VALUES (%4)")
-                            .arg(conflict, quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("INSERT OR %1 INTO %2 (%3) VALUES (%4)")
+            .arg(conflict, quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     return worker.run<void>([sql, values = std::move(values)](SqliteConnection& connection) {
         SqliteStatement statement(connection.handle(), sql);
         statement.bindAll(values);

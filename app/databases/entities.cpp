@@ -72,10 +72,16 @@ SqlValue nullable(const std::optional<T>& value) {
     return std::monostate{};
 }
 
-SqlValue sqlValue(std::int64_t v) { return v; }
-SqlValue sqlValue(const QString& v) { return v; }
+SqlValue sqlValue(std::int64_t v) {
+    return v;
+}
+SqlValue sqlValue(const QString& v) {
+    return v;
+}
 template <typename T>
-SqlValue sqlValue(const std::optional<T>& v) { return nullable(v); }
+SqlValue sqlValue(const std::optional<T>& v) {
+    return nullable(v);
+}
 
 // Each entity's columns in table order, listed once for its column names, its values and its seed
 // reading. A third name is the seed row's key where it differs from the column's.
@@ -210,7 +216,8 @@ const QStringList& columnNames() {
     static const QStringList names = [] {
         QStringList out;
         Entity e;
-        Columns<Entity>::each(e, [&out](const char* column, const auto&, const char* = nullptr) { out << QLatin1String(column); });
+        Columns<Entity>::each(
+            e, [&out](const char* column, const auto&, const char* = nullptr) { out << QLatin1String(column); });
         return out;
     }();
     return names;
@@ -232,10 +239,16 @@ Entity fromSeedRow(const Json& row) {
 }
 } // namespace
 
-#define MOLV_SEEDED_ENTITY(Entity)                                                       \
-    const QStringList& Entity::columns() { return columnNames<Entity>(); }               \
-    std::vector<SqlValue> Entity::values() const { return columnValues(*this); }         \
-    Entity Entity::fromJson(const Json& row) { return fromSeedRow<Entity>(row); }
+#define MOLV_SEEDED_ENTITY(Entity)                                                                                     \
+    const QStringList& Entity::columns() {                                                                             \
+        return columnNames<Entity>();                                                                                  \
+    }                                                                                                                  \
+    std::vector<SqlValue> Entity::values() const {                                                                     \
+        return columnValues(*this);                                                                                    \
+    }                                                                                                                  \
+    Entity Entity::fromJson(const Json& row) {                                                                         \
+        return fromSeedRow<Entity>(row);                                                                               \
+    }
 
 MOLV_SEEDED_ENTITY(FunEntity)
 MOLV_SEEDED_ENTITY(MenuEntity)
@@ -243,7 +256,6 @@ MOLV_SEEDED_ENTITY(MenuFunEntity)
 MOLV_SEEDED_ENTITY(ModelEntity)
 MOLV_SEEDED_ENTITY(PrinterEntity)
 MOLV_SEEDED_ENTITY(PrinterMenuEntity)
-
 
 const QStringList& LogsEntity::columns() {
     static const QStringList c{"id", "user", "content", "created_at"};

@@ -112,10 +112,10 @@ struct PrinterMenuEntity {
 
 // One operation-log entry.
 struct LogsEntity {
-    std::optional<std::int64_t> id;  // absent in a new entry: the database assigns the next key
+    std::optional<std::int64_t> id; // absent in a new entry: the database assigns the next key
     QString user;
     QString content;
-    std::optional<std::int64_t> createdAt;  // milliseconds since 1970-01-01 UTC
+    std::optional<std::int64_t> createdAt; // milliseconds since 1970-01-01 UTC
 
     static const char* table() { return "tb_logs"; }
     static const QStringList& columns();

@@ -20,9 +20,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QStringList& seedTables() {
-    static const QStringList tables{QStringLiteral("tb_fun"),      QStringLiteral("tb_printer"),
-                                    QStringLiteral("tb_model"),    QStringLiteral("tb_menu_fun"),
-                                    QStringLiteral("tb_menu"),     QStringLiteral("tb_printer_menu")};
+    static const QStringList tables{QStringLiteral("tb_fun"),   QStringLiteral("tb_printer"),
+                                    QStringLiteral("tb_model"), QStringLiteral("tb_menu_fun"),
+                                    QStringLiteral("tb_menu"),  QStringLiteral("tb_printer_menu")};
     return tables;
 }
 
@@ -32,8 +32,7 @@ Json readRecords(const QString& path, const QString& assetName) {
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("cannot read asset " + assetName + ": " + file.errorString()).toStdString());
     Json document = Json::parse(file.readAll().toStdString(), nullptr, false);
-    if (document.is_discarded())
-        throw std::runtime_error(("asset " + assetName + " is not JSON").toStdString());
+    if (document.is_discarded()) throw std::runtime_error(("asset " + assetName + " is not JSON").toStdString());
     if (!document.is_object() || !document.contains("RECORDS") || !document["RECORDS"].is_array())
         throw std::runtime_error(("asset " + assetName + " has no \"RECORDS\" list").toStdString());
     return std::move(document["RECORDS"]);

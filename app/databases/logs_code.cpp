@@ -21,7 +21,10 @@ void LogsCode::dataBaseLog(int code, const QString& name) {
 }
 
 QString LogsCode::dataBaseLogText(int code, const QString& name) {
-    const char* done = code == 1 ? "editGroupSuccess" : code == 2 ? "editUserSuccess" : code == 3 ? "editPrinterSuccess" : nullptr;
+    const char* done = code == 1   ? "editGroupSuccess"
+                       : code == 2 ? "editUserSuccess"
+                       : code == 3 ? "editPrinterSuccess"
+                                   : nullptr;
     if (!done) return {};
     return QLatin1Char(' ') + tr(QStringLiteral("create/edit")) + QLatin1Char(' ') + name + QLatin1Char(' ') +
            tr(QString::fromLatin1(done));

@@ -57,10 +57,8 @@ QString SqliteStatement::columnName(int index) const {
 
 SqlValue SqliteStatement::column(int index) const {
     switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_NULL:
-        return std::monostate{};
-    case SQLITE_INTEGER:
-        return std::int64_t(sqlite3_column_int64(stmt_, index));
+    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_INTEGER: return std::int64_t(sqlite3_column_int64(stmt_, index));
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
         return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index));

@@ -83,8 +83,10 @@ void BoardGridView::keyOnTap(const KeyboardComponent& key) {
     } else if (const auto* function = dynamic_cast<const KeyboardComponentFunction*>(&key)) {
         if (function->settingType == HomePluSettingType::peel) {
             // Whether to leave tare mode follows the latest reading the page has seen.
-            if (bloc->state().weightInfo->isTareMode()) detach(ScaleChannel::instance().exitTare());
-            else detach(ScaleChannel::instance().tare());
+            if (bloc->state().weightInfo->isTareMode())
+                detach(ScaleChannel::instance().exitTare());
+            else
+                detach(ScaleChannel::instance().tare());
         } else {
             runFunction(function->settingType);
         }

@@ -19,12 +19,12 @@ HomeBloc::HomeBloc(QObject* parent) : Bloc(HomeState{}, parent) {
         emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, e.searchOptions));
     });
 
-    weightSubscription_ = connect(&ScaleChannel::instance(), &ScaleChannel::weightChanged, this,
-                                  [this](WeightInfoPtr reading) { add(HomeWeightInfoChangeEvent{std::move(reading)}); });
-    optionsSubscription_ = connect(&ProductRepository::instance(), &ProductRepository::optionsChanged, this,
-                                   [this](ProductSearchOptionsPtr options) {
-                                       add(HomeProductSearchKeyChangeEvent{std::move(options)});
-                                   });
+    weightSubscription_ =
+        connect(&ScaleChannel::instance(), &ScaleChannel::weightChanged, this,
+                [this](WeightInfoPtr reading) { add(HomeWeightInfoChangeEvent{std::move(reading)}); });
+    optionsSubscription_ =
+        connect(&ProductRepository::instance(), &ProductRepository::optionsChanged, this,
+                [this](ProductSearchOptionsPtr options) { add(HomeProductSearchKeyChangeEvent{std::move(options)}); });
 }
 
 HomeBloc::~HomeBloc() {

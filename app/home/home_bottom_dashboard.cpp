@@ -49,7 +49,8 @@ ProductLetterKeyboard::ProductLetterKeyboard(QWidget* parent) : QWidget(parent) 
             flex::add(row, key, keyFlex(model.type));
             keys_ << key;
             const QString title = model.title;
-            connect(key, &LetterKey::tapped, this, [title] { ProductRepository::instance().addSearchKeyString(title); });
+            connect(key, &LetterKey::tapped, this,
+                    [title] { ProductRepository::instance().addSearchKeyString(title); });
         }
     }
     flex::gap(column, 18);

@@ -24,7 +24,8 @@ QString toString(HomeProductFilterMode value) {
 }
 
 QString toString(HomeInteractMode value) {
-    static const QStringList names{"normal", "multiProduct", "priceEditOnce", "priceDiscount", "priceEdit", "tradeDiscount"};
+    static const QStringList names{"normal",        "multiProduct", "priceEditOnce",
+                                   "priceDiscount", "priceEdit",    "tradeDiscount"};
     return text("HomeInteractMode", names, value);
 }
 

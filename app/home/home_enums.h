@@ -8,9 +8,34 @@ enum class HomePluSettingType { close, copy, paperAlign, backspace, peel, makeZe
 enum class HomeProductFilterMode { plu, price };
 enum class HomeInteractMode { normal, multiProduct, priceEditOnce, priceDiscount, priceEdit, tradeDiscount };
 enum class HomeLetterMenuType {
-    letterA, letterB, letterC, letterD, letterE, letterF, letterG, letterH, letterI, letterJ, letterK, letterL,
-    letterM, letterN, letterO, letterP, letterQ, letterR, letterS, letterT, letterU, letterV, letterW, letterX,
-    letterY, letterZ, back, hideKeyboard
+    letterA,
+    letterB,
+    letterC,
+    letterD,
+    letterE,
+    letterF,
+    letterG,
+    letterH,
+    letterI,
+    letterJ,
+    letterK,
+    letterL,
+    letterM,
+    letterN,
+    letterO,
+    letterP,
+    letterQ,
+    letterR,
+    letterS,
+    letterT,
+    letterU,
+    letterV,
+    letterW,
+    letterX,
+    letterY,
+    letterZ,
+    back,
+    hideKeyboard
 };
 
 // The text form: the enumeration's name, a point and the value's name ("HomeProductFilterMode.plu").

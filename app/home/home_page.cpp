@@ -7,9 +7,9 @@
 #include "app/home/home_bottom_dashboard.h"
 #include "app/home/home_product_list_view_bloc.h"
 #include "app/home/home_right_dashboard.h"
-#include "app/home/tap_area.h"
 #include "app/home/home_ticker_bloc.h"
 #include "app/home/home_title_component_view.h"
+#include "app/home/tap_area.h"
 #include "app/home/time_view.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/navigator.h"
@@ -43,8 +43,8 @@ protected:
         g.setColorAt(1, AppColors::homePopBtnEndColor());
         p.fillRect(rect(), g);
         if (picture_.isNull()) return;
-        const QSize size = picture_.size().scaled(QSize(width() / 2, height() / 2), Qt::KeepAspectRatio)
-                               .boundedTo(picture_.size());
+        const QSize size =
+            picture_.size().scaled(QSize(width() / 2, height() / 2), Qt::KeepAspectRatio).boundedTo(picture_.size());
         p.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture_);
     }
 
@@ -137,10 +137,12 @@ QWidget* HomePage::buildTopBand(QWidget* parent) {
 
     // Both read-outs are redrawn for every new reading, also one with the same numbers.
     const auto newReading = [](const HomeState& a, const HomeState& b) { return a.weightInfo != b.weightInfo; };
-    followState<HomeState>(homeBloc, tare_, newReading,
-                           [view = tare_](const HomeState& s) { view->setReading(s.weightInfo->tareWeight, s.weightInfo->unit); });
-    followState<HomeState>(homeBloc, weight_, newReading,
-                           [view = weight_](const HomeState& s) { view->setReading(s.weightInfo->netWeight, s.weightInfo->unit); });
+    followState<HomeState>(homeBloc, tare_, newReading, [view = tare_](const HomeState& s) {
+        view->setReading(s.weightInfo->tareWeight, s.weightInfo->unit);
+    });
+    followState<HomeState>(homeBloc, weight_, newReading, [view = weight_](const HomeState& s) {
+        view->setReading(s.weightInfo->netWeight, s.weightInfo->unit);
+    });
 
     auto* narrow = flex::add(row, new QWidget(band), 1);
     auto* narrowColumn = flex::line(narrow, QBoxLayout::TopToBottom);

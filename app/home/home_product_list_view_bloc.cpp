@@ -5,9 +5,10 @@
 namespace molv {
 
 HomeProductListViewBloc::HomeProductListViewBloc(QObject* parent) : Bloc(HomeProductListViewState{}, parent) {
-    on<HomeProductListViewPageSearchKeywordChangeEvent>([this](const HomeProductListViewPageSearchKeywordChangeEvent& e) {
-        emitState(state().copyWith(std::nullopt, std::nullopt, e.searchOptions));
-    });
+    on<HomeProductListViewPageSearchKeywordChangeEvent>(
+        [this](const HomeProductListViewPageSearchKeywordChangeEvent& e) {
+            emitState(state().copyWith(std::nullopt, std::nullopt, e.searchOptions));
+        });
     optionsSubscription_ = connect(&ProductRepository::instance(), &ProductRepository::optionsChanged, this,
                                    [this](ProductSearchOptionsPtr options) {
                                        add(HomeProductListViewPageSearchKeywordChangeEvent{std::move(options)});

@@ -8,7 +8,7 @@
 namespace molv {
 
 struct HomeProductListViewState {
-    int columns = 2;  // fixed layout values of the product area
+    int columns = 2; // fixed layout values of the product area
     int rows = 4;
     QString departmentUUID;
     int pageIndex = 0;

@@ -34,7 +34,7 @@ public:
     QString weightText() const { return formatWeightText(weight_); }
     int rebuilds() const { return rebuilds_; }
 
-    static constexpr int weightTextSize = 70;  // fixed, not scaled
+    static constexpr int weightTextSize = 70; // fixed, not scaled
     static constexpr double unitTextSize = 20;
 
 protected:

@@ -96,19 +96,36 @@ const std::vector<KeyboardComponentPtr>& homeKeyboardComponents() {
             return std::make_shared<const KeyboardComponentTextInput>(QString::fromUtf8(title), 43.8);
         };
         return std::vector<KeyboardComponentPtr>{
-            trade("多品\n一码", I::multiProduct), trade("临时\n变价", I::priceEditOnce),
-            trade("单价\n折扣", I::priceDiscount), fn("关机", 28, T::close),
-            fn("复印", 28, T::copy), trade("永久\n变价", I::priceEdit), trade("总价\n折扣", I::tradeDiscount),
-            std::make_shared<const KeyboardComponentProductFilter>(QStringLiteral("密码"), 26, HomeProductFilterMode::price,
-                                                                   QStringLiteral("单价搜索")),
-            std::make_shared<const KeyboardComponentProductFilter>(QStringLiteral("单品\nPLU"), 26, HomeProductFilterMode::plu),
+            trade("多品\n一码", I::multiProduct),
+            trade("临时\n变价", I::priceEditOnce),
+            trade("单价\n折扣", I::priceDiscount),
+            fn("关机", 28, T::close),
+            fn("复印", 28, T::copy),
+            trade("永久\n变价", I::priceEdit),
+            trade("总价\n折扣", I::tradeDiscount),
+            std::make_shared<const KeyboardComponentProductFilter>(
+                QStringLiteral("密码"), 26, HomeProductFilterMode::price, QStringLiteral("单价搜索")),
+            std::make_shared<const KeyboardComponentProductFilter>(QStringLiteral("单品\nPLU"), 26,
+                                                                   HomeProductFilterMode::plu),
             std::make_shared<const KeyboardComponentProductLock>(QStringLiteral("单品"), 26, QStringLiteral("未锁定")),
             std::make_shared<const KeyboardComponentAutoPrint>(QStringLiteral("当前"), 26, QStringLiteral("自动打印")),
             fn("对纸", 28, T::paperAlign),
-            digit("7"), digit("8"), digit("9"), fn("退格", 28, T::backspace),
-            digit("4"), digit("5"), digit("6"), fn("去皮", 28, T::peel),
-            digit("1"), digit("2"), digit("3"), fn("归零", 28, T::makeZero),
-            digit("0"), digit("00"), fn("←", 28, T::back), fn("确定\n打印", 26, T::print)};
+            digit("7"),
+            digit("8"),
+            digit("9"),
+            fn("退格", 28, T::backspace),
+            digit("4"),
+            digit("5"),
+            digit("6"),
+            fn("去皮", 28, T::peel),
+            digit("1"),
+            digit("2"),
+            digit("3"),
+            fn("归零", 28, T::makeZero),
+            digit("0"),
+            digit("00"),
+            fn("←", 28, T::back),
+            fn("确定\n打印", 26, T::print)};
     }();
     return keys;
 }
@@ -118,8 +135,9 @@ const std::vector<std::vector<HomeLetterMenuModel>>& homeLetterMenuRows() {
         auto letters = [](const char* chars) {
             std::vector<HomeLetterMenuModel> row;
             for (const char* c = chars; *c; ++c)
-                row.push_back({QString(QLatin1Char(*c)),
-                               static_cast<HomeLetterMenuType>(static_cast<int>(HomeLetterMenuType::letterA) + (*c - 'a'))});
+                row.push_back(
+                    {QString(QLatin1Char(*c)),
+                     static_cast<HomeLetterMenuType>(static_cast<int>(HomeLetterMenuType::letterA) + (*c - 'a'))});
             return row;
         };
         std::vector<HomeLetterMenuModel> last{{QStringLiteral("↓"), HomeLetterMenuType::hideKeyboard}};

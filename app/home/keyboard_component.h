@@ -18,7 +18,7 @@ public:
     virtual ~KeyboardComponent() = default;
 
     const QString title;
-    const double fontSize;  // scaled text units
+    const double fontSize; // scaled text units
     const std::optional<QString> subtitle;
 
     // The key's face around its content.

@@ -3,7 +3,7 @@
 namespace molv {
 
 ProductRepository& ProductRepository::instance() {
-    static ProductRepository* repository = new ProductRepository;  // lives until the process ends
+    static ProductRepository* repository = new ProductRepository; // lives until the process ends
     return *repository;
 }
 
@@ -17,10 +17,9 @@ void ProductRepository::searchKeyBackspace() {
     if (options_->keyword.isEmpty()) return;
     QString keyword = options_->keyword;
     // One character as the operator sees it: a surrogate pair goes as a whole.
-    const qsizetype cut = keyword.size() >= 2 && keyword.back().isLowSurrogate() &&
-                                  keyword.at(keyword.size() - 2).isHighSurrogate()
-                              ? 2
-                              : 1;
+    const qsizetype cut =
+        keyword.size() >= 2 && keyword.back().isLowSurrogate() && keyword.at(keyword.size() - 2).isHighSurrogate() ? 2
+                                                                                                                   : 1;
     keyword.chop(cut);
     publish(options_->copyWith(keyword, std::nullopt));
 }
@@ -41,7 +40,8 @@ void ProductRepository::resetForTests() {
 
 void ProductRepository::publish(ProductSearchOptionsPtr next) {
     options_ = next;
-    QMetaObject::invokeMethod(this, [this, next] { emit optionsChanged(next); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, next] { emit optionsChanged(next); }, Qt::QueuedConnection);
 }
 
 } // namespace molv

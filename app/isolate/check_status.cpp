@@ -3,9 +3,9 @@
 #include "app/request/http_api.h"
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
-#include "app/tool/console.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/printer_status.h"
+#include "app/tool/console.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
 #include "platform/ui/overlay_host.h"
@@ -48,10 +48,13 @@ QCoro::Task<void> waitForEnd(StatusWorker* worker) {
 
 StatusWorker::StatusWorker(isolate::SendPort uiPort, StatusCheck check) : uiPort_(std::move(uiPort)), check_(check) {
     // finished comes from the worker thread; the flag is set on this object's (the caller's) thread.
-    connect(this, &QThread::finished, this, [this] {
-        ended_ = true;
-        emit ended();
-    }, Qt::QueuedConnection);
+    connect(
+        this, &QThread::finished, this,
+        [this] {
+            ended_ = true;
+            emit ended();
+        },
+        Qt::QueuedConnection);
 }
 
 void StatusWorker::run() {
@@ -126,7 +129,8 @@ QCoro::Task<void> openIsolate(StatusCheck check) {
     if (reply.metaType() == QMetaType::fromType<StatusCheckFailure>()) {
         co_await waitForEnd(worker);
         delete worker;
-        throw std::runtime_error(("the status check failed: " + reply.value<StatusCheckFailure>().message).toStdString());
+        throw std::runtime_error(
+            ("the status check failed: " + reply.value<StatusCheckFailure>().message).toStdString());
     }
     const StateList states = reply.value<StateList>();
 

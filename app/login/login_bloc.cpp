@@ -16,9 +16,15 @@
 
 namespace molv {
 
-QString toString(UsernameValidationError) { return QStringLiteral("UsernameValidationError.empty"); }
-QString toString(PasswordValidationError) { return QStringLiteral("PasswordValidationError.empty"); }
-QString toString(SqliteValidationError) { return QStringLiteral("SqliteValidationError.empty"); }
+QString toString(UsernameValidationError) {
+    return QStringLiteral("UsernameValidationError.empty");
+}
+QString toString(PasswordValidationError) {
+    return QStringLiteral("PasswordValidationError.empty");
+}
+QString toString(SqliteValidationError) {
+    return QStringLiteral("SqliteValidationError.empty");
+}
 
 LoginBloc::LoginBloc(QObject* parent) : Bloc<LoginState>(LoginState{}, parent) {
     on<LoginUsernameChangeEvent>([this](const LoginUsernameChangeEvent& e) {
@@ -32,7 +38,8 @@ LoginBloc::LoginBloc(QObject* parent) : Bloc<LoginState>(LoginState{}, parent) {
         emitState(next);
     });
     on<SqliteChangeEvent>([this](const SqliteChangeEvent& e) {
-        const DatabaseConfig config = state().sqlite.value().copyWith(e.userName, e.password, e.dataBaseUrl, e.isSqlite);
+        const DatabaseConfig config =
+            state().sqlite.value().copyWith(e.userName, e.password, e.dataBaseUrl, e.isSqlite);
         LoginState next = state().copyWith(std::nullopt, std::nullopt, Sqlite::dirty(config));
         next.status = editedStatus(next);
         emitState(next);
@@ -41,7 +48,8 @@ LoginBloc::LoginBloc(QObject* parent) : Bloc<LoginState>(LoginState{}, parent) {
         emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, e.obscurePassword));
     });
     on<LoginRememberPasswordChangeEvent>([this](const LoginRememberPasswordChangeEvent& e) {
-        emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, e.rememberPassword));
+        emitState(
+            state().copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, e.rememberPassword));
     });
     on<LoginSubmitEvent>([this](const LoginSubmitEvent& e) {
         // One submission at a time: the button is disabled meanwhile, and an event from elsewhere is dropped.
@@ -76,7 +84,8 @@ QCoro::Task<std::optional<User>> LoginBloc::authenticate(QString userName, QStri
     const std::vector<User> rows = co_await login_store::usersNamed(userName);
     std::optional<User> row = exactMatch(rows, userName);
     // An unknown name costs the same hash work as a known one.
-    const password_hash::Verdict verdict = co_await password_hash::verify(password, row ? row->password : password_hash::unknownUserHash());
+    const password_hash::Verdict verdict =
+        co_await password_hash::verify(password, row ? row->password : password_hash::unknownUserHash());
     if (!row || !verdict.matches) co_return std::nullopt;
     if (verdict.needsRehash) {
         // The row is accepted this once; a failed re-hash leaves it for the next login to try again.
@@ -135,7 +144,9 @@ QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
     } catch (const std::exception& e) {
         if (!self) co_return;
         timedOut_ = dynamic_cast<const PrismaTimeoutError*>(&e) != nullptr;
-        const QString text = redact::errorText(QString::fromUtf8(e.what()), {password, source.password, QString::fromLatin1(source.password.toUtf8().toPercentEncoding())});
+        const QString text = redact::errorText(
+            QString::fromUtf8(e.what()),
+            {password, source.password, QString::fromLatin1(source.password.toUtf8().toPercentEncoding())});
         LogUtils::d(QStringLiteral("e: ") + text);
         log::debugLog(text);
     }

@@ -66,8 +66,8 @@ QPixmap tinted(const QPixmap& source, const QColor& colour) {
 
 // The look of the two text fields: white fill, white pill-shaped border, grey hint.
 void pillField(InputWidget* input) {
-    input->field()->setStyleSheet(QStringLiteral(
-        "QLineEdit#inputWidgetField { background: #ffffff; border: 1px solid #ffffff; border-radius: %1px; color: #000000; }")
+    input->field()->setStyleSheet(QStringLiteral("QLineEdit#inputWidgetField { background: #ffffff; border: 1px solid "
+                                                 "#ffffff; border-radius: %1px; color: #000000; }")
                                       .arg(kFieldHeight / 2));
     QPalette palette = input->field()->palette();
     palette.setColor(QPalette::PlaceholderText, QColor(0x9e, 0x9e, 0x9e));
@@ -88,12 +88,13 @@ void onLoginFailure(bool timedOut) {
 // The content of the database settings dialog: its own copies of the three MySQL parts.
 class DatabaseSettings : public QWidget {
 public:
-    DatabaseSettings(const DatabaseConfig& current, std::function<void(DatabaseConfig)> onConfirm, QWidget* parent = nullptr)
+    DatabaseSettings(const DatabaseConfig& current, std::function<void(DatabaseConfig)> onConfirm,
+                     QWidget* parent = nullptr)
         : QWidget(parent), parts_(current) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(20, 10, 20, 20);
-        auto field = [this, column](const QString& key, const QString& value, bool obscure, QString DatabaseConfig::*part,
-                                    const char* name) {
+        auto field = [this, column](const QString& key, const QString& value, bool obscure,
+                                    QString DatabaseConfig::*part, const char* name) {
             InputWidgetOptions o;
             o.label = molv::tr(key);
             o.value = value;
@@ -166,8 +167,9 @@ DropDown::DropDown(QString value, std::function<void(const QString&)> onChanged,
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel;
-    icon->setPixmap(tinted(image(QStringLiteral("SQL_icon.png")).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                           QColor::fromRgba(0xFF19549Cu)));
+    icon->setPixmap(
+        tinted(image(QStringLiteral("SQL_icon.png")).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+               QColor::fromRgba(0xFF19549Cu)));
     icon->setFixedSize(24, 24);
     SelectWidgetOptions o;
     o.value = value_;
@@ -179,13 +181,15 @@ DropDown::DropDown(QString value, std::function<void(const QString&)> onChanged,
         if (onChanged_) onChanged_(value_);
     };
     select_ = new SelectWidget(std::move(o), this);
-    select_->setStyleSheet(QStringLiteral("QFrame#selectBox { background: #ffffff; border: 1px solid #ffffff; border-radius: 25px; }"));
+    select_->setStyleSheet(
+        QStringLiteral("QFrame#selectBox { background: #ffffff; border: 1px solid #ffffff; border-radius: 25px; }"));
     layout->addWidget(select_);
     retranslate();
 }
 
 void DropDown::retranslate() {
-    select_->setItems({SelItem{molv::tr(QStringLiteral("db_local")), kLocalDatabase}, SelItem{molv::tr(QStringLiteral("db_sql")), kSqlDatabase}});
+    select_->setItems({SelItem{molv::tr(QStringLiteral("db_local")), kLocalDatabase},
+                       SelItem{molv::tr(QStringLiteral("db_sql")), kSqlDatabase}});
     select_->setValue(value_);
 }
 
@@ -253,9 +257,12 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     pillField(password_);
     column->addWidget(password_);
 
-    database_ = new DropDown(kLocalDatabase, [this](const QString& value) {
-        if (bloc_) bloc_->add(SqliteChangeEvent{std::nullopt, std::nullopt, std::nullopt, value == kLocalDatabase});
-    }, this);
+    database_ = new DropDown(
+        kLocalDatabase,
+        [this](const QString& value) {
+            if (bloc_) bloc_->add(SqliteChangeEvent{std::nullopt, std::nullopt, std::nullopt, value == kLocalDatabase});
+        },
+        this);
     database_->setObjectName(QStringLiteral("loginDatabase"));
     column->addWidget(database_);
 
@@ -274,9 +281,9 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     submit_ = new QPushButton(submitSlot_);
     submit_->setObjectName(QStringLiteral("loginSubmit"));
     submit_->setCursor(Qt::PointingHandCursor);
-    submit_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0091ff; color: #ffffff; border: none; border-radius: 6px; }"
-        "QPushButton:disabled { background: #b8c4cf; color: #eef2f5; }"));
+    submit_->setStyleSheet(
+        QStringLiteral("QPushButton { background: #0091ff; color: #ffffff; border: none; border-radius: 6px; }"
+                       "QPushButton:disabled { background: #b8c4cf; color: #eef2f5; }"));
     auto* shadow = new QGraphicsDropShadowEffect(submit_);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 2);
@@ -301,10 +308,11 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     auto* rememberRow = new QHBoxLayout;
     remember_ = new QCheckBox(this);
     remember_->setObjectName(QStringLiteral("loginRemember"));
-    remember_->setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid #ffffff; border-radius: 4px; background: transparent; }"
-        "QCheckBox::indicator:checked { background: #ffffff; image: none; border: 4px solid #ffffff; }"
-        "QCheckBox::indicator:checked:!pressed { background: #0091ff; }"));
+    remember_->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid #ffffff; border-radius: "
+                       "4px; background: transparent; }"
+                       "QCheckBox::indicator:checked { background: #ffffff; image: none; border: 4px solid #ffffff; }"
+                       "QCheckBox::indicator:checked:!pressed { background: #0091ff; }"));
     connect(remember_, &QCheckBox::clicked, this, [this] {
         if (bloc_) bloc_->add(LoginRememberPasswordChangeEvent{!bloc_->state().rememberPassword});
         render();
@@ -384,7 +392,8 @@ void LoginForm::render() {
         password_->setValue(s.password.value());
     password_->setObscure(s.obscurePassword || rememberedPassword_);
     eye_->setVisible(!rememberedPassword_);
-    eye_->setIcon(QIcon(image(s.obscurePassword ? QStringLiteral("login_eye_icon.png") : QStringLiteral("home_input_clear.png"))));
+    eye_->setIcon(QIcon(
+        image(s.obscurePassword ? QStringLiteral("login_eye_icon.png") : QStringLiteral("home_input_clear.png"))));
     const bool sqlite = s.sqlite.value().isSqlite;
     database_->setValue(sqlite ? kLocalDatabase : kSqlDatabase);
     settings_->setVisible(!sqlite);

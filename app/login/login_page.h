@@ -22,7 +22,6 @@ namespace molv {
 class InputWidget;
 class SelectWidget;
 
-
 class LoginForm;
 
 class LoginPage : public QWidget {

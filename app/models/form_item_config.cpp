@@ -8,13 +8,12 @@ QString optionalText(const std::optional<int>& v) {
 } // namespace
 
 QString FormItemConfig::toString() const {
-    return QStringLiteral("FormItemConfig{functionType:") + QString::number(functionType) +
-           QStringLiteral(", keyID:") + QString::number(keyID) + QStringLiteral(", keyLength:") +
-           QString::number(keyLength) + QStringLiteral(", valID:") + valID + QStringLiteral(", keyType:") +
-           QString::number(keyType) + QStringLiteral(", keyScalerType:") + optionalText(keyScalerType) +
-           QStringLiteral(", keyScalerParam:") + optionalText(keyScalerParam) + QStringLiteral(", getDPIType:") +
-           QString::number(getDPIType) + QStringLiteral(", rangeType:") + QString::number(rangeType) +
-           QLatin1Char('}');
+    return QStringLiteral("FormItemConfig{functionType:") + QString::number(functionType) + QStringLiteral(", keyID:") +
+           QString::number(keyID) + QStringLiteral(", keyLength:") + QString::number(keyLength) +
+           QStringLiteral(", valID:") + valID + QStringLiteral(", keyType:") + QString::number(keyType) +
+           QStringLiteral(", keyScalerType:") + optionalText(keyScalerType) + QStringLiteral(", keyScalerParam:") +
+           optionalText(keyScalerParam) + QStringLiteral(", getDPIType:") + QString::number(getDPIType) +
+           QStringLiteral(", rangeType:") + QString::number(rangeType) + QLatin1Char('}');
 }
 
 } // namespace molv

@@ -6,7 +6,7 @@
 namespace molv {
 
 struct FormItemConfig {
-    int functionType = 0;  // 1 key parameter, 2 value parameter; anything else cannot be sent
+    int functionType = 0; // 1 key parameter, 2 value parameter; anything else cannot be sent
     int keyID = 0;
     int keyLength = 0;
     int keyType = 0;
@@ -14,7 +14,7 @@ struct FormItemConfig {
     // A record without a scaler leaves these empty; decoding a numeric key then fails.
     std::optional<int> keyScalerType;
     std::optional<int> keyScalerParam;
-    QString keyEncoding;  // carried for the settings form
+    QString keyEncoding; // carried for the settings form
     int getDPIType = 0;
     int rangeType = 0;
 

@@ -11,8 +11,8 @@
 namespace molv {
 
 struct Item {
-    int status = 0;         // 1 when connected
-    QString statusText;     // shown for a connected printer; empty otherwise
+    int status = 0; // 1 when connected
+    QString statusText; // shown for a connected printer; empty otherwise
     bool checked = false;
     std::optional<QString> printerId; // the service handles live in the device state, not here
     TbDevice deviceRecord;

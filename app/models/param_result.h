@@ -16,9 +16,9 @@ QString toString(Type type);
 struct Result {
     QString itemKey;
     bool succeeded = false;
-    QString data;     // the value read (raw hex for the buzzer keys); empty after a write
-    QString message;  // never empty
-    QString mark;     // empty after a read, "0" after a write
+    QString data; // the value read (raw hex for the buzzer keys); empty after a write
+    QString message; // never empty
+    QString mark; // empty after a read, "0" after a write
     bool operator==(const Result&) const = default;
 };
 

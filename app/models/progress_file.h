@@ -5,11 +5,11 @@
 namespace molv {
 
 struct ProgressFile {
-    QString name;               // the printer's name, or empty
-    double progressValue = 0;   // percent, 0 to 100
-    bool inProgress = false;    // set while the transfer runs
-    QString printerId;          // the printer's service handle
-    QString type;               // the kind of download, such as "firmware", or empty
+    QString name; // the printer's name, or empty
+    double progressValue = 0; // percent, 0 to 100
+    bool inProgress = false; // set while the transfer runs
+    QString printerId; // the printer's service handle
+    QString type; // the kind of download, such as "firmware", or empty
 };
 
 } // namespace molv

@@ -6,7 +6,7 @@ namespace molv {
 
 struct SnVersion {
     QString serialNo;
-    QString version;  // empty when reading the firmware version failed
+    QString version; // empty when reading the firmware version failed
     bool operator==(const SnVersion&) const = default;
 };
 

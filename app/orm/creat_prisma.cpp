@@ -46,7 +46,8 @@ namespace creat_prisma {
 
 QString mysqlUrl(const DatabaseConfig& config) {
     auto userInfo = [](const QString& part) { return QString::fromLatin1(part.toUtf8().toPercentEncoding()); };
-    return QStringLiteral("mysql://") + userInfo(config.userName) + u':' + userInfo(config.password) + u'@' + config.dataBaseUrl;
+    return QStringLiteral("mysql://") + userInfo(config.userName) + u':' + userInfo(config.password) + u'@' +
+           config.dataBaseUrl;
 }
 
 QCoro::Task<void> createPrismaClient(DatabaseConfig config) {
@@ -64,7 +65,8 @@ QCoro::Task<void> createPrismaClient(DatabaseConfig config) {
         // The engine's SQLite gives a new file, and the journals it makes beside it, the mode of an
         // existing one.
         if (!os::createOwnerOnlyFile(file.toStdString())) console::print(QStringLiteral("Cannot create ") + file);
-        client = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:") + file});
+        client = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(),
+                                                   Datasources{QStringLiteral("file:") + file});
         console::print(QStringLiteral("store client for provider sqlite"));
     } else {
         client = std::make_shared<AppPrismaClient>(PrismaProvider::mysql, mysqlUrl(config));
@@ -107,7 +109,8 @@ QCoro::Task<void> disconnectFromDatabase() {
         co_await client->disconnect();
         console::print(QStringLiteral("Disconnected from the database"));
     } catch (...) {
-        console::print(QStringLiteral("Failed to disconnect from the database: ") + redact::errorText(describeError(std::current_exception())));
+        console::print(QStringLiteral("Failed to disconnect from the database: ") +
+                       redact::errorText(describeError(std::current_exception())));
     }
 }
 

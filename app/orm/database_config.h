@@ -7,8 +7,8 @@
 namespace molv {
 
 struct DatabaseConfig {
-    QString userName;    // MySQL user name
-    QString password;    // MySQL password
+    QString userName; // MySQL user name
+    QString password; // MySQL password
     QString dataBaseUrl; // MySQL address: host, optional ":" port, "/" database
     bool isSqlite = true;
 

@@ -36,8 +36,8 @@ std::optional<EngineEvent> parseEngineLine(const QByteArray& line) {
         const json& port = (*fields)["port"];
         bool ok = false;
         int value = port.is_number_integer() ? port.get<int>()
-                    : port.is_string()        ? QString::fromStdString(port.get<std::string>()).toInt(&ok)
-                                              : 0;
+                    : port.is_string()       ? QString::fromStdString(port.get<std::string>()).toInt(&ok)
+                                             : 0;
         if (port.is_number_integer()) ok = true;
         if (ok) event.startedPort = value;
     }

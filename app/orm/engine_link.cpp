@@ -65,9 +65,11 @@ QString errorMessage(const json& e) {
 
 QString errorCode(const json& e) {
     if (!e.is_object()) return {};
-    if (e.contains("error_code") && e["error_code"].is_string()) return QString::fromStdString(e["error_code"].get<std::string>());
+    if (e.contains("error_code") && e["error_code"].is_string())
+        return QString::fromStdString(e["error_code"].get<std::string>());
     auto facing = e.find("user_facing_error");
-    if (facing != e.end() && facing->is_object() && facing->contains("error_code") && (*facing)["error_code"].is_string())
+    if (facing != e.end() && facing->is_object() && facing->contains("error_code") &&
+        (*facing)["error_code"].is_string())
         return QString::fromStdString((*facing)["error_code"].get<std::string>());
     return {};
 }
@@ -81,9 +83,13 @@ EngineLink::EngineLink(QByteArray schemaBase64, std::map<QString, QString> datas
     network_->setProxy(QNetworkProxy::NoProxy);
 }
 
-EngineLink::~EngineLink() { killNow(); }
+EngineLink::~EngineLink() {
+    killNow();
+}
 
-void EngineLink::setDelaySource(DelaySource source) { delaySource() = std::move(source); }
+void EngineLink::setDelaySource(DelaySource source) {
+    delaySource() = std::move(source);
+}
 
 QCoro::Task<void> EngineLink::pause(int ms) {
     if (delaySource()) {
@@ -93,19 +99,29 @@ QCoro::Task<void> EngineLink::pause(int ms) {
     }
 }
 
-bool EngineLink::isRunning() const { return process_ && process_->state() != QProcess::NotRunning; }
+bool EngineLink::isRunning() const {
+    return process_ && process_->state() != QProcess::NotRunning;
+}
 
-qint64 EngineLink::processId() const { return isRunning() ? process_->processId() : 0; }
+qint64 EngineLink::processId() const {
+    return isRunning() ? process_->processId() : 0;
+}
 
 QByteArray EngineLink::overwriteDatasources() const {
     json list = json::array();
-    for (const auto& [name, url] : datasources_) list.push_back(json{{"name", name.toStdString()}, {"url", url.toStdString()}});
+    for (const auto& [name, url] : datasources_)
+        list.push_back(json{{"name", name.toStdString()}, {"url", url.toStdString()}});
     return QByteArray::fromStdString(list.dump()).toBase64();
 }
 
 QStringList EngineLink::arguments() const {
-    return {QStringLiteral("--enable-raw-queries"), QStringLiteral("--enable-metrics"), QStringLiteral("--enable-open-telemetry"),
-            QStringLiteral("--port"), QString::number(port_), QStringLiteral("--host"), QLatin1String(kHost)};
+    return {QStringLiteral("--enable-raw-queries"),
+            QStringLiteral("--enable-metrics"),
+            QStringLiteral("--enable-open-telemetry"),
+            QStringLiteral("--port"),
+            QString::number(port_),
+            QStringLiteral("--host"),
+            QLatin1String(kHost)};
 }
 
 QString EngineLink::findExecutable() const {
@@ -120,7 +136,9 @@ QString EngineLink::findExecutable() const {
     return {};
 }
 
-void EngineLink::emitEvent(const EngineEvent& event) { printEngineEvent(event); }
+void EngineLink::emitEvent(const EngineEvent& event) {
+    printEngineEvent(event);
+}
 
 void EngineLink::onOutput() {
     QProcess* process = qobject_cast<QProcess*>(sender());
@@ -151,7 +169,8 @@ void EngineLink::launch(const QString& program) {
     env.insert(QStringLiteral("PRISMA_DML"), QString::fromLatin1(schemaBase64_));
     env.insert(QStringLiteral("OVERWRITE_DATASOURCES"), QString::fromLatin1(overwriteDatasources()));
     if (!env.contains(QStringLiteral("RUST_LOG"))) env.insert(QStringLiteral("RUST_LOG"), QStringLiteral("info"));
-    if (!env.contains(QStringLiteral("RUST_BACKTRACE"))) env.insert(QStringLiteral("RUST_BACKTRACE"), QStringLiteral("1"));
+    if (!env.contains(QStringLiteral("RUST_BACKTRACE")))
+        env.insert(QStringLiteral("RUST_BACKTRACE"), QStringLiteral("1"));
     // The token travels in the environment only; a command line is visible to every local user.
     env.insert(QStringLiteral("ENGINE_TOKEN"), QString::fromLatin1(token_));
     process->setProcessEnvironment(env);
@@ -165,7 +184,8 @@ void EngineLink::launch(const QString& program) {
         emit childChanged();
     });
     connect(process, &QProcess::finished, this, [this](int exitCode) {
-        emitEvent({EngineEvent::Kind::Warn, QStringLiteral("The query engine exited (Exit code: %1)").arg(exitCode), {}});
+        emitEvent(
+            {EngineEvent::Kind::Warn, QStringLiteral("The query engine exited (Exit code: %1)").arg(exitCode), {}});
         emit childChanged();
     });
     // The engine ends when its standard input closes, so the write channel stays open for its life.
@@ -197,7 +217,8 @@ QCoro::Task<std::optional<QString>> EngineLink::probeStatus(std::shared_ptr<Engi
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return reply->errorString();
     const json body = json::parse(reply->readAll().toStdString(), nullptr, false);
-    const bool ok = status.toInt() == 200 && body.is_object() && body.contains("status") && body["status"].is_string() &&
+    const bool ok = status.toInt() == 200 && body.is_object() && body.contains("status") &&
+                    body["status"].is_string() &&
                     QString::fromStdString(body["status"].get<std::string>()).toLower() == QLatin1String("ok");
     if (ok) co_return std::nullopt;
     co_return QStringLiteral("Prisma server is not ready");
@@ -207,15 +228,19 @@ QCoro::Task<void> EngineLink::waitUntilReady(std::shared_ptr<EngineLink> self) {
     // The child's start-up line (or its end) usually comes within milliseconds; waiting for it
     // first spares the first pauses of the retry rule.
     if (self->isRunning() && !self->startupSeen_)
-        co_await qCoro(self.get(), &EngineLink::childChanged,
-                       std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("prismaStartupLine"), 5000)));
+        co_await qCoro(
+            self.get(), &EngineLink::childChanged,
+            std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("prismaStartupLine"), 5000)));
     for (int attempt = 1; attempt <= retry_rule::kAttempts; ++attempt) {
         if (!self->isRunning()) break; // the child failed to start or exited: no point in waiting
         std::optional<QString> error = co_await probeStatus(self);
         if (!error) co_return;
         if (attempt == retry_rule::kAttempts || !self->isRunning()) break;
         const int ms = retry_rule::pauseMs(attempt, retry_rule::randomFactor());
-        self->emitEvent({EngineEvent::Kind::Warn, QStringLiteral("Attempt %1/%2 failed for status: %3").arg(attempt).arg(retry_rule::kAttempts).arg(*error), {}});
+        self->emitEvent(
+            {EngineEvent::Kind::Warn,
+             QStringLiteral("Attempt %1/%2 failed for status: %3").arg(attempt).arg(retry_rule::kAttempts).arg(*error),
+             {}});
         self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Retrying after %1ms").arg(ms), {}});
         co_await pause(ms);
     }
@@ -238,8 +263,10 @@ QCoro::Task<void> EngineLink::start(std::shared_ptr<EngineLink> self) {
         if (self->port_ == 0) self->port_ = freeLoopbackPort();
         const QString program = self->findExecutable();
         if (program.isEmpty())
-            throw PrismaError(QStringLiteral("Cannot find the query engine binary (Basename: %1)").arg(QLatin1String(kExecutableName)));
-        self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Starting the query engine on port %1").arg(self->port_), {}});
+            throw PrismaError(QStringLiteral("Cannot find the query engine binary (Basename: %1)")
+                                  .arg(QLatin1String(kExecutableName)));
+        self->emitEvent(
+            {EngineEvent::Kind::Info, QStringLiteral("Starting the query engine on port %1").arg(self->port_), {}});
         self->launch(program);
         co_await waitUntilReady(self);
     } catch (const PrismaError& e) {
@@ -261,10 +288,13 @@ QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
     self->process_ = nullptr;
     disconnect(process, nullptr, self.get(), nullptr);
     process->kill();
-    const bool finished = co_await qCoro(process.data()).waitForFinished(Settings::instance().timeoutMs(QStringLiteral("prismaStop"), 30000));
+    const bool finished = co_await qCoro(process.data())
+                              .waitForFinished(Settings::instance().timeoutMs(QStringLiteral("prismaStop"), 30000));
     if (process) {
         if (finished)
-            self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Stopped the query engine (Exit code: %1)").arg(process->exitCode()), {}});
+            self->emitEvent({EngineEvent::Kind::Info,
+                             QStringLiteral("Stopped the query engine (Exit code: %1)").arg(process->exitCode()),
+                             {}});
         if (finished) {
             process->deleteLater();
         } else {
@@ -276,7 +306,8 @@ QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
 
 QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation) {
     co_await start(self);
-    const QByteArray body = QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
+    const QByteArray body =
+        QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
     QString lastError;
     for (int attempt = 1; attempt <= retry_rule::kAttempts; ++attempt) {
         QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/").arg(QLatin1String(kHost)).arg(self->port_)));
@@ -290,7 +321,8 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
             // A stalled engine is not asked again: the request may have been carried out, and ten
             // more waits would hold the caller for minutes.
             reply->abort();
-            const QString message = QStringLiteral("The query engine did not answer within %1 s").arg(queryTimeoutMs() / 1000.0);
+            const QString message =
+                QStringLiteral("The query engine did not answer within %1 s").arg(queryTimeoutMs() / 1000.0);
             self->emitEvent({EngineEvent::Kind::Error, message, {}});
             throw PrismaTimeoutError(message);
         }
@@ -312,7 +344,8 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         }
         if (lastError.isEmpty() || (!retry && !lastError.isEmpty())) {
             if (!lastError.isEmpty()) throw PrismaError(lastError);
-            if (!reply_json.is_object()) throw PrismaTypeError(QStringLiteral("Type error: the engine's reply is not a JSON object"));
+            if (!reply_json.is_object())
+                throw PrismaTypeError(QStringLiteral("Type error: the engine's reply is not a JSON object"));
             if (reply_json.contains("error_code") && reply_json["error_code"].is_string() &&
                 !reply_json["error_code"].get<std::string>().empty()) {
                 const QString message = errorMessage(reply_json);
@@ -328,12 +361,18 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
                 }
                 throw PrismaError(QStringLiteral("Multiple exceptions occurred"));
             }
-            if (status.toInt() >= 400) throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status.toInt()));
+            if (status.toInt() >= 400)
+                throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status.toInt()));
             co_return reply_json.contains("data") ? reply_json["data"] : json();
         }
         if (attempt == retry_rule::kAttempts) break;
         const int ms = retry_rule::pauseMs(attempt, retry_rule::randomFactor());
-        self->emitEvent({EngineEvent::Kind::Warn, QStringLiteral("Attempt %1/%2 failed for querying: %3").arg(attempt).arg(retry_rule::kAttempts).arg(lastError), {}});
+        self->emitEvent({EngineEvent::Kind::Warn,
+                         QStringLiteral("Attempt %1/%2 failed for querying: %3")
+                             .arg(attempt)
+                             .arg(retry_rule::kAttempts)
+                             .arg(lastError),
+                         {}});
         self->emitEvent({EngineEvent::Kind::Info, QStringLiteral("Retrying after %1ms").arg(ms), {}});
         co_await pause(ms);
         lastError.clear();

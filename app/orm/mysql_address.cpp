@@ -5,8 +5,8 @@
 namespace molv::mysql_address {
 
 bool isAcceptable(const QString& address) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])(?::([0-9]{1,5}))?(?:/[A-Za-z0-9_$\\-]+)?\\z"));
+    static const QRegularExpression pattern(QStringLiteral("\\A(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-]*[A-Za-z0-9])?|\\[[0-9A-"
+                                                           "Fa-f:.]+\\])(?::([0-9]{1,5}))?(?:/[A-Za-z0-9_$\\-]+)?\\z"));
     const QRegularExpressionMatch m = pattern.match(address);
     if (!m.hasMatch()) return false;
     if (m.capturedLength(1) > 0) {
@@ -17,7 +17,8 @@ bool isAcceptable(const QString& address) {
 }
 
 bool isAcceptableUrl(const QString& url) {
-    static const QRegularExpression pattern(QStringLiteral("\\Amysql://[A-Za-z0-9\\-._~%]*(?::[A-Za-z0-9\\-._~%]*)?@(.+)\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\Amysql://[A-Za-z0-9\\-._~%]*(?::[A-Za-z0-9\\-._~%]*)?@(.+)\\z"));
     const QRegularExpressionMatch m = pattern.match(url);
     return m.hasMatch() && isAcceptable(m.captured(1));
 }

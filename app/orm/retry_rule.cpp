@@ -11,6 +11,8 @@ int pauseMs(int attempt, double factor) {
     return int(std::lround(std::min(ms, 30000.0)));
 }
 
-double randomFactor() { return 0.8 + 0.4 * QRandomGenerator::global()->generateDouble(); }
+double randomFactor() {
+    return 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();
+}
 
 } // namespace molv::retry_rule

@@ -82,13 +82,27 @@ int CountBroadcast::listenerCount() const {
     return n;
 }
 
-QMap<qint64, QString>& HttpApi::printerIdMap() { return state().printerIdMap; }
-QMap<qint64, QString>& HttpApi::printerIdStatusMap() { return state().printerIdStatusMap; }
-QList<qint64>& HttpApi::batchIdsList() { return state().batchIdsList; }
-QList<qint64>& HttpApi::connectIdsList() { return state().connectIdsList; }
-QList<Item>& HttpApi::printerAllList() { return state().printerAllList; }
-CountBroadcast& HttpApi::connectPrinterCount() { return state().connectPrinterCount; }
-QString& HttpApi::connectedPrinterDpi() { return state().connectedPrinterDpi; }
+QMap<qint64, QString>& HttpApi::printerIdMap() {
+    return state().printerIdMap;
+}
+QMap<qint64, QString>& HttpApi::printerIdStatusMap() {
+    return state().printerIdStatusMap;
+}
+QList<qint64>& HttpApi::batchIdsList() {
+    return state().batchIdsList;
+}
+QList<qint64>& HttpApi::connectIdsList() {
+    return state().connectIdsList;
+}
+QList<Item>& HttpApi::printerAllList() {
+    return state().printerAllList;
+}
+CountBroadcast& HttpApi::connectPrinterCount() {
+    return state().connectPrinterCount;
+}
+QString& HttpApi::connectedPrinterDpi() {
+    return state().connectedPrinterDpi;
+}
 
 void HttpApi::emitCount() {
     State& s = state();

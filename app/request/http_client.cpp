@@ -62,12 +62,15 @@ private:
         timer_.start(ms);
     }
     void received() {
-        if (phase_ != Phase::Receive) enter(Phase::Receive, receiveMs_);
-        else timer_.start(receiveMs_);
+        if (phase_ != Phase::Receive)
+            enter(Phase::Receive, receiveMs_);
+        else
+            timer_.start(receiveMs_);
     }
     void expire() {
         static const char* names[] = {"connect", "send", "receive"};
-        expired_ = QStringLiteral("%1 time-out after %2 ms").arg(QLatin1String(names[static_cast<int>(phase_)])).arg(limitMs_);
+        expired_ =
+            QStringLiteral("%1 time-out after %2 ms").arg(QLatin1String(names[static_cast<int>(phase_)])).arg(limitMs_);
         reply_->abort();
     }
 
@@ -127,8 +130,8 @@ QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const QByteArray body = QByteArray::fromStdString(
-        object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const QByteArray body =
+        QByteArray::fromStdString(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_->post(request, body));
     auto* timer = new ExchangeTimer(reply.get(), settings.timeoutMs(QLatin1String(kConnectTimeout), kDefaultTimeoutMs),

@@ -3,17 +3,17 @@
 #include "app/request/http_api.h"
 #include "app/request/printer_list.h"
 #include "app/request/session_reset.h"
+#include "app/tool/device/system_config.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/device/system_config.h"
 #include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
-#include <QCoroSignal>
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,9 +122,12 @@ QCoro::Task<Exchange> finish(ReplyPtr reply, TransferLimits* limits) {
 }
 
 void handleDioError(const Exchange& e) {
-    if (e.expired == Expiry::Connect) LogUtils::d(QStringLiteral("connect time out"));
-    else if (e.expired == Expiry::Receive) LogUtils::d(QStringLiteral("receive time out"));
-    else LogUtils::d(QStringLiteral("unknown err ,response  statusCode is") + QString::number(e.status));
+    if (e.expired == Expiry::Connect)
+        LogUtils::d(QStringLiteral("connect time out"));
+    else if (e.expired == Expiry::Receive)
+        LogUtils::d(QStringLiteral("receive time out"));
+    else
+        LogUtils::d(QStringLiteral("unknown err ,response  statusCode is") + QString::number(e.status));
 }
 
 void handleOtherErr(const QString& error) {
@@ -160,8 +163,9 @@ QCoro::Task<ConfigList> fetchConfigList() {
     const QByteArray body = QByteArray::fromStdString(Json{{"qj_name", ""}}.dump());
     const auto& settings = Settings::instance();
     ReplyPtr reply(manager().post(request, body));
-    auto* limits = new TransferLimits(reply.get(), Expiry::Send, settings.timeoutMs(QLatin1String(kListSendTimeout), 2000),
-                                      settings.timeoutMs(QLatin1String(kListReceiveTimeout), 3000));
+    auto* limits =
+        new TransferLimits(reply.get(), Expiry::Send, settings.timeoutMs(QLatin1String(kListSendTimeout), 2000),
+                           settings.timeoutMs(QLatin1String(kListReceiveTimeout), 3000));
     const Exchange e = co_await finish(std::move(reply), limits);
     if (e.transportError) {
         LogUtils::d(QStringLiteral("get all dll fail"));
@@ -202,7 +206,8 @@ bool isDeviceName(const QString& name) {
     const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
     if (reserved.contains(stem)) return true;
     if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
-        return stem.at(3).isDigit() || stem.at(3) == QChar(0xB9) || stem.at(3) == QChar(0xB2) || stem.at(3) == QChar(0xB3);
+        return stem.at(3).isDigit() || stem.at(3) == QChar(0xB9) || stem.at(3) == QChar(0xB2) ||
+               stem.at(3) == QChar(0xB3);
     return false;
 }
 
@@ -225,7 +230,6 @@ QCoro::Task<void> softRestart(QPointer<QWidget> context) {
 
 } // namespace
 
-
 bool isSafeDocumentName(const QString& name) {
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String("..")) ||
         name.contains(u':'))
@@ -239,8 +243,10 @@ bool isSafeDocumentName(const QString& name) {
 QString printableName(const QString& name) {
     QString out;
     for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-        else out += c;
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            out += c;
     }
     return out;
 }
@@ -327,8 +333,9 @@ QCoro::Task<bool> repeatDownIfFalse(Json entry) {
     getDirByProvider::getSpecifiedPath(kConfigFolder);
     if (co_await downloadDllFile(entry)) co_return true;
     const bool second = co_await downloadDllFile(entry);
-    LogUtils::d(QStringLiteral("下载") + printableName(text(entry, "qj_name")) + QStringLiteral("第") + QStringLiteral("1") +
-                QStringLiteral(" 次,下载结果为") + (second ? QStringLiteral("true") : QStringLiteral("false")));
+    LogUtils::d(QStringLiteral("下载") + printableName(text(entry, "qj_name")) + QStringLiteral("第") +
+                QStringLiteral("1") + QStringLiteral(" 次,下载结果为") +
+                (second ? QStringLiteral("true") : QStringLiteral("false")));
     co_return second;
 }
 
@@ -408,7 +415,8 @@ QCoro::Task<QString> compareWithConfig() {
         const QString name = text(entry, "qj_name").toUpper();
         if (!local.contains(name)) missing << name;
     }
-    co_return missing.isEmpty() ? QString() : QStringLiteral("[") + missing.join(QStringLiteral(", ")) + QStringLiteral("]");
+    co_return missing.isEmpty() ? QString()
+                                : QStringLiteral("[") + missing.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
 QCoro::Task<QString> getConfigHrefByMachineType(QString model) {
@@ -421,8 +429,9 @@ QCoro::Task<QString> getConfigHrefByMachineType(QString model) {
         LogUtils::d(QStringLiteral("there is no ") + shown + QStringLiteral(" at http Server"));
         co_return QString();
     }
-    LogUtils::d((addresses.size() == 1 ? QStringLiteral("there is only one ") : QStringLiteral("there is more then one ")) +
-                shown + QStringLiteral(" at http Server"));
+    LogUtils::d(
+        (addresses.size() == 1 ? QStringLiteral("there is only one ") : QStringLiteral("there is more then one ")) +
+        shown + QStringLiteral(" at http Server"));
     co_return QString(addresses.first());
 }
 

@@ -6,8 +6,8 @@
 namespace molv {
 
 struct HttpResponse {
-    bool result = false;          // the service answered with a status from 200 to 299
-    nlohmann::ordered_json data;  // the decoded reply body; null when result is false
+    bool result = false; // the service answered with a status from 200 to 299
+    nlohmann::ordered_json data; // the decoded reply body; null when result is false
 };
 
 // The record's text form in log lines: its type only, never the reply.

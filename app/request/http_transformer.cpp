@@ -13,9 +13,9 @@ const HttpTransformer& HttpTransformer::instance() {
 HttpResponse HttpTransformer::parse(const QByteArray& body) const {
     nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
     if (decoded.is_discarded()) throw UndecodableReply();
-    const QString shown = decoded.is_object()
-        ? QString::fromStdString(redact::json(decoded).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
-        : QString::fromLatin1(redact::kMask);
+    const QString shown = decoded.is_object() ? QString::fromStdString(redact::json(decoded).dump(
+                                                    -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+                                              : QString::fromLatin1(redact::kMask);
     LogUtils::d(QStringLiteral("HttpResponse.success: ") + shown);
     return HttpResponse{true, std::move(decoded)};
 }

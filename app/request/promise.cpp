@@ -1,8 +1,8 @@
 #include "app/request/promise.h"
 
 #include "app/request/http_client.h"
-#include "app/tool/console.h"
 #include "app/tool/codec/hex_transfer.h"
+#include "app/tool/console.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "platform/os/gbk.h"
@@ -162,7 +162,8 @@ QCoro::Task<Json> getWriteData(QString handle, QString hex) {
     Json params = Json::object();
     params["data"] = text(hex);
     params["num"] = byteCount(hex);
-    co_return co_await exchangeReportingRecord(makeRequest(handle, "WriteData", std::move(params)), QStringLiteral("*** WriteData ***  ---> "));
+    co_return co_await exchangeReportingRecord(makeRequest(handle, "WriteData", std::move(params)),
+                                               QStringLiteral("*** WriteData ***  ---> "));
 }
 
 QCoro::Task<Json> getResponseData(QString handle, QString command, bool isValue, int clearBuffer) {
@@ -208,11 +209,13 @@ QCoro::Task<Json> getResponseDataEOF(QString handle) {
     params["data"] = "";
     params["trytime"] = 10;
     params["clearbuffer"] = 1;
-    co_return co_await exchangeReportingRecord(makeRequest(handle, "WriteAndReadDataEOF", std::move(params)), QStringLiteral("WriteAndReadDataEOF ---> "));
+    co_return co_await exchangeReportingRecord(makeRequest(handle, "WriteAndReadDataEOF", std::move(params)),
+                                               QStringLiteral("WriteAndReadDataEOF ---> "));
 }
 
 QCoro::Task<Json> getReadData(QString handle, int tryTime) {
-    co_return co_await exchangeReportingRecord(makeRequest(handle, "ReadDataExist", single("trytime", tryTime)), QStringLiteral("getReadData ---> "));
+    co_return co_await exchangeReportingRecord(makeRequest(handle, "ReadDataExist", single("trytime", tryTime)),
+                                               QStringLiteral("getReadData ---> "));
 }
 
 QCoro::Task<Json> getProcess(QString handle) {

@@ -39,8 +39,7 @@ QCoro::Task<Json> getPrinterList(QString type);
 QCoro::Task<Json> broadcastSend(QString frame, int timeoutMs);
 QCoro::Task<Json> broadcastRec(int dataType, int timeoutMs);
 QCoro::Task<Json> downLoadFile(QString handle, QString type, QString method, QString path, int packageSize,
-                               int prefixEnable, int preMethod, int downloadMethod, QString binParam,
-                               QString afterCmd);
+                               int prefixEnable, int preMethod, int downloadMethod, QString binParam, QString afterCmd);
 QCoro::Task<Json> downLoadPosImageFile(QString handle, QString path);
 
 // The text as byte hex: GBK when the character set is exactly "gbk", UTF-8 otherwise.

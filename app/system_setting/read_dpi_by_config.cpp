@@ -2,10 +2,10 @@
 
 #include "app/request/promise.h"
 #include "app/tool/codec/custom_instruction.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/codec/read_data.h"
-#include "app/tool/redact.h"
 #include "app/tool/device/system_config.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/redact.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -61,8 +61,8 @@ QCoro::Task<QString> read(QString handle) {
                 QStringLiteral(", GetDPIType is >") + QString::number(number(*entry, "GetDPIType")) +
                 QStringLiteral(", FunctionType is >") + QString::number(functionType));
     const bool isValue = functionType == 2;
-    const QString command = isValue ? custom_instruction::getVal(QStringLiteral("dpi"))
-                                    : custom_instruction::getKey(253, keyType, 2);
+    const QString command =
+        isValue ? custom_instruction::getVal(QStringLiteral("dpi")) : custom_instruction::getKey(253, keyType, 2);
     LogUtils::d(QStringLiteral("*** readDpiByConfig ***  readDpi dpiCode ") + command);
 
     const Json reply = co_await promise::getResponseData(handle, command, isValue, 1);
@@ -74,8 +74,8 @@ QCoro::Task<QString> read(QString handle) {
     QString result;
     if (promise::isCodeZero(reply)) {
         const auto data = reply.find("data");
-        const QString hex = data != reply.end() && data->is_string() ? QString::fromStdString(data->get<std::string>())
-                                                                     : QString();
+        const QString hex =
+            data != reply.end() && data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString();
         if (hex.trimmed().isEmpty()) {
             result = QStringLiteral("0");
         } else {

@@ -13,7 +13,8 @@ QString& testRoot() {
 } // namespace
 
 QString filePath(const QString& name) {
-    const QString root = testRoot().isEmpty() ? Settings::instance().programDir() + QStringLiteral("/data") : testRoot();
+    const QString root =
+        testRoot().isEmpty() ? Settings::instance().programDir() + QStringLiteral("/data") : testRoot();
     return root + QLatin1Char('/') + name;
 }
 

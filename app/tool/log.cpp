@@ -45,8 +45,9 @@ void write(const QString& message) {
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.write((local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz")) + QLatin1Char(' ') + message +
-                QLatin1Char('\n')).toUtf8());
+    file.write(
+        (local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz")) + QLatin1Char(' ') + message + QLatin1Char('\n'))
+            .toUtf8());
 }
 
 } // namespace

@@ -50,8 +50,9 @@ void LogUtils::d(const QString& message) {
             // Made owner-only before the first append creates it (also after it was deleted).
             if (!QFileInfo::exists(filePath())) os::createOwnerOnlyFile(filePath().toStdString());
             QFile file(filePath());
-            const QByteArray line = (QLatin1Char('[') + timestampText() + QStringLiteral("]:  ") + message +
-                                     QStringLiteral("\r\n")).toUtf8();
+            const QByteArray line =
+                (QLatin1Char('[') + timestampText() + QStringLiteral("]:  ") + message + QStringLiteral("\r\n"))
+                    .toUtf8();
             if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
                 console::print(message);
                 console::print(QStringLiteral("Error saving log: ") + file.errorString());

@@ -25,7 +25,8 @@ QString readCurrentLan() {
     if (file.exists()) {
         console::print(QStringLiteral("存在文档"));
         if (file.open(QIODevice::ReadOnly)) {
-            const QJsonValue type = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("languageType"));
+            const QJsonValue type =
+                QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("languageType"));
             file.close();
             // An unreadable file, or one without a text languageType, asks for nothing.
             if (type.isString()) result = type.toString();
@@ -46,7 +47,8 @@ QString readCurrentLan() {
 }
 
 bool checkFirstRun() {
-    const QString path = getDirByProvider::getSpecifiedFilePath(QStringLiteral("config"), QStringLiteral("firstRunFile.config"));
+    const QString path =
+        getDirByProvider::getSpecifiedFilePath(QStringLiteral("config"), QStringLiteral("firstRunFile.config"));
     if (path.isEmpty()) return false;
     return deleteSpecifiedFile(path);
 }

@@ -10,8 +10,8 @@
 namespace molv::redact {
 
 bool isSecretKey(std::string_view key) {
-    static constexpr std::array<std::string_view, 8> secret{"data",   "password", "passwd", "pwd",
-                                                            "pem",    "secret",   "token",  "privatekey"};
+    static constexpr std::array<std::string_view, 8> secret{"data", "password", "passwd", "pwd",
+                                                            "pem",  "secret",   "token",  "privatekey"};
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return std::find(secret.begin(), secret.end(), lower) != secret.end();

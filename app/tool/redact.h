@@ -1,8 +1,8 @@
 // The one redaction helper: what a log line may show of a request, a reply or a secret.
 #pragma once
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace molv::redact {
@@ -14,7 +14,8 @@ inline constexpr const char* kMask = "<hidden>";
 bool isSecretKey(std::string_view key);
 
 // A copy of the object with the value of every secret key (and of the extra keys) masked, at any depth.
-nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys = {});
+nlohmann::ordered_json json(const nlohmann::ordered_json& value,
+                            std::initializer_list<std::string_view> extraKeys = {});
 
 // The plain text form of a request or reply for a log line: "{key: value, key: value}", nested objects
 // and lists alike, texts without quotes, "null" for null; every secret value (as in `json`) masked.

@@ -30,7 +30,7 @@ void SerialQueue::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // stopping, and everything queued has run
+        if (jobs_.empty()) return; // stopping, and everything queued has run
         auto job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;

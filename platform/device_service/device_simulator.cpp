@@ -16,8 +16,8 @@ namespace molv::sim {
 using nlohmann::ordered_json;
 
 namespace {
-ordered_json reply(int code, const std::string& msg, const std::string& printerid = {},
-                   ordered_json data = "", ordered_json custom = ordered_json::object()) {
+ordered_json reply(int code, const std::string& msg, const std::string& printerid = {}, ordered_json data = "",
+                   ordered_json custom = ordered_json::object()) {
     ordered_json r;
     r["code"] = code;
     r["data"] = std::move(data);
@@ -40,7 +40,9 @@ int integer(const ordered_json& j, const char* key, int fallback) {
     return j.at(key).get<int>();
 }
 
-bool isNet(PrinterKind kind) { return kind == PrinterKind::NetLabel || kind == PrinterKind::NetPos; }
+bool isNet(PrinterKind kind) {
+    return kind == PrinterKind::NetLabel || kind == PrinterKind::NetPos;
+}
 
 // Handles look like the service's GUIDs; a counter keeps them unique for the simulator's lifetime.
 std::string makeHandle(unsigned long long n) {
@@ -50,8 +52,9 @@ std::string makeHandle(unsigned long long n) {
 }
 
 const std::vector<std::string> kHandleOperations = {
-    "PrinterClose", "SetDelayTime", "WriteData", "WriteAndReadData_Value_Key", "WriteAndReadDataExist",
-    "WriteAndReadDataEOF", "ReadDataExist", "GetProcess", "FileDownLoad"};
+    "PrinterClose",          "SetDelayTime",        "WriteData",     "WriteAndReadData_Value_Key",
+    "WriteAndReadDataExist", "WriteAndReadDataEOF", "ReadDataExist", "GetProcess",
+    "FileDownLoad"};
 } // namespace
 
 DeviceSimulator::DeviceSimulator(std::vector<Printer> printers) : DeviceSimulator(std::move(printers), Options{}) {}
@@ -59,7 +62,9 @@ DeviceSimulator::DeviceSimulator(std::vector<Printer> printers) : DeviceSimulato
 DeviceSimulator::DeviceSimulator(std::vector<Printer> printers, Options options)
     : options_(std::move(options)), printers_(std::move(printers)) {}
 
-DeviceSimulator::~DeviceSimulator() { stop(); }
+DeviceSimulator::~DeviceSimulator() {
+    stop();
+}
 
 bool DeviceSimulator::isLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "::1") return true;
@@ -87,7 +92,8 @@ int DeviceSimulator::start() {
     server_->set_keep_alive_max_count(100);
     server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
     server_->Post("/_sim/fault", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
-    server_->Post("/_sim/printer", [this](const httplib::Request& req, httplib::Response& res) { changePrinter(req, res); });
+    server_->Post("/_sim/printer",
+                  [this](const httplib::Request& req, httplib::Response& res) { changePrinter(req, res); });
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.host);
     } else {
@@ -235,8 +241,10 @@ void DeviceSimulator::record(const RecordedRequest& r) {
 void DeviceSimulator::control(const httplib::Request& req, httplib::Response& res) {
     try {
         const auto j = ordered_json::parse(req.body);
-        if (j.value("clear", false)) clearFaults();
-        else addFault(faultFromJson(j));
+        if (j.value("clear", false))
+            clearFaults();
+        else
+            addFault(faultFromJson(j));
         res.set_content(R"({"ok":true})", "application/json");
     } catch (const std::exception& e) {
         res.status = 400;
@@ -250,7 +258,8 @@ void DeviceSimulator::changePrinter(const httplib::Request& req, httplib::Respon
         const std::string id = j.at("id").get<std::string>();
         std::optional<Bytes> status;
         if (j.contains("status")) status = parseBytes(j["status"].get<std::string>(), id + " status");
-        const std::optional<bool> attached = j.contains("attached") ? std::optional<bool>(j["attached"].get<bool>()) : std::nullopt;
+        const std::optional<bool> attached =
+            j.contains("attached") ? std::optional<bool>(j["attached"].get<bool>()) : std::nullopt;
         updatePrinter(id, [&](Printer& p) {
             if (status) p.status = *status;
             if (attached) p.attached = *attached;
@@ -312,9 +321,7 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         case Fault::Kind::Delay:
             if (!waitUnlessStopped(fault->delayMs)) return;
             break;
-        case Fault::Kind::NoReply:
-            waitUnlessStopped(fault->delayMs > 0 ? fault->delayMs : 30000);
-            [[fallthrough]];
+        case Fault::Kind::NoReply: waitUnlessStopped(fault->delayMs > 0 ? fault->delayMs : 30000); [[fallthrough]];
         case Fault::Kind::CutOff:
             // The library always answers; a body that never comes makes it drop the connection
             // right after the headers.
@@ -328,9 +335,7 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         case Fault::Kind::Code:
             res.set_content(reply(fault->code, fault->msg, r.handle).dump(), "application/json; charset=utf-8");
             return;
-        case Fault::Kind::NonJson:
-            res.set_content(fault->body, "text/plain");
-            return;
+        case Fault::Kind::NonJson: res.set_content(fault->body, "text/plain"); return;
         }
     }
 
@@ -388,8 +393,10 @@ ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid)
             ++d.polls;
             const int total = std::max(1, p->downloadPolls);
             value = std::to_string(std::min(100, d.polls * 100 / total));
-            if (d.polls >= total) d.active = false;
-            else code = 702;
+            if (d.polls >= total)
+                d.active = false;
+            else
+                code = 702;
         }
         return reply(0, "success", r.handle, "", {{"value", value}, {"code", code}});
     }
@@ -452,8 +459,13 @@ ordered_json DeviceSimulator::broadcastList() const {
     ordered_json list = ordered_json::array();
     for (const auto& p : printers_) {
         if (!isNet(p.kind) || !p.attached) continue;
-        list.push_back({{"IP", p.ip}, {"SN", p.sn}, {"port", p.port}, {"mask", p.mask}, {"gateway", p.gateway},
-                        {"dhcp", p.dhcp ? "DHCP" : "STATIC"}, {"type", p.wifi ? "WIFI" : "ETH"}});
+        list.push_back({{"IP", p.ip},
+                        {"SN", p.sn},
+                        {"port", p.port},
+                        {"mask", p.mask},
+                        {"gateway", p.gateway},
+                        {"dhcp", p.dhcp ? "DHCP" : "STATIC"},
+                        {"type", p.wifi ? "WIFI" : "ETH"}});
     }
     return list;
 }

@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,24 +27,24 @@ namespace molv::sim {
 // One request as the service received it, with its "data" decoded.
 struct RecordedRequest {
     std::string funcname;
-    std::string handle;  // the request's printerid
+    std::string handle; // the request's printerid
     std::string printer; // fixture id of the printer it addressed; empty when none
     nlohmann::ordered_json body;
     nlohmann::ordered_json params;
-    Units units;                   // "data" decoded, one entry per hex token
+    Units units; // "data" decoded, one entry per hex token
     std::vector<V1Command> commands;
     bool numMatches = true; // WriteData: "num" is the data's hex digit count halved
-    bool faulted = false;   // a fault rule answered instead of the operation
+    bool faulted = false; // a fault rule answered instead of the operation
 };
 
 class DeviceSimulator {
 public:
     struct Options {
         std::string host = "127.0.0.1";
-        int port = 0;        // 0: any free port
-        int threads = 16;    // enough for a UI's and a worker's connections plus a batch of five
+        int port = 0; // 0: any free port
+        int threads = 16; // enough for a UI's and a worker's connections plus a batch of five
         int keepAliveSeconds = 1; // an idle keep-alive connection holds a thread
-        size_t maxRecords = 0;    // 0: keep every request; else only the latest ones
+        size_t maxRecords = 0; // 0: keep every request; else only the latest ones
     };
 
     explicit DeviceSimulator(std::vector<Printer> printers = {});
@@ -104,7 +104,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Printer> printers_;
-    std::map<std::string, std::string> handles_;    // handle -> printer id
+    std::map<std::string, std::string> handles_; // handle -> printer id
     std::map<std::string, std::string> openHandle_; // printer id -> handle
     unsigned long long nextHandle_ = 1;
     std::deque<RecordedRequest> requests_;

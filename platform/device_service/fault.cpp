@@ -7,9 +7,9 @@ namespace molv::sim {
 
 Fault faultFromJson(const nlohmann::ordered_json& j) {
     static const std::pair<const char*, Fault::Kind> kKinds[] = {
-        {"delay", Fault::Kind::Delay},          {"no_reply", Fault::Kind::NoReply},
-        {"cut_off", Fault::Kind::CutOff},       {"http_status", Fault::Kind::HttpStatus},
-        {"code", Fault::Kind::Code},            {"non_json", Fault::Kind::NonJson},
+        {"delay", Fault::Kind::Delay},    {"no_reply", Fault::Kind::NoReply},
+        {"cut_off", Fault::Kind::CutOff}, {"http_status", Fault::Kind::HttpStatus},
+        {"code", Fault::Kind::Code},      {"non_json", Fault::Kind::NonJson},
     };
     Fault f;
     try {

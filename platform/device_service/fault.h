@@ -7,17 +7,17 @@ namespace molv::sim {
 
 struct Fault {
     enum class Kind {
-        Delay,      // answer normally after delayMs
-        NoReply,    // send nothing for delayMs (past the client's timeout), then cut the connection
-        CutOff,     // send the headers of a reply, then close the connection
+        Delay, // answer normally after delayMs
+        NoReply, // send nothing for delayMs (past the client's timeout), then cut the connection
+        CutOff, // send the headers of a reply, then close the connection
         HttpStatus, // answer with httpStatus and no reply object
-        Code,       // answer 200 with code and msg; the operation does not run
-        NonJson,    // answer 200 with body, which is not a JSON object
+        Code, // answer 200 with code and msg; the operation does not run
+        NonJson, // answer 200 with body, which is not a JSON object
     };
     Kind kind = Kind::Code;
     std::string funcname{}; // empty: every operation
-    std::string printer{};  // a printer's fixture id; empty: every request
-    int count = -1;       // how many matching requests it hits, then it is gone; -1: no limit
+    std::string printer{}; // a printer's fixture id; empty: every request
+    int count = -1; // how many matching requests it hits, then it is gone; -1: no limit
     int delayMs = 0;
     int httpStatus = 500;
     int code = 0;

@@ -13,7 +13,9 @@ int digitValue(char c) {
     return -1;
 }
 
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -95,10 +97,14 @@ Units utf8ToUtf16(std::string_view text) {
         const auto c = static_cast<unsigned char>(text[i]);
         uint32_t cp = 0xFFFD;
         size_t len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 0x6) cp = c & 0x1F, len = 2;
-        else if ((c >> 4) == 0xE) cp = c & 0x0F, len = 3;
-        else if ((c >> 3) == 0x1E) cp = c & 0x07, len = 4;
+        if (c < 0x80)
+            cp = c;
+        else if ((c >> 5) == 0x6)
+            cp = c & 0x1F, len = 2;
+        else if ((c >> 4) == 0xE)
+            cp = c & 0x0F, len = 3;
+        else if ((c >> 3) == 0x1E)
+            cp = c & 0x07, len = 4;
         if (i + len > text.size()) len = 1, cp = 0xFFFD;
         for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += len;

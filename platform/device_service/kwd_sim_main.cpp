@@ -23,7 +23,9 @@ namespace {
 volatile std::sig_atomic_t g_signalled = 0;
 std::atomic<bool> g_stdinClosed{false};
 
-void onSignal(int) { g_signalled = 1; }
+void onSignal(int) {
+    g_signalled = 1;
+}
 
 // Only a pipe (or socket) on stdin is a parent's lifeline; a shell gives background jobs /dev/null,
 // whose end must not stop the simulator.

@@ -142,14 +142,22 @@ std::optional<Bytes> Printer::readValue(const std::string& valId) const {
 
 std::optional<Bytes> Printer::readKey(KeyAddress address, size_t length) const {
     Bytes stored;
-    if (address == kModelKey) stored.assign(model.begin(), model.end());
-    else if (address == kDpiKey) stored = littleEndian(dpi, std::clamp(length, size_t{2}, kMaxResolutionBytes));
-    else if (auto k = keys.find(address); k != keys.end()) stored = k->second;
-    else if (auto field = identityText(*this, address)) stored.assign((*field)->begin(), (*field)->end());
-    else if (auto field = identityAddress(*this, address)) stored = addressBytes(**field);
-    else if (address == KeyAddress{1, kDhcpKey}) stored = Bytes{static_cast<uint8_t>(dhcp ? 1 : 0)};
-    else if (auto factory = defaultKey(address, *this)) stored = *factory;
-    else return std::nullopt;
+    if (address == kModelKey)
+        stored.assign(model.begin(), model.end());
+    else if (address == kDpiKey)
+        stored = littleEndian(dpi, std::clamp(length, size_t{2}, kMaxResolutionBytes));
+    else if (auto k = keys.find(address); k != keys.end())
+        stored = k->second;
+    else if (auto field = identityText(*this, address))
+        stored.assign((*field)->begin(), (*field)->end());
+    else if (auto field = identityAddress(*this, address))
+        stored = addressBytes(**field);
+    else if (address == KeyAddress{1, kDhcpKey})
+        stored = Bytes{static_cast<uint8_t>(dhcp ? 1 : 0)};
+    else if (auto factory = defaultKey(address, *this))
+        stored = *factory;
+    else
+        return std::nullopt;
     stored.resize(length, 0);
     return stored;
 }
@@ -160,11 +168,16 @@ void Printer::execute(const V1Command& c) {
     if (c.verb == "getval") {
         answer = readValue(arg(0));
     } else if (c.verb == "setval") {
-        if (arg(0) == "dpi") dpi = resolutionFromText(arg(1));
-        else if (arg(0) == "fw_version") firmware = arg(1);
-        else if (auto field = identityValue(*this, arg(0))) **field = arg(1);
-        else if (arg(0) == "dhcp") dhcp = arg(1) == "1";
-        else if (arg(0) != "printer_status" && !files.count(arg(0))) values[arg(0)] = arg(1);
+        if (arg(0) == "dpi")
+            dpi = resolutionFromText(arg(1));
+        else if (arg(0) == "fw_version")
+            firmware = arg(1);
+        else if (auto field = identityValue(*this, arg(0)))
+            **field = arg(1);
+        else if (arg(0) == "dhcp")
+            dhcp = arg(1) == "1";
+        else if (arg(0) != "printer_status" && !files.count(arg(0)))
+            values[arg(0)] = arg(1);
     } else if (c.verb == "getkey" && c.hasTail) {
         answer = readKey({c.level, c.keyId}, c.length);
     } else if (c.verb == "setkey" && c.hasTail) {
@@ -184,8 +197,10 @@ void Printer::execute(const V1Command& c) {
         }
     } else if (c.verb == "do") {
         const std::string name = arg(0);
-        if (name == "unlock_para") unlocked = true;
-        else if (name == "reset_printer") unlocked = false;
+        if (name == "unlock_para")
+            unlocked = true;
+        else if (name == "reset_printer")
+            unlocked = false;
         else if (name == "delete" && c.args.size() == 3) {
             auto& list = files[arg(1)];
             list.erase(std::remove(list.begin(), list.end(), arg(2)), list.end());

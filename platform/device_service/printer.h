@@ -47,10 +47,10 @@ struct Printer {
 
     std::map<KeyAddress, Bytes> keys;
     std::map<std::string, std::string> values; // by ValID
-    Bytes status;                               // the 5- or 20-byte status form
+    Bytes status; // the 5- or 20-byte status form
     std::map<std::string, std::vector<std::string>> files; // "bitmaps", "labels", "autoform", "fonts"
     bool unlocked = false;
-    Bytes pending;       // output waiting to be read
+    Bytes pending; // output waiting to be read
     Download download;
     int downloadPolls = 2; // progress polls a download takes to finish
 

@@ -16,14 +16,12 @@ PrinterKind parseKind(const std::string& kind) {
     throw std::runtime_error("unknown printer kind: " + kind);
 }
 
-
 // Decimal digits only, at most max: a key id that wrapped would name another key.
 unsigned parseKeyPart(const std::string& part, unsigned max, const std::string& text) {
     unsigned value = 0;
     const char* end = part.data() + part.size();
     const auto [ptr, ec] = std::from_chars(part.data(), end, value);
-    if (part.empty() || ec != std::errc() || ptr != end)
-        throw std::runtime_error("bad key id: " + text);
+    if (part.empty() || ec != std::errc() || ptr != end) throw std::runtime_error("bad key id: " + text);
     if (value > max)
         throw std::runtime_error("key id out of range: " + text + " (level at most 255, id at most 65535)");
     return value;

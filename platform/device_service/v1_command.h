@@ -9,9 +9,9 @@
 namespace molv::sim {
 
 struct V1Command {
-    std::string verb;              // lower case: getval, setval, do, getkey, setkey, or what else came
+    std::string verb; // lower case: getval, setval, do, getkey, setkey, or what else came
     std::vector<std::string> args; // UTF-8, quotes removed
-    std::string text;              // UTF-8 between "& V1 " and CR LF
+    std::string text; // UTF-8 between "& V1 " and CR LF
     bool hasTail = false;
     uint8_t level = 0;
     uint16_t keyId = 0;

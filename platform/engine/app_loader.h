@@ -16,7 +16,7 @@ inline constexpr const char* kAppEntrySymbol = "molv_app_entry";
 
 struct AppLoadResult {
     QWidget* root = nullptr;
-    QString error;  // why there is no root
+    QString error; // why there is no root
 };
 
 MOLV_ENGINE_EXPORT QString appModulePath(const QString& programDir);

@@ -43,7 +43,13 @@ struct MethodReply::State {
         // the reply any more by then.
         if (QCoreApplication::closingDown()) return;
         const QByteArray bytes = r.encode();
-        if (sink) QMetaObject::invokeMethod(sink, [s = sink, bytes] { if (s) emit s->replied(bytes); }, Qt::QueuedConnection);
+        if (sink)
+            QMetaObject::invokeMethod(
+                sink,
+                [s = sink, bytes] {
+                    if (s) emit s->replied(bytes);
+                },
+                Qt::QueuedConnection);
     }
     ~State() { send(MethodResult::error(QStringLiteral("no-reply"), QStringLiteral("the handler gave no reply"))); }
 };

@@ -22,9 +22,9 @@ struct MethodCall {
 struct MethodResult {
     enum class Kind { Success, Error, NotImplemented };
     Kind kind = Kind::NotImplemented;
-    QCborValue value;      // Success
-    QString errorCode;     // Error
-    QString errorMessage;  // Error
+    QCborValue value; // Success
+    QString errorCode; // Error
+    QString errorMessage; // Error
 
     static MethodResult success(QCborValue v = {}) { return {Kind::Success, std::move(v), {}, {}}; }
     static MethodResult error(QString code, QString message) {

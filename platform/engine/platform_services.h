@@ -42,8 +42,8 @@ public:
 
 struct ScreenInfo {
     QString name;
-    QRect geometry;           // logical pixels
-    QRect availableGeometry;  // without task bars and docks
+    QRect geometry; // logical pixels
+    QRect availableGeometry; // without task bars and docks
     qreal devicePixelRatio = 1.0;
     bool primary = false;
 };

@@ -55,14 +55,14 @@ void Settings::setProgramDir(const QString& dir) {
     programDir_ = dir;
 }
 
-#define MOLV_TEXT_SETTING(getter, setter, member)   \
-    QString Settings::getter() const {              \
-        QMutexLocker lock(&mutex_);                 \
-        return member;                              \
-    }                                               \
-    void Settings::setter(const QString& value) {   \
-        QMutexLocker lock(&mutex_);                 \
-        member = value;                             \
+#define MOLV_TEXT_SETTING(getter, setter, member)                                                                      \
+    QString Settings::getter() const {                                                                                 \
+        QMutexLocker lock(&mutex_);                                                                                    \
+        return member;                                                                                                 \
+    }                                                                                                                  \
+    void Settings::setter(const QString& value) {                                                                      \
+        QMutexLocker lock(&mutex_);                                                                                    \
+        member = value;                                                                                                \
     }
 
 MOLV_TEXT_SETTING(updateServiceBase, setUpdateServiceBase, updateServiceBase_)
@@ -110,8 +110,8 @@ QSettings& preferences() {
     if (!store) {
         const QString file = Settings::instance().preferencesFile();
         if (file.isEmpty())
-            store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                QStringLiteral("molv"), QStringLiteral("molv_console"));
+            store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("molv"),
+                                                QStringLiteral("molv_console"));
         else
             store = std::make_unique<QSettings>(file, QSettings::IniFormat);
     }

@@ -12,7 +12,7 @@ std::string ToUtf8(const wchar_t* wide) {
     std::string utf8(static_cast<size_t>(size), '\0');
     if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, utf8.data(), size, nullptr, nullptr) != size)
         return {};
-    utf8.resize(static_cast<size_t>(size) - 1);  // the terminator
+    utf8.resize(static_cast<size_t>(size) - 1); // the terminator
     return utf8;
 }
 

@@ -62,8 +62,12 @@ std::optional<std::string> userKey() {
 
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-auto bytes(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
-auto bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+auto bytes(std::string& s) {
+    return reinterpret_cast<unsigned char*>(s.data());
+}
+auto bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 } // namespace
 

@@ -46,15 +46,16 @@ bool restrictToOwner(const std::string& path, bool isFolder) {
     std::wstring wide = widen(path);
     // A protected DACL drops the inherited entries, so only the owner keeps access.
     const DWORD rc = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                           nullptr, nullptr, acl, nullptr);
+                                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                           nullptr, acl, nullptr);
     LocalFree(acl);
     return rc == ERROR_SUCCESS;
 }
 
 bool createOwnerOnlyFile(const std::string& path) {
     std::wstring wide = widen(path);
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
     CloseHandle(file);
     return restrictToOwner(path, false);

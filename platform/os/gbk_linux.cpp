@@ -38,7 +38,8 @@ std::string utf8ToGbk(std::string_view utf8) {
         if (errno == E2BIG) continue;
         // EILSEQ: GBK has no such character, or the input is malformed; EINVAL: cut off at the end.
         out.push_back('?');
-        const std::size_t skip = errno == EINVAL ? inLeft : std::min(inLeft, sequenceLength(static_cast<unsigned char>(*in)));
+        const std::size_t skip =
+            errno == EINVAL ? inLeft : std::min(inLeft, sequenceLength(static_cast<unsigned char>(*in)));
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -2,8 +2,8 @@
 // against the Windows service control manager and against fakes in tests.
 #pragma once
 #include <chrono>
-#include <future>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>

@@ -38,8 +38,10 @@ std::optional<std::string> runForOutput(const std::vector<std::string>& args) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            output.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     close(out[0]);
     int status = 0;

@@ -56,7 +56,8 @@ std::optional<std::string> currentWifiName() {
             PVOID data = nullptr;
             WLAN_OPCODE_VALUE_TYPE type{};
             if (api.query(client, &info.InterfaceGuid, wlan_intf_opcode_current_connection, nullptr, &size, &data,
-                          &type) != ERROR_SUCCESS || !data)
+                          &type) != ERROR_SUCCESS ||
+                !data)
                 continue;
             const auto* connection = static_cast<const WLAN_CONNECTION_ATTRIBUTES*>(data);
             const DOT11_SSID& ssid = connection->wlanAssociationAttributes.dot11Ssid;

@@ -4,7 +4,9 @@ namespace molv::query_engine {
 
 ConnectionPool::ConnectionPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
 
-ConnectionPool::~ConnectionPool() { shutdown(); }
+ConnectionPool::~ConnectionPool() {
+    shutdown();
+}
 
 void ConnectionPool::enqueue(std::function<void()> fn) {
     {

@@ -10,10 +10,10 @@ namespace molv::query_engine {
 
 struct DatasourceUrl {
     enum Kind { SqliteFile, Mysql } kind = SqliteFile;
-    std::string path;     // SQLite
-    std::string user;     // MySQL, decoded
+    std::string path; // SQLite
+    std::string user; // MySQL, decoded
     std::string password; // MySQL, decoded
-    std::string host;     // without brackets
+    std::string host; // without brackets
     int port = 3306;
     std::string database;
 };

@@ -13,8 +13,8 @@ using json = nlohmann::ordered_json;
 json errorBody(const EngineError& error) {
     json entry{{"error", error.what()}};
     if (!error.code().empty()) {
-        entry["user_facing_error"] = json{
-            {"is_panic", false}, {"message", error.what()}, {"meta", error.meta()}, {"error_code", error.code()}};
+        entry["user_facing_error"] =
+            json{{"is_panic", false}, {"message", error.what()}, {"meta", error.meta()}, {"error_code", error.code()}};
     }
     return json{{"errors", json::array({entry})}};
 }
@@ -22,7 +22,9 @@ json errorBody(const EngineError& error) {
 DbWorker::DbWorker(Schema schema, std::optional<DatasourceUrl> url, Options options)
     : thread_(&DbWorker::loop, this, std::move(schema), std::move(url), std::move(options)) {}
 
-DbWorker::~DbWorker() { stop(); }
+DbWorker::~DbWorker() {
+    stop();
+}
 
 void DbWorker::stop() {
     {

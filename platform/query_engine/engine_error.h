@@ -9,7 +9,8 @@ namespace molv::query_engine {
 
 class EngineError : public std::runtime_error {
 public:
-    EngineError(std::string code, const std::string& message, nlohmann::ordered_json meta = nlohmann::ordered_json::object())
+    EngineError(std::string code, const std::string& message,
+                nlohmann::ordered_json meta = nlohmann::ordered_json::object())
         : std::runtime_error(message), code_(std::move(code)), meta_(std::move(meta)) {}
     // Empty for failures that have no user-facing code.
     const std::string& code() const { return code_; }

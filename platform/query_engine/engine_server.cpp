@@ -92,7 +92,9 @@ EngineServer::EngineServer(DbWorker& worker, std::string token, const Options& o
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.Get("/status", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, json{{"status", "ok"}}); });
+    server.Get("/status", [](const httplib::Request&, httplib::Response& res) {
+        reply(res, 200, json{{"status", "ok"}});
+    });
     server.Post("/", [&worker](const httplib::Request& req, httplib::Response& res) {
         // Only the query text is needed; a plain (sorted) object reads any number of keys in n log n.
         nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
@@ -115,10 +117,16 @@ int EngineServer::bind(const std::string& host, int port) {
     return impl_->server.bind_to_port(host, port) ? port : -1;
 }
 
-void EngineServer::listen() { impl_->server.listen_after_bind(); }
+void EngineServer::listen() {
+    impl_->server.listen_after_bind();
+}
 
-bool EngineServer::isRunning() const { return impl_->server.is_running(); }
+bool EngineServer::isRunning() const {
+    return impl_->server.is_running();
+}
 
-void EngineServer::stop() { impl_->server.stop(); }
+void EngineServer::stop() {
+    impl_->server.stop();
+}
 
 } // namespace molv::query_engine

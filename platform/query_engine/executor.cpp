@@ -28,7 +28,9 @@ QVariant toVariant(const json& v) {
     throw validationError("a parameter must be a text, a number, a flag or null");
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 void allowArguments(const Operation& op, std::initializer_list<const char*> allowed) {
     for (const auto& [name, value] : op.args.items()) {
@@ -39,16 +41,25 @@ void allowArguments(const Operation& op, std::initializer_list<const char*> allo
 }
 
 const json& requireArgument(const Operation& op, const char* name) {
-    if (!op.args.contains(name)) throw validationError("the argument " + std::string(name) + " of " + op.field + " is missing");
+    if (!op.args.contains(name))
+        throw validationError("the argument " + std::string(name) + " of " + op.field + " is missing");
     return op.args[name];
 }
 
-json argumentOr(const Operation& op, const char* name) { return op.args.contains(name) ? op.args[name] : json(); }
+json argumentOr(const Operation& op, const char* name) {
+    return op.args.contains(name) ? op.args[name] : json();
+}
 
 // MySQL errors that quote the offending value; their quoted parts are masked before they reach a reply.
 bool echoesValue(int nativeCode) {
     switch (nativeCode) {
-    case 1062: case 1264: case 1265: case 1292: case 1366: case 1367: case 1411: return true;
+    case 1062:
+    case 1264:
+    case 1265:
+    case 1292:
+    case 1366:
+    case 1367:
+    case 1411: return true;
     default: return false;
     }
 }
@@ -67,7 +78,9 @@ constexpr int kWriteMs = 20000;
 constexpr int kIdleCheckMs = 1000;
 
 // Whole seconds, at least one: the client library counts in seconds.
-QString seconds(int ms) { return QString::number(std::max(1, (ms + 999) / 1000)); }
+QString seconds(int ms) {
+    return QString::number(std::max(1, (ms + 999) / 1000));
+}
 
 // An Int column's value. SQLite keeps a REAL where integer arithmetic overflowed, and a raw statement
 // may have stored one; only a whole number that an integer holds exactly is answered as one.
@@ -76,7 +89,8 @@ std::int64_t integerOf(const QVariant& v, const Model& model, const Field& f) {
         const double d = v.toDouble();
         constexpr double kLimit = 9223372036854775808.0; // 2^63: a REAL this large came from an overflow
         if (std::isinf(d) || (std::trunc(d) == d && (d >= kLimit || d <= -kLimit)))
-            throw EngineError("P2020", "Value out of range for the type: " + model.name + "." + f.name + " does not fit a 64-bit integer.");
+            throw EngineError("P2020", "Value out of range for the type: " + model.name + "." + f.name +
+                                           " does not fit a 64-bit integer.");
         if (std::trunc(d) == d) return std::int64_t(d);
     } else {
         bool ok = false;
@@ -107,7 +121,9 @@ Executor::Executor(Schema schema, std::optional<DatasourceUrl> url, Options opti
     : schema_(std::move(schema)), url_(std::move(url)), options_(std::move(options)), sql_(schema_.datasource.provider),
       connection_(QString::fromLatin1(kConnection)) {}
 
-Executor::~Executor() { close(); }
+Executor::~Executor() {
+    close();
+}
 
 void Executor::close() {
     if (QSqlDatabase::contains(connection_)) {
@@ -122,7 +138,8 @@ void Executor::close() {
 
 bool Executor::lostWhileIdle() {
     if (schema_.datasource.provider != Provider::Mysql) return false;
-    if (Clock::now() - lastUsed_ < std::chrono::milliseconds(options_.timeoutMs("mysqlIdleCheck", kIdleCheckMs))) return false;
+    if (Clock::now() - lastUsed_ < std::chrono::milliseconds(options_.timeoutMs("mysqlIdleCheck", kIdleCheckMs)))
+        return false;
     // A server ends sessions without telling (a restart, its wait_timeout, KILL). The check comes
     // before the request, so a request is never sent twice.
     QSqlQuery ping(QSqlDatabase::database(connection_, false));
@@ -139,7 +156,8 @@ void Executor::ensureOpen() {
         throw EngineError("P1013", "The provided database string is invalid: it does not match the provider.");
     const QString driver = mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE");
     if (!QSqlDatabase::isDriverAvailable(driver))
-        throw EngineError("P1001", "Can't reach database server: the " + driver.toStdString() + " driver is not available.");
+        throw EngineError("P1001",
+                          "Can't reach database server: the " + driver.toStdString() + " driver is not available.");
     close();
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection_);
     if (mysql) {
@@ -148,10 +166,11 @@ void Executor::ensureOpen() {
         db.setUserName(QString::fromStdString(url_->user));
         db.setPassword(QString::fromStdString(url_->password));
         db.setDatabaseName(QString::fromStdString(url_->database));
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
-                                 .arg(seconds(options_.timeoutMs("mysqlConnect", kConnectMs)),
-                                      seconds(options_.timeoutMs("mysqlRead", kReadMs)),
-                                      seconds(options_.timeoutMs("mysqlWrite", kWriteMs))));
+        db.setConnectOptions(
+            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
+                .arg(seconds(options_.timeoutMs("mysqlConnect", kConnectMs)),
+                     seconds(options_.timeoutMs("mysqlRead", kReadMs)),
+                     seconds(options_.timeoutMs("mysqlWrite", kWriteMs))));
     } else {
         db.setDatabaseName(QString::fromStdString(url_->path));
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -161,7 +180,8 @@ void Executor::ensureOpen() {
         db = QSqlDatabase();
         close();
         if (e.code().rfind("P1", 0) == 0) throw e;
-        throw EngineError(mysql ? "P1001" : "P1003", mysql ? "Can't reach database server." : "Database file cannot be opened.");
+        throw EngineError(mysql ? "P1001" : "P1003",
+                          mysql ? "Can't reach database server." : "Database file cannot be opened.");
     }
     open_ = true;
 }
@@ -175,12 +195,19 @@ EngineError Executor::translate(const QSqlError& error, const Model* model, bool
         switch (native) {
         case 1044:
         case 1045:
-            return EngineError("P1000", "Authentication failed against database server, the provided database credentials are not valid.");
+            return EngineError(
+                "P1000",
+                "Authentication failed against database server, the provided database credentials are not valid.");
         case 1049: return EngineError("P1003", "Database does not exist on the database server.");
-        case 2002: case 2003: case 2005: case 2006: case 2013: {
+        case 2002:
+        case 2003:
+        case 2005:
+        case 2006:
+        case 2013: {
             close();
             // The client library reports a read or write limit that ran out as a lost connection.
-            const int limitMs = std::min(options_.timeoutMs("mysqlRead", kReadMs), options_.timeoutMs("mysqlWrite", kWriteMs));
+            const int limitMs =
+                std::min(options_.timeoutMs("mysqlRead", kReadMs), options_.timeoutMs("mysqlWrite", kWriteMs));
             if (waited >= std::chrono::milliseconds(limitMs))
                 return EngineError("P1008", "Operations timed out after " + seconds(limitMs).toStdString() +
                                                 " s: the database server did not answer.");
@@ -192,19 +219,22 @@ EngineError Executor::translate(const QSqlError& error, const Model* model, bool
     const bool unique = mysql ? native == 1062 : text.find("UNIQUE constraint failed") != std::string::npos;
     if (unique && !raw) {
         std::string fields = uniqueFields(model, text);
-        return EngineError("P2002", "Unique constraint failed on the fields: " + fields,
-                           json{{"target", fields}});
+        return EngineError("P2002", "Unique constraint failed on the fields: " + fields, json{{"target", fields}});
     }
     std::string shown = mysql && echoesValue(native) ? maskQuoted(text) : text;
     if (raw) {
-        return EngineError("P2010", "Raw query failed. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" + shown + "`",
+        return EngineError("P2010",
+                           "Raw query failed. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" +
+                               shown + "`",
                            json{{"code", error.nativeErrorCode().toStdString()}});
     }
     if (mysql ? native == 1048 : text.find("NOT NULL constraint failed") != std::string::npos)
         return EngineError("P2011", "Null constraint violation.");
     if (mysql && native == 1264) return EngineError("P2020", "Value out of range for the type. " + shown);
-    if (mysql && native == 1406) return EngineError("P2000", "The provided value for the column is too long for the column's type.");
-    return EngineError("", "Database error. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" + shown + "`");
+    if (mysql && native == 1406)
+        return EngineError("P2000", "The provided value for the column is too long for the column's type.");
+    return EngineError("", "Database error. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" + shown +
+                               "`");
 }
 
 QSqlQuery Executor::execute(const Statement& statement, const Model* model, bool raw) {
@@ -212,7 +242,8 @@ QSqlQuery Executor::execute(const Statement& statement, const Model* model, bool
     query.setForwardOnly(true);
     // MySQL prepares on the server, so the wait for an answer starts here.
     const Clock::time_point started = Clock::now();
-    if (!query.prepare(QString::fromStdString(statement.sql))) throw translate(query.lastError(), model, raw, Clock::now() - started);
+    if (!query.prepare(QString::fromStdString(statement.sql)))
+        throw translate(query.lastError(), model, raw, Clock::now() - started);
     for (const json& v : statement.binds) query.addBindValue(toVariant(v));
     if (!query.exec()) throw translate(query.lastError(), model, raw, Clock::now() - started);
     return query;
@@ -282,8 +313,10 @@ json Executor::run(const Operation& op) {
         ensureOpen();
         QSqlQuery q = execute(s, model, false);
         json rows = readRows(q, *model, columns, verb == "findFirst");
-        if (verb == "findMany") result = std::move(rows);
-        else result = rows.empty() ? json() : rows[0];
+        if (verb == "findMany")
+            result = std::move(rows);
+        else
+            result = rows.empty() ? json() : rows[0];
     } else if (verb == "createOne") {
         allowArguments(op, {"data"});
         Columns columns = selection(*model, op);
@@ -292,8 +325,9 @@ json Executor::run(const Operation& op) {
         ensureOpen();
         QSqlQuery q = execute(s, model, false);
         const Field* id = model->idField();
-        json idValue = data.contains(id->name) && !data[id->name].is_null() ? data[id->name]
-                                                                            : json(std::int64_t(q.lastInsertId().toLongLong()));
+        json idValue = data.contains(id->name) && !data[id->name].is_null()
+                           ? data[id->name]
+                           : json(std::int64_t(q.lastInsertId().toLongLong()));
         QSqlQuery back = execute(sql_.selectById(*model, columns, idValue), model, false);
         json rows = readRows(back, *model, columns, true);
         if (rows.empty()) throw EngineError("P2025", "The record that was created could not be read back.");
@@ -311,7 +345,9 @@ json Executor::run(const Operation& op) {
         try {
             QSqlQuery found = execute(find, model, false);
             if (!found.next())
-                throw EngineError("P2025", "An operation failed because it depends on one or more records that were required but not found. Record to update not found.",
+                throw EngineError("P2025",
+                                  "An operation failed because it depends on one or more records that were required "
+                                  "but not found. Record to update not found.",
                                   json{{"cause", "Record to update not found."}});
             json idValue = std::int64_t(found.value(0).toLongLong());
             found.finish();
@@ -339,7 +375,8 @@ json Executor::run(const Operation& op) {
 }
 
 json Executor::runRaw(const Operation& op) {
-    if (!options_.rawQueries) throw EngineError("P2010", "Raw queries are not enabled (start the engine with --enable-raw-queries).");
+    if (!options_.rawQueries)
+        throw EngineError("P2010", "Raw queries are not enabled (start the engine with --enable-raw-queries).");
     if (!op.mutation) throw validationError("executeRaw must be sent as a mutation");
     allowArguments(op, {"query", "parameters"});
     const json& text = requireArgument(op, "query");
@@ -357,7 +394,8 @@ json Executor::runRaw(const Operation& op) {
     }
     Statement s;
     s.sql = text.get<std::string>();
-    if (!isSingleStatement(s.sql, schema_.datasource.provider)) throw EngineError("P2010", "Raw query failed: a raw call takes one statement.");
+    if (!isSingleStatement(s.sql, schema_.datasource.provider))
+        throw EngineError("P2010", "Raw query failed: a raw call takes one statement.");
     for (const json& v : parameters) {
         if (v.is_structured()) throw validationError("a parameter must be a text, a number, a flag or null");
         s.binds.push_back(v);
@@ -376,7 +414,8 @@ json Executor::runRaw(const Operation& op) {
 
 qlonglong Executor::sqliteTotalChanges() {
     QSqlQuery total(QSqlDatabase::database(connection_, false));
-    if (!total.exec(QStringLiteral("SELECT total_changes()")) || !total.next()) throw translate(total.lastError(), nullptr, true);
+    if (!total.exec(QStringLiteral("SELECT total_changes()")) || !total.next())
+        throw translate(total.lastError(), nullptr, true);
     return total.value(0).toLongLong();
 }
 

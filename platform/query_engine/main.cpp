@@ -28,14 +28,14 @@ int main(int argc, char** argv) {
         event_log::write("ERROR", error);
         return 1;
     }
-    if (!startup->url)
-        event_log::write("WARN", "No usable datasource URL: every query will answer a connection error");
+    if (!startup->url) event_log::write("WARN", "No usable datasource URL: every query will answer a connection error");
 
     DbWorker worker(startup->schema, startup->url, *options);
     EngineServer server(worker, startup->token, *options);
     const int port = server.bind(options->host, options->port);
     if (port <= 0) {
-        event_log::write("ERROR", "Could not listen on the requested port", nlohmann::ordered_json{{"port", std::to_string(options->port)}});
+        event_log::write("ERROR", "Could not listen on the requested port",
+                         nlohmann::ordered_json{{"port", std::to_string(options->port)}});
         return 1;
     }
     std::thread http([&server] { server.listen(); });

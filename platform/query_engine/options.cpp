@@ -70,7 +70,8 @@ std::optional<Startup> readEnvironment(const Options&, std::string& error) {
         return std::nullopt;
     }
     std::string url = s.schema.datasource.url;
-    if (!s.schema.datasource.urlEnv.empty()) url = qEnvironmentVariable(s.schema.datasource.urlEnv.c_str()).toStdString();
+    if (!s.schema.datasource.urlEnv.empty())
+        url = qEnvironmentVariable(s.schema.datasource.urlEnv.c_str()).toStdString();
     if (qEnvironmentVariableIsSet("OVERWRITE_DATASOURCES")) {
         std::optional<std::string> text = base64Env("OVERWRITE_DATASOURCES");
         auto list = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();

@@ -28,8 +28,10 @@ public:
         Token first = scanner_.peek();
         if (first.kind == Token::Name) {
             scanner_.next();
-            if (first.text == "mutation") op.mutation = true;
-            else if (first.text != "query") fail("'query' or 'mutation'");
+            if (first.text == "mutation")
+                op.mutation = true;
+            else if (first.text != "query")
+                fail("'query' or 'mutation'");
         }
         punct('{');
         Token field = scanner_.next();

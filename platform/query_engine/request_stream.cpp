@@ -15,13 +15,21 @@ namespace {
 
 // httplib.h brings either system's socket API and helpers for most calls; these are the rest.
 #ifdef _WIN32
-int pollOne(pollfd& p, int timeoutMs) { return ::WSAPoll(&p, 1, timeoutMs); }
-bool interrupted() { return ::WSAGetLastError() == WSAEINTR; }
+int pollOne(pollfd& p, int timeoutMs) {
+    return ::WSAPoll(&p, 1, timeoutMs);
+}
+bool interrupted() {
+    return ::WSAGetLastError() == WSAEINTR;
+}
 constexpr int kShutBoth = SD_BOTH;
 constexpr int kSendFlags = 0;
 #else
-int pollOne(pollfd& p, int timeoutMs) { return ::poll(&p, 1, timeoutMs); }
-bool interrupted() { return errno == EINTR; }
+int pollOne(pollfd& p, int timeoutMs) {
+    return ::poll(&p, 1, timeoutMs);
+}
+bool interrupted() {
+    return errno == EINTR;
+}
 constexpr int kShutBoth = SHUT_RDWR;
 // A peer that has gone ends the write with an error instead of the engine with SIGPIPE.
 constexpr int kSendFlags = MSG_NOSIGNAL;
@@ -29,7 +37,8 @@ constexpr int kSendFlags = MSG_NOSIGNAL;
 
 bool waitFor(socket_t sock, short events, RequestStream::Clock::time_point until) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - RequestStream::Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - RequestStream::Clock::now()).count();
         if (left <= 0) return false;
         pollfd p{sock, events, 0};
         const int ready = pollOne(p, int(std::min<long long>(left, 1000 * 60)));
@@ -60,7 +69,9 @@ bool RequestStream::waitReadable(Clock::time_point until) const {
     return bufferStart_ < bufferEnd_ || waitFor(sock_, POLLIN, until);
 }
 
-bool RequestStream::is_readable() const { return waitReadable(deadline_); }
+bool RequestStream::is_readable() const {
+    return waitReadable(deadline_);
+}
 
 bool RequestStream::is_writable() const {
     return waitFor(sock_, POLLOUT, Clock::now() + std::chrono::milliseconds(writeTimeoutMs_));

@@ -95,9 +95,12 @@ private:
             expectPunct('=');
             if (key.text == "provider") {
                 std::string p = expect(Token::String, "a provider text").text;
-                if (p == "sqlite") ds.provider = Provider::Sqlite;
-                else if (p == "mysql") ds.provider = Provider::Mysql;
-                else throw SchemaError("schema: unsupported provider " + p);
+                if (p == "sqlite")
+                    ds.provider = Provider::Sqlite;
+                else if (p == "mysql")
+                    ds.provider = Provider::Mysql;
+                else
+                    throw SchemaError("schema: unsupported provider " + p);
                 haveProvider = true;
             } else if (key.text == "url") {
                 Token v = scanner_.next();
@@ -136,7 +139,10 @@ private:
 
     void endOfLine() {
         const Token& t = scanner_.peek();
-        if (t.kind == Token::Newline) { scanner_.next(); return; }
+        if (t.kind == Token::Newline) {
+            scanner_.next();
+            return;
+        }
         if (t.kind == Token::Punct && t.text == "}") return;
         fail("end of line");
     }
@@ -154,9 +160,12 @@ private:
             f.name = name.text;
             if (m.field(f.name)) throw SchemaError("schema: field defined twice: " + m.name + "." + f.name);
             std::string type = expect(Token::Name, "a field type").text;
-            if (type == "Int") f.type = ScalarType::Int;
-            else if (type == "String") f.type = ScalarType::String;
-            else throw SchemaError("schema: unsupported type " + type + " of " + m.name + "." + f.name);
+            if (type == "Int")
+                f.type = ScalarType::Int;
+            else if (type == "String")
+                f.type = ScalarType::String;
+            else
+                throw SchemaError("schema: unsupported type " + type + " of " + m.name + "." + f.name);
             if (scanner_.peek().kind == Token::Punct && scanner_.peek().text == "?") {
                 scanner_.next();
                 f.optional = true;

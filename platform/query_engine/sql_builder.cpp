@@ -30,8 +30,8 @@ void checkValue(const Model& model, const Field& field, const json& value) {
     }
     bool ok = field.type == ScalarType::Int ? isInt(value) : value.is_string();
     if (!ok)
-        throw validationError(std::string("a value of the wrong type for ") + model.name + "." + field.name + " (expected " +
-                              (field.type == ScalarType::Int ? "Int" : "String") + ")");
+        throw validationError(std::string("a value of the wrong type for ") + model.name + "." + field.name +
+                              " (expected " + (field.type == ScalarType::Int ? "Int" : "String") + ")");
 }
 
 std::string SqlBuilder::quote(const std::string& identifier) const {
@@ -114,7 +114,8 @@ Statement SqlBuilder::select(const Model& model, const Columns& columns, const j
 
 Statement SqlBuilder::selectById(const Model& model, const Columns& columns, const json& id) const {
     Statement s;
-    s.sql = "SELECT " + columnList(columns) + " FROM " + quote(model.name) + " WHERE " + quote(model.idField()->name) + " = ?";
+    s.sql = "SELECT " + columnList(columns) + " FROM " + quote(model.name) + " WHERE " + quote(model.idField()->name) +
+            " = ?";
     s.binds.push_back(id);
     return s;
 }
@@ -140,7 +141,8 @@ Statement SqlBuilder::selectIdByUnique(const Model& model, const json& whereUniq
     }
     if (!key) throw validationError("where needs exactly one unique field");
     Statement s;
-    s.sql = "SELECT " + quote(model.idField()->name) + " FROM " + quote(model.name) + " WHERE " + quote(key->name) + " = ?";
+    s.sql =
+        "SELECT " + quote(model.idField()->name) + " FROM " + quote(model.name) + " WHERE " + quote(key->name) + " = ?";
     s.binds.push_back(value);
     return s;
 }
@@ -162,7 +164,8 @@ Statement SqlBuilder::insert(const Model& model, const json& data) const {
         s.binds.push_back(data.contains(f.name) && !data[f.name].is_null() ? data[f.name] : *f.defaultValue);
     }
     if (columns.empty()) {
-        s.sql = "INSERT INTO " + quote(model.name) + (dialect_ == Provider::Mysql ? " () VALUES ()" : " DEFAULT VALUES");
+        s.sql =
+            "INSERT INTO " + quote(model.name) + (dialect_ == Provider::Mysql ? " () VALUES ()" : " DEFAULT VALUES");
     } else {
         s.sql = "INSERT INTO " + quote(model.name) + " (" + columns + ") VALUES (" + values + ")";
     }
@@ -181,7 +184,8 @@ std::optional<Statement> SqlBuilder::update(const Model& model, const json& data
         json operand = operation;
         if (operation.is_object()) {
             if (operation.empty()) continue;
-            if (operation.size() != 1) throw validationError("one update operation per field for " + model.name + "." + name);
+            if (operation.size() != 1)
+                throw validationError("one update operation per field for " + model.name + "." + name);
             op = operation.begin().key();
             operand = operation.begin().value();
         }
@@ -190,15 +194,21 @@ std::optional<Statement> SqlBuilder::update(const Model& model, const json& data
             checkValue(model, field, operand);
             expression = "?";
         } else if (op == "increment" || op == "decrement" || op == "multiply" || op == "divide") {
-            if (field.type != ScalarType::Int) throw validationError(op + " is not defined for " + model.name + "." + name);
+            if (field.type != ScalarType::Int)
+                throw validationError(op + " is not defined for " + model.name + "." + name);
             if (!isInt(operand)) throw validationError(op + " needs an integer for " + model.name + "." + name);
             if (op == "divide" && operand.get<std::int64_t>() == 0)
-                throw EngineError("P2020", "Value out of range for the type. Division by zero on " + model.name + "." + name);
-            if (op == "increment") expression = column + " + ?";
-            else if (op == "decrement") expression = column + " - ?";
-            else if (op == "multiply") expression = column + " * ?";
+                throw EngineError("P2020",
+                                  "Value out of range for the type. Division by zero on " + model.name + "." + name);
+            if (op == "increment")
+                expression = column + " + ?";
+            else if (op == "decrement")
+                expression = column + " - ?";
+            else if (op == "multiply")
+                expression = column + " * ?";
             // Integer division truncating toward zero: SQLite's "/" on integers does, MySQL's "/" is decimal.
-            else expression = dialect_ == Provider::Mysql ? column + " DIV ?" : column + " / ?";
+            else
+                expression = dialect_ == Provider::Mysql ? column + " DIV ?" : column + " / ?";
         } else {
             throw validationError("unknown update operation " + op + " for " + model.name + "." + name);
         }

@@ -24,17 +24,20 @@ public:
     std::string quote(const std::string& identifier) const;
 
     // Rows matching the filter, ordered by id so that both dialects answer alike.
-    Statement select(const Model& model, const Columns& columns, const nlohmann::ordered_json& where, bool firstOnly) const;
+    Statement select(const Model& model, const Columns& columns, const nlohmann::ordered_json& where,
+                     bool firstOnly) const;
     Statement selectById(const Model& model, const Columns& columns, const nlohmann::ordered_json& id) const;
     // The id of the row that a unique selector names.
     Statement selectIdByUnique(const Model& model, const nlohmann::ordered_json& whereUnique) const;
     Statement insert(const Model& model, const nlohmann::ordered_json& data) const;
     // Nothing when the data changes no column.
-    std::optional<Statement> update(const Model& model, const nlohmann::ordered_json& data, const nlohmann::ordered_json& id) const;
+    std::optional<Statement> update(const Model& model, const nlohmann::ordered_json& data,
+                                    const nlohmann::ordered_json& id) const;
     Statement deleteWhere(const Model& model, const nlohmann::ordered_json& where) const;
 
 private:
-    std::string whereClause(const Model& model, const nlohmann::ordered_json& where, std::vector<nlohmann::ordered_json>& binds) const;
+    std::string whereClause(const Model& model, const nlohmann::ordered_json& where,
+                            std::vector<nlohmann::ordered_json>& binds) const;
     std::string columnList(const Columns& columns) const;
 
     Provider dialect_;

@@ -28,8 +28,12 @@ void TextScanner::fail(const std::string& what) const {
     throw ScanError(what + " at line " + std::to_string(line_));
 }
 
-static bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+static bool isNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+static bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 Token TextScanner::scan() {
     for (;;) {
@@ -117,10 +121,14 @@ unsigned TextScanner::readHex4() {
     for (int i = 0; i < 4; ++i) {
         char c = text_[pos_++];
         v <<= 4;
-        if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-        else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-        else fail("a hexadecimal digit");
+        if (c >= '0' && c <= '9')
+            v |= unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= unsigned(c - 'A' + 10);
+        else
+            fail("a hexadecimal digit");
     }
     return v;
 }

@@ -16,7 +16,7 @@ public:
 struct Token {
     enum Kind { End, Name, String, Int, Float, Punct, Newline };
     Kind kind = End;
-    std::string text;      // name, decoded string, punctuation character or number as written
+    std::string text; // name, decoded string, punctuation character or number as written
     std::int64_t intValue = 0;
     double floatValue = 0;
 };

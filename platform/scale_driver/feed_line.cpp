@@ -26,8 +26,10 @@ std::optional<FeedUpdate> parseFeedLine(const QByteArray& line, QString* error) 
     FeedUpdate update;
     if (object.contains(QLatin1String("load"))) {
         const QJsonValue v = object.value(QLatin1String("load"));
-        if (v.isDouble()) update.load = std::isfinite(v.toDouble()) ? v.toDouble() : 0;
-        else if (v.isString()) update.load = parseWeight(v.toString());
+        if (v.isDouble())
+            update.load = std::isfinite(v.toDouble()) ? v.toDouble() : 0;
+        else if (v.isString())
+            update.load = parseWeight(v.toString());
         if (!update.load) return fail(error, QStringLiteral("\"load\" is not a decimal number"));
     }
     for (auto [key, field] : {std::pair{"unit", &FeedUpdate::unit}, std::pair{"status", &FeedUpdate::status}}) {

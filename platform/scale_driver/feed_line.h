@@ -8,7 +8,7 @@
 namespace molv::scale {
 
 struct FeedUpdate {
-    std::optional<double> load;  // a JSON number or a decimal text
+    std::optional<double> load; // a JSON number or a decimal text
     std::optional<QString> unit;
     std::optional<QString> status;
 };

@@ -6,7 +6,7 @@
 namespace molv::scale {
 
 namespace {
-constexpr double kResolution = 0.0005;  // half of the last shown decimal
+constexpr double kResolution = 0.0005; // half of the last shown decimal
 
 double finiteOrZero(double v) {
     return std::isfinite(v) ? v : 0;

@@ -30,7 +30,8 @@ void StdinLines::start() {
             std::lock_guard lock(shared->mutex);
             if (!shared->target) return;
             QMetaObject::invokeMethod(
-                shared->target, [t = shared->target, bytes = QByteArray::fromStdString(line)] { emit t->lineRead(bytes); },
+                shared->target,
+                [t = shared->target, bytes = QByteArray::fromStdString(line)] { emit t->lineRead(bytes); },
                 Qt::QueuedConnection);
         }
     }).detach();

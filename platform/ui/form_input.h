@@ -35,7 +35,9 @@ private:
 enum class FormStatus { pure, valid, invalid, submissionInProgress, submissionSuccess, submissionFailure };
 
 // Valid, submitting, succeeded and failed count as validated.
-constexpr bool isValidated(FormStatus s) { return s != FormStatus::pure && s != FormStatus::invalid; }
+constexpr bool isValidated(FormStatus s) {
+    return s != FormStatus::pure && s != FormStatus::invalid;
+}
 
 // Pure when every input is pure, else invalid when any input is not valid, else valid.
 template <typename... Inputs>

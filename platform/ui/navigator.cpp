@@ -43,9 +43,13 @@ Navigator::~Navigator() {
     for (auto& d : dialogs_) d.onClosed = nullptr;
 }
 
-void Navigator::setRouteGenerator(RouteGenerator generator) { generator_ = std::move(generator); }
+void Navigator::setRouteGenerator(RouteGenerator generator) {
+    generator_ = std::move(generator);
+}
 
-QString Navigator::unknownRouteText(const QString& name) { return QStringLiteral("No route defined for ") + name; }
+QString Navigator::unknownRouteText(const QString& name) {
+    return QStringLiteral("No route defined for ") + name;
+}
 
 QEasingCurve Navigator::slideCurve() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -53,7 +57,9 @@ QEasingCurve Navigator::slideCurve() {
     return curve;
 }
 
-int Navigator::slideDurationMs() { return Settings::instance().timeoutMs(QStringLiteral("navigatorTransition"), 500); }
+int Navigator::slideDurationMs() {
+    return Settings::instance().timeoutMs(QStringLiteral("navigatorTransition"), 500);
+}
 
 void Navigator::pushNamed(const QString& name) {
     Route route = generator_ ? generator_(name) : Route{};
@@ -107,7 +113,9 @@ void Navigator::finishTransition() {
     emit transitionFinished();
 }
 
-bool Navigator::isAnimating() const { return animation_ != nullptr; }
+bool Navigator::isAnimating() const {
+    return animation_ != nullptr;
+}
 
 bool Navigator::pop() {
     if (!dialogs_.isEmpty()) {
@@ -153,7 +161,9 @@ QList<QWidget*> Navigator::pages() const {
     return list;
 }
 
-QWidget* Navigator::topDialog() const { return dialogs_.isEmpty() ? nullptr : dialogs_.last().content.data(); }
+QWidget* Navigator::topDialog() const {
+    return dialogs_.isEmpty() ? nullptr : dialogs_.last().content.data();
+}
 
 void Navigator::showDialog(QWidget* content, bool closeOnOutsideTap, std::function<void()> onClosed) {
     if (!content) return;
@@ -231,7 +241,8 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         for (int i = 0; i < dialogs_.size(); ++i) {
             if (dialogs_[i].barrier != watched) continue;
             auto* press = static_cast<QMouseEvent*>(event);
-            const bool outside = !dialogs_[i].content || !dialogs_[i].content->geometry().contains(press->position().toPoint());
+            const bool outside =
+                !dialogs_[i].content || !dialogs_[i].content->geometry().contains(press->position().toPoint());
             if (outside && dialogs_[i].closeOnOutsideTap) removeDialogAt(i);
             return true;
         }

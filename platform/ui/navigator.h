@@ -15,7 +15,7 @@ namespace molv {
 // What a route name stands for. A null page means the name is unknown.
 struct Route {
     QWidget* page = nullptr;
-    bool slide = true;  // slide in from the right; false gives the plain (immediate) transition
+    bool slide = true; // slide in from the right; false gives the plain (immediate) transition
 };
 using RouteGenerator = std::function<Route(const QString& name)>;
 

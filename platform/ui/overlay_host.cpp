@@ -27,7 +27,8 @@ public:
         } else {
             overlay_->adjustSize();
             const QSize s = overlay_->size().boundedTo(host->size());
-            overlay_->setGeometry((host->width() - s.width()) / 2, host->height() * 4 / 5 - s.height() / 2, s.width(), s.height());
+            overlay_->setGeometry((host->width() - s.width()) / 2, host->height() * 4 / 5 - s.height() / 2, s.width(),
+                                  s.height());
         }
         overlay_->raise();
     }
@@ -50,14 +51,15 @@ public:
         label = new QLabel(this);
         label->setObjectName(QStringLiteral("loadingText"));
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,160); border-radius: 8px; padding: 16px;"));
+        label->setStyleSheet(
+            QStringLiteral("color: white; background: rgba(0,0,0,160); border-radius: 8px; padding: 16px;"));
         layout->addWidget(label, 0, Qt::AlignCenter);
     }
     QLabel* label;
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x40)); }
-    void mousePressEvent(QMouseEvent*) override {}  // the page under it takes no clicks
+    void mousePressEvent(QMouseEvent*) override {} // the page under it takes no clicks
 };
 
 struct State {
@@ -75,7 +77,9 @@ State& state() {
 
 } // namespace
 
-void OverlayHost::setHost(QWidget* window) { state().host = window; }
+void OverlayHost::setHost(QWidget* window) {
+    state().host = window;
+}
 
 QWidget* OverlayHost::host() {
     if (state().host) return state().host;
@@ -90,7 +94,8 @@ QLabel* OverlayHost::toastLabel(QWidget* host) {
         s.toast = new QLabel(host);
         s.toast->setObjectName(QStringLiteral("toast"));
         s.toast->setAttribute(Qt::WA_TransparentForMouseEvents);
-        s.toast->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,190); border-radius: 6px; padding: 8px 16px;"));
+        s.toast->setStyleSheet(
+            QStringLiteral("color: white; background: rgba(0,0,0,190); border-radius: 6px; padding: 8px 16px;"));
         s.toast->setAlignment(Qt::AlignCenter);
         s.toastFollower = new Follower(s.toast, false);
         s.toastTimer = new QTimer(s.toast);
@@ -112,8 +117,12 @@ void OverlayHost::showToast(const QString& text) {
     state().toastTimer->start(Settings::instance().timeoutMs(QStringLiteral("toast"), 2000));
 }
 
-QString OverlayHost::toastText() { return isToastShown() ? state().toast->text() : QString(); }
-bool OverlayHost::isToastShown() { return state().toast && !state().toast->isHidden(); }
+QString OverlayHost::toastText() {
+    return isToastShown() ? state().toast->text() : QString();
+}
+bool OverlayHost::isToastShown() {
+    return state().toast && !state().toast->isHidden();
+}
 
 void OverlayHost::showLoading(const QString& text) {
     QWidget* h = host();
@@ -134,7 +143,11 @@ void OverlayHost::dismissLoading() {
     if (state().loading) state().loading->hide();
 }
 
-bool OverlayHost::isLoadingShown() { return state().loading && !state().loading->isHidden(); }
-QString OverlayHost::loadingText() { return isLoadingShown() ? state().loading->label->text() : QString(); }
+bool OverlayHost::isLoadingShown() {
+    return state().loading && !state().loading->isHidden();
+}
+QString OverlayHost::loadingText() {
+    return isLoadingShown() ? state().loading->label->text() : QString();
+}
 
 } // namespace molv

@@ -21,7 +21,7 @@ public:
 
     // Shows a short text near the bottom; it goes away after the "toast" time (2000 ms).
     static void showToast(const QString& text);
-    static QString toastText();  // the text on screen, empty when none
+    static QString toastText(); // the text on screen, empty when none
     static bool isToastShown();
 
     static void showLoading(const QString& text = {});

@@ -13,7 +13,8 @@ ScreenScale& ScreenScale::instance() {
 
 QSizeF ScreenScale::frameFor(QSize window) {
     if (window.width() <= 0 || window.height() <= 0) window = initialSize;
-    return {std::clamp<double>(window.width(), minWidth, maxWidth), std::clamp<double>(window.height(), minHeight, maxHeight)};
+    return {std::clamp<double>(window.width(), minWidth, maxWidth),
+            std::clamp<double>(window.height(), minHeight, maxHeight)};
 }
 
 void ScreenScale::attach(QWidget* window) {

@@ -58,8 +58,14 @@ private:
 };
 
 // Shorthands for ScreenScale::instance().
-inline double sw(double w) { return ScreenScale::instance().width(w); }
-inline double sh(double h) { return ScreenScale::instance().height(h); }
-inline double ssp(double s) { return ScreenScale::instance().text(s); }
+inline double sw(double w) {
+    return ScreenScale::instance().width(w);
+}
+inline double sh(double h) {
+    return ScreenScale::instance().height(h);
+}
+inline double ssp(double s) {
+    return ScreenScale::instance().text(s);
+}
 
 } // namespace molv

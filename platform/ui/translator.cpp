@@ -87,7 +87,11 @@ bool Translator::has(const QString& key) const {
     return current_.contains(key) || english_.contains(key);
 }
 
-QString tr(const QString& key) { return Translator::instance().tr(key); }
-QString tr(const QString& key, const QVariantMap& namedArgs) { return Translator::instance().tr(key, namedArgs); }
+QString tr(const QString& key) {
+    return Translator::instance().tr(key);
+}
+QString tr(const QString& key, const QVariantMap& namedArgs) {
+    return Translator::instance().tr(key, namedArgs);
+}
 
 } // namespace molv

@@ -50,18 +50,12 @@ bool faultApplies(Endpoint endpoint, const UpdateFault& fault) {
     switch (fault.kind) {
     case UpdateFaultKind::None:
     case UpdateFaultKind::ServerError:
-    case UpdateFaultKind::Truncated:
-        return true;
-    case UpdateFaultKind::OtherSuccess:
-        return fault.status > 200 && fault.status < 300;
-    case UpdateFaultKind::Delay:
-        return fault.delayMs >= 0;
-    case UpdateFaultKind::BadJson:
-        return endpoint != Endpoint::Installer;
-    case UpdateFaultKind::EmptyList:
-        return endpoint == Endpoint::List;
-    case UpdateFaultKind::Corrupt:
-        return endpoint == Endpoint::Document || endpoint == Endpoint::Installer;
+    case UpdateFaultKind::Truncated: return true;
+    case UpdateFaultKind::OtherSuccess: return fault.status > 200 && fault.status < 300;
+    case UpdateFaultKind::Delay: return fault.delayMs >= 0;
+    case UpdateFaultKind::BadJson: return endpoint != Endpoint::Installer;
+    case UpdateFaultKind::EmptyList: return endpoint == Endpoint::List;
+    case UpdateFaultKind::Corrupt: return endpoint == Endpoint::Document || endpoint == Endpoint::Installer;
     }
     return false;
 }
@@ -72,7 +66,8 @@ std::optional<FaultRequest> parseFaultRequest(const nlohmann::ordered_json& requ
         return std::nullopt;
     }
     const auto text = [&](const char* key) {
-        return request.contains(key) && request.at(key).is_string() ? request.at(key).get<std::string>() : std::string();
+        return request.contains(key) && request.at(key).is_string() ? request.at(key).get<std::string>()
+                                                                    : std::string();
     };
     FaultRequest result;
     const auto endpoint = lookUp(endpointNames, text("endpoint"));

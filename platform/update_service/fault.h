@@ -12,20 +12,20 @@ enum class Endpoint { List, Document, AppDownload, Installer };
 
 enum class UpdateFaultKind {
     None,
-    ServerError,   // status 500 with a short JSON error body
-    OtherSuccess,  // a 2xx status other than 200: 204 without a body, any other with the normal body
-    Delay,         // the normal reply after a pause (longer than the client waits)
-    BadJson,       // 200 with a body that is not JSON (a document: Base64 of text that is not JSON)
-    EmptyList,     // the list endpoint only: 200 with an empty list
-    Truncated,     // headers announce the whole body, the connection closes halfway through it
-    Corrupt,       // documents and the installer: a complete 200 reply with damaged content
+    ServerError, // status 500 with a short JSON error body
+    OtherSuccess, // a 2xx status other than 200: 204 without a body, any other with the normal body
+    Delay, // the normal reply after a pause (longer than the client waits)
+    BadJson, // 200 with a body that is not JSON (a document: Base64 of text that is not JSON)
+    EmptyList, // the list endpoint only: 200 with an empty list
+    Truncated, // headers announce the whole body, the connection closes halfway through it
+    Corrupt, // documents and the installer: a complete 200 reply with damaged content
 };
 
 struct UpdateFault {
     UpdateFaultKind kind = UpdateFaultKind::None;
-    int status = 204;     // OtherSuccess
-    int delayMs = 10000;  // Delay
-    int times = -1;       // how many requests it hits before normal replies return; -1: until cleared
+    int status = 204; // OtherSuccess
+    int delayMs = 10000; // Delay
+    int times = -1; // how many requests it hits before normal replies return; -1: until cleared
 
     static UpdateFault serverError() { return {UpdateFaultKind::ServerError}; }
     static UpdateFault otherSuccess(int status = 204) { return {UpdateFaultKind::OtherSuccess, status}; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <cctype>
 #include <thread>
 
 namespace molv::sim {
@@ -30,7 +30,8 @@ std::string base64(const std::string& bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
+        const unsigned v =
+            (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
         out += alphabet[(v >> 18) & 63];
         out += alphabet[(v >> 12) & 63];
         out += alphabet[(v >> 6) & 63];
@@ -109,7 +110,9 @@ bool isLoopbackHost(const std::string& host) {
     while (pos <= host.size()) {
         const std::size_t dot = std::min(host.find('.', pos), host.size());
         const std::string part = host.substr(pos, dot - pos);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return false;
         const int value = std::stoi(part);
         if (value > 255) return false;
         if (parts == 0) first = value;
@@ -129,7 +132,7 @@ struct UpdateService::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopCv;
     bool stopping = false;
-    std::vector<std::pair<std::string, std::string>> documents;  // name, served text; list order
+    std::vector<std::pair<std::string, std::string>> documents; // name, served text; list order
     std::vector<std::pair<std::string, std::string>> extraEntries;
     std::string releaseVersion = "V1.0.1";
     std::string releaseDescribe = "Fixes";
@@ -191,11 +194,9 @@ struct UpdateService::Impl {
     void answer(httplib::Response& res, Endpoint endpoint, const UpdateFault& fault, const Reply& normal) {
         switch (fault.kind) {
         case UpdateFaultKind::None:
-        case UpdateFaultKind::EmptyList:  // already in the body
+        case UpdateFaultKind::EmptyList: // already in the body
             break;
-        case UpdateFaultKind::Delay:
-            pause(fault.delayMs);
-            break;
+        case UpdateFaultKind::Delay: pause(fault.delayMs); break;
         case UpdateFaultKind::ServerError:
             res.status = 500;
             res.set_content(R"({"error":"simulated failure"})", "application/json");
@@ -215,7 +216,8 @@ struct UpdateService::Impl {
             res.set_content_provider(body->size(), normal.contentType,
                                      [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                          // Half the announced length, then the connection is dropped.
-                                         if (offset == 0 && body->size() > 1) sink.write(body->data(), body->size() / 2);
+                                         if (offset == 0 && body->size() > 1)
+                                             sink.write(body->data(), body->size() / 2);
                                          return false;
                                      });
             return;
@@ -237,38 +239,45 @@ struct UpdateService::Impl {
 
     void routes() {
         server.set_tcp_nodelay(true); // no Nagle wait between the headers and the body
-        server.Post(R"(/api/annex\.molv_link/molvLinkDllList)", [this](const httplib::Request& req, httplib::Response& res) {
-            record(req);
-            Json body;
-            if (!parseBody(req, res, &body)) return;
-            const UpdateFault fault = takeFault(Endpoint::List, {});
-            answer(res, Endpoint::List, fault, {listBody(fault.kind == UpdateFaultKind::EmptyList), "application/json"});
-        });
+        server.Post(R"(/api/annex\.molv_link/molvLinkDllList)",
+                    [this](const httplib::Request& req, httplib::Response& res) {
+                        record(req);
+                        Json body;
+                        if (!parseBody(req, res, &body)) return;
+                        const UpdateFault fault = takeFault(Endpoint::List, {});
+                        answer(res, Endpoint::List, fault,
+                               {listBody(fault.kind == UpdateFaultKind::EmptyList), "application/json"});
+                    });
         server.Get(R"(/configs/(.+)\.dll)", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
             const std::string name = req.matches[1];
             std::optional<std::string> content;
             {
                 std::lock_guard lock(mutex);
-                const auto it = std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return d.first == name; });
+                const auto it =
+                    std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return d.first == name; });
                 if (it != documents.end()) content = it->second;
             }
             if (!content) {
                 res.status = 404;
                 return;
             }
-            answer(res, Endpoint::Document, takeFault(Endpoint::Document, name), {*content, "application/octet-stream"});
+            answer(res, Endpoint::Document, takeFault(Endpoint::Document, name),
+                   {*content, "application/octet-stream"});
         });
-        server.Post(R"(/api/upgrade\.download/appDownload)", [this](const httplib::Request& req, httplib::Response& res) {
+        server.Post(R"(/api/upgrade\.download/appDownload)", [this](const httplib::Request& req,
+                                                                    httplib::Response& res) {
             record(req);
             Json body;
             if (!parseBody(req, res, &body)) return;
             Json data = nullptr;
             if (body.value("app_package_name", Json()) == packageName) {
                 std::lock_guard lock(mutex);
-                data = {{"version", releaseVersion}, {"describe", releaseDescribe}, {"file_url", base() + installerPath}};
+                data = {
+                    {"version", releaseVersion}, {"describe", releaseDescribe}, {"file_url", base() + installerPath}};
             }
-            answer(res, Endpoint::AppDownload, takeFault(Endpoint::AppDownload, {}), {dumpJson({{"data", data}}), "application/json"});
+            answer(res, Endpoint::AppDownload, takeFault(Endpoint::AppDownload, {}),
+                   {dumpJson({{"data", data}}), "application/json"});
         });
         server.Get(R"(/download/QLV_install\.exe)", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);

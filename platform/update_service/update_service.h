@@ -16,7 +16,7 @@ namespace molv::sim {
 
 struct UpdateRequest {
     std::string method;
-    std::string path;  // without the query
+    std::string path; // without the query
     std::string body;
     // Header names in lower case; the connection details that the server library adds are left out.
     std::multimap<std::string, std::string> headers;
@@ -44,7 +44,7 @@ public:
     // Ends the server; replies that wait out a delay are cut short. Also done by the destructor.
     void stop();
     int port() const;
-    std::string baseUrl() const;  // "http://host:port"
+    std::string baseUrl() const; // "http://host:port"
 
     // Every "<name>.dll" file of the folder becomes the document <name> (content served as it is),
     // in order of name. Returns how many were read; -1 when the folder cannot be read.

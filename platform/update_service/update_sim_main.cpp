@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -44,7 +44,8 @@ bool parsePort(const std::string& text, int* port) {
 // A model name that can stand in a document address as it is.
 bool isPlainModelName(const std::string& name) {
     return !name.empty() && name.size() <= 64 &&
-           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") == std::string::npos &&
+           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+               std::string::npos &&
            name.front() != '.';
 }
 
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& model : offeredModels) {
         const nlohmann::ordered_json entry{{"ModelName", model}};
-        service.addDocument(model, molv::sim::UpdateService::toDocument({{"ModelList", nlohmann::ordered_json::array({entry})}}));
+        service.addDocument(
+            model, molv::sim::UpdateService::toDocument({{"ModelList", nlohmann::ordered_json::array({entry})}}));
     }
     if (!installer.empty() && !service.loadInstaller(installer)) return usage("cannot read the installer " + installer);
 

@@ -7,9 +7,9 @@
 #include "app/request/promise.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/app_preferences.h"
+#include "app/tool/codec/hex_transfer.h"
 #include "app/tool/device/certificate.h"
 #include "app/tool/device/dynamic_form.h"
-#include "app/tool/codec/hex_transfer.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
@@ -81,7 +81,8 @@ bool login(const QString& user, const QString& password, const DatabaseConfig& s
 }
 
 std::vector<sim::Printer> usbPrinter() {
-    return sim::parsePrinters(json::parse(R"({"printers": [{"id": "u1", "kind": "usb", "name": "Label U1", "sn": "SN-U1",
+    return sim::parsePrinters(
+        json::parse(R"({"printers": [{"id": "u1", "kind": "usb", "name": "Label U1", "sn": "SN-U1",
                                                               "model": "KL-420"}]})"));
 }
 
@@ -98,10 +99,11 @@ void printerWrites(sim::DeviceSimulator& simulator) {
     ASSERT_FALSE(handle.isEmpty());
     const QString pem = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkq") + kPemSecret +
                         QStringLiteral("\n-----END PRIVATE KEY-----\n");
-    const json written = test::await(certificate::writeCertificateFileData(handle, QStringLiteral("wifi_client_key"), pem));
+    const json written =
+        test::await(certificate::writeCertificateFileData(handle, QStringLiteral("wifi_client_key"), pem));
     EXPECT_EQ(written.value("code", -1), 0);
-    const Result set = test::await(dynamic_form::sendData(handle, QStringLiteral("label_name"), textValue("label_name"), 0,
-                                                          Type::write, kValueSecret));
+    const Result set = test::await(dynamic_form::sendData(handle, QStringLiteral("label_name"), textValue("label_name"),
+                                                          0, Type::write, kValueSecret));
     EXPECT_TRUE(set.succeeded) << set.message.toStdString();
     EXPECT_EQ(simulator.printer("u1").values.at("label_name"), kValueSecret.toStdString());
 }
@@ -128,7 +130,9 @@ TEST(RedactionSentinel, NoSecretInAnyLogOrOnTheConsole) {
     AppPreferences::setProtectedPassword(kAdminSecret);
     shared_prefernces::getString("password");
     shared_prefernces::getBool();
-    const json request = {{"taskid", "123"}, {"printerid", "7"}, {"funcname", "WriteData"},
+    const json request = {{"taskid", "123"},
+                          {"printerid", "7"},
+                          {"funcname", "WriteData"},
                           {"params", {{"data", kValueSecret.toStdString()}, {"num", 8}}},
                           {"custom", {{"password", kDbSecret.toStdString()}}}};
     LogUtils::d(QString::fromStdString(redact::json(request).dump()));
@@ -139,13 +143,14 @@ TEST(RedactionSentinel, NoSecretInAnyLogOrOnTheConsole) {
     EXPECT_TRUE(login(QStringLiteral("admin"), kAdminSecret, local));
     EXPECT_FALSE(login(QStringLiteral("nobody"), kAdminSecret, local));
     // A MySQL address whose password is a secret, on a server that is not there.
-    EXPECT_FALSE(login(QStringLiteral("admin"), kAdminSecret, DatabaseConfig{QStringLiteral("fleet"), kDbSecret,
-                                                                             QStringLiteral("127.0.0.1:1/fleet"), false}));
+    EXPECT_FALSE(login(QStringLiteral("admin"), kAdminSecret,
+                       DatabaseConfig{QStringLiteral("fleet"), kDbSecret, QStringLiteral("127.0.0.1:1/fleet"), false}));
     if (!mariaDb.url().isEmpty()) {
         const QUrl url(mariaDb.url());
         const QString address = url.host() + u':' + QString::number(url.port(3306)) + url.path();
         // The server refuses the secret password, then takes the right one.
-        EXPECT_FALSE(login(QStringLiteral("admin"), kAdminSecret, DatabaseConfig{url.userName(), kDbSecret, address, false}));
+        EXPECT_FALSE(
+            login(QStringLiteral("admin"), kAdminSecret, DatabaseConfig{url.userName(), kDbSecret, address, false}));
         const DatabaseConfig server{url.userName(), url.password(), address, false};
         EXPECT_FALSE(login(QStringLiteral("admin"), kWrongSecret, server));
         EXPECT_TRUE(login(QStringLiteral("admin"), kAdminSecret, server));
@@ -172,8 +177,10 @@ TEST(RedactionSentinel, NoSecretInAnyLogOrOnTheConsole) {
 }
 
 TEST(RedactionSentinel, RedactMasksSecretKeysAtAnyDepth) {
-    const json in = {{"code", 0}, {"data", "1B 1C"}, {"list", {{{"Password", "p"}}, {{"pem", "x"}}}},
-                     {"custom", {{"value", "v"}}}};
+    const json in = {
+        {"code", 0}, {"data", "1B 1C"}, {"list", {{{"Password", "p"}}, {{"pem", "x"}}}}, {"custom", {{"value", "v"}}}};
     const json out = redact::json(in, {"value"});
-    EXPECT_EQ(out.dump(), R"({"code":0,"data":"<hidden>","list":[{"Password":"<hidden>"},{"pem":"<hidden>"}],"custom":{"value":"<hidden>"}})");
+    EXPECT_EQ(
+        out.dump(),
+        R"({"code":0,"data":"<hidden>","list":[{"Password":"<hidden>"},{"pem":"<hidden>"}],"custom":{"value":"<hidden>"}})");
 }

@@ -1,16 +1,16 @@
 // Splitting the wide command line and the strict UTF-16 to UTF-8 conversion.
 #include "platform/os/command_line.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 using namespace molv::os;
 
 TEST(ToUtf8, ConvertsStrictly) {
-    EXPECT_EQ(ToUtf8(L"\x6253\x5370"), "\xE6\x89\x93\xE5\x8D\xB0");  // 打印
-    EXPECT_EQ(ToUtf8(L"a\xD83D\xDE00"), "a\xF0\x9F\x98\x80");        // a surrogate pair
-    EXPECT_EQ(ToUtf8(L"abc\xD800"), "");                             // unpaired high surrogate
-    EXPECT_EQ(ToUtf8(L"\xDC00x"), "");                               // unpaired low surrogate
+    EXPECT_EQ(ToUtf8(L"\x6253\x5370"), "\xE6\x89\x93\xE5\x8D\xB0"); // 打印
+    EXPECT_EQ(ToUtf8(L"a\xD83D\xDE00"), "a\xF0\x9F\x98\x80"); // a surrogate pair
+    EXPECT_EQ(ToUtf8(L"abc\xD800"), ""); // unpaired high surrogate
+    EXPECT_EQ(ToUtf8(L"\xDC00x"), ""); // unpaired low surrogate
     EXPECT_EQ(ToUtf8(L""), "");
     EXPECT_EQ(ToUtf8(nullptr), "");
 }

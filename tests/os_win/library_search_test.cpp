@@ -1,8 +1,8 @@
 // Libraries are never taken from the working folder once the search is restricted.
 #include "platform/os/library_search.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

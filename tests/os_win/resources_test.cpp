@@ -1,13 +1,13 @@
 // The runner's resource script, compiled into this test program: manifest, icon and version.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 std::string manifest() {
-    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
     if (!found) return {};
     HGLOBAL loaded = LoadResource(nullptr, found);
     const auto* bytes = static_cast<const char*>(LockResource(loaded));

@@ -2,8 +2,8 @@
 // installed in this wine prefix as "KWD" (stopped, start-pending for a while when started).
 #include "platform/os/service_control.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 using namespace molv::os;
 using namespace std::chrono_literals;

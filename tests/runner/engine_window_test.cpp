@@ -96,7 +96,7 @@ TEST_F(EngineWindowTest, StaysOpenWhenTheAppRefuses) {
 TEST_F(EngineWindowTest, AnAppThatNeverAnswersHoldsTheCloseOnlyForTheBound) {
     window_.setCloseHandler(&neverAnswer);
     window_.close();
-    window_.close();  // a second close while the first waits asks nothing more
+    window_.close(); // a second close while the first waits asks nothing more
     EXPECT_TRUE(closesWithin(5000));
     EXPECT_EQ(closeAsked, 1);
 }
@@ -107,8 +107,9 @@ TEST(QtFileDialogs, BuildsTheNameFilterFromExtensions) {
 }
 
 TEST(LibSerialPorts, AddsTheSimulatedFleetsPortsNamedOnTheCommandLine) {
-    EXPECT_EQ(LibSerialPorts::simulatedPorts({"--sim-scale", "--sim-serial-ports=COM3, COM7,COM3", "--sim-serial-ports="}),
-              QStringList({"COM3", "COM7"}));
+    EXPECT_EQ(
+        LibSerialPorts::simulatedPorts({"--sim-scale", "--sim-serial-ports=COM3, COM7,COM3", "--sim-serial-ports="}),
+        QStringList({"COM3", "COM7"}));
     EXPECT_TRUE(LibSerialPorts::simulatedPorts({"--sim-serial-ports", "COM3"}).isEmpty());
     const QStringList names = LibSerialPorts({"COM3"}).portNames();
     EXPECT_EQ(names.count("COM3"), 1);

@@ -21,8 +21,9 @@ struct ConsoleRun {
     QString err;
 };
 
-ConsoleRun runConsole(const QString& program, const QString& settingsFile, const QStringList& arguments = {"--some-argument"},
-                      const QString& workingDir = {}, const QProcessEnvironment& extra = {}) {
+ConsoleRun runConsole(const QString& program, const QString& settingsFile,
+                      const QStringList& arguments = {"--some-argument"}, const QString& workingDir = {},
+                      const QProcessEnvironment& extra = {}) {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -49,10 +50,13 @@ public:
         QFile::setPermissions(program(), QFileDevice::ExeOwner | QFileDevice::ReadOwner);
         if (withProbe) {
             QDir(dir_.path()).mkpath("data");
-            EXPECT_TRUE(QFile::copy(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), dir_.filePath("data/app.so")));
+            EXPECT_TRUE(
+                QFile::copy(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), dir_.filePath("data/app.so")));
         }
         test::writeFile(settings(), QStringLiteral("[program]\ndir=%1\n[timeouts]\nrunner_close_after=300\n"
-                                                   "runner_close_linger=50\n").arg(dir_.path()).toUtf8());
+                                                   "runner_close_linger=50\n")
+                                        .arg(dir_.path())
+                                        .toUtf8());
     }
     QString program() const { return dir_.filePath("molv_console"); }
     QString settings() const { return dir_.filePath("settings.ini"); }
@@ -78,12 +82,14 @@ TEST(Runner, ShowsTheWindowAndExitsZeroWhenClosed) {
     QTemporaryDir data;
     const QString settings = data.filePath("settings.ini");
     test::writeFile(settings, QStringLiteral("[program]\ndir=%1\n[preferences]\nfile=%1/prefs.ini\n"
-                                             "[timeouts]\nrunner_close_after=300\n").arg(data.path()).toUtf8());
+                                             "[timeouts]\nrunner_close_after=300\n")
+                                  .arg(data.path())
+                                  .toUtf8());
     const ConsoleRun r = runConsole(kBin + "/molv_console", settings);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("molv_console: window shown")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("===== printer_initialize =======\n\n")) << r.out.toStdString();
-    EXPECT_TRUE(QFile::exists(data.filePath("logs")));  // the app started and prepared its log
+    EXPECT_TRUE(QFile::exists(data.filePath("logs"))); // the app started and prepared its log
 }
 
 TEST(Runner, ExitsOneWhenTheAppIsNotBesideItEvenWhenTheWorkingFolderHasOne) {
@@ -123,7 +129,8 @@ TEST(Runner, ServesTheAppItsServicesChannelAndCloseNotification) {
     RunnerCopy runner(true);
     const ConsoleRun r = runner.run({});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(runner.probe("services"), "desktop_window,file_selector,serial_ports,screen_info,url_launcher,window_manager");
+    EXPECT_EQ(runner.probe("services"),
+              "desktop_window,file_selector,serial_ports,screen_info,url_launcher,window_manager");
     EXPECT_EQ(runner.probe("channel startService:"), "success integer 1");
     EXPECT_EQ(runner.probe("channel IsServiceRunning:"), "not implemented");
     EXPECT_EQ(runner.probe("window"), "10 10 1280 720 1 molv_console");

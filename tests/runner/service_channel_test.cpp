@@ -90,7 +90,7 @@ TEST_F(ServiceChannelTest, AnswersStartServiceWithOneAndEverythingElseNotImpleme
     ASSERT_TRUE(started.ok());
     ASSERT_TRUE(started.value.isInteger());
     EXPECT_EQ(started.value.toInteger(), 1);
-    EXPECT_EQ(log_->starts.load(), 0);  // a running service is left alone
+    EXPECT_EQ(log_->starts.load(), 0); // a running service is left alone
     for (const MethodResult& r : others) EXPECT_EQ(r.kind, MethodResult::Kind::NotImplemented);
     EXPECT_EQ(out, "===== printer_initialize =======\n\nstartService\nPCSUnitFlag : \nStartService\n"
                    "IsServiceRunning\nInstallService\n");

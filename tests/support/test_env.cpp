@@ -29,7 +29,9 @@ int modeOf(const QString& path) {
 
 CreationMask::CreationMask(unsigned mask) : previous_(::umask(mask)) {}
 
-CreationMask::~CreationMask() { ::umask(previous_); }
+CreationMask::~CreationMask() {
+    ::umask(previous_);
+}
 
 QString readFile(const QString& path) {
     QFile f(path);

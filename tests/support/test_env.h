@@ -2,11 +2,11 @@
 #pragma once
 #include <QCoroTask>
 #include <QEventLoop>
-#include <exception>
-#include <optional>
 #include <QString>
 #include <QTemporaryDir>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace molv::test {
 

@@ -1,8 +1,8 @@
 #include "app/system_setting/device_list/add_group.h"
 
 #include "app/system_setting/device_list/group_item.h"
-#include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/controls/icon_model.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
 
 #include <QVBoxLayout>
@@ -10,7 +10,8 @@
 
 namespace molv {
 
-AddGroup::AddGroup(std::function<void()> backHandler, QWidget* parent) : QWidget(parent), state_(new AddGroupState(this)) {
+AddGroup::AddGroup(std::function<void()> backHandler, QWidget* parent)
+    : QWidget(parent), state_(new AddGroupState(this)) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

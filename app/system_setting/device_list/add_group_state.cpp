@@ -13,10 +13,9 @@
 namespace molv {
 
 AddGroupState::AddGroupState(QObject* parent)
-    : QObject(parent),
-      toolBar_{{QString(), QString(), QStringLiteral("addGroup"), kAddId, true},
-               {QString(), QString(), QStringLiteral("editGroup"), kEditId, true},
-               {QString(), QString(), QStringLiteral("delGroup"), kDeleteId, true}},
+    : QObject(parent), toolBar_{{QString(), QString(), QStringLiteral("addGroup"), kAddId, true},
+                                {QString(), QString(), QStringLiteral("editGroup"), kEditId, true},
+                                {QString(), QString(), QStringLiteral("delGroup"), kDeleteId, true}},
       table_(new add_group::GroupAbleDataTableState(&selection_, this)) {
     connect(table_, &add_group::GroupAbleDataTableState::selectionChanged, this, &AddGroupState::selectionChanged);
 }
@@ -97,17 +96,10 @@ QCoro::Task<void> AddGroupState::delGroup() {
 
 void AddGroupState::onTap(int id) {
     switch (id) {
-    case kAddId:
-        addGroup();
-        break;
-    case kEditId:
-        editGroup();
-        break;
-    case kDeleteId:
-        detach(delGroup());
-        break;
-    default:
-        break;
+    case kAddId: addGroup(); break;
+    case kEditId: editGroup(); break;
+    case kDeleteId: detach(delGroup()); break;
+    default: break;
     }
 }
 

@@ -62,7 +62,8 @@ void GroupAbleDataTableState::toggle(int position) {
 }
 
 void GroupAbleDataTableState::selectionReset() {
-    if (!rows_.empty()) emit dataChanged(index(0, checkColumn), index(rowCount() - 1, checkColumn), {Qt::CheckStateRole});
+    if (!rows_.empty())
+        emit dataChanged(index(0, checkColumn), index(rowCount() - 1, checkColumn), {Qt::CheckStateRole});
     emit selectionChanged();
 }
 
@@ -81,12 +82,9 @@ QVariant GroupAbleDataTableState::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case checkColumn:
         return role == Qt::CheckStateRole ? QVariant(int(row.ticked ? Qt::Checked : Qt::Unchecked)) : QVariant();
-    case nameColumn:
-        return role == Qt::DisplayRole ? QVariant(row.name) : QVariant();
-    case categoryColumn:
-        return role == Qt::DisplayRole ? QVariant(row.category) : QVariant();
-    default:
-        return {};
+    case nameColumn: return role == Qt::DisplayRole ? QVariant(row.name) : QVariant();
+    case categoryColumn: return role == Qt::DisplayRole ? QVariant(row.category) : QVariant();
+    default: return {};
     }
 }
 
@@ -120,10 +118,11 @@ GroupAbleDataTable::GroupAbleDataTable(GroupAbleDataTableState* model, QWidget* 
     // once the application's style sheet is polished again.
     const TextStyle& style = AppTextStyle::setColorStyle();
     const QFont headerFont = app_style::font(style);
-    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { color: %1; background: white; border: none;"
-                                                     " border-bottom: 1px solid #E2E2E2; padding: 6px; font-size: %2px; }")
-                                          .arg(app_style::css(style.color))
-                                          .arg(headerFont.pixelSize() > 0 ? headerFont.pixelSize() : 16));
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { color: %1; background: white; border: none;"
+                       " border-bottom: 1px solid #E2E2E2; padding: 6px; font-size: %2px; }")
+            .arg(app_style::css(style.color))
+            .arg(headerFont.pixelSize() > 0 ? headerFont.pixelSize() : 16));
     setFont(app_style::font(14));
     horizontalHeader()->setSectionResizeMode(GroupAbleDataTableState::checkColumn, QHeaderView::Fixed);
     horizontalHeader()->resizeSection(GroupAbleDataTableState::checkColumn, 48);

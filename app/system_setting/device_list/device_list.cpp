@@ -19,8 +19,8 @@ namespace molv {
 namespace {
 
 InsButton* pageButton(const QString& key, std::function<void()> onPressed, QWidget* parent) {
-    auto* button = new InsButton(InsButtonOptions{key, Qt::white, QColor::fromRgba(0xFF19549Cu), ssp(22), sw(180), sh(50), false,
-                                                  std::move(onPressed), true},
+    auto* button = new InsButton(InsButtonOptions{key, Qt::white, QColor::fromRgba(0xFF19549Cu), ssp(22), sw(180),
+                                                  sh(50), false, std::move(onPressed), true},
                                  parent);
     button->setObjectName(key);
     return button;
@@ -34,7 +34,8 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListSta
     const bool mayAddDelete = user && user->addDelFlag == 1;
     const QList<IconText> entries{
         {QStringLiteral("assets/svg/add.svg"), QString(), QStringLiteral("add"), 1, mayAddDelete},
-        {QStringLiteral("assets/svg/delete.svg"), QStringLiteral("assets/svg/del_on.svg"), QStringLiteral("delete"), 2, mayAddDelete},
+        {QStringLiteral("assets/svg/delete.svg"), QStringLiteral("assets/svg/del_on.svg"), QStringLiteral("delete"), 2,
+         mayAddDelete},
         {QStringLiteral("assets/svg/refresh.svg"), QString(), QStringLiteral("refresh"), 3, true},
     };
     for (const IconText& entry : entries)
@@ -46,14 +47,17 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListSta
     toolBar_ = new IconModel([this](int id) { onTool(id); }, entries, state_->selectedIds().isEmpty(), this);
     top->addWidget(toolBar_);
     top->addStretch();
-    groupButton_ = pageButton(QStringLiteral("addNewGroup"), [this] { addNewGroup(); }, this);
+    groupButton_ = pageButton(
+        QStringLiteral("addNewGroup"), [this] { addNewGroup(); }, this);
     top->addWidget(groupButton_);
     column->addLayout(top);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    connectButton_ = pageButton(QStringLiteral("connectPrinter"), [this] { detach(state_->connectDevice()); }, this);
-    disconnectButton_ = pageButton(QStringLiteral("disconnect"), [this] { detach(state_->closeDevice()); }, this);
+    connectButton_ = pageButton(
+        QStringLiteral("connectPrinter"), [this] { detach(state_->connectDevice()); }, this);
+    disconnectButton_ = pageButton(
+        QStringLiteral("disconnect"), [this] { detach(state_->closeDevice()); }, this);
     actions->addWidget(connectButton_);
     actions->addWidget(disconnectButton_);
     column->addLayout(actions);
@@ -65,7 +69,8 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListSta
     connect(state_, &DeviceListState::changed, this, &DeviceList::redraw);
     countSubscription_ = HttpApi::connectPrinterCount().listen([page = QPointer<DeviceList>(this)](int n) {
         if (!page) return;
-        LogUtils::d(QStringLiteral("设备列表监听 listen:connectPrinterCount Change,Start refresh Device List event") + QString::number(n));
+        LogUtils::d(QStringLiteral("设备列表监听 listen:connectPrinterCount Change,Start refresh Device List event") +
+                    QString::number(n));
         detach(page->state_->getDeviceList());
     });
     detach(state_->getDeviceList());
@@ -92,9 +97,7 @@ void DeviceList::onTool(int id) {
     case 2:
         if (toolIds_.contains(2)) detach(state_->deleteSelected());
         return;
-    case 3:
-        detach(state_->refresh());
-        return;
+    case 3: detach(state_->refresh()); return;
     }
 }
 

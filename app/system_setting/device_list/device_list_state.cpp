@@ -10,11 +10,11 @@
 #include "app/request/reconnect.h"
 #include "app/request/session_reset.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
-#include "app/tool/codec/printer_status.h"
 #include "app/tool/codec/custom_instruction.h"
+#include "app/tool/codec/printer_status.h"
+#include "app/tool/codec/read_data.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/codec/read_data.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
 #include "platform/engine/detach.h"
@@ -112,7 +112,8 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
 
     QList<Item>& all = HttpApi::printerAllList();
     all.clear();
-    LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") + QString::number(HttpApi::connectIdsList().size()));
+    LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") +
+                QString::number(HttpApi::connectIdsList().size()));
     for (const TbDevice& row : deviceRows) {
         Item item;
         const bool connected = HttpApi::connectIdsList().contains(row.id);
@@ -123,7 +124,8 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
         }
         item.deviceRecord = row;
         all.append(item);
-        LogUtils::d(QStringLiteral("device.id ----------> %1 connected ---> %2").arg(row.id).arg(connected ? "true" : "false"));
+        LogUtils::d(
+            QStringLiteral("device.id ----------> %1 connected ---> %2").arg(row.id).arg(connected ? "true" : "false"));
     }
     groups_.clear();
     for (const TbGroup& row : groupRows) {
@@ -160,7 +162,8 @@ void DeviceListState::tick(qint64 id, bool ticked) {
     }
     HttpApi::emitCount();
     const QList<qint64> shown = shownIds();
-    selectAll_ = !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [this](qint64 s) { return selectedIds_.contains(s); });
+    selectAll_ = !shown.isEmpty() &&
+                 std::all_of(shown.begin(), shown.end(), [this](qint64 s) { return selectedIds_.contains(s); });
     emit changed();
 }
 
@@ -338,10 +341,12 @@ void DeviceListState::setItemStatus(qint64 id, int status) {
 
 QCoro::Task<QString> DeviceListState::readPrinterStatus(QString handle) {
     if (handle.isEmpty()) co_return QString();
-    const Json reply = co_await promise::getResponseData(handle, custom_instruction::getVal(QStringLiteral("printer_status")), true, 1);
+    const Json reply = co_await promise::getResponseData(
+        handle, custom_instruction::getVal(QStringLiteral("printer_status")), true, 1);
     OverlayHost::dismissLoading();
     if (reply.is_object() && replyCode(reply) == 0) {
-        const QString status = printer_info::shortStatus(printer_info::analysisPrinterStatusValue(replyText(reply, "data")));
+        const QString status =
+            printer_info::shortStatus(printer_info::analysisPrinterStatusValue(replyText(reply, "data")));
         LogUtils::d(QStringLiteral("***readPrinterStatus*** printStatus->") + status);
         const bool normal = status.isEmpty() || status == molv::tr(QStringLiteral("normal")) ||
                             status == molv::tr(QStringLiteral("connected"));
@@ -401,7 +406,8 @@ QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session) 
                 HttpApi::printerIdMap().insert(id, handle);
                 HttpApi::printerIdStatusMap().insert(id, status);
                 if (!HttpApi::connectIdsList().contains(id)) HttpApi::connectIdsList().append(id);
-                if (state->selectedIds().contains(id) && !HttpApi::batchIdsList().contains(id)) HttpApi::batchIdsList().append(id);
+                if (state->selectedIds().contains(id) && !HttpApi::batchIdsList().contains(id))
+                    HttpApi::batchIdsList().append(id);
                 state->setItemStatus(id, 1);
                 handle.clear();
                 row = InfoItem{name, molv::tr(QStringLiteral("connectSuccess"))};
@@ -409,7 +415,8 @@ QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session) 
             }
         }
     } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("********openAsyncTask******** catch err------------- ") + redact::errorText(QString::fromUtf8(e.what())));
+        LogUtils::d(QStringLiteral("********openAsyncTask******** catch err------------- ") +
+                    redact::errorText(QString::fromUtf8(e.what())));
         // A printer this task opened is not left open behind a failed connect.
         if (!handle.isEmpty()) detach(promise::printerClose(handle));
         row = InfoItem{QString(), redact::errorText(QString::fromUtf8(e.what()))};
@@ -433,7 +440,8 @@ QCoro::Task<void> closeAsyncTask(DeviceListState* state, Item item, int session)
     HttpApi::batchIdsList().removeAll(id);
     HttpApi::printerIdMap().remove(id);
     const int code = replyCode(reply);
-    state->addResult(InfoItem{item.deviceRecord.name, code == 0 ? molv::tr(QStringLiteral("closeSuccess")) : error_text::errorCode(reply["code"])});
+    state->addResult(InfoItem{item.deviceRecord.name, code == 0 ? molv::tr(QStringLiteral("closeSuccess"))
+                                                                : error_text::errorCode(reply["code"])});
 }
 
 } // namespace molv

@@ -9,7 +9,7 @@ namespace molv {
 
 struct Group {
     qint64 id = 0;
-    QString name;  // looked up as a translation key when drawn
+    QString name; // looked up as a translation key when drawn
     QList<Item> items;
 };
 

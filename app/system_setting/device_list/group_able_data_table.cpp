@@ -25,7 +25,8 @@ QString statusKey(const Item& item) {
 
 } // namespace device_table
 
-DeviceTableModel::DeviceTableModel(DeviceListState* state, QObject* parent) : QAbstractTableModel(parent), state_(state) {
+DeviceTableModel::DeviceTableModel(DeviceListState* state, QObject* parent)
+    : QAbstractTableModel(parent), state_(state) {
     connect(state_, &DeviceListState::changed, this, &DeviceTableModel::reload);
     connect(&Translator::instance(), &Translator::localeChanged, this, &DeviceTableModel::reload);
     reload();
@@ -96,10 +97,8 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
         if (column == 0)
             return item->status == 1 ? AppTextStyle::setBoldStyle().color : AppTextStyle::setDescStyle().color;
         return app_style::resultText();
-    case Qt::TextAlignmentRole:
-        return column == 5 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::ToolTipRole:
-        return column == 0 ? molv::tr(device_table::statusKey(*item)) : QVariant();
+    case Qt::TextAlignmentRole: return column == 5 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole: return column == 0 ? molv::tr(device_table::statusKey(*item)) : QVariant();
     }
     return {};
 }
@@ -125,7 +124,8 @@ bool DeviceTableModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
-SelectAllHeader::SelectAllHeader(DeviceListState* state, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), state_(state) {
+SelectAllHeader::SelectAllHeader(DeviceListState* state, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), state_(state) {
     box_ = new QCheckBox(this);
     box_->setObjectName(QStringLiteral("selectAll"));
     box_->setFocusPolicy(Qt::NoFocus);

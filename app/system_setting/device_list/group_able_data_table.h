@@ -24,9 +24,9 @@ QString statusKey(const Item& item);
 class DeviceTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static inline const QStringList columnKeys{QStringLiteral("status"), QStringLiteral("name"), QStringLiteral("model"),
-                                               QStringLiteral("interface"), QStringLiteral("serialNumber"),
-                                               QStringLiteral("version")};
+    static inline const QStringList columnKeys{QStringLiteral("status"),       QStringLiteral("name"),
+                                               QStringLiteral("model"),        QStringLiteral("interface"),
+                                               QStringLiteral("serialNumber"), QStringLiteral("version")};
 
     explicit DeviceTableModel(DeviceListState* state, QObject* parent = nullptr);
 
@@ -47,7 +47,7 @@ private:
     void reload();
     struct Row {
         int group;
-        int item;  // -1: the group's header row
+        int item; // -1: the group's header row
     };
     DeviceListState* state_;
     QList<Group> groups_;

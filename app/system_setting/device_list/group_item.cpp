@@ -2,10 +2,10 @@
 
 #include "app/const/app_text_style.h"
 #include "app/widgets/controls/app_style.h"
-#include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/text_filter.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/translator.h"

@@ -18,7 +18,8 @@ namespace molv {
 namespace group_item {
 
 QStringList kindNames() {
-    return {QStringLiteral("USB"), QStringLiteral("COM"), molv::tr(QStringLiteral("Ethernet")), QStringLiteral("Broadcast")};
+    return {QStringLiteral("USB"), QStringLiteral("COM"), molv::tr(QStringLiteral("Ethernet")),
+            QStringLiteral("Broadcast")};
 }
 
 QString kindText(std::int64_t type) {
@@ -63,8 +64,8 @@ QCoro::Task<Outcome> store(std::shared_ptr<AppPrismaClient> client, Form form, s
     const std::optional<TbGroup> sameName = co_await groups.findFirst(byName);
     if (!editedId) {
         if (sameName) co_return Outcome::repeatedName;
-        console::print(QStringLiteral("item.type ") + QString::number(form.type) + QStringLiteral(" item.name ") + form.name +
-                       u' ');
+        console::print(QStringLiteral("item.type ") + QString::number(form.type) + QStringLiteral(" item.name ") +
+                       form.name + u' ');
         const TbGroupCreateInput row{form.name, form.type, form.ipStart, form.ipEnd};
         const std::optional<TbGroup> created = co_await groups.create(row);
         if (!created) throw std::runtime_error("the store gave no created group");

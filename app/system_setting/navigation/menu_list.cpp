@@ -57,8 +57,10 @@ QPixmap ovalPicture(const QString& path) {
 
 } // namespace
 
-RightNavBar::RightNavBar(const QList<MenuMap>* entries, std::function<void(int)> onTap, int currentIndex, QWidget* parent)
-    : QWidget(parent), entries_(entries), onTap_(std::move(onTap)), currentIndex_(currentIndex), state_(new RightNavBarState(this)) {
+RightNavBar::RightNavBar(const QList<MenuMap>* entries, std::function<void(int)> onTap, int currentIndex,
+                         QWidget* parent)
+    : QWidget(parent), entries_(entries), onTap_(std::move(onTap)), currentIndex_(currentIndex),
+      state_(new RightNavBarState(this)) {
     setObjectName(QStringLiteral("rightNavBar"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -99,9 +101,10 @@ QWidget* RightNavBar::buildChild(int position) {
     const bool userRow = entry.key == QLatin1String("user");
     const int radius = int(sw(userRow ? 35 : 25));
     if (current)
-        row->setStyleSheet(QStringLiteral("#%1 { background: white; border-top-left-radius: %2px; border-bottom-left-radius: %2px; }")
-                               .arg(row->objectName())
-                               .arg(radius));
+        row->setStyleSheet(
+            QStringLiteral("#%1 { background: white; border-top-left-radius: %2px; border-bottom-left-radius: %2px; }")
+                .arg(row->objectName())
+                .arg(radius));
     if (userRow) {
         line->setContentsMargins(int(sw(20)), int(sh(14)), int(sw(20)), int(sh(14)));
         line->addWidget(buildImageContainer());
@@ -151,7 +154,8 @@ QWidget* RightNavBar::buildImageContainer() {
     }
     // A file that cannot be decoded, or has gone, shows the default picture.
     if (shown.isNull())
-        shown = svg_icon::pixmap(QStringLiteral("assets/svg/user.svg"), QSize(int(sw(kPictureSize)), int(sw(kPictureSize))));
+        shown = svg_icon::pixmap(QStringLiteral("assets/svg/user.svg"),
+                                 QSize(int(sw(kPictureSize)), int(sw(kPictureSize))));
     image->setPixmap(shown);
     layout->addWidget(image);
     picture->setFixedSize(int(sw(kPictureSize)), int(sw(kPictureSize)));
@@ -184,10 +188,11 @@ MenuList::MenuList(int currentIndex, const QList<MenuMap>* entries, std::functio
     setFixedWidth(int(sw(460)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, int(sh(10)));
-    navBar_ = new RightNavBar(entries, [this](int index) { onTapNav(index); }, currentIndex_, this);
+    navBar_ = new RightNavBar(
+        entries, [this](int index) { onTapNav(index); }, currentIndex_, this);
     column->addWidget(navBar_, 1);
-    exit_ = new InsButton(InsButtonOptions{QStringLiteral("exit"), QColor::fromRgba(0xFF19549Cu), Qt::white, ssp(25), sw(380), sh(65),
-                                           true, [this] { log_out::logOut(this); }, true},
+    exit_ = new InsButton(InsButtonOptions{QStringLiteral("exit"), QColor::fromRgba(0xFF19549Cu), Qt::white, ssp(25),
+                                           sw(380), sh(65), true, [this] { log_out::logOut(this); }, true},
                           this);
     exit_->setObjectName(QStringLiteral("exitButton"));
     column->addWidget(exit_, 0, Qt::AlignHCenter);

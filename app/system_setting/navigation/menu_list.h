@@ -18,7 +18,8 @@ class InsButton;
 class RightNavBar : public QWidget {
     Q_OBJECT
 public:
-    RightNavBar(const QList<MenuMap>* entries, std::function<void(int)> onTap, int currentIndex, QWidget* parent = nullptr);
+    RightNavBar(const QList<MenuMap>* entries, std::function<void(int)> onTap, int currentIndex,
+                QWidget* parent = nullptr);
 
     RightNavBarState* state() const { return state_; }
     void setCurrentIndex(int index) { currentIndex_ = index; }
@@ -48,7 +49,8 @@ private:
 class MenuList : public QWidget {
     Q_OBJECT
 public:
-    MenuList(int currentIndex, const QList<MenuMap>* entries, std::function<void(int)> onTap, QWidget* parent = nullptr);
+    MenuList(int currentIndex, const QList<MenuMap>* entries, std::function<void(int)> onTap,
+             QWidget* parent = nullptr);
 
     int currentIndex() const { return currentIndex_; }
     void setCurrentIndex(int index);

@@ -28,10 +28,10 @@ QList<MenuMap> allEntries(const std::function<std::function<QWidget*()>(const QS
         const char* key;
         const char* icon;
         bool keepAlive;
-    } rows[] = {{"deviceList", "home", false},      {"printerInfo", "info", true},  {"basicSet", "set", true},
-                {"functionTest", "test", false},    {"portSet", "interface", true}, {"advancedSet", "advance", false},
-                {"adminTools", "tool", false},      {"logs", "logs", false},        {"AutoSet", "home", false},
-                {"help", "about", false},           {"user", "about", false}};
+    } rows[] = {{"deviceList", "home", false},   {"printerInfo", "info", true},  {"basicSet", "set", true},
+                {"functionTest", "test", false}, {"portSet", "interface", true}, {"advancedSet", "advance", false},
+                {"adminTools", "tool", false},   {"logs", "logs", false},        {"AutoSet", "home", false},
+                {"help", "about", false},        {"user", "about", false}};
     QList<MenuMap> entries;
     int index = 0;
     for (const Row& row : rows) {

@@ -15,10 +15,10 @@ class QWidget;
 namespace molv {
 
 struct MenuMap {
-    QString key;         // also the translation key of the row's label
-    QString icon;        // asset path of an SVG image
-    QString activeIcon;  // shown while the entry is the current one
-    int index = 0;       // the entry's page in the page area
+    QString key; // also the translation key of the row's label
+    QString icon; // asset path of an SVG image
+    QString activeIcon; // shown while the entry is the current one
+    int index = 0; // the entry's page in the page area
     // Makes the entry's page; the page area owns what it returns.
     std::function<QWidget*()> page;
     // Printer information, basic and port settings keep their state while another page is shown.

@@ -51,7 +51,8 @@ QString RightNavBarState::readAvatar() {
 }
 
 void RightNavBarState::tapPicture() {
-    LogUtils::d(QStringLiteral("isProcessing***click ") + (isProcessing_ ? QStringLiteral("true") : QStringLiteral("false")));
+    LogUtils::d(QStringLiteral("isProcessing***click ") +
+                (isProcessing_ ? QStringLiteral("true") : QStringLiteral("false")));
     if (!isProcessing_) detach(showImagePicker());
 }
 
@@ -61,7 +62,8 @@ QCoro::Task<void> RightNavBarState::showImagePicker() {
     QPointer<RightNavBarState> self(this);
     bool stored = false;
     try {
-        const QStringList extensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
+        const QStringList extensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                     QStringLiteral("jpeg")};
         const QString chosen = co_await file::importFile(extensions);
         if (!chosen.isEmpty()) {
             const QString target = getDirByProvider::getSpecifiedFilePath(

@@ -1,13 +1,13 @@
 #include "app/system_setting/navigation/setting_pages.h"
 
 #include "app/authentication/current_user.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/device/system_config.h"
+#include "app/tool/log_utils.h"
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "app/widgets/dynamic_form/form_field_model.h"
-#include "app/widgets/controls/ins_button.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
@@ -62,12 +62,13 @@ void BasicSettingForm::rebuild() {
     formData_->clear();
     const nlohmann::ordered_json basic = system_config::getBasicConfig();
     const auto list = basic.find("BasicSettingList");
-    const QString text = list != basic.end() && list->is_array() ? QString::fromStdString(list->dump()) : QStringLiteral("[]");
+    const QString text =
+        list != basic.end() && list->is_array() ? QString::fromStdString(list->dump()) : QStringLiteral("[]");
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    form_ = new DynamicFormScreen(
-        DynamicFormScreenOptions{dynamic_form::parseForm(text, Translator::instance().locale()), formData_, false, true, {}});
+    form_ = new DynamicFormScreen(DynamicFormScreenOptions{
+        dynamic_form::parseForm(text, Translator::instance().locale()), formData_, false, true, {}});
     form_->state()->setContext(this);
     scroll->setWidget(form_);
     while (QLayoutItem* item = column_->takeAt(0)) {
@@ -83,8 +84,8 @@ UserPlaceholder::UserPlaceholder(QWidget* parent) : SettingPlaceholder(QStringLi
     if (!user || (user->type != 0 && user->type != 1)) return;
     auto* row = new QHBoxLayout;
     auto button = [this](const QString& key, std::function<void()> onPressed) {
-        auto* b = new InsButton(InsButtonOptions{key, Qt::white, app_style::titleBlue(), ssp(22), sw(200), sh(50), false,
-                                                 std::move(onPressed), true},
+        auto* b = new InsButton(InsButtonOptions{key, Qt::white, app_style::titleBlue(), ssp(22), sw(200), sh(50),
+                                                 false, std::move(onPressed), true},
                                 this);
         b->setObjectName(key);
         return b;

@@ -5,8 +5,8 @@
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
-#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/controls/info_list.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/provider.h"
 
@@ -56,7 +56,9 @@ SystemParameterNavigation::SystemParameterNavigation(QWidget* parent) : QWidget(
     ground.setColor(QPalette::Window, Qt::white);
     setPalette(ground);
     state_ = new SystemParameterNavigationState(
-        [](const QString& key) { return std::function<QWidget*()>([key] { return SystemParameterNavigation::makePage(key); }); },
+        [](const QString& key) {
+            return std::function<QWidget*()>([key] { return SystemParameterNavigation::makePage(key); });
+        },
         this);
     bloc_ = new ParameterTypeBloc(this);
     provider::provide(this, bloc_);
@@ -64,7 +66,8 @@ SystemParameterNavigation::SystemParameterNavigation(QWidget* parent) : QWidget(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    menuList_ = new MenuList(state_->currentIndex(), &state_->shownEntries(), [this](int index) { state_->onTap(index); }, this);
+    menuList_ = new MenuList(
+        state_->currentIndex(), &state_->shownEntries(), [this](int index) { state_->onTap(index); }, this);
     row->addWidget(menuList_);
     pageArea_ = new PageArea(state_->entries(), this);
     row->addWidget(pageArea_, 1);
@@ -76,7 +79,8 @@ SystemParameterNavigation::SystemParameterNavigation(QWidget* parent) : QWidget(
         menuList_->rebuild();
     });
     connect(state_, &SystemParameterNavigationState::menuChanged, menuList_, &MenuList::rebuild);
-    connect(&DeviceListState::instance(), &DeviceListState::resultsReady, this, &SystemParameterNavigation::showResults);
+    connect(&DeviceListState::instance(), &DeviceListState::resultsReady, this,
+            &SystemParameterNavigation::showResults);
 }
 
 SystemParameterNavigation::~SystemParameterNavigation() {

@@ -25,7 +25,7 @@ public:
     QWidget* pageWidget(int index) const;
 
 private:
-    QList<MenuMap> pages_;  // by index
+    QList<MenuMap> pages_; // by index
     QHash<int, QPointer<QWidget>> made_;
     int current_ = -1;
 };

@@ -2,8 +2,8 @@
 
 #include "app/authentication/current_user.h"
 #include "app/system_setting/read_dpi_by_config.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/device/system_config.h"
+#include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"
 
 #include <QPointer>
@@ -13,9 +13,10 @@ namespace molv {
 SystemParameterNavigationState::SystemParameterNavigationState(PageFor pageFor, QObject* parent)
     : QObject(parent), entries_(menu_map::allEntries(pageFor)) {
     updateMenuMap();
-    subscription_ = HttpApi::connectPrinterCount().listen([self = QPointer<SystemParameterNavigationState>(this)](int n) {
-        if (self) detach(self->onCount(n));
-    });
+    subscription_ =
+        HttpApi::connectPrinterCount().listen([self = QPointer<SystemParameterNavigationState>(this)](int n) {
+            if (self) detach(self->onCount(n));
+        });
 }
 
 QStringList SystemParameterNavigationState::shownKeys() const {
@@ -25,7 +26,8 @@ QStringList SystemParameterNavigationState::shownKeys() const {
 }
 
 void SystemParameterNavigationState::updateMenuMap() {
-    molv::updateMenuMap(shown_, entries_, menu_map::menuKeys(lastCount_, system_config::currentModelConfig(), currentUser()));
+    molv::updateMenuMap(shown_, entries_,
+                        menu_map::menuKeys(lastCount_, system_config::currentModelConfig(), currentUser()));
 }
 
 void SystemParameterNavigationState::onTap(int index) {
@@ -45,7 +47,9 @@ QCoro::Task<void> SystemParameterNavigationState::onCount(int n) {
     // and a read that ends after a later event must not bring its older count back.
     lastCount_ = n;
     if (n != last && n >= 1) {
-        LogUtils::d(QStringLiteral("menu 监听打印机数量变化 实际有变化 _connectedPrinterCount-》%1 event->%2").arg(last).arg(n));
+        LogUtils::d(QStringLiteral("menu 监听打印机数量变化 实际有变化 _connectedPrinterCount-》%1 event->%2")
+                        .arg(last)
+                        .arg(n));
         const int read = ++reads_;
         const QList<qint64>& batch = HttpApi::batchIdsList();
         const QString handle = batch.isEmpty() ? QString() : HttpApi::printerIdMap().value(batch.first());

@@ -1,9 +1,9 @@
 #include "app/tool/codec/custom_instruction.h"
 
 #include "app/tool/codec/codec_error.h"
-#include "app/tool/console.h"
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/codec/html_unescape.h"
+#include "app/tool/console.h"
 #include "app/tool/log_utils.h"
 
 #include <QStringList>
@@ -32,10 +32,16 @@ QString level() {
 // Byte length of the tail by key type; nothing for a type that has no fixed width.
 std::optional<int> fixedLength(int keyType) {
     switch (keyType) {
-    case 2: case 108: case 105: case 106: return 4;
-    case 3: case 4: return 6;
-    case 101: case 102: return 1;
-    case 103: case 104: return 2;
+    case 2:
+    case 108:
+    case 105:
+    case 106: return 4;
+    case 3:
+    case 4: return 6;
+    case 101:
+    case 102: return 1;
+    case 103:
+    case 104: return 2;
     default: return std::nullopt;
     }
 }
@@ -74,7 +80,7 @@ std::int64_t scaledForWrite(std::int64_t v, int scalerType, std::int64_t p) {
     case 4:
         if (p == 0) throw CodecError("scaler 4 with parameter 0");
         if (v == std::numeric_limits<std::int64_t>::min() && p == -1) tooLarge();
-        return v / p;  // C++ division truncates toward zero
+        return v / p; // C++ division truncates toward zero
     default: throw CodecError("the scaler type is not 0 to 4");
     }
 }
@@ -115,8 +121,10 @@ QString doSpecialCommand(const QString& first, const QString& second, const QStr
 
 QString getKey(int keyID, int keyType, int keyLength) {
     int length = keyLength;
-    if (keyType == 1) length = keyLength == 0 ? 32 : keyLength;
-    else if (const auto fixed = fixedLength(keyType)) length = *fixed;
+    if (keyType == 1)
+        length = keyLength == 0 ? 32 : keyLength;
+    else if (const auto fixed = fixedLength(keyType))
+        length = *fixed;
     const QString lengthHex = hex_transfer::intToHex(length);
     const QString keyHex = hex_transfer::decimalToLittleEndianHex(keyID, 2);
     const QString tail = level() + QLatin1Char(' ') + keyHex + QLatin1Char(' ') + lengthHex;
@@ -141,27 +149,28 @@ QString setKey(int keyID, int keyLength, int keyType, int keyScalerType, int key
         if (keyLength < 0 || keyLength > 0xFF) throw CodecError("the key length does not fit its byte");
         valueHex = hex_transfer::strToHexString(value, keyLength);
         break;
-    case 2:
-        valueHex = hex_transfer::decimalValueToHex(value);
-        break;
-    case 3: case 4:
-        valueHex = hex_transfer::formatterMacValue(value);
-        break;
+    case 2: valueHex = hex_transfer::decimalValueToHex(value); break;
+    case 3:
+    case 4: valueHex = hex_transfer::formatterMacValue(value); break;
     case 108: {
         QStringList parts = value.split(u'.');
         std::reverse(parts.begin(), parts.end());
         valueHex = hex_transfer::decimalValueToHex(parts.join(u'.'));
         break;
     }
-    case 101: case 102: case 103: case 104: case 105: case 106: {
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 106: {
         const auto shown = hex_transfer::parseDecimal(value);
         if (!shown) throw CodecError("a numeric key value is not a decimal integer");
         const std::int64_t stored = scaledForWrite(*shown, keyScalerType, keyScalerParam);
         valueHex = hex_transfer::decimalToLittleEndianHex(stored, *fixedLength(keyType));
         break;
     }
-    default:
-        throw CodecError("the key type cannot be written");
+    default: throw CodecError("the key type cannot be written");
     }
     if (keyType != 1) length = *fixedLength(keyType);
     const QString lengthHex = hex_transfer::intToHex(length);

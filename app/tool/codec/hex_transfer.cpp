@@ -84,11 +84,15 @@ std::uint8_t pieceValue(QStringView piece) {
     for (; i < piece.size(); ++i) {
         const char16_t u = piece[i].unicode();
         int d;
-        if (u >= '0' && u <= '9') d = u - '0';
-        else if (u >= 'a' && u <= 'f') d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
-        else return 0;
-        if (value >> 60) return 0;  // more than 64 bits is no number
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        else
+            return 0;
+        if (value >> 60) return 0; // more than 64 bits is no number
         value = value * 16 + static_cast<std::uint64_t>(d);
     }
     if (negative) value = 0 - value;
@@ -98,8 +102,7 @@ std::uint8_t pieceValue(QStringView piece) {
 
 QByteArray hexToUin8List(const QString& hex) {
     QByteArray out;
-    for (const QStringView piece : QStringView(hex).split(u' '))
-        out.append(static_cast<char>(pieceValue(piece)));
+    for (const QStringView piece : QStringView(hex).split(u' ')) out.append(static_cast<char>(pieceValue(piece)));
     return out;
 }
 

@@ -5,9 +5,9 @@
 namespace molv::html_entities {
 
 struct NamedReference {
-    const char* name;  // without the leading "&"; with its ";" where the standard has one
+    const char* name; // without the leading "&"; with its ";" where the standard has one
     char32_t first;
-    char32_t second;   // 0 when the reference stands for one character
+    char32_t second; // 0 when the reference stands for one character
 };
 
 // Sorted by the byte order of the names.

@@ -14,10 +14,10 @@ constexpr std::size_t kLongestName = 32;
 
 // The HTML5 meaning of numeric references to C1 control codes.
 char32_t c1Replacement(char32_t code) {
-    static constexpr char16_t table[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    static constexpr char16_t table[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     const char16_t mapped = table[code - 0x80];
     return mapped ? mapped : code;
 }
@@ -67,9 +67,10 @@ qsizetype numericReference(const QString& text, qsizetype at, QString& out) {
 const html_entities::NamedReference* findName(const std::string& name) {
     const auto* begin = html_entities::kNamedReferences;
     const auto* end = begin + html_entities::kNamedReferenceCount;
-    const auto* it = std::lower_bound(begin, end, name, [](const html_entities::NamedReference& r, const std::string& n) {
-        return std::strcmp(r.name, n.c_str()) < 0;
-    });
+    const auto* it =
+        std::lower_bound(begin, end, name, [](const html_entities::NamedReference& r, const std::string& n) {
+            return std::strcmp(r.name, n.c_str()) < 0;
+        });
     return it != end && name == it->name ? it : nullptr;
 }
 

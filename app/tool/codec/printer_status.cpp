@@ -22,10 +22,21 @@ struct ByteTable {
 
 const QList<ByteTable>& table5() {
     static const QList<ByteTable> table{
-        {0, {{0x02, "uncover"}, {0x08, "labelEnd"}, {0x10, "printing"}, {0x20, "highTemp"}, {0x40, "tofError"},
-             {0x80, "pause"}}},
-        {1, {{0x01, "labelCalibrate"}, {0x02, "ribbonEnd"}, {0x08, "writeError"}, {0x10, "labelSeizing"},
-             {0x20, "taken"}, {0x40, "carbonOut"}, {0x80, "labelWillEnd"}}},
+        {0,
+         {{0x02, "uncover"},
+          {0x08, "labelEnd"},
+          {0x10, "printing"},
+          {0x20, "highTemp"},
+          {0x40, "tofError"},
+          {0x80, "pause"}}},
+        {1,
+         {{0x01, "labelCalibrate"},
+          {0x02, "ribbonEnd"},
+          {0x08, "writeError"},
+          {0x10, "labelSeizing"},
+          {0x20, "taken"},
+          {0x40, "carbonOut"},
+          {0x80, "labelWillEnd"}}},
         {2, {{0x01, "cuterError"}}},
     };
     return table;
@@ -33,10 +44,23 @@ const QList<ByteTable>& table5() {
 
 const QList<ByteTable>& table20() {
     static const QList<ByteTable> table{
-        {17, {{0x01, "labelCalibrate"}, {0x02, "cuterError"}, {0x04, "formError"}, {0x08, "writeError"},
-              {0x10, "illegalCommand"}, {0x20, "uncover"}, {0x40, "carbonOut"}}},
-        {18, {{0x01, "highTemp"}, {0x02, "standby"}, {0x04, "printing"}, {0x08, "tofError"}, {0x10, "labelEnd"},
-              {0x20, "ribbonEnd"}, {0x40, "labelSeizing"}, {0x80, "labelJump"}}},
+        {17,
+         {{0x01, "labelCalibrate"},
+          {0x02, "cuterError"},
+          {0x04, "formError"},
+          {0x08, "writeError"},
+          {0x10, "illegalCommand"},
+          {0x20, "uncover"},
+          {0x40, "carbonOut"}}},
+        {18,
+         {{0x01, "highTemp"},
+          {0x02, "standby"},
+          {0x04, "printing"},
+          {0x08, "tofError"},
+          {0x10, "labelEnd"},
+          {0x20, "ribbonEnd"},
+          {0x40, "labelSeizing"},
+          {0x80, "labelJump"}}},
     };
     return table;
 }

@@ -2,11 +2,11 @@
 
 #include "app/request/promise.h"
 #include "app/tool/codec/codec_error.h"
-#include "app/tool/console.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/hex_transfer.h"
-#include "app/tool/log_utils.h"
+#include "app/tool/console.h"
 #include "app/tool/device/model_config_lookup.h"
+#include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 
 #include <QLocale>
@@ -46,10 +46,14 @@ std::uint64_t replyNumber(const QString& hex) {
     for (const QChar c : digits) {
         const char16_t u = c.unicode();
         unsigned d;
-        if (u >= '0' && u <= '9') d = u - '0';
-        else if (u >= 'a' && u <= 'f') d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
-        else throw CodecError("the reply is not one hexadecimal number");
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        else
+            throw CodecError("the reply is not one hexadecimal number");
         if (n >> 60) throw CodecError("the reply number has more than 64 bits");
         n = n * 16 + d;
     }
@@ -175,18 +179,12 @@ SignedNumber countDataSum(int keyType, std::uint64_t n) {
         return n >= range ? normalized(false, n - range) : normalized(true, range - n);
     };
     switch (keyType) {
-    case 101:
-        console::print(QStringLiteral("1字节整形"));
-        return signedOf(8);
-    case 103:
-        console::print(QStringLiteral("2字节整形"));
-        return signedOf(16);
-    case 105:
-        console::print(QStringLiteral("4字节整形"));
-        return signedOf(32);
-    case 102: case 104: case 106:
-        console::print(QStringLiteral("字节类型为正整数102 104 106"));
-        return SignedNumber{false, n};
+    case 101: console::print(QStringLiteral("1字节整形")); return signedOf(8);
+    case 103: console::print(QStringLiteral("2字节整形")); return signedOf(16);
+    case 105: console::print(QStringLiteral("4字节整形")); return signedOf(32);
+    case 102:
+    case 104:
+    case 106: console::print(QStringLiteral("字节类型为正整数102 104 106")); return SignedNumber{false, n};
     default:
         if (n >= (std::uint64_t{1} << 15)) {
             console::print(QStringLiteral("dayu"));
@@ -204,22 +202,20 @@ QString readValData(const QString& hex) {
     return text;
 }
 
-QString readKeyData(int keyType, const QString& hex, std::optional<int> keyScalerType, std::optional<int> keyScalerParam) {
+QString readKeyData(int keyType, const QString& hex, std::optional<int> keyScalerType,
+                    std::optional<int> keyScalerParam) {
     LogUtils::d(QStringLiteral("readKeyData keyType -> ") + QString::number(keyType) +
                 QStringLiteral(",readKeyData keyScalarType ->  ") +
                 (keyScalerType ? QString::number(*keyScalerType) : QStringLiteral("null")));
     QString text;
     switch (keyType) {
-    case 3: case 4:
-        text = hex.split(u' ').join(u':');
-        break;
+    case 3:
+    case 4: text = hex.split(u' ').join(u':'); break;
     case 108:
         text = bytesAsDecimal(hex_transfer::hexToUin8List(hex), false);
         LogUtils::d(QStringLiteral("readCommand111 data-> ") + text);
         break;
-    case 2:
-        text = bytesAsDecimal(hex_transfer::hexToUin8List(hex), true);
-        break;
+    case 2: text = bytesAsDecimal(hex_transfer::hexToUin8List(hex), true); break;
     case 1:
         // A text key can hold a password: its text is never logged.
         return withoutControls(hex_transfer::hexToString(hex));
@@ -268,7 +264,8 @@ QCoro::Task<std::optional<QString>> firmwareVersion(QString modelName, QString h
     LogUtils::d(name + QStringLiteral("  Start. Param model is ") + modelName);
     const Json entry = modelEntry(config, modelName);
     if (entry.is_null()) {
-        LogUtils::d(banner + QStringLiteral(" no ") + modelName + QStringLiteral(" in configAll.read sn fail then return "));
+        LogUtils::d(banner + QStringLiteral(" no ") + modelName +
+                    QStringLiteral(" in configAll.read sn fail then return "));
         co_return std::nullopt;
     }
     LogUtils::d(name + QStringLiteral("  Start read Version printerId ") + handle);
@@ -309,8 +306,8 @@ QCoro::Task<QString> getShowVersionTag(QString modelName) {
     const std::string name = modelName.toStdString();
     const Json list = config.is_object() ? config.value("ModelList", Json()) : Json();
     const bool listed = list.is_array() && std::any_of(list.begin(), list.end(), [&name](const Json& e) {
-        return e.is_object() && e.value("ModelName", Json()) == name;
-    });
+                            return e.is_object() && e.value("ModelName", Json()) == name;
+                        });
     if (listed) {
         LogUtils::d(QStringLiteral("********getShowVersionTag******** end.There has specified model configuration ") +
                     modelName);
@@ -320,7 +317,8 @@ QCoro::Task<QString> getShowVersionTag(QString modelName) {
     LogUtils::d(QStringLiteral("********getShowVersionTag******** There is no specified model configuration ") +
                 modelName);
     LogUtils::d(QStringLiteral("********getShowVersionTag******** match with configAll end.  Read the generic "
-                               "configuration document named-> ") + generic);
+                               "configuration document named-> ") +
+                generic);
     co_return generic;
 }
 

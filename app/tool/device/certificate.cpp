@@ -1,9 +1,9 @@
 #include "app/tool/device/certificate.h"
 
 #include "app/request/promise.h"
-#include "app/tool/console.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/hex_transfer.h"
+#include "app/tool/console.h"
 #include "app/tool/device/openssl.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
@@ -35,7 +35,8 @@ QCoro::Task<RunResult> runTool(QStringList arguments, QString password) {
         console::print(QStringLiteral("convertCertificateFile -> the tool is missing"));
         co_return RunResult{};
     }
-    const auto startLimit = std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("openssl_start"), 10000));
+    const auto startLimit =
+        std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("openssl_start"), 10000));
     if (!co_await coro.start(QIODevice::ReadWrite, startLimit)) {
         console::print(QStringLiteral("convertCertificateFile -> ") + process.errorString());
         co_return RunResult{};
@@ -65,7 +66,7 @@ bool needsLegacy(const QByteArray& errorOutput) {
 QCoro::Task<bool> runSplit(QStringList arguments, QString password, QString output) {
     RunResult r = co_await runTool(arguments, password);
     if (!r.ok && needsLegacy(r.errorOutput)) r = co_await runTool(arguments << QStringLiteral("-legacy"), password);
-    if (!r.ok) QFile::remove(output);  // no partial output stays behind
+    if (!r.ok) QFile::remove(output); // no partial output stays behind
     co_return r.ok;
 }
 
@@ -112,7 +113,8 @@ QCoro::Task<QStringList> convertCertificateFileToCertificateSubFile(QString arch
             results[i].clear();
         }
     }
-    if (!failed.isEmpty()) showToast(tr(QStringLiteral("uncompressFail"), {{QStringLiteral("name"), failed.join(QChar(0x3001))}}));
+    if (!failed.isEmpty())
+        showToast(tr(QStringLiteral("uncompressFail"), {{QStringLiteral("name"), failed.join(QChar(0x3001))}}));
     co_return results;
 }
 
@@ -150,7 +152,8 @@ QString replyWithoutData(nlohmann::ordered_json reply) {
 
 QCoro::Task<nlohmann::ordered_json> writeCertificateFileData(QString handle, QString command, QString pem) {
     console::print(QStringLiteral("-----------下发证书数据start---------------"));
-    const nlohmann::ordered_json announce = co_await promise::getWriteData(handle, custom_instruction::doCommand(command));
+    const nlohmann::ordered_json announce =
+        co_await promise::getWriteData(handle, custom_instruction::doCommand(command));
     console::print(QStringLiteral("do -> ") + replyWithoutData(announce));
     nlohmann::ordered_json reply = co_await promise::getResponseDataOld(handle, hex_transfer::strToHexString(pem));
     console::print(QStringLiteral("getWriteData -> ") + replyWithoutData(reply));

@@ -1,8 +1,8 @@
 #include "app/tool/device/configured_model_lookup.h"
 
 #include "app/tool/device/data_converter.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/device/sort_print_dll.h"
+#include "app/tool/log_utils.h"
 
 namespace molv {
 

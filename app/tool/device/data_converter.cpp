@@ -26,8 +26,8 @@ Json readDocument(const QFileInfo& info) {
     if (!file.open(QIODevice::ReadOnly)) fail(name, QStringLiteral("cannot be read: ") + file.errorString());
     const QByteArray text = file.readAll();
 
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding |
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) fail(name, QStringLiteral("is not Base64 text"));
     const QByteArray& bytes = *decoded;
 
@@ -63,7 +63,9 @@ Json DataConverter::jsonDataRestart() {
     return merged;
 }
 
-void DataConverter::setCache(Json merged) { cache_ = std::move(merged); }
+void DataConverter::setCache(Json merged) {
+    cache_ = std::move(merged);
+}
 
 Json DataConverter::getJsonData() {
     return processDllFiles(getDirByProvider::getSpecifiedPath(QStringLiteral("configAll")));

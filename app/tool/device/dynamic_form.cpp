@@ -3,10 +3,10 @@
 #include "app/const/error_text.h"
 #include "app/request/promise.h"
 #include "app/tool/codec/codec_error.h"
-#include "app/tool/console.h"
 #include "app/tool/codec/custom_instruction.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/codec/read_data.h"
+#include "app/tool/console.h"
+#include "app/tool/log_utils.h"
 
 #include <algorithm>
 #include <iterator>

@@ -16,16 +16,20 @@ QString lookUp(const nlohmann::ordered_json& value, std::initializer_list<const 
 } // namespace
 
 QString functionType(const nlohmann::ordered_json& value) {
-    return lookUp(value, {"bin", "dfu-standard", "ymodem", "dfu-img", "ext4", "ext4_extend", "binota", "diy",
-                          "posPrinter"});
+    return lookUp(value,
+                  {"bin", "dfu-standard", "ymodem", "dfu-img", "ext4", "ext4_extend", "binota", "diy", "posPrinter"});
 }
 
-QString wifiFunctionType(const nlohmann::ordered_json& value) { return lookUp(value, {"bin", "diy"}); }
+QString wifiFunctionType(const nlohmann::ordered_json& value) {
+    return lookUp(value, {"bin", "diy"});
+}
 
 QString fontFunctionType(const nlohmann::ordered_json& value) {
     return lookUp(value, {"bin", "bin", "bin", "bin", "diy"});
 }
 
-QString webFunctionType(const nlohmann::ordered_json& value) { return lookUp(value, {"diy"}); }
+QString webFunctionType(const nlohmann::ordered_json& value) {
+    return lookUp(value, {"diy"});
+}
 
 } // namespace molv::fuction_type

@@ -7,9 +7,9 @@ namespace molv::fuction_type {
 
 // Each answers the method for a whole-number value, the empty text for any other value
 // (missing, not a number, not whole, or not in its table).
-QString functionType(const nlohmann::ordered_json& value);     // printer firmware
+QString functionType(const nlohmann::ordered_json& value); // printer firmware
 QString wifiFunctionType(const nlohmann::ordered_json& value); // Wi-Fi firmware
 QString fontFunctionType(const nlohmann::ordered_json& value); // fonts
-QString webFunctionType(const nlohmann::ordered_json& value);  // web files
+QString webFunctionType(const nlohmann::ordered_json& value); // web files
 
 } // namespace molv::fuction_type

@@ -37,7 +37,8 @@ bool isSafeEntryName(const QString& name) {
 void unpack(const QByteArray& archive, const QString& target) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.constData(), static_cast<zip_uint64_t>(archive.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(archive.constData(), static_cast<zip_uint64_t>(archive.size()), 0, &error);
     if (!source) throw std::runtime_error(zip_error_strerror(&error));
     std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open_from_source(source, ZIP_RDONLY, &error), zip_discard);
     if (!zip) {
@@ -54,10 +55,12 @@ void unpack(const QByteArray& archive, const QString& target) {
             continue;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), zip_fclose);
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(
+            zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), zip_fclose);
         if (!entry) throw std::runtime_error(zip_strerror(zip.get()));
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error(out.errorString().toStdString());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(out.errorString().toStdString());
         char buffer[65536];
         zip_int64_t n;
         while ((n = zip_fread(entry.get(), buffer, sizeof buffer)) > 0)

@@ -26,7 +26,8 @@ QString getCommonConfigName(const QString& model) {
     for (const auto& [name, models] : map.items()) {
         if (!models.is_array()) continue;
         for (const auto& listed : models)
-            if (listed.is_string() && listed.get_ref<const std::string&>() == wanted) return QString::fromStdString(name);
+            if (listed.is_string() && listed.get_ref<const std::string&>() == wanted)
+                return QString::fromStdString(name);
     }
     return {};
 }

@@ -50,8 +50,9 @@ void initSystemConfigRestart() {
     try {
         systemState() = DataConverter::instance().jsonDataRestart();
     } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("initSystemConfigRestart: model configuration not reloaded, keeping the previous one: ") +
-                    QString::fromUtf8(e.what()));
+        LogUtils::d(
+            QStringLiteral("initSystemConfigRestart: model configuration not reloaded, keeping the previous one: ") +
+            QString::fromUtf8(e.what()));
     }
 }
 
@@ -86,12 +87,24 @@ void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>&
     noMatch();
 }
 
-Json getBasicConfig() { return section("BasicSettingConfig"); }
-Json getPortConfig() { return section("ConnectSettingConfig"); }
-Json getFunctionConfig() { return section("FunctionParam"); }
-Json getUpdateConfig() { return section("UpdateParam"); }
-Json getFileConfig() { return section("FileParam"); }
-Json getFileParamConfig() { return section("FileParam"); }
+Json getBasicConfig() {
+    return section("BasicSettingConfig");
+}
+Json getPortConfig() {
+    return section("ConnectSettingConfig");
+}
+Json getFunctionConfig() {
+    return section("FunctionParam");
+}
+Json getUpdateConfig() {
+    return section("UpdateParam");
+}
+Json getFileConfig() {
+    return section("FileParam");
+}
+Json getFileParamConfig() {
+    return section("FileParam");
+}
 
 Json getPrinterInfoConfig() {
     Json value = section("PrinterInfoConfig");
@@ -99,8 +112,12 @@ Json getPrinterInfoConfig() {
     return value;
 }
 
-const std::optional<Json>& systemConfig() { return systemState(); }
-const std::optional<Json>& currentModelConfig() { return currentState(); }
+const std::optional<Json>& systemConfig() {
+    return systemState();
+}
+const std::optional<Json>& currentModelConfig() {
+    return currentState();
+}
 
 void resetForTests() {
     systemState().reset();

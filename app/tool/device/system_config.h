@@ -22,13 +22,13 @@ void initSystemConfigRestart();
 void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>& printerAllList);
 
 // Each answers its section of the current model configuration, or the empty object.
-nlohmann::ordered_json getBasicConfig();       // BasicSettingConfig
-nlohmann::ordered_json getPortConfig();        // ConnectSettingConfig
-nlohmann::ordered_json getFunctionConfig();    // FunctionParam
+nlohmann::ordered_json getBasicConfig(); // BasicSettingConfig
+nlohmann::ordered_json getPortConfig(); // ConnectSettingConfig
+nlohmann::ordered_json getFunctionConfig(); // FunctionParam
 nlohmann::ordered_json getPrinterInfoConfig(); // PrinterInfoConfig (also printed to the console)
-nlohmann::ordered_json getUpdateConfig();      // UpdateParam
-nlohmann::ordered_json getFileConfig();        // FileParam
-nlohmann::ordered_json getFileParamConfig();   // FileParam
+nlohmann::ordered_json getUpdateConfig(); // UpdateParam
+nlohmann::ordered_json getFileConfig(); // FileParam
+nlohmann::ordered_json getFileParamConfig(); // FileParam
 
 const std::optional<nlohmann::ordered_json>& systemConfig();
 const std::optional<nlohmann::ordered_json>& currentModelConfig();

@@ -5,22 +5,22 @@
 #include "app/databases/logs_code.h"
 #include "app/request/http_get_config.h"
 #include "app/request/promise.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
+#include "app/tool/codec/read_data.h"
 #include "app/tool/console.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/codec/read_data.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
-#include "app/widgets/dialog/alert_dialog.h"
-#include "app/widgets/dialog/dialog_support.h"
-#include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/widgets/controls/fuzzy_search_widget.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
@@ -42,7 +42,6 @@ using Json = nlohmann::ordered_json;
 using namespace add_printer;
 
 namespace {
-
 
 QString text(const Json& object, const char* key) {
     if (!object.is_object()) return {};
@@ -84,7 +83,6 @@ void reportRoadError(const QString& road, const std::exception& error) {
     log::debugLog(line);
 }
 
-
 SelectWidget* select(const QString& labelKey, QList<SelItem> items, std::function<void(const QVariant&)> onChanged,
                      QWidget* parent) {
     SelectWidgetOptions o;
@@ -110,12 +108,8 @@ QVariant optionalValue(const std::optional<QString>& value) {
 } // namespace
 
 AddPrinter::AddPrinter(Callback callback, QWidget* parent)
-    : QWidget(parent),
-      callback_(std::move(callback)),
-      interfaceKinds_(add_printer::interfaceKinds()),
-      baudRates_(add_printer::baudRates()),
-      parities_(add_printer::parities()),
-      stopBits_(add_printer::stopBits()),
+    : QWidget(parent), callback_(std::move(callback)), interfaceKinds_(add_printer::interfaceKinds()),
+      baudRates_(add_printer::baudRates()), parities_(add_printer::parities()), stopBits_(add_printer::stopBits()),
       flowControls_(add_printer::flowControls()) {
     buildScreen();
     rebuild();
@@ -152,11 +146,14 @@ void AddPrinter::buildScreen() {
     auto* top = new QVBoxLayout;
     column->addLayout(top);
 
-    groupSelect_ = select(QStringLiteral("grouping"), {}, [this](const QVariant& v) { chooseGroup(v.toLongLong()); }, body);
+    groupSelect_ = select(
+        QStringLiteral("grouping"), {}, [this](const QVariant& v) { chooseGroup(v.toLongLong()); }, body);
     top->addWidget(groupSelect_);
-    nameInput_ = input(QStringLiteral("name"), [this](const QString& t) { form_.name = t; }, body);
+    nameInput_ = input(
+        QStringLiteral("name"), [this](const QString& t) { form_.name = t; }, body);
     top->addWidget(nameInput_);
-    modelPicker_ = new FuzzySearchWidget({}, [this](const QString& m) { form_.model = m; }, 210, 130, 35, body);
+    modelPicker_ = new FuzzySearchWidget(
+        {}, [this](const QString& m) { form_.model = m; }, 210, 130, 35, body);
     top->addWidget(modelPicker_);
 
     auto* port = new QWidget;
@@ -173,13 +170,21 @@ void AddPrinter::buildScreen() {
     auto* comColumn = new QVBoxLayout(comPanel_);
     comColumn->setContentsMargins(0, 0, 0, 0);
     comSelects_ = {
-        select(QStringLiteral("portNumber"), {}, [this](const QVariant& v) { form_.serialNumber = v.toString(); }, comPanel_),
-        select(QStringLiteral("baudRate"), baudRates_, [this](const QVariant& v) { form_.baudRate = v.toInt(); }, comPanel_),
-        select(QStringLiteral("parityCheck"), parities_, [this](const QVariant& v) { form_.parityCheck = v.toString(); },
-               comPanel_),
-        select(QStringLiteral("stopBit"), stopBits_, [this](const QVariant& v) { form_.stopBit = v.toString(); }, comPanel_),
-        select(QStringLiteral("flowControl"), flowControls_, [this](const QVariant& v) { form_.control = v.toString(); },
-               comPanel_),
+        select(
+            QStringLiteral("portNumber"), {}, [this](const QVariant& v) { form_.serialNumber = v.toString(); },
+            comPanel_),
+        select(
+            QStringLiteral("baudRate"), baudRates_, [this](const QVariant& v) { form_.baudRate = v.toInt(); },
+            comPanel_),
+        select(
+            QStringLiteral("parityCheck"), parities_, [this](const QVariant& v) { form_.parityCheck = v.toString(); },
+            comPanel_),
+        select(
+            QStringLiteral("stopBit"), stopBits_, [this](const QVariant& v) { form_.stopBit = v.toString(); },
+            comPanel_),
+        select(
+            QStringLiteral("flowControl"), flowControls_, [this](const QVariant& v) { form_.control = v.toString(); },
+            comPanel_),
     };
     for (SelectWidget* s : comSelects_) comColumn->addWidget(s);
     portColumn->addWidget(comPanel_);
@@ -187,8 +192,10 @@ void AddPrinter::buildScreen() {
     tcpPanel_ = new QWidget(port);
     auto* tcpColumn = new QVBoxLayout(tcpPanel_);
     tcpColumn->setContentsMargins(0, 0, 0, 0);
-    ipInput_ = input(QStringLiteral("ipAddress"), [this](const QString& t) { form_.ip = t; }, tcpPanel_);
-    portInput_ = input(QStringLiteral("port"), [this](const QString& t) { form_.port = t; }, tcpPanel_);
+    ipInput_ = input(
+        QStringLiteral("ipAddress"), [this](const QString& t) { form_.ip = t; }, tcpPanel_);
+    portInput_ = input(
+        QStringLiteral("port"), [this](const QString& t) { form_.port = t; }, tcpPanel_);
     tcpColumn->addWidget(ipInput_);
     tcpColumn->addWidget(portInput_);
     portColumn->addWidget(tcpPanel_);
@@ -208,8 +215,8 @@ void AddPrinter::buildScreen() {
     const QMargins inset = panel->layout()->contentsMargins();
     top->setContentsMargins(inset.left(), 0, inset.right(), 0);
 
-    QList<QLabel*> labels{groupSelect_->labelBox(), nameInput_->labelBox(), modelPicker_->labelBox(), kindSelect_->labelBox(),
-                          ipInput_->labelBox(), portInput_->labelBox()};
+    QList<QLabel*> labels{groupSelect_->labelBox(), nameInput_->labelBox(), modelPicker_->labelBox(),
+                          kindSelect_->labelBox(),  ipInput_->labelBox(),   portInput_->labelBox()};
     for (SelectWidget* s : comSelects_) labels.append(s->labelBox());
     dialog_support::shareLabelWidth(labels);
 
@@ -264,7 +271,8 @@ void AddPrinter::getJsonData() {
     try {
         modelChoices_ = add_printer::modelChoices(DataConverter::instance().jsonData());
     } catch (const ConfigDocumentError& e) {
-        LogUtils::d(QStringLiteral("AddPrinter: the model configuration cannot be read: ") + QString::fromUtf8(e.what()));
+        LogUtils::d(QStringLiteral("AddPrinter: the model configuration cannot be read: ") +
+                    QString::fromUtf8(e.what()));
         modelChoices_.clear();
     }
     serialPorts_.clear();
@@ -274,7 +282,8 @@ void AddPrinter::getJsonData() {
 }
 
 void AddPrinter::chooseGroup(std::int64_t id) {
-    const auto group = std::find_if(groupItem_.begin(), groupItem_.end(), [id](const TbGroup& g) { return g.id == id; });
+    const auto group =
+        std::find_if(groupItem_.begin(), groupItem_.end(), [id](const TbGroup& g) { return g.id == id; });
     if (group == groupItem_.end()) return;
     showModel_ = applyGroup(form_, *group);
     LogUtils::d(QStringLiteral("addInfo.portType") + QString::number(form_.interface));
@@ -426,7 +435,8 @@ QCoro::Task<std::vector<std::pair<QString, QString>>> AddPrinter::getDeviceSnLis
             const auto sn = element.find("sn");
             if (sn == element.end() || !sn->is_string() || sn->get_ref<const std::string&>().empty()) continue;
             const auto name = element.find("name");
-            entries.emplace_back(textForm(*sn), name != element.end() && name->is_string() ? textForm(*name) : QString());
+            entries.emplace_back(textForm(*sn),
+                                 name != element.end() && name->is_string() ? textForm(*name) : QString());
             shown << entries.back().first + u'/' + entries.back().second;
         }
     LogUtils::d(QStringLiteral("**********getDeviceSnList********** get sn  list >") + shown.join(u','));
@@ -497,11 +507,13 @@ QCoro::Task<void> AddPrinter::addPrinterBySnSteps(QString sn, QString name, bool
     QString model;
     if (showModel_ && !several) {
         model = form_.model;
-        LogUtils::d(QStringLiteral("***addPrinterBySn*** ONE ShowList ") + model + QStringLiteral(" printerid") + handle);
+        LogUtils::d(QStringLiteral("***addPrinterBySn*** ONE ShowList ") + model + QStringLiteral(" printerid") +
+                    handle);
     } else {
         model = co_await read_data::getDeviceModelTypeInfo(handle);
         if (!self) co_return;
-        LogUtils::d(QStringLiteral("***addPrinterBySn*** read ModelType ") + model + QStringLiteral(" printerid") + handle);
+        LogUtils::d(QStringLiteral("***addPrinterBySn*** read ModelType ") + model + QStringLiteral(" printerid") +
+                    handle);
     }
     if (model.isEmpty()) {
         if (!several) showModel_ = true;
@@ -544,8 +556,8 @@ QCoro::Task<void> AddPrinter::addPrinterBySnSteps(QString sn, QString name, bool
         stored = true;
         LogUtils::d(QStringLiteral("********addPrinterBySn******** first Update DB suc,printid") + handle);
     } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("********addPrinterBySn******** first Start Update DB err :") + QString::fromUtf8(e.what()) +
-                    QStringLiteral(" printid") + handle);
+        LogUtils::d(QStringLiteral("********addPrinterBySn******** first Start Update DB err :") +
+                    QString::fromUtf8(e.what()) + QStringLiteral(" printid") + handle);
     }
     if (!stored) {
         try {

@@ -114,7 +114,8 @@ QString checkBeforeGroups(const AddPrinterInfo& form, bool showModel) {
 }
 
 QString checkWithGroups(const AddPrinterInfo& form, const std::vector<TbGroup>& groups) {
-    const auto group = std::find_if(groups.begin(), groups.end(), [&form](const TbGroup& g) { return g.id == form.groupId; });
+    const auto group =
+        std::find_if(groups.begin(), groups.end(), [&form](const TbGroup& g) { return g.id == form.groupId; });
     if (group == groups.end()) return QStringLiteral("errorGroupText");
     if (group->type != form.interface) return QStringLiteral("procedure");
     if (form.interface == kEthernet && (!form.ip || !form.port)) return QStringLiteral("errorIpPort");

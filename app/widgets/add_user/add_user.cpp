@@ -3,14 +3,14 @@
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
 #include "app/databases/logs_code.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
 #include "app/tool/toast.h"
-#include "app/src/generated/prisma/app_prisma_client.h"
-#include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_radio_group.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
@@ -29,7 +29,6 @@ using namespace add_user;
 
 namespace {
 
-
 QLabel* sectionTitle(const QString& key, QWidget* parent) {
     auto* title = new QLabel(molv::tr(key), parent);
     QFont f = title->font();
@@ -45,11 +44,10 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-
 // A store failure for the debug log (the row holds a password hash).
 QString storeFailure(const QString& operation, const std::exception& error) {
-    return dialog_support::storeFailure(QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"),
-                                        error);
+    return dialog_support::storeFailure(
+        QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"), error);
 }
 
 } // namespace
@@ -96,8 +94,9 @@ void AddUser::buildScreen() {
 
     const QList<SelItem> roles{{molv::tr(QStringLiteral("admin")), QVariant::fromValue<qlonglong>(kAdministrator)},
                                {molv::tr(QStringLiteral("user")), QVariant::fromValue<qlonglong>(kUser)}};
-    role_ = new InsRadioGroup(roles, QVariant::fromValue<qlonglong>(form_.type), false,
-                              [this](const QString& v) { setRole(v.toLongLong()); }, body);
+    role_ = new InsRadioGroup(
+        roles, QVariant::fromValue<qlonglong>(form_.type), false, [this](const QString& v) { setRole(v.toLongLong()); },
+        body);
     // A super administrator cannot be made here, and an edited one keeps the role.
     role_->setVisible(!(user_ && user_->type == kSuperAdministrator));
     column->addWidget(role_);
@@ -235,7 +234,7 @@ QCoro::Task<void> AddUser::save() {
     }
     QString stored;
     if (form_.password.isEmpty()) {
-        stored = user_->password;  // only on edit: the check above refuses an empty new password
+        stored = user_->password; // only on edit: the check above refuses an empty new password
     } else {
         stored = co_await password_hash::hash(form_.password);
         if (!self) co_return;

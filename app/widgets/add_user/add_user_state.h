@@ -14,12 +14,12 @@ namespace molv {
 
 struct AddUserForm {
     QString userName;
-    QString password;  // as typed; empty on edit means the stored one stays
-    std::int64_t type = 1;  // 0 super administrator, 1 administrator, 2 user
+    QString password; // as typed; empty on edit means the stored one stays
+    std::int64_t type = 1; // 0 super administrator, 1 administrator, 2 user
     bool addDelFlag = false;
     bool editFlag = false;
     QString passwordHint;
-    QList<std::int64_t> groupIds;  // in the order in which they were ticked
+    QList<std::int64_t> groupIds; // in the order in which they were ticked
     bool operator==(const AddUserForm&) const = default;
 };
 

@@ -39,7 +39,7 @@ void ConfigDownloadDialog::install() {
 }
 
 std::shared_ptr<http_getConfig::ConfigProgress> ConfigDownloadDialog::showProgress(QWidget* context,
-                                                                                 std::function<void()> onClosed) {
+                                                                                   std::function<void()> onClosed) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     QPointer<InsProgress> row = new InsProgress(QString(), 0, column);
@@ -57,8 +57,10 @@ std::shared_ptr<http_getConfig::ConfigProgress> ConfigDownloadDialog::showProgre
     };
     QPointer<WidgetDialog> dialog = new WidgetDialog(std::move(options));
     *dialogRef = dialog;
-    if (nav) nav->showDialog(dialog, false);
-    else delete dialog;
+    if (nav)
+        nav->showDialog(dialog, false);
+    else
+        delete dialog;
     return std::make_shared<ConfigProgressDialog>(row, dialog, nav);
 }
 

@@ -30,7 +30,8 @@ public:
     // Registers a ConfigDownloadDialog as the download's reporter.
     static void install();
 
-    std::shared_ptr<http_getConfig::ConfigProgress> showProgress(QWidget* context, std::function<void()> onClosed) override;
+    std::shared_ptr<http_getConfig::ConfigProgress> showProgress(QWidget* context,
+                                                                 std::function<void()> onClosed) override;
     void sessionEnded(QWidget* context) override;
 };
 

@@ -7,7 +7,9 @@
 
 namespace molv::app_style {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QString css(const QColor& c) {
+    return c.name(QColor::HexArgb);
+}
 
 QString styleSheet() {
     // lineedit-password-character 8226 is "•"; Qt's own default is "●".

@@ -25,11 +25,23 @@ QFont font(const TextStyle& style, bool scaled = true);
 void setTextColor(QWidget* widget, const QColor& color);
 
 // The fixed colours of the controls.
-inline QColor resultText() { return QColor::fromRgba(0xFF333333u); }
-inline QColor greyFill() { return QColor::fromRgba(0xFFF0F0F0u); }
-inline QColor inputBorder() { return QColor::fromRgba(0xFF7A7A7Au); }
-inline QColor inputFill() { return QColor::fromRgba(0xFFF4F5F6u); }
-inline QColor lightBlueGround() { return QColor::fromRgba(0x80DFEDFFu); }
-inline QColor titleBlue() { return QColor::fromRgba(0xFF19549Cu); }
+inline QColor resultText() {
+    return QColor::fromRgba(0xFF333333u);
+}
+inline QColor greyFill() {
+    return QColor::fromRgba(0xFFF0F0F0u);
+}
+inline QColor inputBorder() {
+    return QColor::fromRgba(0xFF7A7A7Au);
+}
+inline QColor inputFill() {
+    return QColor::fromRgba(0xFFF4F5F6u);
+}
+inline QColor lightBlueGround() {
+    return QColor::fromRgba(0x80DFEDFFu);
+}
+inline QColor titleBlue() {
+    return QColor::fromRgba(0xFF19549Cu);
+}
 
 } // namespace molv::app_style

@@ -9,7 +9,9 @@ DottedLine::DottedLine(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 
-int DottedLine::dashCount(double height) { return height < 8 ? 0 : int(std::floor(height / 8)); }
+int DottedLine::dashCount(double height) {
+    return height < 8 ? 0 : int(std::floor(height / 8));
+}
 
 QList<QRectF> DottedLine::dashes(double height) {
     const int n = dashCount(height);

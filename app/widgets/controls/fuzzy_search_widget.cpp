@@ -26,8 +26,8 @@ QList<SelItem> fuzzy::filteredItems(const QList<SelItem>& items, const QString& 
 
 FuzzySearchWidget::FuzzySearchWidget(QList<SelItem> items, std::function<void(const QString&)> onChanged, double width,
                                      double labelWidth, double height, QWidget* parent)
-    : QWidget(parent), items_(std::move(items)), onChanged_(std::move(onChanged)), width_(width), labelWidth_(labelWidth),
-      height_(height) {
+    : QWidget(parent), items_(std::move(items)), onChanged_(std::move(onChanged)), width_(width),
+      labelWidth_(labelWidth), height_(height) {
     app_style::ensureApplied();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +56,9 @@ FuzzySearchWidget::FuzzySearchWidget(QList<SelItem> items, std::function<void(co
     refresh();
 }
 
-FuzzySearchWidget::~FuzzySearchWidget() { delete panel_; }
+FuzzySearchWidget::~FuzzySearchWidget() {
+    delete panel_;
+}
 
 void FuzzySearchWidget::setItems(QList<SelItem> items) {
     items_ = std::move(items);
@@ -65,7 +67,8 @@ void FuzzySearchWidget::setItems(QList<SelItem> items) {
 
 void FuzzySearchWidget::refresh() {
     text_->setText(chosen_);
-    arrow_->setPixmap(svg_icon::pixmap(open_ ? QStringLiteral("arrow_up.svg") : QStringLiteral("arrow_down.svg"), QSize(18, 18)));
+    arrow_->setPixmap(
+        svg_icon::pixmap(open_ ? QStringLiteral("arrow_up.svg") : QStringLiteral("arrow_down.svg"), QSize(18, 18)));
     if (!open_) {
         delete panel_;
         searchField_ = nullptr;
@@ -87,7 +90,8 @@ void FuzzySearchWidget::refresh() {
         searchField_->setObjectName(QStringLiteral("fuzzySearch"));
         searchField_->setFont(app_style::font(12));
         searchField_->setPlaceholderText(molv::tr(QStringLiteral("search")) + QStringLiteral("..."));
-        searchField_->addAction(QIcon(svg_icon::pixmap(QStringLiteral("search.svg"), QSize(16, 16))), QLineEdit::LeadingPosition);
+        searchField_->addAction(QIcon(svg_icon::pixmap(QStringLiteral("search.svg"), QSize(16, 16))),
+                                QLineEdit::LeadingPosition);
         connect(searchField_, &QLineEdit::textEdited, this, &FuzzySearchWidget::setSearchText);
         column->addWidget(searchField_);
         list_ = new QListWidget(panel_);

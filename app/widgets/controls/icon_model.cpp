@@ -84,7 +84,11 @@ void IconModel::rebuild() {
 
 QWidget* IconModel::buildChild(const IconText& entry) {
     const int id = entry.id;
-    auto* child = new Entry([this, id] { if (onTap_) onTap_(id); }, this);
+    auto* child = new Entry(
+        [this, id] {
+            if (onTap_) onTap_(id);
+        },
+        this);
     auto* column = new QVBoxLayout(child);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
@@ -98,7 +102,8 @@ QWidget* IconModel::buildChild(const IconText& entry) {
         image->setFixedSize(side, side);
         column->addWidget(image, 0, Qt::AlignHCenter);
     }
-    const TextStyle& style = icon_model::greyLabel(entry, selectionEmpty_) ? AppTextStyle::setDescStyle() : AppTextStyle::setColorStyle();
+    const TextStyle& style =
+        icon_model::greyLabel(entry, selectionEmpty_) ? AppTextStyle::setDescStyle() : AppTextStyle::setColorStyle();
     auto* label = new QLabel(molv::tr(entry.label), child);
     label->setObjectName(QStringLiteral("toolLabel"));
     label->setFont(app_style::font(style));

@@ -9,9 +9,9 @@
 namespace molv {
 
 struct IconText {
-    QString icon;        // asset path of an SVG image, or empty
-    QString activeIcon;  // shown while the entry counts as active, or empty
-    QString label;       // translation key
+    QString icon; // asset path of an SVG image, or empty
+    QString activeIcon; // shown while the entry counts as active, or empty
+    QString label; // translation key
     int id = 0;
     bool visible = true;
 };

@@ -6,13 +6,13 @@
 namespace molv {
 
 struct InfoItem {
-    QString sn;   // the row's label: a serial number, a printer's name or a field's name
-    QString msg;  // what happened
+    QString sn; // the row's label: a serial number, a printer's name or a field's name
+    QString msg; // what happened
     bool operator==(const InfoItem&) const = default;
 };
 
 struct InfoGroupItem {
-    QString name;  // the printer's name
+    QString name; // the printer's name
     QList<InfoItem> items;
     bool operator==(const InfoGroupItem&) const = default;
 };

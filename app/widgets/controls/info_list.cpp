@@ -23,10 +23,14 @@ QLabel* resultLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* emptyText(QWidget* parent) { return resultLabel(QString(), parent); }
+QLabel* emptyText(QWidget* parent) {
+    return resultLabel(QString(), parent);
+}
 } // namespace
 
-QFont info_list::resultFont() { return app_style::font(14); }
+QFont info_list::resultFont() {
+    return app_style::font(14);
+}
 
 double info_list::getLabelMaxWidth(const QList<InfoItem>& rows, const QFont& font) {
     const QFontMetricsF fm(font);

@@ -32,7 +32,8 @@ InputWidget::InputWidget(InputWidgetOptions options, QWidget* parent) : QWidget(
     field_->setPlaceholderText(options_.hintText);
     QString own;
     if (options_.borderColor) own += QStringLiteral("border-color: %1;").arg(app_style::css(*options_.borderColor));
-    if (options_.filled && options_.fillColor) own += QStringLiteral("background: %1;").arg(app_style::css(*options_.fillColor));
+    if (options_.filled && options_.fillColor)
+        own += QStringLiteral("background: %1;").arg(app_style::css(*options_.fillColor));
     if (!own.isEmpty()) field_->setStyleSheet(QStringLiteral("QLineEdit#inputWidgetField {%1}").arg(own));
     // Prefix and suffix sit inside the field; the text keeps clear of them.
     if (options_.prefix || options_.suffix) {
@@ -61,7 +62,9 @@ InputWidget::InputWidget(InputWidgetOptions options, QWidget* parent) : QWidget(
     previous_ = options_.value;
 }
 
-QString InputWidget::text() const { return field_->text(); }
+QString InputWidget::text() const {
+    return field_->text();
+}
 
 void InputWidget::setValue(const QString& value) {
     options_.value = value;

@@ -27,10 +27,10 @@ struct InputWidgetOptions {
     QList<InputFilter> filters;
     QString hintText;
     bool filled = false;
-    std::optional<QColor> fillColor;     // default 0xFFF4F5F6 when filled
-    std::optional<QColor> borderColor;   // default 0xFF7A7A7A
-    QWidget* prefix = nullptr;           // shown inside the field, at its start
-    QWidget* suffix = nullptr;           // shown inside the field, at its end
+    std::optional<QColor> fillColor; // default 0xFFF4F5F6 when filled
+    std::optional<QColor> borderColor; // default 0xFF7A7A7A
+    QWidget* prefix = nullptr; // shown inside the field, at its start
+    QWidget* suffix = nullptr; // shown inside the field, at its end
 };
 
 class InputWidget : public QWidget {

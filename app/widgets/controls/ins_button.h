@@ -17,7 +17,7 @@ struct InsButtonOptions {
     std::optional<double> height;
     bool round = false;
     std::function<void()> onPressed;
-    bool translate = false;  // the label is a translation key, looked up at display time
+    bool translate = false; // the label is a translation key, looked up at display time
 };
 
 class InsButton : public QPushButton {

@@ -16,8 +16,9 @@ bool button_bar::fitsInRow(const QList<int>& widths, int spacing, int available)
 InsButtonGroup::InsButtonGroup(const QMap<QString, double>& margins, const QList<QWidget*>& buttons,
                                Qt::Alignment alignment, double width, QWidget* parent)
     : QWidget(parent), alignment_(alignment), width_(width) {
-    margins_ = QMargins(qRound(margins.value(QStringLiteral("left"), 0)), qRound(margins.value(QStringLiteral("top"), 0)),
-                        qRound(margins.value(QStringLiteral("right"), 0)), qRound(margins.value(QStringLiteral("bottom"), 0)));
+    margins_ =
+        QMargins(qRound(margins.value(QStringLiteral("left"), 0)), qRound(margins.value(QStringLiteral("top"), 0)),
+                 qRound(margins.value(QStringLiteral("right"), 0)), qRound(margins.value(QStringLiteral("bottom"), 0)));
     if (width_ > 0) setFixedWidth(qRound(width_));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -46,7 +47,9 @@ QList<int> InsButtonGroup::buttonWidths() const {
     return widths;
 }
 
-int InsButtonGroup::buttonHeight(int index) const { return buttons_[index]->sizeHint().height(); }
+int InsButtonGroup::buttonHeight(int index) const {
+    return buttons_[index]->sizeHint().height();
+}
 
 bool InsButtonGroup::fits(int width) const {
     return button_bar::fitsInRow(buttonWidths(), rowSpacing, width - margins_.left() - margins_.right());

@@ -45,16 +45,17 @@ InsInput::InsInput(InsInputOptions options, QWidget* parent) : QWidget(parent), 
     if (isPassword()) {
         showPassword_ = new QCheckBox(molv::tr(QStringLiteral("showPassword")), this);
         showPassword_->setObjectName(QStringLiteral("showPassword"));
-        connect(showPassword_, &QCheckBox::toggled, this, [this](bool shown) {
-            line_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        });
+        connect(showPassword_, &QCheckBox::toggled, this,
+                [this](bool shown) { line_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
         column->addWidget(showPassword_, 0, Qt::AlignRight);
     }
     applyReadOnly();
     setValue(options_.value);
 }
 
-QWidget* InsInput::editor() const { return area_ ? static_cast<QWidget*>(area_) : line_; }
+QWidget* InsInput::editor() const {
+    return area_ ? static_cast<QWidget*>(area_) : line_;
+}
 
 void InsInput::setValue(const QString& value) {
     current_ = value;

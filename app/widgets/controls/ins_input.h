@@ -17,7 +17,7 @@ namespace molv {
 
 struct InsInputOptions {
     QString value;
-    QString type = QStringLiteral("input");  // "input", "inputNumber", "password", "textarea"
+    QString type = QStringLiteral("input"); // "input", "inputNumber", "password", "textarea"
     std::optional<int> maxLength;
     std::optional<qint64> max;
     std::optional<qint64> min;

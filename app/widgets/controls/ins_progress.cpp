@@ -24,14 +24,18 @@ InsProgressBar::InsProgressBar(QWidget* parent) : QWidget(parent) {
     connect(&ScreenScale::instance(), &ScreenScale::resized, this, [this] { updateGeometry(); });
 }
 
-QSize InsProgressBar::sizeHint() const { return {qRound(ScreenScale::instance().fractionOfWidth(0.2)), 20}; }
+QSize InsProgressBar::sizeHint() const {
+    return {qRound(ScreenScale::instance().fractionOfWidth(0.2)), 20};
+}
 
 void InsProgressBar::setValue(double value) {
     value_ = value;
     QWidget::update();
 }
 
-double InsProgressBar::filledWidth() const { return width() * std::clamp(value_ / 100.0, 0.0, 1.0); }
+double InsProgressBar::filledWidth() const {
+    return width() * std::clamp(value_ / 100.0, 0.0, 1.0);
+}
 
 void InsProgressBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -58,21 +62,24 @@ InsProgress::InsProgress(const QString& label, double value, QWidget* parent)
     row->addWidget(valueText_);
     row->addStretch(1);
     column->addLayout(row);
-    connect(&ScreenScale::instance(), &ScreenScale::resized, this, [this] {
-        bar_->setFixedWidth(qRound(ScreenScale::instance().fractionOfWidth(0.2)));
-    });
+    connect(&ScreenScale::instance(), &ScreenScale::resized, this,
+            [this] { bar_->setFixedWidth(qRound(ScreenScale::instance().fractionOfWidth(0.2))); });
     bar_->setFixedWidth(qRound(ScreenScale::instance().fractionOfWidth(0.2)));
     rebuild();
 }
 
-void InsProgress::update(const ProgressFile& file) { setValue(file.progressValue); }
+void InsProgress::update(const ProgressFile& file) {
+    setValue(file.progressValue);
+}
 
 void InsProgress::setValue(double value) {
     value_ = value;
     rebuild();
 }
 
-QString InsProgress::valueText() const { return progress_text::format(value_); }
+QString InsProgress::valueText() const {
+    return progress_text::format(value_);
+}
 
 void InsProgress::rebuild() {
     console::print(QStringLiteral("progress:") + QString::number(value_, 'g', QLocale::FloatingPointShortest));

@@ -26,7 +26,8 @@ int select_model::popupTop(int boxTop, int boxHeight, int listHeight, int areaTo
     return std::max(areaTop, boxTop - listHeight);
 }
 
-SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
     app_style::ensureApplied();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +96,8 @@ void SelectWidget::refresh() {
     box_->setProperty("disabled", options_.disabled);
     box_->style()->unpolish(box_);
     box_->style()->polish(box_);
-    arrow_->setPixmap(svg_icon::pixmap(open_ ? QStringLiteral("arrow_up.svg") : QStringLiteral("arrow_down.svg"), QSize(18, 18)));
+    arrow_->setPixmap(
+        svg_icon::pixmap(open_ ? QStringLiteral("arrow_up.svg") : QStringLiteral("arrow_down.svg"), QSize(18, 18)));
 }
 
 QListWidget* SelectWidget::popupList() const {
@@ -129,7 +131,8 @@ void SelectWidget::openList() {
     popup_->adjustSize();
     const QPoint boxTop = box_->mapToGlobal(QPoint(5, 0));
     const QRect area(window()->mapToGlobal(QPoint()), window()->size());
-    popup_->move(boxTop.x(), select_model::popupTop(boxTop.y(), qRound(options_.height), popup_->height(), area.top(), area.bottom() + 1));
+    popup_->move(boxTop.x(), select_model::popupTop(boxTop.y(), qRound(options_.height), popup_->height(), area.top(),
+                                                    area.bottom() + 1));
     refresh();
     popup_->show();
 }

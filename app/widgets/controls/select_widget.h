@@ -26,7 +26,7 @@ int popupTop(int boxTop, int boxHeight, int listHeight, int areaTop, int areaBot
 struct SelectWidgetOptions {
     QList<SelItem> items;
     QVariant value;
-    QString label;  // empty: no label
+    QString label; // empty: no label
     double width = 230;
     double labelWidth = 135;
     double height = 35;

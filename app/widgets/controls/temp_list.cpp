@@ -64,7 +64,9 @@ void TempList::setSelectedIndex(int index) {
     restyle();
 }
 
-int TempList::markedRow() const { return selected_ >= 0 && selected_ < items_.size() ? selected_ : -1; }
+int TempList::markedRow() const {
+    return selected_ >= 0 && selected_ < items_.size() ? selected_ : -1;
+}
 
 void TempList::tapRow(int row) {
     if (row < 0 || row >= items_.size()) return;

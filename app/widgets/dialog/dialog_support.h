@@ -3,8 +3,8 @@
 #pragma once
 #include <QList>
 #include <QString>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QLabel;

@@ -17,7 +17,8 @@ int WidgetDialog::frameWidth(double width, bool absoluteWidth, int windowWidth) 
     return qRound(absoluteWidth ? width : width * windowWidth);
 }
 
-WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent) : QFrame(parent), options_(std::move(options)) {
+WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent)
+    : QFrame(parent), options_(std::move(options)) {
     app_style::ensureApplied();
     setObjectName(QStringLiteral("dialogFrame"));
     auto* column = new QVBoxLayout(this);
@@ -52,8 +53,10 @@ WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent) : QFram
     panelColumn->setContentsMargins(10, 10, 10, 10);
     if (options_.child) panelColumn->addWidget(options_.child);
     if (options_.hasButtons || !options_.buttons.isEmpty()) {
-        const QMap<QString, double> margins{{QStringLiteral("left"), 35}, {QStringLiteral("top"), 12},
-                                            {QStringLiteral("right"), 0}, {QStringLiteral("bottom"), 0}};
+        const QMap<QString, double> margins{{QStringLiteral("left"), 35},
+                                            {QStringLiteral("top"), 12},
+                                            {QStringLiteral("right"), 0},
+                                            {QStringLiteral("bottom"), 0}};
         buttonRow_ = new InsButtonGroup(margins, options_.buttons, Qt::AlignRight, 0, panel_);
         panelColumn->addWidget(buttonRow_);
     }
@@ -63,7 +66,8 @@ WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent) : QFram
     column->addLayout(panelHolder);
 
     applyWidth();
-    if (!options_.absoluteWidth) connect(&ScreenScale::instance(), &ScreenScale::resized, this, &WidgetDialog::applyWidth);
+    if (!options_.absoluteWidth)
+        connect(&ScreenScale::instance(), &ScreenScale::resized, this, &WidgetDialog::applyWidth);
 }
 
 void WidgetDialog::applyWidth() {

@@ -14,11 +14,11 @@ class InsButtonGroup;
 
 struct WidgetDialogOptions {
     QWidget* child = nullptr;
-    QList<QWidget*> buttons;     // empty: no button row
-    bool hasButtons = false;     // set when buttons were given (an empty list still makes the row)
-    double width = 0.4;          // a fraction of the window width, or logical pixels when absoluteWidth
-    std::function<void()> onBack;  // what the close icon does; none: close this dialog
-    bool absoluteWidth = false;  // also tints the content panel 0x80DFEDFF instead of white
+    QList<QWidget*> buttons; // empty: no button row
+    bool hasButtons = false; // set when buttons were given (an empty list still makes the row)
+    double width = 0.4; // a fraction of the window width, or logical pixels when absoluteWidth
+    std::function<void()> onBack; // what the close icon does; none: close this dialog
+    bool absoluteWidth = false; // also tints the content panel 0x80DFEDFF instead of white
     QString title;
 };
 

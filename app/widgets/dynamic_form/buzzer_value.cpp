@@ -24,8 +24,9 @@ QString getBuzzerData(const QString& value, int index) {
         throw BuzzerValueError("the buzzer answer has no byte " + std::to_string(token));
     bool ok = false;
     const qulonglong n = tokens[token].toULongLong(&ok, ownByte ? 16 : 10);
-    if (!ok) throw BuzzerValueError(ownByte ? "a byte of the buzzer answer is not hexadecimal"
-                                            : "the buzzer answer's first byte is not a decimal number");
+    if (!ok)
+        throw BuzzerValueError(ownByte ? "a byte of the buzzer answer is not hexadecimal"
+                                       : "the buzzer answer's first byte is not a decimal number");
     return QString::number(n);
 }
 

@@ -1,11 +1,11 @@
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 
-#include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_input.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dynamic_form/buzzer_value.h"
 #include "platform/engine/detach.h"
 
 #include <QGridLayout>
@@ -150,7 +150,8 @@ QWidget* DynamicFormScreen::initView(const FormFieldModel& f, bool readOnly) {
     const Json value = state_->formData().value(key, Json());
     const QString shown = valueText(value);
 
-    if (f.type == QLatin1String("input") || f.type == QLatin1String("inputNumber") || f.type == QLatin1String("password")) {
+    if (f.type == QLatin1String("input") || f.type == QLatin1String("inputNumber") ||
+        f.type == QLatin1String("password")) {
         InsInputOptions o;
         o.value = shown;
         o.type = f.type;

@@ -18,7 +18,7 @@ class InsButton;
 
 struct DynamicFormScreenOptions {
     QList<FormFieldModel> fields;
-    std::shared_ptr<FormData> formData;  // the page's map; the form changes it in place
+    std::shared_ptr<FormData> formData; // the page's map; the form changes it in place
     bool allReadOnly = false;
     bool perItemButtons = false;
     DynamicFormScreenState::ChangeCallback onChange;

@@ -11,10 +11,10 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
+#include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/dynamic_form/wifi_name.h"
-#include "app/widgets/controls/info_list.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/overlay_host.h"
@@ -61,13 +61,15 @@ int requiredInt(const Json& record, const char* key) {
 
 QString requiredText(const Json& record, const char* key) {
     const auto it = record.find(key);
-    if (it == record.end() || !it->is_string()) throw dynamic_form::FormParseError(std::string("the record has no text ") + key);
+    if (it == record.end() || !it->is_string())
+        throw dynamic_form::FormParseError(std::string("the record has no text ") + key);
     return text(it->get<std::string>());
 }
 
 double requiredNumber(const Json& record, const char* key) {
     const auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) throw dynamic_form::FormParseError(std::string("the record has no number ") + key);
+    if (it == record.end() || !it->is_number())
+        throw dynamic_form::FormParseError(std::string("the record has no number ") + key);
     return it->get<double>();
 }
 
@@ -99,8 +101,10 @@ QStringList followUpOrder(const QStringList& names) {
     QStringList order;
     bool reset = false;
     for (const QString& n : names) {
-        if (n == QLatin1String("reset_printer")) reset = true;
-        else if (!order.contains(n)) order.append(n);
+        if (n == QLatin1String("reset_printer"))
+            reset = true;
+        else if (!order.contains(n))
+            order.append(n);
     }
     if (reset) order.append(QStringLiteral("reset_printer"));
     return order;
@@ -118,8 +122,8 @@ void readFailed(const std::exception& error) {
 
 DynamicFormScreenState::DynamicFormScreenState(QList<FormFieldModel> fields, std::shared_ptr<FormData> formData,
                                                ChangeCallback onChange, QObject* parent)
-    : QObject(parent), fields_(std::move(fields)), formData_(formData ? std::move(formData) : std::make_shared<FormData>()),
-      onChange_(std::move(onChange)) {
+    : QObject(parent), fields_(std::move(fields)),
+      formData_(formData ? std::move(formData) : std::make_shared<FormData>()), onChange_(std::move(onChange)) {
     groupBuzzer();
 }
 
@@ -229,10 +233,12 @@ QCoro::Task<void> DynamicFormScreenState::readData(bool single, QString key) {
             if (single && keys[i].toUpper() != key.toUpper()) continue;
             if (isBuzzerChild(keys[i])) continue;
             // The page may have handed the form another field list during an earlier step.
-            if (i >= fields_.size() || fields_[i].key != keys[i]) throw std::runtime_error("the form's fields changed during the read");
+            if (i >= fields_.size() || fields_[i].key != keys[i])
+                throw std::runtime_error("the form's fields changed during the read");
             const QString label = fields_[i].label;
             const Json source = fields_[i].source;
-            LogUtils::d(QStringLiteral("************************** read  ") + label + QStringLiteral(" start **************************"));
+            LogUtils::d(QStringLiteral("************************** read  ") + label +
+                        QStringLiteral(" start **************************"));
 
             Json item = {{"key", keys[i].toStdString()}, {"source", source}};
             QCoro::Task<Result> read = makeFormItemTask(handle, item, Type::read, i == 0);
@@ -242,7 +248,8 @@ QCoro::Task<void> DynamicFormScreenState::readData(bool single, QString key) {
                 co_return;
             }
             // The page may have handed the form another field list meanwhile.
-            if (i >= fields_.size() || fields_[i].key != keys[i]) throw std::runtime_error("the form's fields changed during the read");
+            if (i >= fields_.size() || fields_[i].key != keys[i])
+                throw std::runtime_error("the form's fields changed during the read");
 
             QString value = result.data;
             if (!dpi.isEmpty() && jsonInt(source, "RangeType") == 2 && !value.isEmpty()) {
@@ -279,14 +286,15 @@ QCoro::Task<void> DynamicFormScreenState::readData(bool single, QString key) {
                 const long long max = dynamic_form::dotsToMillimetres(requiredNumber(source, "Max"), *dpiNumber);
                 f.minValue = static_cast<int>(min);
                 f.maxValue = static_cast<int>(max);
-                f.description = min == 0 && max == 0 ? QStringLiteral("mm")
-                                                     : QStringLiteral("(%1-%2mm)").arg(min).arg(max);
+                f.description =
+                    min == 0 && max == 0 ? QStringLiteral("mm") : QStringLiteral("(%1-%2mm)").arg(min).arg(max);
             }
 
             handleChangeOf(i);
             emit changed();
             if (!result.succeeded) rows.append(InfoItem{label, result.message});
-            LogUtils::d(QStringLiteral("************************** read ") + label + QStringLiteral(" end **************************\n"));
+            LogUtils::d(QStringLiteral("************************** read ") + label +
+                        QStringLiteral(" end **************************\n"));
             if (single) {
                 LogUtils::d(QStringLiteral("***readData***   读取指定项成功，执行结束就退出"));
                 break;
@@ -294,8 +302,10 @@ QCoro::Task<void> DynamicFormScreenState::readData(bool single, QString key) {
         }
 
         OverlayHost::dismissLoading();
-        if (!rows.isEmpty()) showCustomDialog(context_, new InfoList(rows));
-        else if (!single) showToast(molv::tr(QStringLiteral("readSuccess")));
+        if (!rows.isEmpty())
+            showCustomDialog(context_, new InfoList(rows));
+        else if (!single)
+            showToast(molv::tr(QStringLiteral("readSuccess")));
     } catch (const std::exception& e) {
         readFailed(e);
     }
@@ -362,8 +372,10 @@ void DynamicFormScreenState::handleChangeOf(int index) {
                 const auto n = wholeNumber(valueText(old));
                 if (!n) throw std::runtime_error("the old value of a number field is not a whole number");
                 long long v = *n;
-                if (other.maxValue && v > *other.maxValue) v = *other.maxValue;
-                else if (other.minValue && v < *other.minValue) v = *other.minValue;
+                if (other.maxValue && v > *other.maxValue)
+                    v = *other.maxValue;
+                else if (other.minValue && v < *other.minValue)
+                    v = *other.minValue;
                 old = QString::number(v).toStdString();
             }
             formData_->insert(other.key, old);
@@ -375,7 +387,8 @@ void DynamicFormScreenState::handleChangeOf(int index) {
 
 QCoro::Task<void> DynamicFormScreenState::readItem(QString key) {
     QPointer<DynamicFormScreenState> self(this);
-    LogUtils::d(QStringLiteral("连接数量HttpApi.connectIdsList.length") + QString::number(HttpApi::connectIdsList().size()));
+    LogUtils::d(QStringLiteral("连接数量HttpApi.connectIdsList.length") +
+                QString::number(HttpApi::connectIdsList().size()));
     if (isItemReading_) co_return;
     isItemReading_ = true;
     LogUtils::d(QStringLiteral("per item read Start"));
@@ -501,7 +514,7 @@ DynamicFormScreenState::makeSinglePrinterTask(SinglePrinterTaskParams params) {
         const auto dpi = wholeNumber(dpiText);
         const bool dpiUsable = dpi && *dpi > 0;
 
-        QSet<int> refused;  // items that cannot be written to this printer
+        QSet<int> refused; // items that cannot be written to this printer
         for (int i = 0; i < items.size(); ++i) {
             Json& item = items[i];
             const Json source = item.value("source", Json());
@@ -515,11 +528,13 @@ DynamicFormScreenState::makeSinglePrinterTask(SinglePrinterTaskParams params) {
                     refused.insert(i);
                     continue;
                 }
-                LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  change value by dpi,old value >") + redact::hidden(old));
+                LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  change value by dpi,old value >") +
+                            redact::hidden(old));
                 const QString dots = QString::number(dynamic_form::millimetresToDots(static_cast<double>(*mm), *dpi));
                 item["value"] = dots.toStdString();
                 LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  download item,change value by dpi,change-") +
-                            jsonText(source, "ParamName") + QStringLiteral(" as dot,new value is") + redact::hidden(dots));
+                            jsonText(source, "ParamName") + QStringLiteral(" as dot,new value is") +
+                            redact::hidden(dots));
             } else if (params.showsMillimetres) {
                 // The operator entered millimetres: written unconverted they would be taken as dots.
                 result.failures.append(failure(key, molv::tr(QStringLiteral("formDpiUnknown"))));
@@ -543,8 +558,8 @@ DynamicFormScreenState::makeSinglePrinterTask(SinglePrinterTaskParams params) {
             const Json source = item.value("source", Json());
             const QString key = valueText(item.value("key", Json()));
             const QString name = jsonText(source, "ParamName");
-            LogUtils::d(QStringLiteral("*** makeSinglePrinterTask *** 下发名称1************************** send ") + name +
-                        QStringLiteral(" start ****************************"));
+            LogUtils::d(QStringLiteral("*** makeSinglePrinterTask *** 下发名称1************************** send ") +
+                        name + QStringLiteral(" start ****************************"));
             if (dynamic_form::checkISBuzzerChild(key, params.buzzerChildList)) {
                 LogUtils::d(QStringLiteral("buzzerChildList 跳过") + name);
                 continue;
@@ -552,7 +567,8 @@ DynamicFormScreenState::makeSinglePrinterTask(SinglePrinterTaskParams params) {
             if (refused.contains(i)) continue;
             if (dynamic_form::isBuzzerKeyId(source)) {
                 try {
-                    item["value"] = dynamic_form::saveBuzzer(params.buzzerChildList, items, params.formData).toStdString();
+                    item["value"] =
+                        dynamic_form::saveBuzzer(params.buzzerChildList, items, params.formData).toStdString();
                 } catch (const std::exception& e) {
                     LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  ") + QString::fromUtf8(e.what()));
                     result.failures.append(failure(key, molv::tr(QStringLiteral("formInvalidValue"))));
@@ -583,12 +599,14 @@ DynamicFormScreenState::makeSinglePrinterTask(SinglePrinterTaskParams params) {
         }
 
         if (!followUps.isEmpty()) {
-            LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  **************************  结束指令 start ****************************"));
+            LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  **************************  结束指令 start "
+                                       "****************************"));
             for (const QString& command : followUpOrder(followUps)) {
                 QCoro::Task<void> send = sendUnchecked(handle, custom_instruction::doCommand(command));
                 co_await std::move(send);
             }
-            LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  ************************** 结束指令 end ****************************\n"));
+            LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  ************************** 结束指令 end "
+                                       "****************************\n"));
         }
     } catch (const std::exception& e) {
         // The batch waits for every printer: this one ends, reported as failed.
@@ -612,7 +630,8 @@ QCoro::Task<void> DynamicFormScreenState::writeData(QList<Json> items) {
         emit changed();
 
         QCoro::Task<QList<SinglePrinterTaskResult>> batch =
-            asyncTask::asyncTaskCompleter1<SinglePrinterTaskParams, SinglePrinterTaskResult>(params, &makeSinglePrinterTask);
+            asyncTask::asyncTaskCompleter1<SinglePrinterTaskParams, SinglePrinterTaskResult>(params,
+                                                                                             &makeSinglePrinterTask);
         const QList<SinglePrinterTaskResult> results = co_await std::move(batch);
         if (self) {
             writing_ = false;
@@ -643,8 +662,10 @@ QCoro::Task<void> DynamicFormScreenState::writeData(QList<Json> items) {
                 }
                 groups.append(group);
             }
-            if (groups.isEmpty()) showToast(molv::tr(QStringLiteral("writeSuccess")));
-            else showCustomDialog(context_, new InfoGroup(groups));
+            if (groups.isEmpty())
+                showToast(molv::tr(QStringLiteral("writeSuccess")));
+            else
+                showCustomDialog(context_, new InfoGroup(groups));
         }
         OverlayHost::dismissLoading();
         // The follow-up commands may have restarted the printers: open them again a little later.

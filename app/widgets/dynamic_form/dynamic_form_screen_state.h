@@ -33,9 +33,9 @@ public:
     // One printer's write: everything the task needs travels with it, so a task outlives the form.
     struct SinglePrinterTaskParams {
         qint64 id = 0;
-        QList<Json> items;          // {"value", "key", "source"}
+        QList<Json> items; // {"value", "key", "source"}
         QStringList buzzerChildList;
-        FormData formData;          // as it was when the items were collected
+        FormData formData; // as it was when the items were collected
         bool showsMillimetres = false; // the form shows lengths in millimetres
     };
     struct SinglePrinterTaskResult {

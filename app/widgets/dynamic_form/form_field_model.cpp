@@ -98,7 +98,8 @@ void applyResolution(Json& record) {
     record["MaxValue"] = maxValue;
     if (minValue == 0 && maxValue == 0) return;
     Json& tip = record["ParamTip"];
-    const std::string tipName = tip.contains("TipName") && tip["TipName"].is_string() ? tip["TipName"].get<std::string>() : "";
+    const std::string tipName =
+        tip.contains("TipName") && tip["TipName"].is_string() ? tip["TipName"].get<std::string>() : "";
     tip["TipName"] = "(" + std::to_string(minValue) + "-" + std::to_string(maxValue) + ")" + tipName;
 }
 
@@ -169,7 +170,8 @@ FormFieldModel parseFormItem(Json record, const QString& locale) {
     f.minValue = optionalInt(record, "MinValue");
     f.maxValue = optionalInt(record, "MaxValue");
     const Json& finalTip = record["ParamTip"];
-    const QString tipName = finalTip.contains("TipName") ? QString::fromStdString(finalTip["TipName"].get<std::string>()) : QString();
+    const QString tipName =
+        finalTip.contains("TipName") ? QString::fromStdString(finalTip["TipName"].get<std::string>()) : QString();
     f.description = i18n::getLanguageText(finalTip["LanguageList"], locale, tipName);
     f.hashList = parseFormItemColumns(record.contains("HashList") ? record["HashList"] : Json(), locale);
     f.required = !allowNull;

@@ -21,7 +21,7 @@ struct FormChoice {
 struct FormFieldModel {
     QString key;
     QString label;
-    QString type;  // "input", "select", "ip", "mac", "inputNumber", "password", "radioGroup"
+    QString type; // "input", "select", "ip", "mac", "inputNumber", "password", "radioGroup"
     int showOrder = 0;
     bool required = false;
     QString description;
@@ -33,8 +33,8 @@ struct FormFieldModel {
     bool hidden = true;
     bool hasBindList = false;
     bool isAllowAll = false;
-    QString paramName;  // upper case
-    nlohmann::ordered_json source;  // the record, with the resolution step applied
+    QString paramName; // upper case
+    nlohmann::ordered_json source; // the record, with the resolution step applied
 };
 
 namespace dynamic_form {

@@ -40,7 +40,8 @@ TEST(PasswordHash, HashIsSaltedAndVerifiesOnlyTheSamePassword) {
 TEST(PasswordHash, HashingLeavesTheUiThreadFree) {
     // The event loop keeps running while the hash is computed elsewhere.
     bool ticked = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ticked] { ticked = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&ticked] { ticked = true; }, Qt::QueuedConnection);
     test::await(hash(QStringLiteral("x")));
     EXPECT_TRUE(ticked);
 }
@@ -60,9 +61,14 @@ TEST(PasswordHash, LegacyClearTextMatchesOnlyExactlyAndAsksForRehash) {
         bool matches;
     };
     const Case cases[] = {
-        {"admin123", "admin123", true},  {"Admin123", "admin123", false}, {"admin123 ", "admin123", false},
-        {"admin12", "admin123", false},  {"", "", false},                {"x", "", false},
-        {"ÄÖ", "ÄÖ", true},              {"AO", "ÄÖ", false},
+        {"admin123", "admin123", true},
+        {"Admin123", "admin123", false},
+        {"admin123 ", "admin123", false},
+        {"admin12", "admin123", false},
+        {"", "", false},
+        {"x", "", false},
+        {"ÄÖ", "ÄÖ", true},
+        {"AO", "ÄÖ", false},
     };
     for (const Case& c : cases) {
         const Verdict v = test::await(verify(QString::fromUtf8(c.password), QString::fromUtf8(c.stored)));

@@ -22,7 +22,7 @@ void driverSends(const QCborMap& args) {
 }
 
 QCborMap reading() {
-    return QCborMap{{"mode", "Tare"}, {"status", "stable"}, {"zero", false}, {"unit", "kg"},
+    return QCborMap{{"mode", "Tare"},      {"status", "stable"},  {"zero", false},        {"unit", "kg"},
                     {"netWeight", "1.25"}, {"tareWeight", "0.5"}, {"grossWeight", "1.75"}};
 }
 
@@ -47,15 +47,19 @@ TEST(AiChannelTest, AnswersOrFallsBack) {
     EXPECT_EQ(test::await(AiChannel::instance().InstallService()), -1);
 
     setPlatformHandler(AiChannel::kName, [](const MethodCall& call, MethodReply reply) {
-        if (call.method == "IsServiceRunning") reply(MethodResult::success(true));
-        else if (call.method == "InstallService") reply(MethodResult::success(3));
-        else reply(MethodResult::notImplemented());
+        if (call.method == "IsServiceRunning")
+            reply(MethodResult::success(true));
+        else if (call.method == "InstallService")
+            reply(MethodResult::success(3));
+        else
+            reply(MethodResult::notImplemented());
     });
     EXPECT_TRUE(test::await(AiChannel::instance().getServiceStatus()));
     EXPECT_EQ(test::await(AiChannel::instance().InstallService()), 3);
 
     // Answers of the wrong type count as failures.
-    setPlatformHandler(AiChannel::kName, [](const MethodCall&, MethodReply reply) { reply(MethodResult::success("yes")); });
+    setPlatformHandler(AiChannel::kName,
+                       [](const MethodCall&, MethodReply reply) { reply(MethodResult::success("yes")); });
     EXPECT_FALSE(test::await(AiChannel::instance().getServiceStatus()));
     EXPECT_EQ(test::await(AiChannel::instance().InstallService()), -1);
     setPlatformHandler(AiChannel::kName, {});
@@ -99,12 +103,13 @@ TEST_F(ScaleTest, UnreadableWeightsAreZeroAndMalformedMessagesAreDropped) {
 TEST_F(ScaleTest, ALateListenerMissesEarlierReadings) {
     driverSends(reading());
     std::vector<WeightInfoPtr> late;
-    auto c = QObject::connect(&ScaleChannel::instance(), &ScaleChannel::weightChanged, [&](WeightInfoPtr w) { late.push_back(w); });
+    auto c = QObject::connect(&ScaleChannel::instance(), &ScaleChannel::weightChanged,
+                              [&](WeightInfoPtr w) { late.push_back(w); });
     EXPECT_TRUE(late.empty());
     driverSends(reading());
     EXPECT_EQ(late.size(), 1u);
     EXPECT_EQ(received.size(), 2u);
-    EXPECT_NE(received[0], received[1]);  // every reading is its own
+    EXPECT_NE(received[0], received[1]); // every reading is its own
     QObject::disconnect(c);
 }
 
@@ -112,9 +117,12 @@ TEST_F(ScaleTest, CommandsPassFailuresOn) {
     QStringList seen;
     setPlatformHandler(ScaleChannel::kName, [&](const MethodCall& call, MethodReply reply) {
         seen << call.method;
-        if (call.method == "zero") reply(MethodResult::success(0));
-        else if (call.method == "tare") reply(MethodResult::success("not a number"));
-        else reply(MethodResult::success());
+        if (call.method == "zero")
+            reply(MethodResult::success(0));
+        else if (call.method == "tare")
+            reply(MethodResult::success("not a number"));
+        else
+            reply(MethodResult::success());
     });
     EXPECT_NO_THROW(test::await(ScaleChannel::instance().zero()));
     EXPECT_THROW(test::await(ScaleChannel::instance().tare()), std::runtime_error);

@@ -29,7 +29,7 @@ TEST_F(ErrorTextTest, EveryCodeHasItsKeyAndEveryKeyATextInEveryLocale) {
 TEST_F(ErrorTextTest, LookUpRules) {
     const QString parFailureEn = error_text::errorCode(601);
     Translator::instance().setLocale("zh_CN");
-    EXPECT_NE(error_text::errorCode(601), parFailureEn);  // follows the current language
+    EXPECT_NE(error_text::errorCode(601), parFailureEn); // follows the current language
     Translator::instance().setLocale("en_US");
 
     struct Case {
@@ -50,14 +50,14 @@ TEST_F(ErrorTextTest, LookUpRules) {
         {json(), "unknown"},
         {601.5, "unknown"},
         {601.0, "unknown"},
-        {json(601u), parFailureEn},  // the parser reads positive numbers as unsigned
+        {json(601u), parFailureEn}, // the parser reads positive numbers as unsigned
         {json::parse("-1"), tr("invalidParams")},
         // Beyond int: never wrapped onto an entry of the table.
-        {json(std::int64_t{4294967897}), "unknown"},       // 2^32 + 601
+        {json(std::int64_t{4294967897}), "unknown"}, // 2^32 + 601
         {json::parse("4294967897"), "unknown"},
-        {json::parse("18446744073709551615"), "unknown"},  // 2^64 - 1, -1 when narrowed
+        {json::parse("18446744073709551615"), "unknown"}, // 2^64 - 1, -1 when narrowed
         {json::parse("4294967295"), "unknown"},
-        {json(std::int64_t{-4294966695}), "unknown"},      // -2^32 + 601
+        {json(std::int64_t{-4294966695}), "unknown"}, // -2^32 + 601
         {json::parse("-9223372036854775808"), "unknown"},
         {json::parse("1e300"), "unknown"},
     };

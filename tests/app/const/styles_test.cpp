@@ -14,7 +14,7 @@ TEST(ColorUtil, FromHex) {
         std::uint32_t argb;
     };
     const Case cases[] = {
-        {"#19549c", 0xFF19549C}, {"19549c", 0xFF19549C}, {"#8019549c", 0x8019549C},
+        {"#19549c", 0xFF19549C},  {"19549c", 0xFF19549C},  {"#8019549c", 0x8019549C},
         {"0019549c", 0x0019549C}, {"#000000", 0xFF000000},
     };
     for (const Case& c : cases) EXPECT_EQ(ColorUtil::fromHex(c.text), c.argb) << c.text;
@@ -25,7 +25,7 @@ TEST(ColorUtil, FromHex) {
 TEST(ColorUtil, NamedColoursAndStyles) {
     EXPECT_EQ(AppColors::theme().rgba(), 0xFF19549Cu);
     EXPECT_EQ(AppColors::bgColor().rgba(), 0xFFE2EDFDu);
-    EXPECT_EQ(AppTextStyle::setColorStyle().color.rgba(), 0xFF19548Cu);  // not the theme colour
+    EXPECT_EQ(AppTextStyle::setColorStyle().color.rgba(), 0xFF19548Cu); // not the theme colour
     EXPECT_EQ(AppTextStyle::setActiveUserStyle().size, 30);
     EXPECT_EQ(AppTextStyle::setActiveUserStyle().weight, 700);
 }

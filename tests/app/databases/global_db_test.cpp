@@ -23,12 +23,12 @@ int assetRows(const QString& table) {
 class GlobalDbTest : public test::AppDbTest {
 protected:
     QStringList tables() const {
-        return query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid");
+        return query(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid");
     }
     static std::int64_t pragma(const std::shared_ptr<AppDatabase>& db, const char* name) {
-        return await(db->worker().run<std::int64_t>([name](SqliteConnection& c) {
-            return c.queryInteger(QStringLiteral("PRAGMA ") + name);
-        }));
+        return await(db->worker().run<std::int64_t>(
+            [name](SqliteConnection& c) { return c.queryInteger(QStringLiteral("PRAGMA ") + name); }));
     }
     // A private copy of the built seed assets, to spoil one of them.
     QString assetCopy() {
@@ -64,7 +64,7 @@ TEST_F(GlobalDbTest, ANewFileAndItsFolderAreOwnerOnly) {
     test::CreationMask mask(0022);
     const auto db = await(GlobalDB::instance().database());
     settle(db);
-    EXPECT_EQ(count("tb_menu"), assetRows("tb_menu"));  // the seeds still went in
+    EXPECT_EQ(count("tb_menu"), assetRows("tb_menu")); // the seeds still went in
     EXPECT_EQ(test::modeOf(dbPath()), 0600);
     EXPECT_EQ(test::modeOf(dir.file("molvLinkDatabases")), 0700);
 }
@@ -74,9 +74,11 @@ TEST_F(GlobalDbTest, ExistingFileIsLeftUnchanged) {
         QDir().mkpath(dir.file("molvLinkDatabases"));
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &raw), SQLITE_OK);
-        sqlite3_exec(raw, "CREATE TABLE `tb_logs` (`id` INTEGER PRIMARY KEY, `user` TEXT, `content` TEXT, `created_at` INTEGER);"
-                          "INSERT INTO tb_logs VALUES (1, 'old', 'kept', 5); PRAGMA user_version = 1;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "CREATE TABLE `tb_logs` (`id` INTEGER PRIMARY KEY, `user` TEXT, `content` TEXT, `created_at` INTEGER);"
+            "INSERT INTO tb_logs VALUES (1, 'old', 'kept', 5); PRAGMA user_version = 1;",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
     }
     QFile before(dbPath());

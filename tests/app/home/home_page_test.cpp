@@ -37,14 +37,14 @@ TEST_F(HomePageTest, KeywordShowsWhatTheKeysTyped) {
     type({"0", "0", "00"});
     EXPECT_EQ(display(), QStringLiteral("0000"));
 
-    tap(key(QStringLiteral("←")));  // the right-hand arrow clears
+    tap(key(QStringLiteral("←"))); // the right-hand arrow clears
     EXPECT_EQ(display(), QStringLiteral("请输入PLU"));
 
     type({"1", "2"});
     tap(key(QStringLiteral("退格")));
     EXPECT_EQ(display(), QStringLiteral("1"));
     tap(key(QStringLiteral("退格")));
-    tap(key(QStringLiteral("退格")));  // nothing left to take
+    tap(key(QStringLiteral("退格"))); // nothing left to take
     EXPECT_EQ(display(), QStringLiteral("请输入PLU"));
 
     // On the letter keyboard the arrows are characters like the letters.
@@ -67,7 +67,7 @@ TEST_F(HomePageTest, ANewPageStartsEmptyWhileTheKeywordLivesOn) {
 
 TEST_F(HomePageTest, PeelLeavesTareModeOnlyAfterATareReading) {
     const struct {
-        const char* mode;  // of the latest reading; null: none yet
+        const char* mode; // of the latest reading; null: none yet
         const char* command;
     } cases[] = {{nullptr, "tare"}, {"Tare", "exitTare"}, {"tare", "tare"}, {"Normal", "tare"}};
     for (const auto& c : cases) {
@@ -93,7 +93,7 @@ TEST_F(HomePageTest, FailingScaleCommandsReachTheErrorHook) {
     tap(key(QStringLiteral("归零")));
     EXPECT_EQ(errors.size(), 2);
 
-    driver.reset();  // no driver at all
+    driver.reset(); // no driver at all
     errors.clear();
     tap(key(QStringLiteral("去皮")));
     tap(key(QStringLiteral("归零")));
@@ -193,7 +193,8 @@ TEST(ClockTextTest, TwentyFourHourHoursAndMinutes) {
     const struct {
         QTime time;
         const char* text;
-    } cases[] = {{QTime(9, 5, 59), "09:05"}, {QTime(21, 5), "21:05"}, {QTime(0, 0), "00:00"}, {QTime(23, 59, 59), "23:59"}};
+    } cases[] = {
+        {QTime(9, 5, 59), "09:05"}, {QTime(21, 5), "21:05"}, {QTime(0, 0), "00:00"}, {QTime(23, 59, 59), "23:59"}};
     for (const auto& c : cases) EXPECT_EQ(clockText(QDateTime(day, c.time)), QString::fromLatin1(c.text)) << c.text;
 }
 

@@ -30,7 +30,7 @@ TEST(HomeEnumsTest, TextFormNamesTheEnumerationAndTheValue) {
 
 TEST_F(HomeStateTest, RepositoryPublishesOnlyRealChanges) {
     QList<ProductSearchOptionsPtr> published;
-    QObject listener;  // ends the connection with the test
+    QObject listener; // ends the connection with the test
     QObject::connect(&repo(), &ProductRepository::optionsChanged, &listener,
                      [&](ProductSearchOptionsPtr o) { published << o; });
     const struct {
@@ -82,7 +82,7 @@ TEST_F(HomeStateTest, MalformedReadingsAreDroppedAndUnreadableWeightsReadAsZero)
     EXPECT_EQ(bloc.state().weightInfo->unit, QString());
 
     for (const auto& m : scale::FakeScaleDriver::unreadableWeights()) {
-        send(reading(QStringLiteral("Normal"), QStringLiteral("9"), QStringLiteral("9")));  // something to replace
+        send(reading(QStringLiteral("Normal"), QStringLiteral("9"), QStringLiteral("9"))); // something to replace
         send(m.arguments);
         EXPECT_EQ(bloc.state().weightInfo->netWeight, 0) << m.name;
         EXPECT_EQ(bloc.state().weightInfo->tareWeight, 0) << m.name;
@@ -99,7 +99,7 @@ TEST_F(HomeStateTest, KeysChangeOnlyTheirFieldsAndTradeModesChangeNothing) {
 
     bloc.add(HomeAutoPrintEvent{true});
     bloc.add(HomeProductLockStatusEvent{true});
-    bloc.add(HomeProductLockStatusEvent{true});  // equal state: not emitted
+    bloc.add(HomeProductLockStatusEvent{true}); // equal state: not emitted
     EXPECT_EQ(states.count(), 2);
     EXPECT_TRUE(bloc.state().autoPrint);
     EXPECT_TRUE(bloc.state().productLocked);

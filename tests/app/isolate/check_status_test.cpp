@@ -59,7 +59,8 @@ TEST_F(CheckStatusTest, Code701CountsAsAnsweredCodeZeroNeedsData) {
     startSim();
     connect(netItem(1, 9101));
     connect(netItem(2, 9102));
-    sim.addFault({.kind = sim::Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .printer = "a", .code = 701});
+    sim.addFault(
+        {.kind = sim::Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .printer = "a", .code = 701});
     listenToCounts();
     test::await(check_status::openIsolate());
     EXPECT_TRUE(HttpApi::printerIdStatusMap().contains(1));

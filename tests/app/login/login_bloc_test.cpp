@@ -8,14 +8,19 @@ namespace {
 
 using Step = std::function<void(LoginBloc&)>;
 
-Step name(const char* text) { return [=](LoginBloc& b) { b.add(LoginUsernameChangeEvent{QString::fromUtf8(text)}); }; }
-Step pass(const char* text) { return [=](LoginBloc& b) { b.add(LoginPasswordChangeEvent{QString::fromUtf8(text)}); }; }
+Step name(const char* text) {
+    return [=](LoginBloc& b) { b.add(LoginUsernameChangeEvent{QString::fromUtf8(text)}); };
+}
+Step pass(const char* text) {
+    return [=](LoginBloc& b) { b.add(LoginPasswordChangeEvent{QString::fromUtf8(text)}); };
+}
 Step source(bool sqlite) {
     return [=](LoginBloc& b) { b.add(SqliteChangeEvent{std::nullopt, std::nullopt, std::nullopt, sqlite}); };
 }
 Step mysql(const char* user, const char* password, const char* address) {
     return [=](LoginBloc& b) {
-        b.add(SqliteChangeEvent{QString::fromUtf8(user), QString::fromUtf8(password), QString::fromUtf8(address), std::nullopt});
+        b.add(SqliteChangeEvent{QString::fromUtf8(user), QString::fromUtf8(password), QString::fromUtf8(address),
+                                std::nullopt});
     };
 }
 
@@ -34,8 +39,11 @@ TEST(LoginBloc, StatusFollowsTheInputs) {
         {"user name and password on the local file", {name("admin"), pass("pw")}, FormStatus::valid},
         {"a cleared user name", {name("admin"), pass("pw"), name("")}, FormStatus::invalid},
         {"MySQL without parts", {name("admin"), pass("pw"), source(false)}, FormStatus::invalid},
-        {"MySQL without an address", {name("admin"), pass("pw"), source(false), mysql("root", "x", "")}, FormStatus::invalid},
-        {"MySQL with all three parts", {name("admin"), pass("pw"), source(false), mysql("root", "x", "db:3306/molv")},
+        {"MySQL without an address",
+         {name("admin"), pass("pw"), source(false), mysql("root", "x", "")},
+         FormStatus::invalid},
+        {"MySQL with all three parts",
+         {name("admin"), pass("pw"), source(false), mysql("root", "x", "db:3306/molv")},
          FormStatus::valid},
         {"MySQL parts do not matter on the local file", {name("a"), pass("p"), mysql("", "", "")}, FormStatus::valid},
         {"a data-source change alone", {source(true)}, FormStatus::invalid},
@@ -75,8 +83,8 @@ TEST(LoginBloc, FlagsChangeOnlyTheirFieldAndUnchangedStatesAreNotPublished) {
     EXPECT_EQ(bloc.state(), before);
     EXPECT_EQ(published, 2);
 
-    bloc.add(LoginObscurePasswordChangeEvent{true});  // already hidden
-    bloc.add(LoginRememberPasswordChangeEvent{false});  // already unticked
+    bloc.add(LoginObscurePasswordChangeEvent{true}); // already hidden
+    bloc.add(LoginRememberPasswordChangeEvent{false}); // already unticked
     EXPECT_EQ(published, 2);
 
     bloc.add(LoginObscurePasswordChangeEvent{false});

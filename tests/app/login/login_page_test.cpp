@@ -155,7 +155,7 @@ TEST_F(LoginPageTest, ARememberedPasswordIsNeverRevealedAndTheFirstEditStartsANe
     EXPECT_EQ(field->text(), "x");
     EXPECT_EQ(page->bloc()->state().password.value(), "x");
     EXPECT_TRUE(form->eyeButton()->isVisible());
-    EXPECT_EQ(field->echoMode(), QLineEdit::Normal);  // the flag set above now applies
+    EXPECT_EQ(field->echoMode(), QLineEdit::Normal); // the flag set above now applies
 
     // A backspace as the first edit empties the field.
     LoginPage* again = open();
@@ -187,7 +187,7 @@ TEST_F(LoginPageTest, TheSourceSwitchKeepsTheTypedMysqlParts) {
 
     form->databaseSelector()->select()->choose(1);
     EXPECT_TRUE(form->settingsButton()->isVisible());
-    EXPECT_FALSE(form->submitButton()->isEnabled());  // no MySQL parts yet
+    EXPECT_FALSE(form->submitButton()->isEnabled()); // no MySQL parts yet
 
     form->openDatabaseSettings();
     WidgetDialog* dialog = form->settingsDialog();
@@ -335,7 +335,7 @@ TEST_F(LoginPageTest, AStalledStoreEndsTheRunWithAMessageAndCanBeTriedAgain) {
 TEST_F(LoginPageTest, AnUnknownNameDoesTheSameHashWorkAsAKnownOne) {
     LoginPage* page = open();
     type(page->form()->passwordInput(), "not-it");
-    EXPECT_FALSE(submit(page));  // the first run also seeds the administrator's hash
+    EXPECT_FALSE(submit(page)); // the first run also seeds the administrator's hash
     for (const char* name : {"nobody", "admin"}) {
         type(page->form()->usernameInput(), QString::fromLatin1(name));
         const long long before = password_hash::derivedIterations();
@@ -356,9 +356,8 @@ TEST_F(LoginPageTest, TheStoreAndTheLogsAreOwnerOnly) {
     log::flush();
     const QString debugLog = dir.file("molvLinkDatabases/logs/") + log::fileName(QDate::currentDate());
     const std::vector<std::pair<QString, int>> expected{
-        {dir.file("molvLinkDatabases"), 0700},      {dir.file("molvLinkDatabases/orm.db"), 0600},
-        {dir.file("logs"), 0700},                   {LogUtils::logFilePath(), 0600},
-        {dir.file("molvLinkDatabases/logs"), 0700}, {debugLog, 0600},
+        {dir.file("molvLinkDatabases"), 0700}, {dir.file("molvLinkDatabases/orm.db"), 0600}, {dir.file("logs"), 0700},
+        {LogUtils::logFilePath(), 0600},       {dir.file("molvLinkDatabases/logs"), 0700},   {debugLog, 0600},
     };
     for (const auto& [path, mode] : expected) EXPECT_EQ(test::modeOf(path), mode) << path.toStdString();
 }
@@ -420,7 +419,8 @@ TEST_F(LoginPageTest, Screenshots) {
             nav.resize(size);
             open();
             QCoreApplication::processEvents();
-            const QString file = QStringLiteral("%1/login_%2_%3x%4.png").arg(out, locale).arg(size.width()).arg(size.height());
+            const QString file =
+                QStringLiteral("%1/login_%2_%3x%4.png").arg(out, locale).arg(size.width()).arg(size.height());
             EXPECT_TRUE(nav.grab().save(file)) << file.toStdString();
         }
     }

@@ -1,8 +1,8 @@
 // The shipped model configuration documents, as the build writes them into configAll.
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/fuction_type.h"
-#include "app/tool/i18n.h"
 #include "app/tool/device/sort_print_dll.h"
+#include "app/tool/i18n.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -54,11 +54,12 @@ TEST_F(SampleConfigTest, EveryFormRecordCarriesTheDeviceKeysAndTextChoiceValues)
     for (const auto& entry : merged->at("ModelList")) {
         for (const auto& r : formRecords(entry)) {
             for (const char* key : {"FunctionType", "KeyID", "KeyLength", "KeyType", "ValID", "KeyScalerType",
-                                    "KeyScalerParam", "KeyEncode", "GetDPIType", "RangeType", "FollowUp",
-                                    "IsAllowNull", "IsReadOnly", "ShowOrder", "ParamBindList"})
+                                    "KeyScalerParam", "KeyEncode", "GetDPIType", "RangeType", "FollowUp", "IsAllowNull",
+                                    "IsReadOnly", "ShowOrder", "ParamBindList"})
                 EXPECT_TRUE(r.contains(key)) << entry["ModelName"] << " " << r["GUID"] << " " << key;
             EXPECT_TRUE(r["KeyID"].is_number_integer()) << r["GUID"];
-            for (const auto& c : r.value("HashList", Json::array())) EXPECT_TRUE(c["HashValue"].is_string()) << r["GUID"];
+            for (const auto& c : r.value("HashList", Json::array()))
+                EXPECT_TRUE(c["HashValue"].is_string()) << r["GUID"];
         }
     }
 }
@@ -103,8 +104,8 @@ TEST_F(SampleConfigTest, TheLabelModelCoversEveryKindOfField) {
     }
 
     const Json& connect = label["ConnectSettingConfig"];
-    for (const char* section : {"USBSettingList", "COMSettingList", "BTSettingList", "NetSettingList", "NetSettingList1",
-                                "WiFiSettingList"})
+    for (const char* section :
+         {"USBSettingList", "COMSettingList", "BTSettingList", "NetSettingList", "NetSettingList1", "WiFiSettingList"})
         EXPECT_EQ(connect[section]["IsEnable"], true) << section;
     const Json& wifi = connect["WiFiSettingList"];
     EXPECT_EQ(wifi["DownloadCertificate"]["IsEnable"], true);
@@ -113,7 +114,8 @@ TEST_F(SampleConfigTest, TheLabelModelCoversEveryKindOfField) {
     for (const auto& c : encryption["HashList"])
         for (const char* locale : {"en_US", "zh_CN", "ja_JP"})
             labels.insert(i18n::getLanguageText(c["LanguageList"], locale, QString::fromStdString(c["HashName"])));
-    EXPECT_TRUE(labels.contains("EAP-TLS") && labels.contains("EAP-PEAP")) << "the certificate panel follows these labels";
+    EXPECT_TRUE(labels.contains("EAP-TLS") && labels.contains("EAP-PEAP"))
+        << "the certificate panel follows these labels";
     EXPECT_NO_THROW(record(wifi["ParamList"], "WIFI名称"));
 
     EXPECT_EQ(label["PrinterInfoConfig"]["PrinterVersion"]["IsEnable"], true);
@@ -135,7 +137,8 @@ TEST_F(SampleConfigTest, TheReceiptModelIsDrivenByValues) {
 TEST_F(SampleConfigTest, DownloadSectionsNameKnownMethods) {
     for (const char* name : {"ML-420T", "ML-GENERIC", "MR-80"}) {
         const Json& m = model(name);
-        EXPECT_FALSE(fuction_type::functionType(m["UpdateParam"]["PrinterUpdateParam"]["FunctionType"]).isEmpty()) << name;
+        EXPECT_FALSE(fuction_type::functionType(m["UpdateParam"]["PrinterUpdateParam"]["FunctionType"]).isEmpty())
+            << name;
         const Json& file = m["FileParam"];
         for (const char* kind : {"FontParam", "WebFileDownloadParam", "ImageDownloadParam", "TemplateDownloadParam",
                                  "AutoTemplateDownloadParam", "VectorParam"})

@@ -58,10 +58,11 @@ protected:
 };
 
 // The stand-in answers {"data": {}}: the operations fail afterwards, only the texts count here.
-#define QUIET(statement) \
-    try {                 \
-        statement;        \
-    } catch (const PrismaError&) {}
+#define QUIET(statement)                                                                                               \
+    try {                                                                                                              \
+        statement;                                                                                                     \
+    } catch (const PrismaError&) {                                                                                     \
+    }
 
 QCoro::Task<QString> findManyOutcome(const AppPrismaClient* c);
 
@@ -91,12 +92,15 @@ TEST_F(RecordingEngine, SendsTheExactTexts) {
     const std::vector<std::string> expected{
         "query {findManyUser {id, userName, password, model, type, add_del_flag, edit_flag, group_ids}}",
         "mutation {createOneMigrate {id, version}}",
-        "query {findManytb_device(where: {group_id: {in: [1, 2]}}) {id, group_id, name, status, model, interface, sn, version, "
+        "query {findManytb_device(where: {group_id: {in: [1, 2]}}) {id, group_id, name, status, model, interface, sn, "
+        "version, "
         "serial_number, baud_rate, parity_check, stop_bit, ip, port, lpt}}",
         "mutation {updateOneMigrate(data: {version: {set: 1}}, where: {id: 1}) {id, version}}",
         "mutation {deleteManyUser(where: {id: {in: [4, 5]}}) {count}}",
-        "mutation {updateOneUser(data: {}, where: {id: 3}) {id, userName, password, model, type, add_del_flag, edit_flag, group_ids}}",
-        "query {findFirstUser(where: {userName: {equals: \"a\\\"b\\\\c\\nd 日本\"}}) {id, userName, password, model, type, "
+        "mutation {updateOneUser(data: {}, where: {id: 3}) {id, userName, password, model, type, add_del_flag, "
+        "edit_flag, group_ids}}",
+        "query {findFirstUser(where: {userName: {equals: \"a\\\"b\\\\c\\nd 日本\"}}) {id, userName, password, model, "
+        "type, "
         "add_del_flag, edit_flag, group_ids}}",
         "mutation {executeRaw(query: \"CREATE TABLE \\\"x\\\" (id INTEGER);\\n\", parameters: \"[]\")}",
     };
@@ -111,12 +115,16 @@ TEST_F(RecordingEngine, SendsTheExactTexts) {
 
 TEST_F(RecordingEngine, StartsWithTheSchemaAndOverrideOfEachDialect) {
     {
-        AppPrismaClient sqlite(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:C:\\db dir#1/orm.db")});
+        AppPrismaClient sqlite(PrismaProvider::sqlite, QString(),
+                               Datasources{QStringLiteral("file:C:\\db dir#1/orm.db")});
         test::await(sqlite.connect());
         const json s = start();
-        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(s["env"]["PRISMA_DML"])), AppPrismaClient::storedSchemaText().toUtf8());
-        EXPECT_EQ(json::parse(QByteArray::fromBase64(QByteArray::fromStdString(s["env"]["OVERWRITE_DATASOURCES"])).toStdString()),
-                  json::parse(R"([{"name":"db","url":"file:C:\\db dir#1/orm.db"}])"));
+        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(s["env"]["PRISMA_DML"])),
+                  AppPrismaClient::storedSchemaText().toUtf8());
+        EXPECT_EQ(
+            json::parse(
+                QByteArray::fromBase64(QByteArray::fromStdString(s["env"]["OVERWRITE_DATASOURCES"])).toStdString()),
+            json::parse(R"([{"name":"db","url":"file:C:\\db dir#1/orm.db"}])"));
         const int port = sqlite.engine()->port();
         EXPECT_EQ(s["args"], json({"--enable-raw-queries", "--enable-metrics", "--enable-open-telemetry", "--port",
                                    std::to_string(port), "--host", "127.0.0.1"}));
@@ -134,7 +142,8 @@ TEST_F(RecordingEngine, StartsWithTheSchemaAndOverrideOfEachDialect) {
     test::await(mysql.connect());
     const json s = start();
     const QString schema = QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(s["env"]["PRISMA_DML"])));
-    EXPECT_TRUE(schema.contains(QStringLiteral("datasource db {\n  provider = \"mysql\"\n  url      = \"mysql://u%40:p%3A%2F@db.example:3307/fleet_1\"\n}\n")));
+    EXPECT_TRUE(schema.contains(QStringLiteral("datasource db {\n  provider = \"mysql\"\n  url      = "
+                                               "\"mysql://u%40:p%3A%2F@db.example:3307/fleet_1\"\n}\n")));
     EXPECT_FALSE(schema.contains(QStringLiteral("env(\"DATABASE_URL\")")));
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(s["env"]["OVERWRITE_DATASOURCES"])), "[]");
     test::await(mysql.disconnect());
@@ -146,12 +155,15 @@ struct ReplyCase {
     const char* expected;
 };
 
-#define ROW R"({"id":1,"userName":"a","password":"p","model":"","type":0,"add_del_flag":1,"edit_flag":1,"group_ids":"1"})"
-#define BAD_ROW R"({"id":1,"userName":"a","password":"p","model":"","type":"1","add_del_flag":1,"edit_flag":1,"group_ids":"1"})"
+#define ROW                                                                                                            \
+    R"({"id":1,"userName":"a","password":"p","model":"","type":0,"add_del_flag":1,"edit_flag":1,"group_ids":"1"})"
+#define BAD_ROW                                                                                                        \
+    R"({"id":1,"userName":"a","password":"p","model":"","type":"1","add_del_flag":1,"edit_flag":1,"group_ids":"1"})"
 
 const ReplyCase kReplies[] = {
     {"rows", R"({"status":200,"body":{"data":{"findManyUser":[)" ROW R"(]}}})", "rows 1"},
-    {"one error", R"({"status":200,"body":{"errors":[{"error":"raw","user_facing_error":{"message":"shown"}}]}})", "shown"},
+    {"one error", R"({"status":200,"body":{"errors":[{"error":"raw","user_facing_error":{"message":"shown"}}]}})",
+     "shown"},
     {"two errors", R"({"status":200,"body":{"errors":[{"error":"a"},{"error":"b"}]}})", "Multiple exceptions occurred"},
     {"500 without a body", R"({"status":500,"body":null})", "Request failed with status code 500"},
     {"object for a list", R"({"status":200,"body":{"data":{"findManyUser":)" ROW R"(}}})", "Unable to parse response"},
@@ -219,7 +231,8 @@ TEST_F(RecordingEngine, AStalledEngineFailsTheRequestOnceItsTimeIsUp) {
         QFile::remove(dir_.file(QStringLiteral("record.jsonl")));
         test::NoRetryWait::pauses().clear();
         AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
-        EXPECT_EQ(test::await(timeoutOutcome(&client, mutation)), QStringLiteral("The query engine did not answer within 0.3 s"))
+        EXPECT_EQ(test::await(timeoutOutcome(&client, mutation)),
+                  QStringLiteral("The query engine did not answer within 0.3 s"))
             << "mutation " << mutation;
         // Sent once and not again: a mutation may already have been carried out.
         EXPECT_EQ(queries().size(), 1u) << "mutation " << mutation;
@@ -246,7 +259,8 @@ protected:
 
 TEST_F(EngineStart, MissingProgramGivesTheExactMessage) {
     AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
-    EXPECT_EQ(test::await(createOutcome(&client)), QStringLiteral("Cannot find the query engine binary (Basename: query-engine-windows.exe)"));
+    EXPECT_EQ(test::await(createOutcome(&client)),
+              QStringLiteral("Cannot find the query engine binary (Basename: query-engine-windows.exe)"));
     EXPECT_FALSE(client.engine()->isRunning());
 }
 
@@ -279,7 +293,8 @@ QCoro::Task<int> postWithToken(int port, QByteArray authorization) {
 
 TEST_F(EngineStart, EngineAnswersOnlyItsOwnClient) {
     test::installEngine(dir_.path());
-    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:") + dir_.file(QStringLiteral("orm.db"))});
+    AppPrismaClient client(PrismaProvider::sqlite, QString(),
+                           Datasources{QStringLiteral("file:") + dir_.file(QStringLiteral("orm.db"))});
     test::await(client.connect());
     EXPECT_EQ(test::await(postWithToken(client.engine()->port(), {})), 401);
     EXPECT_EQ(test::await(postWithToken(client.engine()->port(), "Bearer wrong")), 401);

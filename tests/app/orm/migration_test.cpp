@@ -36,8 +36,10 @@ TEST(SplitSql, TakesEveryStatementAsTheRuleSays) {
 }
 
 TEST(MysqlUrl, PercentEncodesUserAndPasswordOnly) {
-    DatabaseConfig config{QStringLiteral("us er@"), QStringLiteral("p@ss:w/rd%~é"), QStringLiteral("db.example:3307/shop"), false};
-    EXPECT_EQ(creat_prisma::mysqlUrl(config), QStringLiteral("mysql://us%20er%40:p%40ss%3Aw%2Frd%25~%C3%A9@db.example:3307/shop"));
+    DatabaseConfig config{QStringLiteral("us er@"), QStringLiteral("p@ss:w/rd%~é"),
+                          QStringLiteral("db.example:3307/shop"), false};
+    EXPECT_EQ(creat_prisma::mysqlUrl(config),
+              QStringLiteral("mysql://us%20er%40:p%40ss%3Aw%2Frd%25~%C3%A9@db.example:3307/shop"));
 }
 
 const QString kSentinel = QStringLiteral("Sentinel-Admin-7q!");
@@ -57,7 +59,8 @@ protected:
             const QString database = url.path().mid(1);
             mysqlUser_ = database.left(24);
             QSqlQuery admin(QSqlDatabase::database(QStringLiteral("admin")));
-            ASSERT_TRUE(admin.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'p@ss:w/rd%41'").arg(mysqlUser_)));
+            ASSERT_TRUE(
+                admin.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'p@ss:w/rd%41'").arg(mysqlUser_)));
             ASSERT_TRUE(admin.exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(database, mysqlUser_)));
             config_ = DatabaseConfig{mysqlUser_, QStringLiteral("p@ss:w/rd%41"),
                                      url.host() + u':' + QString::number(url.port(3306)) + u'/' + database, false};
@@ -67,7 +70,8 @@ protected:
         if (DataBaseInfo::prisma()) test::await(DataBaseInfo::prisma()->disconnect());
         DataBaseInfo::setPrisma(nullptr);
         if (!mysqlUser_.isEmpty())
-            QSqlQuery(QSqlDatabase::database(QStringLiteral("admin"))).exec(QStringLiteral("DROP USER '%1'@'%'").arg(mysqlUser_));
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("admin")))
+                .exec(QStringLiteral("DROP USER '%1'@'%'").arg(mysqlUser_));
         mysql_.reset();
     }
 
@@ -183,7 +187,10 @@ protected:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
             db.setDatabaseName(storeFile());
             db.open();
-            QSqlQuery q(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"), db);
+            QSqlQuery q(
+                QStringLiteral(
+                    "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
+                db);
             while (q.next()) names << q.value(0).toString();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("look"));
@@ -205,7 +212,8 @@ protected:
 
 TEST_F(SqliteMigration, MakesTheTablesAndTheIndex) {
     test::await(creat_prisma::createPrismaClient(DatabaseConfig{}));
-    EXPECT_EQ(objects(), (QStringList{"table Migrate", "table User", "index User_userName_key", "table tb_device", "table tb_group"}));
+    EXPECT_EQ(objects(), (QStringList{"table Migrate", "table User", "index User_userName_key", "table tb_device",
+                                      "table tb_group"}));
 }
 
 TEST_F(SqliteMigration, FailureInsideTheScriptIsRepairedByTheNextConnect) {

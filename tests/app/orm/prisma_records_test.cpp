@@ -22,8 +22,9 @@ TEST(PrismaRecords, KeysAndOrder) {
     d.model = QStringLiteral("m");
     d.interface = 2;
     EXPECT_EQ(d.toJson().dump(), R"({"id":3,"group_id":1,"name":"n","model":"m","interface":2})");
-    EXPECT_EQ(User{}.toJson().dump(),
-              R"({"id":0,"userName":"","password":"","model":"","type":0,"add_del_flag":0,"edit_flag":0,"group_ids":""})");
+    EXPECT_EQ(
+        User{}.toJson().dump(),
+        R"({"id":0,"userName":"","password":"","model":"","type":0,"add_del_flag":0,"edit_flag":0,"group_ids":""})");
     EXPECT_EQ((TbGroup{1, QStringLiteral("defaultGroupName"), 0, std::nullopt, std::nullopt}).toJson().dump(),
               R"({"id":1,"name":"defaultGroupName","type":0})");
     EXPECT_EQ(StringFilter{}.toJson().dump(), "{}");
@@ -50,15 +51,17 @@ TEST(PrismaRecords, UpdateDerivedFromARecordLeavesNullColumns) {
     TbDeviceUpdateInput u = TbDeviceUpdateInput::fromJson(wrapAsSet(d.toJson()));
     EXPECT_FALSE(u.ip);
     EXPECT_EQ(u.port->set, QStringLiteral("9100"));
-    EXPECT_EQ(u.toJson().dump(),
-              R"({"group_id":{"set":0},"name":{"set":"n"},"model":{"set":""},"interface":{"set":0},"port":{"set":"9100"}})");
+    EXPECT_EQ(
+        u.toJson().dump(),
+        R"({"group_id":{"set":0},"name":{"set":"n"},"model":{"set":""},"interface":{"set":0},"port":{"set":"9100"}})");
     EXPECT_THROW(UserUpdateInput::fromJson(json::parse(R"({"type":5})")), PrismaTypeError);
 }
 
 TEST(MysqlAddress, AcceptsOnlyHostPortAndName) {
     for (const char* ok : {"localhost", "db.example.com:3306", "10.0.0.5/fleet_db", "[::1]:3307/a$b-c", "host:65535"})
         EXPECT_TRUE(mysql_address::isAcceptable(QString::fromLatin1(ok))) << ok;
-    for (const char* bad : {"", "host:0", "host:65536", "host/db name", "host/\"db", "a@b", "host:12/db?x=1", "[zz]", "host\n"})
+    for (const char* bad :
+         {"", "host:0", "host:65536", "host/db name", "host/\"db", "a@b", "host:12/db?x=1", "[zz]", "host\n"})
         EXPECT_FALSE(mysql_address::isAcceptable(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(mysql_address::isAcceptableUrl(QStringLiteral("mysql://root:p%40ss@127.0.0.1:3306/db")));
     EXPECT_FALSE(mysql_address::isAcceptableUrl(QStringLiteral("mysql://root:p@ss@127.0.0.1/db")));

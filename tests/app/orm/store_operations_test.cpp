@@ -22,22 +22,32 @@ const char* const kSqliteTables[] = {
 };
 
 const char* const kMysqlTables[] = {
-    "CREATE TABLE `Migrate` (`id` INTEGER NOT NULL AUTO_INCREMENT, `version` INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (`id`)) "
+    "CREATE TABLE `Migrate` (`id` INTEGER NOT NULL AUTO_INCREMENT, `version` INTEGER NOT NULL DEFAULT 0, PRIMARY KEY "
+    "(`id`)) "
     "DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;",
-    "CREATE TABLE `User` (`id` INTEGER NOT NULL AUTO_INCREMENT, `userName` VARCHAR(191) NOT NULL, `password` VARCHAR(191) NOT NULL, "
-    "`model` VARCHAR(191) NOT NULL, `type` INTEGER NOT NULL, `add_del_flag` INTEGER NOT NULL, `edit_flag` INTEGER NOT NULL, "
+    "CREATE TABLE `User` (`id` INTEGER NOT NULL AUTO_INCREMENT, `userName` VARCHAR(191) NOT NULL, `password` "
+    "VARCHAR(191) NOT NULL, "
+    "`model` VARCHAR(191) NOT NULL, `type` INTEGER NOT NULL, `add_del_flag` INTEGER NOT NULL, `edit_flag` INTEGER NOT "
+    "NULL, "
     "`group_ids` VARCHAR(191) NOT NULL, UNIQUE INDEX `User_userName_key`(`userName`), PRIMARY KEY (`id`)) "
     "DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;",
-    "CREATE TABLE `tb_device` (`id` INTEGER NOT NULL AUTO_INCREMENT, `group_id` INTEGER NOT NULL, `name` VARCHAR(191) NOT NULL, "
+    "CREATE TABLE `tb_device` (`id` INTEGER NOT NULL AUTO_INCREMENT, `group_id` INTEGER NOT NULL, `name` VARCHAR(191) "
+    "NOT NULL, "
     "`status` INTEGER NULL, `model` VARCHAR(191) NOT NULL, `interface` INTEGER NOT NULL, `sn` VARCHAR(191) NULL, "
-    "`version` VARCHAR(191) NULL, `serial_number` VARCHAR(191) NULL, `baud_rate` INTEGER NULL, `parity_check` VARCHAR(191) NULL, "
-    "`stop_bit` VARCHAR(191) NULL, `ip` VARCHAR(191) NULL, `port` VARCHAR(191) NULL, `lpt` VARCHAR(191) NULL, PRIMARY KEY (`id`)) "
+    "`version` VARCHAR(191) NULL, `serial_number` VARCHAR(191) NULL, `baud_rate` INTEGER NULL, `parity_check` "
+    "VARCHAR(191) NULL, "
+    "`stop_bit` VARCHAR(191) NULL, `ip` VARCHAR(191) NULL, `port` VARCHAR(191) NULL, `lpt` VARCHAR(191) NULL, PRIMARY "
+    "KEY (`id`)) "
     "DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;",
 };
 
-UserCreateInput newUser(QString name) { return UserCreateInput{name, QStringLiteral("pw"), QString(), 7, 1, 0, QStringLiteral("1")}; }
+UserCreateInput newUser(QString name) {
+    return UserCreateInput{name, QStringLiteral("pw"), QString(), 7, 1, 0, QStringLiteral("1")};
+}
 
-UserWhereInput byName(QString name) { return UserWhereInput{std::nullopt, StringFilter{name}, std::nullopt}; }
+UserWhereInput byName(QString name) {
+    return UserWhereInput{std::nullopt, StringFilter{name}, std::nullopt};
+}
 
 // Each case runs on a store that holds the user "admin" (id 1, type 7) and answers a text that the
 // table compares per dialect.
@@ -76,9 +86,14 @@ QCoro::Task<QString> deleteSome(const AppPrismaClient* c) {
 }
 
 QCoro::Task<QString> roundTrip(const AppPrismaClient* c) {
-    const QStringList tricky{QStringLiteral("quote\"d"), QStringLiteral("back\\slash"), QStringLiteral("line\nfeed"),
-                             QStringLiteral("brace}"), QStringLiteral("paren)"), QStringLiteral("comma, blank"),
-                             QStringLiteral("打印机 プリンタ 프린터"), QStringLiteral("tab\tand \U0001F600")};
+    const QStringList tricky{QStringLiteral("quote\"d"),
+                             QStringLiteral("back\\slash"),
+                             QStringLiteral("line\nfeed"),
+                             QStringLiteral("brace}"),
+                             QStringLiteral("paren)"),
+                             QStringLiteral("comma, blank"),
+                             QStringLiteral("打印机 プリンタ 프린터"),
+                             QStringLiteral("tab\tand \U0001F600")};
     QStringList wrong;
     for (const QString& name : tricky) {
         std::optional<User> made = co_await c->user().create(newUser(name));
@@ -107,7 +122,8 @@ QCoro::Task<QString> equalsCase(const AppPrismaClient* c) {
 
 QCoro::Task<QString> arithmetic(const AppPrismaClient* c) {
     QStringList steps;
-    const IntFieldUpdateOperationsInput ops[] = {{std::nullopt, 3}, {std::nullopt, std::nullopt, 20},
+    const IntFieldUpdateOperationsInput ops[] = {{std::nullopt, 3},
+                                                 {std::nullopt, std::nullopt, 20},
                                                  {std::nullopt, std::nullopt, std::nullopt, 3},
                                                  {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 4}};
     for (const auto& op : ops) {
@@ -142,16 +158,19 @@ QCoro::Task<QString> deviceNulls(const AppPrismaClient* c) {
     TbDevice changed = *made;
     changed.name = QStringLiteral("P2");
     changed.ip.reset(); // null: the stored ip stays as it is
-    co_await c->tbDevice().update(TbDeviceUpdateInput::fromJson(wrapAsSet(changed.toJson())), TbDeviceWhereUniqueInput{made->id});
+    co_await c->tbDevice().update(TbDeviceUpdateInput::fromJson(wrapAsSet(changed.toJson())),
+                                  TbDeviceWhereUniqueInput{made->id});
     std::optional<TbDevice> read = co_await c->tbDevice().findFirst(
-        TbDeviceWhereInput{std::nullopt, std::nullopt, StringFilter{QStringLiteral("M")}, std::nullopt, StringNullableFilter{QStringLiteral("9100")}});
+        TbDeviceWhereInput{std::nullopt, std::nullopt, StringFilter{QStringLiteral("M")}, std::nullopt,
+                           StringNullableFilter{QStringLiteral("9100")}});
     co_return QString::fromStdString(read ? read->toJson().dump() : std::string("nothing"));
 }
 
 QCoro::Task<QString> migrateRow(const AppPrismaClient* c) {
     std::optional<Migrate> none = co_await c->migrate().findFirst();
     std::optional<Migrate> made = co_await c->migrate().create();
-    std::optional<Migrate> set = co_await c->migrate().update(MigrateUpdateInput{{1}}, MigrateWhereUniqueInput{made->id});
+    std::optional<Migrate> set =
+        co_await c->migrate().update(MigrateUpdateInput{{1}}, MigrateWhereUniqueInput{made->id});
     QString first = none ? QStringLiteral("row") : QStringLiteral("none");
     co_return first + u' ' + QString::number(made->version) + u' ' + QString::number(set->version);
 }
@@ -187,17 +206,20 @@ const StoreCase kCases[] = {
     {"TrickyNamesRoundTrip", &roundTrip, "all", nullptr},
     {"DuplicateUserName", &duplicate, "error: Unique constraint failed on the fields: (`userName`)", nullptr},
     {"UpdateOfMissingRowFails", &updateMissing,
-     "error: An operation failed because it depends on one or more records that were required but not found. Record to update not found.",
+     "error: An operation failed because it depends on one or more records that were required but not found. Record to "
+     "update not found.",
      nullptr},
     {"EqualsFollowsCollation", &equalsCase, "nothing", "found"},
     {"IntegerOperations", &arithmetic, "10 -10 -30 -7", nullptr},
-    {"DivisionByZeroFails", &divideByZero, "error: Value out of range for the type. Division by zero on User.type", nullptr},
+    {"DivisionByZeroFails", &divideByZero, "error: Value out of range for the type. Division by zero on User.type",
+     nullptr},
     {"EmptyDataChangesNothing", &emptyUpdate, "admin7", nullptr},
-    {"NullFieldLeavesColumn",
-     &deviceNulls, R"({"id":1,"group_id":1,"name":"P2","model":"M","interface":2,"port":"9100"})", nullptr},
+    {"NullFieldLeavesColumn", &deviceNulls,
+     R"({"id":1,"group_id":1,"name":"P2","model":"M","interface":2,"port":"9100"})", nullptr},
     {"MigrateRow", &migrateRow, "none 0 1", nullptr},
     {"RawBindsParameters", &rawWithParameters, "1'; DROP TABLE User; --", nullptr},
-    {"RawRefusesSecondStatement", &rawTwoStatements, "error: Raw query failed: a raw call takes one statement.", nullptr},
+    {"RawRefusesSecondStatement", &rawTwoStatements, "error: Raw query failed: a raw call takes one statement.",
+     nullptr},
 };
 
 struct Param {
@@ -216,8 +238,9 @@ protected:
             client_ = std::make_unique<AppPrismaClient>(PrismaProvider::mysql, mysql_->url());
             for (const char* sql : kMysqlTables) test::await(client_->executeRaw(QString::fromUtf8(sql)));
         } else {
-            client_ = std::make_unique<AppPrismaClient>(PrismaProvider::sqlite, QString(),
-                                                        Datasources{QStringLiteral("file:") + dir_.path() + QStringLiteral("/orm.db")});
+            client_ = std::make_unique<AppPrismaClient>(
+                PrismaProvider::sqlite, QString(),
+                Datasources{QStringLiteral("file:") + dir_.path() + QStringLiteral("/orm.db")});
             for (const char* sql : kSqliteTables) test::await(client_->executeRaw(QString::fromUtf8(sql)));
         }
         test::await(client_->user().create(newUser(QStringLiteral("admin"))));

@@ -5,13 +5,13 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
-#include <chrono>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <vector>
 
 namespace molv::test {
@@ -75,7 +75,8 @@ public:
             db.setUserName(url.userName());
             db.setPassword(url.password());
             if (db.open()) {
-                QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name_));
+                QSqlQuery(db).exec(
+                    QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name_));
                 url.setPath(u'/' + name_);
                 url_ = url.toString();
             }

@@ -81,8 +81,8 @@ TEST_F(AsyncTaskTest, FiveStartAtOnceAndEachCompletionStartsOneMoreResultsInFini
     for (int item : {3, 1, 6, 2, 7, 5, 4}) open(item);
     const QList<int> results = test::await(std::move(batch));
     EXPECT_EQ(results, QList<int>({3, 1, 6, 2, 7, 5, 4}));
-    EXPECT_EQ(events, QStringList({"start 1", "start 2", "start 3", "start 4", "start 5", "end 3", "start 6",
-                                   "end 1", "start 7", "end 6", "end 2", "end 7", "end 5", "end 4"}));
+    EXPECT_EQ(events, QStringList({"start 1", "start 2", "start 3", "start 4", "start 5", "end 3", "start 6", "end 1",
+                                   "start 7", "end 6", "end 2", "end 7", "end 5", "end 4"}));
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -106,7 +106,8 @@ TEST_F(AsyncTaskTest, ThrowingTasksCountAsFinishedWithoutAResultAndReachTheHook)
 
     // Tasks that end or fail before any wait complete the batch at once.
     errors.clear();
-    const QList<int> immediate = test::await(asyncTask::asyncTaskCompleter(QList<int>({1, 2, 3, 4, 5, 6, 7}), &immediateTask));
+    const QList<int> immediate =
+        test::await(asyncTask::asyncTaskCompleter(QList<int>({1, 2, 3, 4, 5, 6, 7}), &immediateTask));
     EXPECT_EQ(immediate, QList<int>({1, 2, 4, 5, 7}));
     EXPECT_EQ(errors.size(), 2);
 }

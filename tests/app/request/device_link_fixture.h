@@ -8,9 +8,9 @@
 
 #include <QStringList>
 #include <exception>
+#include <gtest/gtest.h>
 #include <optional>
 #include <utility>
-#include <gtest/gtest.h>
 
 namespace molv::test {
 
@@ -41,7 +41,8 @@ protected:
     // The application log's messages, without their time stamps.
     QStringList logLines() const {
         QStringList lines;
-        for (const QString& line : readFile(LogUtils::logFilePath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             readFile(LogUtils::logFilePath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
             const qsizetype at = line.indexOf(QStringLiteral("]:  "));
             lines.append(at < 0 ? line : line.mid(at + 4));
         }

@@ -26,9 +26,9 @@ public:
             : status(status), body(std::move(body)), delayMs(delayMs), cut(cut), location(std::move(location)) {}
         int status = 200;
         std::string body;
-        int delayMs = 0;       // wait before answering (ended early when the fake stops)
-        bool cut = false;      // send the headers and part of the body, then drop the connection
-        std::string location;  // a Location header, for redirects
+        int delayMs = 0; // wait before answering (ended early when the fake stops)
+        bool cut = false; // send the headers and part of the body, then drop the connection
+        std::string location; // a Location header, for redirects
     };
 
     static Answer json(const nlohmann::ordered_json& reply) { return Answer{200, reply.dump()}; }
@@ -110,8 +110,7 @@ private:
             } else {
                 a = default_;
             }
-            if (a.delayMs > 0)
-                wake_.wait_for(lock, std::chrono::milliseconds(a.delayMs), [this] { return stopping_; });
+            if (a.delayMs > 0) wake_.wait_for(lock, std::chrono::milliseconds(a.delayMs), [this] { return stopping_; });
         }
         res.status = a.status;
         if (!a.location.empty()) res.set_header("Location", a.location);

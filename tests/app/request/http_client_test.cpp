@@ -19,7 +19,10 @@ QString countLine(int n) {
 }
 
 Json sampleRequest() {
-    return Json{{"taskid", "123"}, {"printerid", "h1"}, {"funcname", "GetProcess"}, {"params", Json::object()},
+    return Json{{"taskid", "123"},
+                {"printerid", "h1"},
+                {"funcname", "GetProcess"},
+                {"params", Json::object()},
                 {"custom", Json::object()}};
 }
 
@@ -92,7 +95,7 @@ TEST_F(TransportTest, FailedExchangesAreSentThreeTimes) {
         EXPECT_FALSE(r.result);
         EXPECT_TRUE(r.data.is_null());
         EXPECT_EQ(fake.count(), 3);
-        EXPECT_EQ(fake.count("/moved"), 0);  // redirects are never followed
+        EXPECT_EQ(fake.count("/moved"), 0); // redirects are never followed
         EXPECT_EQ(linesStartingWith(kFailure + QLatin1String(c.failure)), 3);
         EXPECT_EQ(linesStartingWith(kStart), 2);
         EXPECT_FALSE(logText().contains(QStringLiteral("secret")));
@@ -105,7 +108,8 @@ TEST_F(TransportTest, ReplyWithNonZeroCodeIsPassedOnOnce) {
     ASSERT_TRUE(r.result);
     EXPECT_EQ(r.data, (Json{{"code", 601}, {"msg", "bad"}, {"data", "41"}}));
     EXPECT_EQ(service.count(), 1);
-    EXPECT_EQ(logLines(), QStringList{QStringLiteral("HttpResponse.success: {\"code\":601,\"msg\":\"bad\",\"data\":\"<hidden>\"}")});
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral(
+                              "HttpResponse.success: {\"code\":601,\"msg\":\"bad\",\"data\":\"<hidden>\"}")});
 }
 
 // A JSON body that is not an object is a reply (the operations read it by key); its text is masked.

@@ -1,13 +1,13 @@
 // The model configuration download against the update-service stand-in: list, documents, progress,
 // retries, refused names, the reload or restart afterwards, test mode and the look-ups.
-#include "app/request/http_get_config.h"
 #include "app/request/http_api.h"
+#include "app/request/http_get_config.h"
 #include "platform/device_service/device_simulator.h"
 
 #include "app/const/constant.h"
 #include "app/tool/device/data_converter.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/device/system_config.h"
+#include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
 #include "app/widgets/config_download/config_download_dialog.h"
 #include "app/widgets/controls/ins_progress.h"
@@ -16,12 +16,11 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/translator.h"
 #include "platform/update_service/update_service.h"
-#include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
-#include <QThread>
 #include <QFile>
+#include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -54,7 +53,8 @@ struct HttpGetConfigTest : ::testing::Test {
         s.setUpdateServiceBase(QString::fromStdString(service.baseUrl()));
         s.setTestEndpointBase(QStringLiteral("http://127.0.0.1:9"));
         s.setTestModeMarker(QStringLiteral("QA-MODE-2468"));
-        for (const char* name : {kListSendTimeout, kListReceiveTimeout, kDocumentConnectTimeout, kDocumentReceiveTimeout})
+        for (const char* name :
+             {kListSendTimeout, kListReceiveTimeout, kDocumentConnectTimeout, kDocumentReceiveTimeout})
             s.setTimeoutMs(QLatin1String(name), 1000);
         s.setTimeoutMs(QLatin1String(kRetryPause), 1);
         setToastHandler([this](const QString& t) { toasts << t; });
@@ -80,7 +80,8 @@ struct HttpGetConfigTest : ::testing::Test {
     }
 
     bool restarted() {
-        const bool cleared = HttpApi::printerIdMap().isEmpty() && HttpApi::connectIdsList().isEmpty() && HttpApi::batchIdsList().isEmpty();
+        const bool cleared = HttpApi::printerIdMap().isEmpty() && HttpApi::connectIdsList().isEmpty() &&
+                             HttpApi::batchIdsList().isEmpty();
         for (int i = 0; cleared && i < 400 && !listAsked(); ++i) {
             settle();
             QThread::msleep(5);
@@ -94,11 +95,14 @@ struct HttpGetConfigTest : ::testing::Test {
     }
 
     void addDocuments(const std::vector<std::string>& names) {
-        for (const auto& n : names) service.addDocument(n, UpdateService::toDocument({{"ModelList", Json::array({model(n)})}}));
+        for (const auto& n : names)
+            service.addDocument(n, UpdateService::toDocument({{"ModelList", Json::array({model(n)})}}));
     }
     QString configFile(const QString& name) const { return dir.file(QStringLiteral("configAll/") + name); }
     QString log() const { return test::readFile(LogUtils::logFilePath()); }
-    static Json entry(const std::string& name, const std::string& url) { return Json{{"qj_name", name}, {"dll_url", url}}; }
+    static Json entry(const std::string& name, const std::string& url) {
+        return Json{{"qj_name", name}, {"dll_url", url}};
+    }
     // Lets detached work (the soft restart) run to its end.
     static void settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -162,8 +166,11 @@ TEST_F(HttpGetConfigTest, TestModeNeedsTheExactMarker) {
     const QString marker = dir.file(QStringLiteral("test.ini"));
     EXPECT_FALSE(test::await(checkIsTest()));
     EXPECT_TRUE(log().contains(QStringLiteral("check test mode without file")));
-    const std::vector<std::pair<QByteArray, bool>> cases{
-        {"QA-MODE-2468", true}, {"QA-MODE-2468\n", false}, {"qa-mode-2468", false}, {" QA-MODE-2468", false}, {"", false}};
+    const std::vector<std::pair<QByteArray, bool>> cases{{"QA-MODE-2468", true},
+                                                         {"QA-MODE-2468\n", false},
+                                                         {"qa-mode-2468", false},
+                                                         {" QA-MODE-2468", false},
+                                                         {"", false}};
     for (const auto& [content, on] : cases) {
         test::writeFile(marker, content);
         EXPECT_EQ(test::await(checkIsTest()), on) << content.toStdString();
@@ -195,7 +202,8 @@ TEST_F(HttpGetConfigTest, AFailedOrTruncatedDownloadKeepsTheOldDocument) {
     QDir().mkpath(dir.file(QStringLiteral("configAll")));
     test::writeFile(configFile(QStringLiteral("KL-420.dll")), "old good document");
     Settings::instance().setTimeoutMs(QLatin1String(kDocumentReceiveTimeout), 100);
-    for (const UpdateFault& f : {UpdateFault::truncated(), UpdateFault::serverError(), UpdateFault::delay(3000), UpdateFault::otherSuccess(204)}) {
+    for (const UpdateFault& f : {UpdateFault::truncated(), UpdateFault::serverError(), UpdateFault::delay(3000),
+                                 UpdateFault::otherSuccess(204)}) {
         service.setFault(Endpoint::Document, f, "KL-420");
         EXPECT_FALSE(test::await(downloadDllFile(entry("KL-420", service.documentUrl("KL-420")))));
         EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QStringLiteral("old good document"));
@@ -207,8 +215,8 @@ TEST_F(HttpGetConfigTest, AFailedOrTruncatedDownloadKeepsTheOldDocument) {
 }
 
 TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {
-    for (const char* bad : {"../evil", "..", "a/b", "a\\b", "C:x", "CON", "nul", "com1.txt", "LPT9", "name.", "name ",
-                            "bad\x01name", ""})
+    for (const char* bad :
+         {"../evil", "..", "a/b", "a\\b", "C:x", "CON", "nul", "com1.txt", "LPT9", "name.", "name ", "bad\x01name", ""})
         EXPECT_FALSE(isSafeDocumentName(QString::fromUtf8(bad))) << bad;
     for (const char* good : {"KL-420", "KP 80", "COMPACT", "con1", "ML.420T"})
         EXPECT_TRUE(isSafeDocumentName(QString::fromUtf8(good))) << good;
@@ -244,7 +252,7 @@ TEST_F(HttpGetConfigTest, FirstRunWithoutAListClosesTheDialogReloadsAndToastsOnc
     struct Case {
         const char* name;
         UpdateFault fault;
-        int toasts;  // of "writeFail"
+        int toasts; // of "writeFail"
         bool result;
     };
     const std::vector<Case> cases{
@@ -254,8 +262,8 @@ TEST_F(HttpGetConfigTest, FirstRunWithoutAListClosesTheDialogReloadsAndToastsOnc
     };
     // A document from an earlier run is what the reload finds.
     QDir().mkpath(dir.file(QStringLiteral("configAll")));
-    test::writeFile(configFile(QStringLiteral("KL-420.dll")),
-                    QByteArray::fromStdString(UpdateService::toDocument({{"ModelList", Json::array({model("KL-420")})}})));
+    test::writeFile(configFile(QStringLiteral("KL-420.dll")), QByteArray::fromStdString(UpdateService::toDocument(
+                                                                  {{"ModelList", Json::array({model("KL-420")})}})));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         system_config::resetForTests();

@@ -14,7 +14,7 @@ struct RequestCase {
     const char* name;
     std::function<QCoro::Task<Json>()> call;
     const char* body;
-    bool nothing = false;  // completes with nothing for the fake's default reply {"code":0,"msg":"ok"}
+    bool nothing = false; // completes with nothing for the fake's default reply {"code":0,"msg":"ok"}
 };
 } // namespace
 
@@ -29,9 +29,11 @@ TEST_F(PromiseTest, EveryOperationSendsItsRequest) {
          R"j({"taskid":"123","printerid":"h1","funcname":"WriteData","params":{"data":"1b 1c ","num":2},"custom":{}})j"},
         {"getWriteData empty", [] { return promise::getWriteData(QStringLiteral("h1"), QString()); },
          R"j({"taskid":"123","printerid":"h1","funcname":"WriteData","params":{"data":"","num":0},"custom":{}})j"},
-        {"getResponseData key", [] { return promise::getResponseData(QStringLiteral("h1"), QStringLiteral("01"), false, 0); },
+        {"getResponseData key",
+         [] { return promise::getResponseData(QStringLiteral("h1"), QStringLiteral("01"), false, 0); },
          R"j({"taskid":"123","printerid":"h1","funcname":"WriteAndReadData_Value_Key","params":{"data":"01","clearbuffer":0,"type":"key"},"custom":{}})j"},
-        {"getResponseData value", [] { return promise::getResponseData(QStringLiteral("h1"), QStringLiteral("01"), true, 1); },
+        {"getResponseData value",
+         [] { return promise::getResponseData(QStringLiteral("h1"), QStringLiteral("01"), true, 1); },
          R"j({"taskid":"123","printerid":"h1","funcname":"WriteAndReadData_Value_Key","params":{"data":"01","clearbuffer":1,"type":"value"},"custom":{}})j"},
         {"getResponseDataOld", [] { return promise::getResponseDataOld(QStringLiteral("h1"), QStringLiteral("01")); },
          R"j({"taskid":"123","printerid":"h1","funcname":"WriteAndReadDataExist","params":{"data":"01","trytime":3,"clearbuffer":1,"waitbeforereading":100,"customwaittime":100},"custom":{}})j"},
@@ -49,12 +51,15 @@ TEST_F(PromiseTest, EveryOperationSendsItsRequest) {
          R"j({"taskid":"123","printerid":"","funcname":"BroadcastSend","params":{"data":"aa bb","timeout":3000},"custom":{}})j"},
         {"broadcastRec", [] { return promise::broadcastRec(1, 3000); },
          R"j({"taskid":"007","printerid":"","funcname":"BroadcastRecv","params":{"timeout":3000,"datatype":1}})j"},
-        {"downLoadFile", [] {
+        {"downLoadFile",
+         [] {
              return promise::downLoadFile(QStringLiteral("h1"), QStringLiteral("font"), QStringLiteral("bin"),
-                                          QStringLiteral("/f.bin"), 1024, 1, 2, 3, QStringLiteral("bp"), QStringLiteral("ac"));
+                                          QStringLiteral("/f.bin"), 1024, 1, 2, 3, QStringLiteral("bp"),
+                                          QStringLiteral("ac"));
          },
          R"j({"taskid":"123","printerid":"h1","funcname":"FileDownLoad","params":{"type":"font","method":"bin","path":"/f.bin","packagesize":1024,"checkspace":0,"desc":"","dfu":"","mixedwhite":0,"halfton":0,"reserve":0,"walign":0,"halign":0,"prefixEnable":1,"predownload_order":0,"reconnectype":2,"pre_method":2,"download_method":3,"bin_param":"bp","after_cmd":"ac"},"custom":{}})j"},
-        {"downLoadPosImageFile", [] { return promise::downLoadPosImageFile(QStringLiteral("h1"), QStringLiteral("/i.bmp")); },
+        {"downLoadPosImageFile",
+         [] { return promise::downLoadPosImageFile(QStringLiteral("h1"), QStringLiteral("/i.bmp")); },
          R"j({"taskid":"007","printerid":"h1","funcname":"FileDownLoad","params":{"type":"image","method":"common","desc":"USB","path":"/i.bmp","packagesize":"1k","checkspace":1}})j"},
     };
     for (const RequestCase& c : cases) {
@@ -67,23 +72,36 @@ TEST_F(PromiseTest, EveryOperationSendsItsRequest) {
 
 TEST_F(PromiseTest, PrinterOpenTakesEitherKeyStyle) {
     // The store's row of a serial printer: snake-case keys, numbers stay numbers.
-    test::await(promise::printerOpen(Json{{"interface", 1}, {"serial_number", "COM3"}, {"baud_rate", 9600},
-                                          {"parity_check", "N"}, {"stop_bit", 1}, {"sn", "S1"}}));
-    EXPECT_EQ(service.lastBody(),
-              R"j({"taskid":"123","printerid":"","funcname":"PrinterOpen","params":{"model":"ANY","desc":"","type":"COM3","baunrate":9600,"party":"N","databit":"","stopbit":1,"control":"","sn":"S1","ip":"","port":""},"custom":{}})j");
+    test::await(promise::printerOpen(Json{{"interface", 1},
+                                          {"serial_number", "COM3"},
+                                          {"baud_rate", 9600},
+                                          {"parity_check", "N"},
+                                          {"stop_bit", 1},
+                                          {"sn", "S1"}}));
+    EXPECT_EQ(
+        service.lastBody(),
+        R"j({"taskid":"123","printerid":"","funcname":"PrinterOpen","params":{"model":"ANY","desc":"","type":"COM3","baunrate":9600,"party":"N","databit":"","stopbit":1,"control":"","sn":"S1","ip":"","port":""},"custom":{}})j");
     // The dialog's map of a network printer: camel-case keys.
-    test::await(promise::printerOpen(Json{{"interface", 3}, {"serialNumber", "x"}, {"baudRate", 115200},
-                                          {"ip", "10.0.0.5"}, {"port", 9100}}));
-    EXPECT_EQ(service.lastRequest()["params"],
-              (Json{{"model", "ANY"}, {"desc", ""}, {"type", "NET"}, {"baunrate", 115200}, {"party", ""}, {"databit", ""},
-                    {"stopbit", ""}, {"control", ""}, {"sn", ""}, {"ip", "10.0.0.5"}, {"port", 9100}}));
+    test::await(promise::printerOpen(
+        Json{{"interface", 3}, {"serialNumber", "x"}, {"baudRate", 115200}, {"ip", "10.0.0.5"}, {"port", 9100}}));
+    EXPECT_EQ(service.lastRequest()["params"], (Json{{"model", "ANY"},
+                                                     {"desc", ""},
+                                                     {"type", "NET"},
+                                                     {"baunrate", 115200},
+                                                     {"party", ""},
+                                                     {"databit", ""},
+                                                     {"stopbit", ""},
+                                                     {"control", ""},
+                                                     {"sn", ""},
+                                                     {"ip", "10.0.0.5"},
+                                                     {"port", 9100}}));
     test::await(promise::printerOpen(Json{{"interface", 0}}));
     EXPECT_EQ(service.lastRequest()["params"]["type"], "USB");
 }
 
 TEST_F(PromiseTest, PrinterOpenRefusesRecordsItCannotAddress) {
-    for (const Json& record : {Json{{"interface", 4}}, Json{{"interface", "0"}}, Json::object(),
-                               Json{{"interface", 1}}, Json{{"interface", 1}, {"serialNumber", ""}}}) {
+    for (const Json& record : {Json{{"interface", 4}}, Json{{"interface", "0"}}, Json::object(), Json{{"interface", 1}},
+                               Json{{"interface", 1}, {"serialNumber", ""}}}) {
         SCOPED_TRACE(record.dump());
         EXPECT_THROW(test::awaitOrThrow(promise::printerOpen(record)), std::invalid_argument);
     }
@@ -98,7 +116,7 @@ TEST_F(PromiseTest, CodeIsJudgedOnlyWhereTheOperationSaysSo) {
     };
     const std::vector<Case> cases{
         {Json{{"code", 0}}, true},   {Json{{"code", "0"}}, false}, {Json{{"code", 5}}, false},
-        {Json{{"msg", "x"}}, false}, {Json::array({0}), false},   {Json{{"code", nullptr}}, false},
+        {Json{{"msg", "x"}}, false}, {Json::array({0}), false},    {Json{{"code", nullptr}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.dump());
@@ -134,12 +152,13 @@ TEST_F(PromiseTest, LogLinesOfAFailedAndAnAnsweredRoutine) {
     EXPECT_TRUE(reply.is_null());
     const QStringList lines = logLines();
     ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines.mid(0, 3),
-              (QStringList{QStringLiteral("requestTime is 3"),
-                           QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key begin"),
-                           QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key printerId h7 params{taskid: "
-                                          "123, printerid: h7, funcname: WriteAndReadData_Value_Key, params: {data: "
-                                          "<hidden>, clearbuffer: 1, type: key}, custom: {}}")}));
+    EXPECT_EQ(
+        lines.mid(0, 3),
+        (QStringList{QStringLiteral("requestTime is 3"),
+                     QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key begin"),
+                     QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key printerId h7 params{taskid: "
+                                    "123, printerid: h7, funcname: WriteAndReadData_Value_Key, params: {data: "
+                                    "<hidden>, clearbuffer: 1, type: key}, custom: {}}")}));
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key response data is null"),
                            QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key printerId h7 end")}));

@@ -2,9 +2,9 @@
 // must reach neither the application log nor standard output, in clear or as hex.
 #include "app/request/promise.h"
 #include "app/tool/codec/custom_instruction.h"
-#include "app/tool/device/dynamic_form.h"
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/codec/read_data.h"
+#include "app/tool/device/dynamic_form.h"
 #include "tests/app/request/device_link_fixture.h"
 
 using namespace molv;
@@ -13,7 +13,8 @@ using Fake = test::FakeDeviceService;
 
 namespace {
 const QString kSecret = QStringLiteral("Zq7Sentinel9");
-const QString kPem = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n");
+const QString kPem =
+    QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n");
 
 struct SecretSentinelTest : test::DeviceLinkTest {
     // Clear texts and their hex forms (byte hex and command hex share the blank-separated digits).
@@ -34,7 +35,9 @@ TEST_F(SecretSentinelTest, NoRoutineLogsOrPrintsASecret) {
     testing::internal::CaptureStdout();
 
     // Replies that carry the secret as hex text, as clear text, or in a body that is not an object.
-    service.setDefault(Fake::json(Json{{"code", 0}, {"msg", "ok"}, {"data", secretHex.toStdString()},
+    service.setDefault(Fake::json(Json{{"code", 0},
+                                       {"msg", "ok"},
+                                       {"data", secretHex.toStdString()},
                                        {"custom", Json{{"printerlist", Json::array()}, {"password", secret}}}}));
     test::await(promise::printerOpen(Json{{"interface", 0}, {"password", secret}, {"sn", "S1"}}));
     test::await(promise::printerClose(h));
@@ -50,8 +53,8 @@ TEST_F(SecretSentinelTest, NoRoutineLogsOrPrintsASecret) {
     test::await(promise::getPrinterList(QStringLiteral("usb")));
     test::await(promise::broadcastSend(secretHex, 100));
     test::await(promise::broadcastRec(0, 100));
-    test::await(promise::downLoadFile(h, QStringLiteral("font"), QStringLiteral("bin"), QStringLiteral("/p"), 1, 0, 0, 0,
-                                      QString(), QString()));
+    test::await(promise::downLoadFile(h, QStringLiteral("font"), QStringLiteral("bin"), QStringLiteral("/p"), 1, 0, 0,
+                                      0, QString(), QString()));
     test::await(promise::downLoadPosImageFile(h, QStringLiteral("/p")));
 
     // Reads and writes of text keys and value parameters.
@@ -65,7 +68,8 @@ TEST_F(SecretSentinelTest, NoRoutineLogsOrPrintsASecret) {
     value.functionType = 2;
     value.valID = QStringLiteral("wifi_password");
     for (const FormItemConfig& c : {textKey, value}) {
-        EXPECT_EQ(test::await(dynamic_form::sendData(h, QStringLiteral("k"), c, 1, Type::read, QString())).data, kSecret);
+        EXPECT_EQ(test::await(dynamic_form::sendData(h, QStringLiteral("k"), c, 1, Type::read, QString())).data,
+                  kSecret);
         test::await(dynamic_form::sendData(h, QStringLiteral("k"), c, 1, Type::write, kSecret));
     }
     Json item{{"IsEnable", true}, {"FunctionType", 2}, {"KeyID", 0}, {"KeyType", 1}, {"KeyLength", 0}, {"ValID", "x"}};

@@ -73,7 +73,8 @@ protected:
     // Opens the printer in the service and makes it connected and selected.
     QString connect(const Item& item) {
         HttpApi::printerAllList().append(item);
-        const nlohmann::ordered_json reply = await(promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord)));
+        const nlohmann::ordered_json reply =
+            await(promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord)));
         const QString handle = QString::fromStdString(reply.value("printerid", std::string()));
         select(item.deviceRecord.id, handle);
         return handle;

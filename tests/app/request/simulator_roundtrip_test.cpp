@@ -2,8 +2,8 @@
 // parameter read/write talking to simulated printers over real loopback HTTP.
 #include "app/request/promise.h"
 #include "app/tool/codec/custom_instruction.h"
-#include "app/tool/device/dynamic_form.h"
 #include "app/tool/codec/read_data.h"
+#include "app/tool/device/dynamic_form.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/device_service/printer_fixture.h"
 #include "platform/ui/translator.h"
@@ -36,7 +36,9 @@ std::vector<sim::Printer> printers() {
     ]})j"));
 }
 
-Json usbRecord(const char* sn) { return Json{{"interface", 0}, {"sn", sn}}; }
+Json usbRecord(const char* sn) {
+    return Json{{"interface", 0}, {"sn", sn}};
+}
 
 QString text(const Json& reply, const char* key) {
     return QString::fromStdString(reply.at(key).get<std::string>());
@@ -83,7 +85,8 @@ TEST_F(SimulatorTest, OpenReopenAndCloseFollowThePrintersHandle) {
     EXPECT_EQ(test::await(promise::setDelayTime(first))["code"], -308);
     EXPECT_EQ(test::await(promise::setDelayTime(second))["code"], 0);
 
-    const Json network = test::await(promise::printerOpen(Json{{"interface", 3}, {"ip", "192.168.10.21"}, {"port", 9100}}));
+    const Json network =
+        test::await(promise::printerOpen(Json{{"interface", 3}, {"ip", "192.168.10.21"}, {"port", 9100}}));
     EXPECT_EQ(network["code"], 0);
     EXPECT_EQ(network["printerid"].get<std::string>(), sim.handleOf("label-net"));
 
@@ -111,9 +114,10 @@ TEST_F(SimulatorTest, ListsHaveTheShapeTheClientReads) {
 
     const Json net = test::await(promise::getPrinterList(QStringLiteral("net(label);net(pos)")));
     ASSERT_FALSE(net.is_null());
-    EXPECT_EQ(net["custom"]["printerlist"],
-              Json::array({Json{{"name", "KL-610"}, {"sn", "LN2303000015"}, {"ip", "192.168.10.21"}, {"port", 9100},
-                                {"fw", "V3.0.1"}}}));
+    EXPECT_EQ(
+        net["custom"]["printerlist"],
+        Json::array({Json{
+            {"name", "KL-610"}, {"sn", "LN2303000015"}, {"ip", "192.168.10.21"}, {"port", 9100}, {"fw", "V3.0.1"}}}));
     // A type the service does not know is a reply with a code, which this routine turns into nothing.
     EXPECT_TRUE(test::await(promise::getPrinterList(QStringLiteral("bluetooth"))).is_null());
 }
@@ -121,13 +125,15 @@ TEST_F(SimulatorTest, ListsHaveTheShapeTheClientReads) {
 TEST_F(SimulatorTest, WriteAndReadOperationsReachThePrinter) {
     const QString h = open(kLabelSn);
 
-    const Json written = test::await(promise::getWriteData(h, custom_instruction::setVal(QStringLiteral("language"), QStringLiteral("epl"))));
+    const Json written = test::await(
+        promise::getWriteData(h, custom_instruction::setVal(QStringLiteral("language"), QStringLiteral("epl"))));
     EXPECT_EQ(written["code"], 0);
     ASSERT_EQ(sim.requests("WriteData").size(), 1u);
     EXPECT_TRUE(sim.requests("WriteData")[0].numMatches);
     EXPECT_EQ(sim.printer("label-usb").values.at("language"), "epl");
 
-    const Json value = test::await(promise::getResponseData(h, custom_instruction::getVal(QStringLiteral("dpi")), true, 1));
+    const Json value =
+        test::await(promise::getResponseData(h, custom_instruction::getVal(QStringLiteral("dpi")), true, 1));
     EXPECT_EQ(value["code"], 0);
     EXPECT_EQ(read_data::readValData(text(value, "data")), QStringLiteral("203"));
 
@@ -137,7 +143,8 @@ TEST_F(SimulatorTest, WriteAndReadOperationsReachThePrinter) {
 
     // The model the printer reports to the level-00 query, and its firmware through the value read.
     EXPECT_EQ(test::await(read_data::getDeviceModelTypeInfo(h)), QStringLiteral("KL-420"));
-    const Json old = test::await(promise::getResponseDataOld(h, custom_instruction::getVal(QStringLiteral("fw_version"))));
+    const Json old =
+        test::await(promise::getResponseDataOld(h, custom_instruction::getVal(QStringLiteral("fw_version"))));
     EXPECT_EQ(read_data::readValData(text(old, "data")), QStringLiteral("V2.1.4"));
 }
 
@@ -148,9 +155,9 @@ TEST_F(SimulatorTest, DownloadProgressAndBroadcast) {
     const Json started = test::await(promise::downLoadFile(h, QStringLiteral("font"), QStringLiteral("bin"), file, 1024,
                                                            0, 0, 0, QString(), QString()));
     EXPECT_EQ(started["code"], 0);
-    const Json missing = test::await(promise::downLoadFile(h, QStringLiteral("font"), QStringLiteral("bin"),
-                                                           dir.file(QStringLiteral("none.bin")), 1024, 0, 0, 0,
-                                                           QString(), QString()));
+    const Json missing =
+        test::await(promise::downLoadFile(h, QStringLiteral("font"), QStringLiteral("bin"),
+                                          dir.file(QStringLiteral("none.bin")), 1024, 0, 0, 0, QString(), QString()));
     EXPECT_EQ(missing["code"], -20);
 
     // Progress is text, the download's own state a number; the fixture's download takes two polls.
@@ -174,7 +181,7 @@ struct ParamCase {
     const char* name;
     FormItemConfig config;
     const char* written;
-    const char* read;   // what the form shows afterwards
+    const char* read; // what the form shows afterwards
     const char* stored; // the key's bytes as the printer holds them, or the value's text
 };
 
@@ -223,7 +230,8 @@ TEST_F(SimulatorTest, ParametersRoundTripThroughThePrintersStore) {
     for (const ParamCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString item = QString::fromUtf8(c.name);
-        const Result w = test::awaitOrThrow(dynamic_form::sendData(h, item, c.config, 0, Type::write, QString::fromUtf8(c.written)));
+        const Result w =
+            test::awaitOrThrow(dynamic_form::sendData(h, item, c.config, 0, Type::write, QString::fromUtf8(c.written)));
         EXPECT_EQ(w, (Result{item, true, QString(), QStringLiteral("success"), QStringLiteral("0")}));
         // Value writes travel as plain writes, key writes as a write with read-back.
         const auto last = sim.requests().back();
@@ -242,11 +250,13 @@ TEST_F(SimulatorTest, ParametersRoundTripThroughThePrintersStore) {
 TEST_F(SimulatorTest, BuzzerKeyAndUnknownParametersRead) {
     const QString h = open(kReceiptSn);
     // The buzzer's reply reaches the form as the printer's bytes.
-    const Result buzzer = test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("buzzer"), key(219, 1, 3), 1, Type::read, QString()));
+    const Result buzzer = test::awaitOrThrow(
+        dynamic_form::sendData(h, QStringLiteral("buzzer"), key(219, 1, 3), 1, Type::read, QString()));
     EXPECT_TRUE(buzzer.succeeded);
     EXPECT_EQ(buzzer.data, QStringLiteral("01 03 02"));
     // A parameter the printer does not hold answers nothing: an empty value, not a failure.
-    const Result unknown = test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("x"), value("no_such"), 1, Type::read, QString()));
+    const Result unknown =
+        test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("x"), value("no_such"), 1, Type::read, QString()));
     EXPECT_TRUE(unknown.succeeded);
     EXPECT_EQ(unknown.data, QString());
 }
@@ -266,9 +276,12 @@ TEST_F(SimulatorTest, FailedExchangesAreSentThreeTimes) {
     const std::vector<Case> cases{
         {"cut off", Fault{.kind = Fault::Kind::CutOff, .funcname = "WriteAndReadData_Value_Key"}},
         {"no reply", Fault{.kind = Fault::Kind::NoReply, .funcname = "WriteAndReadData_Value_Key", .delayMs = 1500}},
-        {"http 500", Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 500}},
-        {"http 401", Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 401}},
-        {"redirect", Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 302}},
+        {"http 500",
+         Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 500}},
+        {"http 401",
+         Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 401}},
+        {"redirect",
+         Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 302}},
         {"not JSON", Fault{.kind = Fault::Kind::NonJson, .funcname = "WriteAndReadData_Value_Key"}},
     };
     const QString h = open(kLabelSn);
@@ -300,7 +313,8 @@ TEST_F(SimulatorTest, FailedExchangesAreSentThreeTimes) {
     }
     // Through the form, the failure is the form's failure text.
     sim.addFault(Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 500});
-    const Result read = test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("k"), key(101, 103), 1, Type::read, QString()));
+    const Result read =
+        test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("k"), key(101, 103), 1, Type::read, QString()));
     EXPECT_EQ(read, (Result{QStringLiteral("k"), false, QString(), QStringLiteral("失败"), QString()}));
 }
 
@@ -309,7 +323,8 @@ TEST_F(SimulatorTest, FailureCodeIsPassedOnOnce) {
     test::useBuiltTranslations();
     const QString h = open(kLabelSn);
     sim.clearRequests();
-    sim.addFault(Fault{.kind = Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .code = 601, .msg = "busy"});
+    sim.addFault(
+        Fault{.kind = Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .code = 601, .msg = "busy"});
 
     const Json reply = test::await(promise::getResponseData(h, custom_instruction::getKey(101, 103, 2), false, 1));
     EXPECT_EQ(reply["code"], 601);
@@ -319,9 +334,11 @@ TEST_F(SimulatorTest, FailureCodeIsPassedOnOnce) {
 
     // A failed read shows the service's message, a failed write the error table's text; neither
     // changed the printer.
-    const Result read = test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("k"), key(101, 103), 1, Type::read, QString()));
+    const Result read =
+        test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("k"), key(101, 103), 1, Type::read, QString()));
     EXPECT_EQ(read, (Result{QStringLiteral("k"), false, QString(), QStringLiteral("busy"), QString()}));
-    const Result write = test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("k"), key(101, 103), 0, Type::write, QStringLiteral("7")));
+    const Result write = test::awaitOrThrow(
+        dynamic_form::sendData(h, QStringLiteral("k"), key(101, 103), 0, Type::write, QStringLiteral("7")));
     EXPECT_FALSE(write.succeeded);
     EXPECT_EQ(write.message, Translator::instance().tr(QStringLiteral("parFailure")));
     EXPECT_EQ(sim.requests().size(), 3u);

@@ -55,11 +55,12 @@ TEST(InitialLocale, ExactThenSameLanguageThenEnglish) {
         const char* system;
         const char* expected;
     } cases[] = {
-        {"", "de_DE", "en_US"}, {"", "zh_TW", "zh_CN"}, {"", "zh_HK", "zh_HK"}, {"", "pt_BR", "pt_PT"},
+        {"", "de_DE", "en_US"}, {"", "zh_TW", "zh_CN"},      {"", "zh_HK", "zh_HK"},      {"", "pt_BR", "pt_PT"},
         {"", "ja_JP", "ja_JP"}, {"ru_RU", "de_DE", "ru_RU"}, {"ko_KR", "zh_CN", "ko_KR"}, {"", "en_GB", "en_US"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(main::initialLocale(c.saved, QLocale(QString::fromLatin1(c.system))), c.expected) << c.saved << " " << c.system;
+        EXPECT_EQ(main::initialLocale(c.saved, QLocale(QString::fromLatin1(c.system))), c.expected)
+            << c.saved << " " << c.system;
 }
 
 TEST_F(StartUp, TheEntryBuildsTheRootOnTheLoginPageAndFinishesAfterIt) {
@@ -73,8 +74,8 @@ TEST_F(StartUp, TheEntryBuildsTheRootOnTheLoginPageAndFinishesAfterIt) {
     QTRY_VERIFY(QDir(dir.file("cache")).exists());
     EXPECT_TRUE(QDir(dir.file("openssl_v1")).exists());
     const QString text = log();
-    const QStringList order = {"init log txt end",         "init binding end",          "init localization end",
-                               "init readCurrentLan end",  "init initSystemConfig end", "App Widget build"};
+    const QStringList order = {"init log txt end",        "init binding end",          "init localization end",
+                               "init readCurrentLan end", "init initSystemConfig end", "App Widget build"};
     qsizetype at = -1;
     for (const QString& line : order) {
         const qsizetype next = text.indexOf(line);

@@ -26,12 +26,17 @@ struct RouterTest : ::testing::Test {
 TEST_F(RouterTest, TheRouteTableNamesThreePagesExactly) {
     struct Case {
         QString name;
-        const char* objectName;  // null: no page of the table
+        const char* objectName; // null: no page of the table
     };
     const std::vector<Case> cases = {
-        {"login", "loginPage"},          {"system_setting", "systemParameterNavigation"}, {"home_shop", "homePage"},
-        {"Login", nullptr},              {" login", nullptr},                   {"settings", nullptr},
-        {"", nullptr},                   {"system_setting/", nullptr},
+        {"login", "loginPage"},
+        {"system_setting", "systemParameterNavigation"},
+        {"home_shop", "homePage"},
+        {"Login", nullptr},
+        {" login", nullptr},
+        {"settings", nullptr},
+        {"", nullptr},
+        {"system_setting/", nullptr},
     };
     for (const auto& c : cases) {
         const Route route = UnitRouter::generateRoute(c.name);

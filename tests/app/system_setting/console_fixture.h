@@ -13,8 +13,8 @@
 #include "app/tool/assets.h"
 #include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/device/data_converter.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/device/system_config.h"
+#include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
@@ -93,7 +93,8 @@ protected:
         if (!store.open(dir.path(), GetParam())) GTEST_SKIP() << "no test MariaDB";
         line2 = store.addGroup(QStringLiteral("Line 2"), 0).id;
         hidden = store.addGroup(QStringLiteral("Hidden"), 0).id;
-        for (const auto& [id, group] : std::map<std::string, std::int64_t>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", line2}, {"E", hidden}})
+        for (const auto& [id, group] :
+             std::map<std::string, std::int64_t>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", line2}, {"E", hidden}})
             rows[id] = addDevice(id, group);
         User admin = store.users().front();
         admin.groupIds = QStringLiteral("1,%1,x").arg(line2);
@@ -121,8 +122,8 @@ protected:
 
     // Three label printers of one model, a receipt printer, and one in a group the user cannot see.
     virtual std::vector<sim::Printer> fleet() const {
-        return {usbPrinter("A", "ML-420T", "V2.1.4"), usbPrinter("B", "ML-420T", "V2.1.5"), usbPrinter("C", "ML-420T", "V2.1.6"),
-                usbPrinter("D", "MR-80", "V1.0.9"), usbPrinter("E", "ML-420T")};
+        return {usbPrinter("A", "ML-420T", "V2.1.4"), usbPrinter("B", "ML-420T", "V2.1.5"),
+                usbPrinter("C", "ML-420T", "V2.1.6"), usbPrinter("D", "MR-80", "V1.0.9"), usbPrinter("E", "ML-420T")};
     }
 
     std::int64_t addDevice(const std::string& id, std::int64_t group) {

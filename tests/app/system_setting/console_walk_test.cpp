@@ -10,15 +10,15 @@
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/app_preferences.h"
-#include "app/widgets/dialog/alert_dialog.h"
-#include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "platform/device_service/printer_fixture.h"
 
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,7 +51,8 @@ protected:
         test::useBuiltTranslations();
         test::installEngine(dir.path());
         test::startConsole(dir);
-        for (const sim::Printer& p : sim::loadPrinters(MOLV_TEST_SOURCE_DIR "/assets/sim/printers.json")) sim.addPrinter(p);
+        for (const sim::Printer& p : sim::loadPrinters(MOLV_TEST_SOURCE_DIR "/assets/sim/printers.json"))
+            sim.addPrinter(p);
         s.setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
         setToastHandler([this](const QString& t) { toasts << t; });
         nav.resize(1280, 720);

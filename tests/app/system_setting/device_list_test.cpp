@@ -9,8 +9,8 @@
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/system_setting/navigation/log_out.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
-#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/controls/info_list.h"
+#include "app/widgets/dialog/alert_dialog.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -117,9 +117,8 @@ TEST_P(DeviceListTest, ThreePrintersOfOneModelConnectInOneDialogAndOneCount) {
     ASSERT_EQ(rowsShown->items().size(), 3);
     for (const InfoItem& row : rowsShown->items()) EXPECT_EQ(row.msg, "connected") << row.sn.toStdString();
     EXPECT_EQ(storedRow("B")->version, "V2.1.5") << "the version read is stored";
-    QTRY_COMPARE(shell->state()->shownKeys(),
-                 QStringList({"user", "deviceList", "basicSet", "functionTest", "portSet", "advancedSet", "adminTools", "AutoSet",
-                              "logs", "help"}));
+    QTRY_COMPARE(shell->state()->shownKeys(), QStringList({"user", "deviceList", "basicSet", "functionTest", "portSet",
+                                                           "advancedSet", "adminTools", "AutoSet", "logs", "help"}));
     EXPECT_EQ(system_config::currentModelConfig()->value("ModelName", ""), "ML-420T");
     // Closing the dialog empties the results.
     qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
@@ -167,8 +166,9 @@ TEST_P(DeviceListTest, TheChecksRefuseInOrder) {
     tick({"A"});
     list().tick(rows["D"], false);
     test::await(list().connectDevice());
-    EXPECT_EQ(toasts, QStringList({"Tick a printer first", "Tick printers of one model only",
-                                   "Printers of another model are connected", "The ticked printers are connected already"}));
+    EXPECT_EQ(toasts,
+              QStringList({"Tick a printer first", "Tick printers of one model only",
+                           "Printers of another model are connected", "The ticked printers are connected already"}));
     EXPECT_EQ(HttpApi::connectIdsList(), ids({"A"}));
 }
 
@@ -343,7 +343,8 @@ TEST_P(DeviceListTest, TheGroupButtonOpensTheGroupDialogOverTheShell) {
     EXPECT_NE(qobject_cast<AddGroup*>(nav.topDialog()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, DeviceListTest, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql), test::providerName);
+INSTANTIATE_TEST_SUITE_P(Store, DeviceListTest, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
+                         test::providerName);
 
 } // namespace
 } // namespace molv

@@ -9,7 +9,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json section(bool on) { return Json{{"IsEnable", on}}; }
+Json section(bool on) {
+    return Json{{"IsEnable", on}};
+}
 
 // Every section on, both printer information flags on.
 Json fullConfig() {
@@ -32,8 +34,8 @@ User editor(std::int64_t editFlag = 1) {
 }
 
 const QStringList kBase{"user", "deviceList", "AutoSet", "logs", "help"};
-const QStringList kFull{"user", "deviceList", "printerInfo", "basicSet", "functionTest", "portSet", "advancedSet", "adminTools",
-                        "AutoSet", "logs", "help"};
+const QStringList kFull{"user",        "deviceList", "printerInfo", "basicSet", "functionTest", "portSet",
+                        "advancedSet", "adminTools", "AutoSet",     "logs",     "help"};
 
 } // namespace
 
@@ -66,7 +68,8 @@ TEST(MenuMap, TheOfferedKeysFollowRightsCountAndSections) {
     neither["FileParam"]["WebFileDownloadParam"] = section(false);
     Json noFileParam = webOnly;
     noFileParam.erase("FileParam");
-    Json flagsMissing = Json{{"ModelName", "X"}, {"BasicSettingConfig", Json::object()}, {"FunctionParam", {{"IsEnable", "true"}}}};
+    Json flagsMissing =
+        Json{{"ModelName", "X"}, {"BasicSettingConfig", Json::object()}, {"FunctionParam", {{"IsEnable", "true"}}}};
 
     struct Case {
         const char* what;
@@ -78,20 +81,39 @@ TEST(MenuMap, TheOfferedKeysFollowRightsCountAndSections) {
         {"start", -1, fullConfig(), editor(), kBase},
         {"nothing selected", 0, fullConfig(), editor(), kBase},
         {"one printer", 1, fullConfig(), editor(), kFull},
-        {"two printers: no printer information", 2, fullConfig(), editor(),
-         {"user", "deviceList", "basicSet", "functionTest", "portSet", "advancedSet", "adminTools", "AutoSet", "logs", "help"}},
+        {"two printers: no printer information",
+         2,
+         fullConfig(),
+         editor(),
+         {"user", "deviceList", "basicSet", "functionTest", "portSet", "advancedSet", "adminTools", "AutoSet", "logs",
+          "help"}},
         {"no edit right", 1, fullConfig(), editor(0), kBase},
         {"nobody logged in", 1, fullConfig(), std::nullopt, kBase},
         {"no model configuration", 1, std::nullopt, editor(), kBase},
         {"status flag alone offers printer information", 1, noInfoList, editor(), kFull},
-        {"neither information flag", 1, noInfo, editor(),
-         {"user", "deviceList", "basicSet", "functionTest", "portSet", "advancedSet", "adminTools", "AutoSet", "logs", "help"}},
+        {"neither information flag",
+         1,
+         noInfo,
+         editor(),
+         {"user", "deviceList", "basicSet", "functionTest", "portSet", "advancedSet", "adminTools", "AutoSet", "logs",
+          "help"}},
         {"web files without updates offer advanced", 1, webOnly, editor(), kFull},
-        {"neither updates nor web files", 1, neither, editor(),
-         {"user", "deviceList", "printerInfo", "basicSet", "functionTest", "portSet", "adminTools", "AutoSet", "logs", "help"}},
-        {"no file section", 1, noFileParam, editor(),
-         {"user", "deviceList", "printerInfo", "basicSet", "functionTest", "portSet", "adminTools", "AutoSet", "logs", "help"}},
-        {"missing and non-boolean flags are off", 1, flagsMissing, editor(),
+        {"neither updates nor web files",
+         1,
+         neither,
+         editor(),
+         {"user", "deviceList", "printerInfo", "basicSet", "functionTest", "portSet", "adminTools", "AutoSet", "logs",
+          "help"}},
+        {"no file section",
+         1,
+         noFileParam,
+         editor(),
+         {"user", "deviceList", "printerInfo", "basicSet", "functionTest", "portSet", "adminTools", "AutoSet", "logs",
+          "help"}},
+        {"missing and non-boolean flags are off",
+         1,
+         flagsMissing,
+         editor(),
          {"user", "deviceList", "adminTools", "AutoSet", "logs", "help"}},
     };
     for (const Case& c : cases) EXPECT_EQ(menu_map::menuKeys(c.count, c.config, c.user), c.keys) << c.what;

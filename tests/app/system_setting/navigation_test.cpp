@@ -63,8 +63,8 @@ TEST_P(ShellTest, CountsZeroOneTwoOneChooseOnceAndReadAtEachChange) {
     count(1);
     EXPECT_EQ(currentModel(), "ML-420T");
     EXPECT_EQ(HttpApi::connectedPrinterDpi(), "203");
-    EXPECT_EQ(state->shownKeys(), QStringList({"user", "deviceList", "printerInfo", "basicSet", "functionTest", "portSet",
-                                               "advancedSet", "adminTools", "AutoSet", "logs", "help"}));
+    EXPECT_EQ(state->shownKeys(), QStringList({"user", "deviceList", "printerInfo", "basicSet", "functionTest",
+                                               "portSet", "advancedSet", "adminTools", "AutoSet", "logs", "help"}));
     // Another model first in the batch: the configuration is not chosen again between counts above 0.
     batch({"D", "A"});
     count(2);
@@ -101,7 +101,7 @@ TEST_P(ShellTest, AReadEndingAfterLaterEventsBringsNoOlderCountBack) {
     batch({"A"});
     sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "WriteAndReadData_Value_Key", "A", 1, 300});
     auto one = state->onCount(1);
-    count(1);  // the same count again: no read, and it overtakes nothing
+    count(1); // the same count again: no read, and it overtakes nothing
     batch({});
     count(0);
     test::await(std::move(one));
@@ -156,7 +156,8 @@ TEST_P(ShellTest, BasicSettingsShowTheModelsFormWithRowButtons) {
     ASSERT_NE(page.form(), nullptr);
     EXPECT_TRUE(page.form()->visibleKeys().size() > 3);
     int rowButtons = 0;
-    for (const QString& key : page.form()->visibleKeys()) rowButtons += page.form()->readButton(key) && page.form()->settingButton(key);
+    for (const QString& key : page.form()->visibleKeys())
+        rowButtons += page.form()->readButton(key) && page.form()->settingButton(key);
     EXPECT_GT(rowButtons, 3);
 }
 
@@ -214,7 +215,8 @@ protected:
 TEST_P(MenuColumnTest, RowsAreMarkedByIndexAndTheRolesRowFollowsTheUser) {
     updateMenuMap(entries, menu_map::allEntries(), kBase);
     QList<int> taps;
-    RightNavBar bar(&entries, [&taps](int i) { taps << i; }, 10);
+    RightNavBar bar(
+        &entries, [&taps](int i) { taps << i; }, 10);
     bar.resize(460, 700);
     EXPECT_TRUE(bar.isMarked(10));
     EXPECT_FALSE(bar.isMarked(0));

@@ -27,7 +27,8 @@ struct ReadDpiTest : test::SimLinkTest {
         QDir().mkpath(folder);
         const Json model = {{"ModelName", "ML-420T"},
                             {"BasicSettingConfig", {{"IsEnable", true}, {"BasicSettingList", basicList}}}};
-        test::writeFile(folder + "/m.dll", QByteArray::fromStdString(Json{{"ModelList", Json::array({model})}}.dump()).toBase64());
+        test::writeFile(folder + "/m.dll",
+                        QByteArray::fromStdString(Json{{"ModelList", Json::array({model})}}.dump()).toBase64());
         system_config::initSystemConfig();
         sim::Printer p = netPrinter("a", 9101);
         p.dpi = 600;

@@ -1,7 +1,7 @@
 #include "app/tool/assets.h"
 #include "app/tool/device/certificate.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/device/openssl.h"
+#include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/translator.h"
@@ -53,11 +53,12 @@ struct CertificateTest : ::testing::Test {
         QDir().mkpath(w);
         openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", w + "/ca.key", "-out", w + "/ca.pem",
                  "-days", "2", "-subj", "/CN=test-ca"});
-        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", w + "/c.key", "-out", w + "/c.csr", "-subj", "/CN=client"});
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", w + "/c.key", "-out", w + "/c.csr", "-subj",
+                 "/CN=client"});
         openssl({"x509", "-req", "-in", w + "/c.csr", "-CA", w + "/ca.pem", "-CAkey", w + "/ca.key", "-CAcreateserial",
                  "-out", w + "/c.pem", "-days", "2"});
-        QStringList args{"pkcs12", "-export", "-in", w + "/c.pem", "-inkey", w + "/c.key", "-out", dir.file(name),
-                         "-passout", "pass:" + kPassword};
+        QStringList args{"pkcs12",     "-export", "-in",          w + "/c.pem", "-inkey",
+                         w + "/c.key", "-out",    dir.file(name), "-passout",   "pass:" + kPassword};
         if (withCa) args << "-certfile" << w + "/ca.pem";
         if (legacy) args << "-legacy";
         openssl(args);
@@ -100,7 +101,8 @@ TEST_F(CertificateTest, SplitsAnArchiveIntoOwnerOnlyPemFiles) {
     for (const bool legacy : {false, true}) {
         SCOPED_TRACE(legacy ? "legacy archive" : "current archive");
         const QString archive = makeArchive(legacy ? "legacy.pfx" : "full.pfx", true, legacy);
-        const QStringList paths = test::await(certificate::convertCertificateFileToCertificateSubFile(archive, kPassword));
+        const QStringList paths =
+            test::await(certificate::convertCertificateFileToCertificateSubFile(archive, kPassword));
         ASSERT_EQ(paths.size(), 3);
         EXPECT_EQ(paths[0], openssl::opensslDir() + "/clientKey.pem");
         EXPECT_EQ(paths[1], openssl::opensslDir() + "/clientCert.pem");
@@ -123,7 +125,8 @@ TEST_F(CertificateTest, FailedRunsAreNamedAndLeaveNoOutput) {
     LogUtils::init();
     const QString archive = makeArchive("full.pfx", true, false);
     testing::internal::CaptureStdout();
-    const QStringList paths = test::await(certificate::convertCertificateFileToCertificateSubFile(archive, "wrong password"));
+    const QStringList paths =
+        test::await(certificate::convertCertificateFileToCertificateSubFile(archive, "wrong password"));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(paths, QStringList({"", "", ""}));
     ASSERT_EQ(toasts.size(), 1);
@@ -136,7 +139,8 @@ TEST_F(CertificateTest, FailedRunsAreNamedAndLeaveNoOutput) {
 }
 
 TEST_F(CertificateTest, WithoutTheToolAllThreeRunsFail) {
-    const QStringList paths = test::await(certificate::convertCertificateFileToCertificateSubFile(dir.file("x.pfx"), kPassword));
+    const QStringList paths =
+        test::await(certificate::convertCertificateFileToCertificateSubFile(dir.file("x.pfx"), kPassword));
     EXPECT_EQ(paths, QStringList({"", "", ""}));
     EXPECT_EQ(toasts.size(), 1);
 }
@@ -152,7 +156,8 @@ TEST_F(CertificateTest, ReadsTheFirstBlockOfItsLabel) {
                                  "-----BEGIN CERTIFICATE-----\nQUJD\n"};
     for (const QByteArray& content : broken) {
         test::writeFile(dir.file("bad.pem"), content);
-        EXPECT_EQ(certificate::readClientCertCertificateFileData(dir.file("bad.pem")), QString()) << content.constData();
+        EXPECT_EQ(certificate::readClientCertCertificateFileData(dir.file("bad.pem")), QString())
+            << content.constData();
     }
     EXPECT_EQ(certificate::readClientKeyCertificateFileData(dir.file("missing.pem")), QString());
     EXPECT_EQ(toasts.size(), 5);

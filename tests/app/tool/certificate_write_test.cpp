@@ -2,8 +2,8 @@
 // and that the key material shows up in no log line and on no console line.
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
-#include "app/tool/device/certificate.h"
 #include "app/tool/codec/hex_transfer.h"
+#include "app/tool/device/certificate.h"
 #include "app/tool/log_utils.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
@@ -59,7 +59,8 @@ TEST_F(CertificateWriteTest, ThePrinterGetsTheCommandThenThePemBytesAndNothingIs
     simulator.clearRequests();
 
     testing::internal::CaptureStdout();
-    const Json reply = test::await(certificate::writeCertificateFileData(handle, QStringLiteral("wifi_client_key"), kPem));
+    const Json reply =
+        test::await(certificate::writeCertificateFileData(handle, QStringLiteral("wifi_client_key"), kPem));
     const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
 
     ASSERT_TRUE(reply.is_object());

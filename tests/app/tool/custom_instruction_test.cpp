@@ -22,10 +22,10 @@ TEST(HtmlUnescape, DecodesNumericAndNamedReferences) {
         {QStringLiteral("a&amp;b"), QStringLiteral("a&b")},
         {QStringLiteral("&lt;&gt;&quot;"), QStringLiteral("<>\"")},
         {QStringLiteral("&#x4e2d;&#X41;"), QStringLiteral("中A")},
-        {QStringLiteral("&#65"), QStringLiteral("A")},                 // no ";" still decodes
-        {QStringLiteral("&ampx"), QStringLiteral("&x")},               // legacy name without ";"
-        {QStringLiteral("&notit;"), QStringLiteral("¬it;")},           // longest match
-        {QStringLiteral("&NotEqualTilde;"), QStringLiteral("\u2242\u0338")},  // two characters
+        {QStringLiteral("&#65"), QStringLiteral("A")}, // no ";" still decodes
+        {QStringLiteral("&ampx"), QStringLiteral("&x")}, // legacy name without ";"
+        {QStringLiteral("&notit;"), QStringLiteral("¬it;")}, // longest match
+        {QStringLiteral("&NotEqualTilde;"), QStringLiteral("\u2242\u0338")}, // two characters
         {QStringLiteral("&#x1F600;"), QStringLiteral("\U0001F600")},
         {QStringLiteral("&#0;&#xD800;&#99999999;"), QStringLiteral("\uFFFD\uFFFD\uFFFD")},
         {QStringLiteral("&#128;"), QStringLiteral("\u20AC")},
@@ -63,8 +63,10 @@ TEST(CommandHex, KeyCommands) {
         {getKey(0x12345, 101, 0), kGetkey + QStringLiteral("01 45 23 01")},
         {setKey(100, 1, 101, 0, 0, QStringLiteral("5")), kSetkey + QStringLiteral("01 64 00 01 05")},
         {setKey(100, 0, 2, 0, 0, QStringLiteral("192.168.1.10")), kSetkey + QStringLiteral("01 64 00 04 0A 01 A8 C0")},
-        {setKey(100, 0, 108, 0, 0, QStringLiteral("192.168.1.10")), kSetkey + QStringLiteral("01 64 00 04 C0 A8 01 0A")},
-        {setKey(100, 0, 3, 0, 0, QStringLiteral("aa:BB:cc:dd:ee:ff")), kSetkey + QStringLiteral("01 64 00 06 aa BB cc dd ee ff")},
+        {setKey(100, 0, 108, 0, 0, QStringLiteral("192.168.1.10")),
+         kSetkey + QStringLiteral("01 64 00 04 C0 A8 01 0A")},
+        {setKey(100, 0, 3, 0, 0, QStringLiteral("aa:BB:cc:dd:ee:ff")),
+         kSetkey + QStringLiteral("01 64 00 06 aa BB cc dd ee ff")},
         {setKey(100, 4, 1, 0, 0, QStringLiteral("AB")), kSetkey + QStringLiteral("01 64 00 04 41 42 00 00")},
         {setKey(100, 1, 1, 0, 0, QStringLiteral("ABC")), kSetkey + QStringLiteral("01 64 00 01 41 42 43")},
         {setKey(100, 0, 1, 0, 0, QString()), kSetkey + QStringLiteral("01 64 00 00")},
@@ -85,10 +87,18 @@ TEST(CommandHex, SetKeyRefusesWhatItCannotEncode) {
         const char* value;
     };
     const std::vector<Case> cases{
-        {7, 0, 0, "1"},           {101, 0, 0, "1.5"},        {101, 0, 0, ""},
-        {101, 0, 0, " 1"},        {101, 5, 0, "1"},          {101, 4, 0, "1"},
-        {2, 0, 0, "192.168.1"},   {2, 0, 0, "1.2.3.4.5"},    {2, 0, 0, "192.168.1.256"},
-        {2, 0, 0, "192.168.-1.1"}, {108, 0, 0, "a.b.c.d"},   {108, 0, 0, "1.2.3.999"},
+        {7, 0, 0, "1"},
+        {101, 0, 0, "1.5"},
+        {101, 0, 0, ""},
+        {101, 0, 0, " 1"},
+        {101, 5, 0, "1"},
+        {101, 4, 0, "1"},
+        {2, 0, 0, "192.168.1"},
+        {2, 0, 0, "1.2.3.4.5"},
+        {2, 0, 0, "192.168.1.256"},
+        {2, 0, 0, "192.168.-1.1"},
+        {108, 0, 0, "a.b.c.d"},
+        {108, 0, 0, "1.2.3.999"},
         {106, 3, 1000000, "9223372036854775807"},
     };
     for (const Case& c : cases)

@@ -57,7 +57,8 @@ TEST_F(DataConverterTest, OnlyFilesEndingInLowerCaseDllCount) {
     writeDocument("upper.DLL", {{"ModelList", Json::array({model("UPPER")})}});
     writeDocument("notes.txt", {{"ModelList", Json::array({model("TXT")})}});
     QDir().mkpath(folder + "/sub.dll");
-    test::writeFile(folder + "/sub.dll/inner.dll", QByteArray::fromStdString(Json{{"ModelList", Json::array({model("SUB")})}}.dump()).toBase64());
+    test::writeFile(folder + "/sub.dll/inner.dll",
+                    QByteArray::fromStdString(Json{{"ModelList", Json::array({model("SUB")})}}.dump()).toBase64());
 
     EXPECT_EQ(names(DataConverter::processDllFiles(folder)), (std::vector<std::string>{"A"}));
 }

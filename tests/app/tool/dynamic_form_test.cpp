@@ -40,9 +40,10 @@ TEST_F(DynamicFormTest, UnknownFunctionTypeSendsNothing) {
     for (int ft : {0, 3}) {
         FormItemConfig c;
         c.functionType = ft;
-        EXPECT_EQ(read(c), (Result{QStringLiteral("item"), false, QString(), QStringLiteral("非法的 FunctionType"), QString()}));
-        EXPECT_EQ(write(c, QStringLiteral("1")),
-                  (Result{QStringLiteral("item"), false, QString(), QStringLiteral("非法的 FunctionType"), QStringLiteral("0")}));
+        EXPECT_EQ(read(c),
+                  (Result{QStringLiteral("item"), false, QString(), QStringLiteral("非法的 FunctionType"), QString()}));
+        EXPECT_EQ(write(c, QStringLiteral("1")), (Result{QStringLiteral("item"), false, QString(),
+                                                         QStringLiteral("非法的 FunctionType"), QStringLiteral("0")}));
     }
     EXPECT_EQ(service.count(), 0);
 }
@@ -82,7 +83,9 @@ TEST_F(DynamicFormTest, ReadsBuildTheRightCommand) {
     service.setDefault(Fake::json(Json{{"code", 0}, {"data", "5f 41 42 00"}}));
     EXPECT_EQ(read(valueConfig(QStringLiteral("dpi"))).data, QStringLiteral("AB"));
     EXPECT_EQ(service.lastRequest()["params"],
-              (Json{{"data", "1b 1c 26 20 56 31 20 67 65 74 76 61 6c 20 22 64 70 69 22 0d 0a "}, {"clearbuffer", 1}, {"type", "value"}}));
+              (Json{{"data", "1b 1c 26 20 56 31 20 67 65 74 76 61 6c 20 22 64 70 69 22 0d 0a "},
+                    {"clearbuffer", 1},
+                    {"type", "value"}}));
     // The buzzer keys come back as raw hex, whatever the function type.
     for (int key : {219, 251}) {
         FormItemConfig c = valueConfig(QStringLiteral("buzzer"));

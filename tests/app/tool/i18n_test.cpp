@@ -18,7 +18,7 @@ TEST(I18n, PicksTheFirstEntryOfTheLocalesLanguageNumber) {
         const char* locale;
         const char* expected;
     } cases[] = {
-        {"en_US", "Speed"},   {"zh_CN", "速度"},     {"ko_KR", "default"}, // empty text
+        {"en_US", "Speed"},   {"zh_CN", "速度"}, {"ko_KR", "default"}, // empty text
         {"ja_JP", "default"}, // no text
         {"pt_PT", "default"}, // no entry
         {"en-US", "untyped"}, // no number: only the entry without a type matches

@@ -46,12 +46,11 @@ TEST_F(LogsTest, ApplicationLogKeepsTheStartDayFile) {
     LogUtils::init();
     EXPECT_EQ(LogUtils::logFilePath(), dir.path() + "/logs/2024-03-05.txt");
     LogUtils::d("first");
-    now = localTime(2024, 3, 6, 0, 0, 1, 5, 903);  // after midnight, with microseconds
+    now = localTime(2024, 3, 6, 0, 0, 1, 5, 903); // after midnight, with microseconds
     LogUtils::d("second");
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/logs/2024-03-06.txt"));
-    EXPECT_EQ(test::readFile(dir.path() + "/logs/2024-03-05.txt"),
-              "[2024-03-05 14:07:09.274]:  first\r\n"
-              "[2024-03-06 00:00:01.005903]:  second\r\n");
+    EXPECT_EQ(test::readFile(dir.path() + "/logs/2024-03-05.txt"), "[2024-03-05 14:07:09.274]:  first\r\n"
+                                                                   "[2024-03-06 00:00:01.005903]:  second\r\n");
 }
 
 TEST_F(LogsTest, ApplicationLogFailureStillPrints) {

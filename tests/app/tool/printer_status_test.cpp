@@ -10,7 +10,9 @@ using namespace molv;
 namespace {
 
 // Texts that show which keys were joined, and in what order.
-QString fake(const QString& key) { return "<" + key + ">"; }
+QString fake(const QString& key) {
+    return "<" + key + ">";
+}
 
 QStringList twenty(const QString& byte17, const QString& byte18) {
     QStringList parts(20, "00");
@@ -53,7 +55,8 @@ TEST(PrinterStatus, TwentyByteFormIsActiveHighOnBytes17And18Only) {
         {"10", "02", "<illegalCommand><standby>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(printer_info::setPrinterErrorStatus20(twenty(c.b17, c.b18), fake), c.expected) << c.b17 << " " << c.b18;
+        EXPECT_EQ(printer_info::setPrinterErrorStatus20(twenty(c.b17, c.b18), fake), c.expected)
+            << c.b17 << " " << c.b18;
 
     QStringList otherBytes(20, "ff");
     otherBytes[17] = otherBytes[18] = "00";
@@ -62,11 +65,12 @@ TEST(PrinterStatus, TwentyByteFormIsActiveHighOnBytes17And18Only) {
 
 TEST(PrinterStatus, UnreadableRepliesGiveTheEmptyTextAndNeverThrow) {
     const QStringList bad5[] = {
-        {"FF", "FF", "zz", "00", "00"}, {"FF", "FF", "", "00", "00"},   {"FF", "FF", "100", "00", "00"},
-        {"FF", "FF", "0x1", "00", "00"}, {"FF", "FF", "-1", "00", "00"}, {"FF", "FF", "FF", "00"},
+        {"FF", "FF", "zz", "00", "00"},       {"FF", "FF", "", "00", "00"},   {"FF", "FF", "100", "00", "00"},
+        {"FF", "FF", "0x1", "00", "00"},      {"FF", "FF", "-1", "00", "00"}, {"FF", "FF", "FF", "00"},
         {"FF", "FF", "FF", "00", "00", "00"},
     };
-    for (const auto& parts : bad5) EXPECT_EQ(printer_info::setPrinterErrorStatus5(parts, fake), "") << parts.join(' ').toStdString();
+    for (const auto& parts : bad5)
+        EXPECT_EQ(printer_info::setPrinterErrorStatus5(parts, fake), "") << parts.join(' ').toStdString();
     EXPECT_EQ(printer_info::setPrinterErrorStatus20(twenty("0g", "00"), fake), "");
     EXPECT_EQ(printer_info::setPrinterErrorStatus20(QStringList(19, "00"), fake), "");
     EXPECT_EQ(printer_info::setPrinterErrorStatus20(QStringList(5, "00"), fake), "");
@@ -77,7 +81,8 @@ TEST(PrinterStatus, AnalysisTurnsNormalIntoConnectedOnly) {
     EXPECT_EQ(printer_info::analysisPrinterStatusValue(twenty("00", "00").join(' '), fake), "<connected>");
     EXPECT_EQ(printer_info::analysisPrinterStatusValue("F7 FF FE 00 00", fake), "<labelEnd><cuterError>");
     EXPECT_EQ(printer_info::analysisPrinterStatusValue(twenty("22", "00").join(' '), fake), "<cuterError>");
-    for (const char* data : {"FF FF FF 00 00 00", "", "FF FF FF 00", "FF  FF FF 00 00", "FF FF FF 00 00 ", "xx xx xx xx xx"})
+    for (const char* data :
+         {"FF FF FF 00 00 00", "", "FF FF FF 00", "FF  FF FF 00 00", "FF FF FF 00 00 ", "xx xx xx xx xx"})
         EXPECT_EQ(printer_info::analysisPrinterStatusValue(data, fake), "") << '"' << data << '"';
 }
 
@@ -95,9 +100,8 @@ TEST(PrinterStatus, ShippedTextsKeepOneConditionAsTheShortStatus) {
 TEST(PrinterStatus, DecodesOnAWorkerThread) {
     test::useBuiltTranslations();
     QString result;
-    std::unique_ptr<QThread> worker(QThread::create([&result] {
-        result = printer_info::analysisPrinterStatusValue("FF FF FF 00 00");
-    }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&result] { result = printer_info::analysisPrinterStatusValue("FF FF FF 00 00"); }));
     worker->start();
     worker->wait();
     EXPECT_EQ(result, tr("connected"));

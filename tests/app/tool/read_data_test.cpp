@@ -1,6 +1,6 @@
 #include "app/tool/codec/codec_error.h"
-#include "app/tool/device/model_config_lookup.h"
 #include "app/tool/codec/read_data.h"
+#include "app/tool/device/model_config_lookup.h"
 #include "tests/app/request/device_link_fixture.h"
 
 using namespace molv;
@@ -9,9 +9,16 @@ using Json = nlohmann::ordered_json;
 
 TEST(ReadValData, DropsControlsAndOneLeadingUnderscore) {
     const std::vector<std::pair<const char*, QString>> cases{
-        {"5f 41 42 00", QStringLiteral("AB")}, {"41 0a 42", QStringLiteral("AB")},
-        {"41 1a 42", QStringLiteral("A\x1a" "B")}, {"41 1b 42", QStringLiteral("A\x1b" "B")},
-        {"7f", QString()}, {"", QString()}, {"00", QString()}, {"5f 5f 41", QStringLiteral("_A")},
+        {"5f 41 42 00", QStringLiteral("AB")},
+        {"41 0a 42", QStringLiteral("AB")},
+        {"41 1a 42", QStringLiteral("A\x1a"
+                                    "B")},
+        {"41 1b 42", QStringLiteral("A\x1b"
+                                    "B")},
+        {"7f", QString()},
+        {"", QString()},
+        {"00", QString()},
+        {"5f 5f 41", QStringLiteral("_A")},
         {"e4 b8 ad", QStringLiteral("中")},
     };
     for (const auto& [hex, text] : cases) EXPECT_EQ(readValData(QString::fromLatin1(hex)), text) << hex;
@@ -87,7 +94,7 @@ public:
 
 Json versionItem(int functionType) {
     return Json{{"IsEnable", true}, {"FunctionType", functionType}, {"KeyID", 12}, {"KeyType", 1},
-                {"KeyLength", 16}, {"ValID", "fw_version"}};
+                {"KeyLength", 16},  {"ValID", "fw_version"}};
 }
 
 struct ReadersTest : test::DeviceLinkTest {
@@ -107,18 +114,21 @@ TEST_F(ReadersTest, FirmwareVersionIsReadThroughTheModelsItem) {
     }
     lookup.config["ModelList"] = list;
     service.setDefault(test::FakeDeviceService::json(Json{{"code", 0}, {"data", "5f 31 2e 32 00"}}));
-    EXPECT_EQ(test::await(getSnVersion(QStringLiteral("LP-1"), QStringLiteral("h"))), (SnVersion{QString(), QStringLiteral("1.2")}));
+    EXPECT_EQ(test::await(getSnVersion(QStringLiteral("LP-1"), QStringLiteral("h"))),
+              (SnVersion{QString(), QStringLiteral("1.2")}));
     EXPECT_EQ(service.lastRequest()["params"]["type"], "value");
     EXPECT_EQ(test::await(readVersion(QStringLiteral("LP-2"), QStringLiteral("h"))), QStringLiteral("_1.2"));
     EXPECT_EQ(service.lastRequest()["params"]["type"], "key");
-    EXPECT_TRUE(logLines().contains(QStringLiteral("********getVersion********End read Version. version > _1.2 printerId > h")));
+    EXPECT_TRUE(logLines().contains(
+        QStringLiteral("********getVersion********End read Version. version > _1.2 printerId > h")));
 
     // Not configured: no request, empty texts.
     const int sent = service.count();
     EXPECT_EQ(test::await(getSnVersion(QStringLiteral("lp-1"), QStringLiteral("h"))), SnVersion{});
     EXPECT_EQ(test::await(readVersion(QStringLiteral("X"), QStringLiteral("h"))), QString());
     EXPECT_EQ(service.count(), sent);
-    EXPECT_TRUE(logLines().contains(QStringLiteral("********getSnVersion******** no lp-1 in configAll.read sn fail then return ")));
+    EXPECT_TRUE(logLines().contains(
+        QStringLiteral("********getSnVersion******** no lp-1 in configAll.read sn fail then return ")));
 
     // A printer that does not answer.
     service.setDefault(test::FakeDeviceService::Answer(500, ""));
@@ -144,7 +154,8 @@ TEST_F(ReadersTest, ModelNameQueryAndConfigurationName) {
     EXPECT_EQ(service.lastRequest()["params"]["data"], "1b 1c 26 20 56 31 20 67 65 74 6b 65 79 0d 0a 00 04 00 20");
 
     lookup.config = Json{{"ModelList", Json::array({Json{{"ModelName", "LP-1"}}})}};
-    lookup.map = {{QStringLiteral("LP-1"), QStringLiteral("Generic")}, {QStringLiteral("LP-9"), QStringLiteral("Generic")}};
+    lookup.map = {{QStringLiteral("LP-1"), QStringLiteral("Generic")},
+                  {QStringLiteral("LP-9"), QStringLiteral("Generic")}};
     EXPECT_EQ(test::await(getShowVersionTag(QStringLiteral("LP-1"))), QStringLiteral("LP-1"));
     EXPECT_EQ(test::await(getShowVersionTag(QStringLiteral("LP-9"))), QStringLiteral("Generic"));
     EXPECT_EQ(test::await(getShowVersionTag(QStringLiteral("LP-0"))), QString());

@@ -23,7 +23,7 @@ TEST(LanguageFile, ARequestIsAnsweredOnceAndReset) {
     };
     const Case cases[] = {
         {R"({"languageType":"ko_KR"})", "ko_KR", R"({"languageType":"-100"})"},
-        {R"({"languageType": "-100"})", "-100", R"({"languageType": "-100"})"},  // not rewritten
+        {R"({"languageType": "-100"})", "-100", R"({"languageType": "-100"})"}, // not rewritten
         {"not json", "-100", "not json"},
         {R"({"languageType":5})", "-100", R"({"languageType":5})"},
         {R"({"other":"zh_CN"})", "-100", R"({"other":"zh_CN"})"},

@@ -104,8 +104,9 @@ TEST(AddPrinterOpenRecord, AnyModelFirstAbsentValuesLeftOut) {
     applyGroup(form, kGroups[1]);
     form.serialNumber = QStringLiteral("COM3");
     form.control = QStringLiteral("x");
-    EXPECT_EQ(openRecord(form).dump(),
-              R"({"model":"ANY","interface":1,"serialNumber":"COM3","baudRate":115200,"parityCheck":"n","stopBit":"1","control":"x","ip":"","port":"9100"})");
+    EXPECT_EQ(
+        openRecord(form).dump(),
+        R"({"model":"ANY","interface":1,"serialNumber":"COM3","baudRate":115200,"parityCheck":"n","stopBit":"1","control":"x","ip":"","port":"9100"})");
 
     // The row carries the same values but the flow control.
     const Json row = serialRow(form, QString(), QStringLiteral("V1")).toJson();

@@ -9,13 +9,13 @@
 #include "app/request/http_get_config.h"
 #include "app/tool/assets.h"
 #include "app/tool/device/data_converter.h"
-#include "app/tool/log_utils.h"
 #include "app/tool/device/model_config_lookup.h"
+#include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
-#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/controls/fuzzy_search_widget.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/platform_services.h"
@@ -30,9 +30,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,7 +47,12 @@ Json modelEntry(const std::string& name) {
     return Json{{"ModelName", name},
                 {"PrinterInfoConfig",
                  {{"PrinterVersion",
-                   {{"KeyID", 0}, {"KeyType", 1}, {"KeyLength", 0}, {"ValID", "fw_version"}, {"IsEnable", true}, {"FunctionType", 2}}}}}};
+                   {{"KeyID", 0},
+                    {"KeyType", 1},
+                    {"KeyLength", 0},
+                    {"ValID", "fw_version"},
+                    {"IsEnable", true},
+                    {"FunctionType", 2}}}}}};
 }
 
 // The local configuration knows these models; no model map entry.
@@ -237,11 +242,11 @@ TEST_F(AddPrinterTest, UsbSeveralPrintersReadTheirModelsAndUseTheServiceNames) {
     third.attached = false;
     startSim({first, second, third});
     AddPrinter& d = openDialog();
-    confirm();  // one printer, model unreadable: the picker comes
+    confirm(); // one printer, model unreadable: the picker comes
     ASSERT_TRUE(d.showModel());
     closeResultDialog();
     d.modelPicker()->toggleDropdown();
-    d.modelPicker()->chooseRow(1);  // KP-80, to be ignored
+    d.modelPicker()->chooseRow(1); // KP-80, to be ignored
     sim.updatePrinter("u2", [](sim::Printer& p) { p.attached = true; });
     sim.updatePrinter("u3", [](sim::Printer& p) { p.attached = true; });
     const int readsBefore = modelReads();
@@ -291,8 +296,8 @@ TEST_F(AddPrinterTest, SerialTwiceStoresTwoRowsWithoutFlowControl) {
         EXPECT_TRUE(d.comPanel()->isVisibleTo(&d));
         confirm();
         EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("setPortError")));
-        d.comSelects()[0]->choose(1);  // COM3
-        d.comSelects()[4]->choose(2);  // XON/XOFF
+        d.comSelects()[0]->choose(1); // COM3
+        d.comSelects()[4]->choose(2); // XON/XOFF
         QTest::keyClicks(d.nameInput()->field(), QStringLiteral("Till %1").arg(round));
         confirm();
         EXPECT_TRUE(d.isClosed());
@@ -342,7 +347,8 @@ TEST_F(AddPrinterTest, ModelOfferedOnlyByTheUpdateServiceStoresNothing) {
         EXPECT_FALSE(d.isClosed());
         EXPECT_TRUE(d.showModel()) << "a model missing locally shows the picker";
     }
-    EXPECT_EQ(toasts, (QStringList{molv::tr(QStringLiteral("UpdateConfigFile")), molv::tr(QStringLiteral("errorConfigModelText"))}));
+    EXPECT_EQ(toasts, (QStringList{molv::tr(QStringLiteral("UpdateConfigFile")),
+                                   molv::tr(QStringLiteral("errorConfigModelText"))}));
     EXPECT_TRUE(store.devices().empty());
     expectAllClosed();
 }
@@ -386,7 +392,7 @@ TEST_F(AddPrinterTest, BroadcastWithoutMatchCallsBackOnceAndCloses) {
     const TbGroup group = store.addGroup(QStringLiteral("wide"), add_printer::kBroadcast);
     AddPrinter& d = openDialog();
     d.chooseGroup(group.id);
-    confirm();  // no model chosen: only empty names would match
+    confirm(); // no model chosen: only empty names would match
     EXPECT_TRUE(store.devices().empty());
     EXPECT_EQ(callbacks.size(), 1);
     EXPECT_TRUE(d.isClosed());
@@ -442,7 +448,9 @@ TEST_F(AddPrinterTest, RowsStandInOneColumnAndThePortPanelShowsThemAll) {
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         Translator::instance().setLocale(locale);
         AddPrinter& d = openDialog();
-        for (const auto& [group, kind] : {std::pair<std::int64_t, const char*>{1, "USB"}, {com, "COM"}, {net, "Ethernet"},
+        for (const auto& [group, kind] : {std::pair<std::int64_t, const char*>{1, "USB"},
+                                          {com, "COM"},
+                                          {net, "Ethernet"},
                                           {broadcast, "Broadcast"}}) {
             const std::string where = locale.toStdString() + " " + kind;
             d.chooseGroup(group);
@@ -470,7 +478,8 @@ TEST_F(AddPrinterTest, RowsStandInOneColumnAndThePortPanelShowsThemAll) {
             EXPECT_EQ(d.portScroll()->verticalScrollBar()->maximum(), 0) << where << ": the rows fit without scrolling";
             for (QWidget* row : portRows) {
                 const QRect inView(row->mapTo(viewport, QPoint()), row->size());
-                EXPECT_TRUE(viewport->rect().contains(inView)) << where << ": a port row is cut at y " << inView.bottom();
+                EXPECT_TRUE(viewport->rect().contains(inView))
+                    << where << ": a port row is cut at y " << inView.bottom();
             }
         }
         dialog.reset();

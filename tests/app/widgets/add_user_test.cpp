@@ -36,19 +36,16 @@ TEST(AddUserForm, ChecksInOrderAndAnUntouchedPasswordOnEdit) {
         bool editing;
         const char* expected;
     } cases[] = {
-        {"", "", false, "errorUserText"},
-        {"ann", "", false, "errorPwd"},
-        {"ann", "12345", false, "errorPwdText"},
-        {"ann", "123456", false, ""},
-        {"ann", "", true, ""},
-        {"ann", "12345", true, "errorPwdText"},
+        {"", "", false, "errorUserText"}, {"ann", "", false, "errorPwd"}, {"ann", "12345", false, "errorPwdText"},
+        {"ann", "123456", false, ""},     {"ann", "", true, ""},          {"ann", "12345", true, "errorPwdText"},
         {"", "", true, "errorUserText"},
     };
     for (const Case& c : cases) {
         AddUserForm form;
         form.userName = QString::fromUtf8(c.name);
         form.password = QString::fromUtf8(c.password);
-        EXPECT_EQ(checkForm(form, c.editing), QString::fromLatin1(c.expected)) << c.name << "/" << c.password << "/" << c.editing;
+        EXPECT_EQ(checkForm(form, c.editing), QString::fromLatin1(c.expected))
+            << c.name << "/" << c.password << "/" << c.editing;
     }
     EXPECT_EQ(passwordHintKey(QStringLiteral("12345")), QStringLiteral("errorPwdText"));
     EXPECT_EQ(passwordHintKey(QStringLiteral("123456")), QString());
@@ -58,7 +55,8 @@ TEST(AddUserForm, StartsAsAdministratorWithoutRightsAndTakesAnEditedRow) {
     EXPECT_EQ(AddUserForm{}.type, kAdministrator);
     EXPECT_FALSE(AddUserForm{}.addDelFlag || AddUserForm{}.editFlag);
 
-    const AddUserForm form = fromUser(User{5, QStringLiteral("bo"), QStringLiteral("hash"), {}, 2, 3, 0, QStringLiteral("3,1,x,2")});
+    const AddUserForm form =
+        fromUser(User{5, QStringLiteral("bo"), QStringLiteral("hash"), {}, 2, 3, 0, QStringLiteral("3,1,x,2")});
     EXPECT_EQ(form.password, QString()) << "the stored hash is never shown";
     EXPECT_TRUE(form.addDelFlag);
     EXPECT_FALSE(form.editFlag);
@@ -72,8 +70,7 @@ TEST(AddUserForm, StartsAsAdministratorWithoutRightsAndTakesAnEditedRow) {
     EXPECT_EQ(joinGroupIds({}), QString());
 
     EXPECT_FALSE(maySave(std::nullopt));
-    for (std::int64_t type : {0, 1, 2})
-        EXPECT_EQ(maySave(User{1, {}, {}, {}, type, 1, 1, {}}), type != kUser) << type;
+    for (std::int64_t type : {0, 1, 2}) EXPECT_EQ(maySave(User{1, {}, {}, {}, type, 1, 1, {}}), type != kUser) << type;
 }
 
 class AddUserStore : public testing::TestWithParam<PrismaProvider> {
@@ -108,7 +105,8 @@ protected:
     }
     User addPlain(const QString& name) {
         const QString hash = password_hash::hashWithSalt(QStringLiteral("secret-1"), "0123456789abcdef", 1000);
-        return *test::await(store.client().user().create(UserCreateInput{name, hash, QString(), kUser, 0, 0, QString()}));
+        return *test::await(
+            store.client().user().create(UserCreateInput{name, hash, QString(), kUser, 0, 0, QString()}));
     }
     AddUser& open(std::optional<User> user = std::nullopt) {
         dialog = std::make_unique<AddUser>([this](const QString& t) { callbacks << t; }, std::move(user));
@@ -171,7 +169,8 @@ TEST_P(AddUserStore, DuplicateNameOnAddFollowsTheStoreCollation) {
         save();
         // MariaDB compares names without case: "ADMIN" is the administrator there.
         const bool repeated = name == QStringLiteral("admin") || GetParam() == PrismaProvider::mysql;
-        EXPECT_EQ(toasts, repeated ? QStringList{molv::tr(QStringLiteral("repeatUser"))} : QStringList{}) << name.toStdString();
+        EXPECT_EQ(toasts, repeated ? QStringList{molv::tr(QStringLiteral("repeatUser"))} : QStringList{})
+            << name.toStdString();
         EXPECT_EQ(d.isClosed(), !repeated);
     }
     EXPECT_EQ(store.users().size(), GetParam() == PrismaProvider::mysql ? 1u : 2u);
@@ -183,7 +182,7 @@ TEST_P(AddUserStore, EditingTheSuperAdministratorKeepsRoleAndUntouchedPassword) 
     EXPECT_FALSE(d.userInput()->field()->isEnabled());
     EXPECT_FALSE(d.roleGroup()->isVisibleTo(&d));
     EXPECT_TRUE(d.passwordInput()->text().isEmpty());
-    d.editBox()->click();  // the seeded administrator has both rights: edit right off
+    d.editBox()->click(); // the seeded administrator has both rights: edit right off
     save();
     const User after = admin();
     EXPECT_EQ(after.type, kSuperAdministrator);
@@ -247,7 +246,9 @@ TEST_P(AddUserStore, NameAndPasswordLabelsHoldTheirTextAndLineUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, AddUserStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
-                         [](const auto& info) { return std::string(info.param == PrismaProvider::mysql ? "MariaDb" : "Sqlite"); });
+                         [](const auto& info) {
+                             return std::string(info.param == PrismaProvider::mysql ? "MariaDb" : "Sqlite");
+                         });
 
 } // namespace
 } // namespace molv

@@ -28,10 +28,10 @@ TEST(SelectModelTest, ListOpensBelowTheBoxUnlessItWouldLeaveTheWindow) {
     const struct {
         int boxTop, listHeight, top;
     } cases[] = {
-        {100, 290, 135},  // room below: one box height under the box's top
-        {385, 290, 420},  // ends at the bottom exactly: still below
-        {400, 290, 110},  // past the bottom: right above the box
-        {200, 600, 0},    // no room either way: from the window's top
+        {100, 290, 135}, // room below: one box height under the box's top
+        {385, 290, 420}, // ends at the bottom exactly: still below
+        {400, 290, 110}, // past the bottom: right above the box
+        {200, 600, 0}, // no room either way: from the window's top
         {10, 900, 0},
     };
     for (const auto& c : cases)
@@ -139,7 +139,8 @@ TEST(SelectWidgetTest, ListEntriesKeepClearOfTheEdgeAndTheChosenOneIsInTheThemeC
         for (int y = r.top(); y <= r.bottom() && y < shot.height(); ++y)
             for (int x = r.left(); x <= r.right() && x < shot.width(); ++x) {
                 const QColor c = shot.pixelColor(x, y);
-                n += std::abs(c.red() - AppColors::theme().red()) < 40 && std::abs(c.green() - AppColors::theme().green()) < 40 &&
+                n += std::abs(c.red() - AppColors::theme().red()) < 40 &&
+                     std::abs(c.green() - AppColors::theme().green()) < 40 &&
                      std::abs(c.blue() - AppColors::theme().blue()) < 40 && qGray(c.rgb()) < 200;
             }
         return n;
@@ -150,11 +151,12 @@ TEST(SelectWidgetTest, ListEntriesKeepClearOfTheEdgeAndTheChosenOneIsInTheThemeC
 }
 
 TEST(FuzzySearchTest, FiltersByValueIgnoringCase) {
-    const QList<SelItem> models{{QStringLiteral("x"), QStringLiteral("KP-300")}, {QStringLiteral("kp-x"), QStringLiteral("LX-10")},
+    const QList<SelItem> models{{QStringLiteral("x"), QStringLiteral("KP-300")},
+                                {QStringLiteral("kp-x"), QStringLiteral("LX-10")},
                                 {QStringLiteral("y"), QStringLiteral("kp-58")}};
     QStringList values;
     for (const auto& i : fuzzy::filteredItems(models, QStringLiteral("kp"))) values << i.value.toString();
-    EXPECT_EQ(values, (QStringList{"KP-300", "kp-58"}));  // the label "kp-x" does not count
+    EXPECT_EQ(values, (QStringList{"KP-300", "kp-58"})); // the label "kp-x" does not count
     EXPECT_EQ(fuzzy::filteredItems(models, QString()).size(), 3);
 }
 
@@ -162,8 +164,9 @@ TEST(FuzzySearchTest, ChoiceReportsClosesAndTheNextOpeningStartsAfresh) {
     test::useBuiltTranslations();
     QStringList reported;
     QWidget window;
-    auto* picker = new FuzzySearchWidget({{QStringLiteral("a"), QStringLiteral("KP-300")}, {QStringLiteral("b"), QStringLiteral("LX-10")}},
-                                         [&](const QString& v) { reported << v; }, 210, 130, 35, &window);
+    auto* picker = new FuzzySearchWidget(
+        {{QStringLiteral("a"), QStringLiteral("KP-300")}, {QStringLiteral("b"), QStringLiteral("LX-10")}},
+        [&](const QString& v) { reported << v; }, 210, 130, 35, &window);
     window.resize(500, 450);
     window.show();
     QTest::mouseClick(picker->box(), Qt::LeftButton);
@@ -183,7 +186,8 @@ TEST(FuzzySearchTest, ChoiceReportsClosesAndTheNextOpeningStartsAfresh) {
 
 TEST(FuzzySearchTest, ClosingByTheBoxForgetsTheSearch) {
     QWidget window;
-    auto* picker = new FuzzySearchWidget({{QStringLiteral("a"), QStringLiteral("KP-300")}}, [](const QString&) {}, 210, 130, 35, &window);
+    auto* picker = new FuzzySearchWidget(
+        {{QStringLiteral("a"), QStringLiteral("KP-300")}}, [](const QString&) {}, 210, 130, 35, &window);
     window.show();
     picker->toggleDropdown();
     QTest::keyClicks(picker->searchField(), QStringLiteral("zz"));

@@ -34,8 +34,9 @@ public:
             await(client_->connect());
             await(orm_migrate_mysql::ormDatabaseMigrateMysql(client_));
         } else {
-            client_ = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(),
-                                                        Datasources{QStringLiteral("file:") + programDir + QStringLiteral("/orm.db")});
+            client_ = std::make_shared<AppPrismaClient>(
+                PrismaProvider::sqlite, QString(),
+                Datasources{QStringLiteral("file:") + programDir + QStringLiteral("/orm.db")});
             DataBaseInfo::setPrisma(client_);
             await(client_->connect());
             await(orm_migrate_sqlite::ormDatabaseMigrateSqlite(client_));

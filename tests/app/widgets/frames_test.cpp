@@ -1,4 +1,3 @@
-#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/controls/dotted_line.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/info_list.h"
@@ -6,8 +5,9 @@
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/ins_progress.h"
 #include "app/widgets/controls/temp_list.h"
-#include "app/widgets/dialog/widget_dialog.h"
 #include "app/widgets/controls/widget_helper.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/dialog/widget_dialog.h"
 
 #include "app/const/constant.h"
 #include "platform/engine/settings.h"
@@ -52,14 +52,14 @@ TEST(InsButtonGroupTest, RowOrColumnThirtyApart) {
     auto* a = button(QStringLiteral("a"));
     auto* b = button(QStringLiteral("b"), 160);
     InsButtonGroup group({{QStringLiteral("left"), 35}}, {a, b}, Qt::AlignRight, 0, &host);
-    EXPECT_EQ(group.margins().top(), 0);  // a missing key is 0
+    EXPECT_EQ(group.margins().top(), 0); // a missing key is 0
     group.setGeometry(0, 0, 400, 100);
     host.show();
     EXPECT_FALSE(group.isStacked());
     EXPECT_EQ(a->y(), b->y());
     EXPECT_GE(a->width(), 100);
     EXPECT_EQ(b->width(), 160);
-    EXPECT_EQ(b->geometry().right(), 399);  // end-aligned
+    EXPECT_EQ(b->geometry().right(), 399); // end-aligned
     group.setGeometry(0, 0, 200, 200);
     EXPECT_TRUE(group.isStacked());
     EXPECT_EQ(b->y() - a->geometry().bottom() - 1, InsButtonGroup::columnSpacing);
@@ -72,7 +72,7 @@ TEST(DottedLineTest, DashCounts) {
     const auto dashes = DottedLine::dashes(80);
     ASSERT_EQ(dashes.size(), 10);
     EXPECT_DOUBLE_EQ(dashes.first().x(), 5);
-    EXPECT_NEAR(dashes.first().top(), 80 - dashes.last().bottom(), 1e-9);  // evenly spread
+    EXPECT_NEAR(dashes.first().top(), 80 - dashes.last().bottom(), 1e-9); // evenly spread
 }
 
 TEST(WidgetHelperTest, PlaceholderTakes29Shares) {
@@ -84,7 +84,8 @@ TEST(WidgetHelperTest, PlaceholderTakes29Shares) {
 TEST(InfoListTest, LabelsShareOneRightEdge) {
     InfoList empty({});
     EXPECT_EQ(empty.labels().size(), 0);
-    InfoList list({{QStringLiteral("A"), QStringLiteral("ok")}, {QStringLiteral("Printer long name"), QStringLiteral("timeout")}});
+    InfoList list({{QStringLiteral("A"), QStringLiteral("ok")},
+                   {QStringLiteral("Printer long name"), QStringLiteral("timeout")}});
     list.resize(600, 200);
     list.show();
     const QFontMetricsF fm(info_list::resultFont());
@@ -106,7 +107,8 @@ TEST(InfoGroupTest, EachGroupMeasuresItsOwnRows) {
 }
 
 TEST(InsProgressTest, TextAlwaysHasADecimalAndTheBarFollows) {
-    const std::pair<double, const char*> cases[] = {{0, "0.0%"}, {50, "50.0%"}, {37.5, "37.5%"}, {100, "100.0%"}, {12.25, "12.25%"}};
+    const std::pair<double, const char*> cases[] = {
+        {0, "0.0%"}, {50, "50.0%"}, {37.5, "37.5%"}, {100, "100.0%"}, {12.25, "12.25%"}};
     for (auto [v, text] : cases) EXPECT_EQ(progress_text::format(v).toStdString(), text);
     InsProgress row(QStringLiteral("P1"), 0);
     row.show();
@@ -122,7 +124,8 @@ TEST(InsProgressTest, TextAlwaysHasADecimalAndTheBarFollows) {
 
 TEST(TempListTest, SelectionMarksOneLine) {
     QList<int> selected;
-    TempList list(QStringLiteral("x"), {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}, {}, -1, [&](int i) { selected << i; });
+    TempList list(QStringLiteral("x"), {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}, {}, -1,
+                  [&](int i) { selected << i; });
     EXPECT_EQ(list.markedRow(), -1);
     list.setSelectedIndex(5);
     EXPECT_EQ(list.markedRow(), -1);
@@ -135,13 +138,16 @@ TEST(TempListTest, SelectionMarksOneLine) {
 
 TEST(IconModelTest, EntryTwoFollowsTheSelectionAndHiddenEntriesTakeNoRoom) {
     QList<int> taps;
-    IconModel bar([&](int id) { taps << id; },
-                  {{QStringLiteral("tool_add.svg"), {}, QStringLiteral("a"), 1, true},
-                   {QStringLiteral("tool_delete.svg"), QStringLiteral("tool_delete_active.svg"), QStringLiteral("d"), 2, true},
-                   {{}, {}, QStringLiteral("h"), 3, false}});
+    IconModel bar(
+        [&](int id) { taps << id; },
+        {{QStringLiteral("tool_add.svg"), {}, QStringLiteral("a"), 1, true},
+         {QStringLiteral("tool_delete.svg"), QStringLiteral("tool_delete_active.svg"), QStringLiteral("d"), 2, true},
+         {{}, {}, QStringLiteral("h"), 3, false}});
     bar.show();
     EXPECT_EQ(bar.entryWidget(3), nullptr);
-    auto iconOf = [&](int id) { return bar.entryWidget(id)->findChild<QLabel*>(QStringLiteral("toolIcon"))->property("iconName").toString(); };
+    auto iconOf = [&](int id) {
+        return bar.entryWidget(id)->findChild<QLabel*>(QStringLiteral("toolIcon"))->property("iconName").toString();
+    };
     EXPECT_EQ(iconOf(2), QStringLiteral("tool_delete.svg"));
     QTest::mouseClick(bar.entryWidget(2), Qt::LeftButton);
     bar.setSelectionEmpty(false);
@@ -209,7 +215,7 @@ TEST_F(DialogTest, ResultDialogStaysOnOutsideTapAndRunsOnCloseAfterRemoval) {
         ++closes;
         EXPECT_EQ(nav->dialogCount(), 0);
     });
-    ASSERT_EQ(nav->dialogCount(), 1);  // returned at once, dialog shown
+    ASSERT_EQ(nav->dialogCount(), 1); // returned at once, dialog shown
     auto* alert = qobject_cast<AlertToast*>(nav->topDialog());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->closeButton()->text(), QStringLiteral("Close"));
@@ -219,7 +225,7 @@ TEST_F(DialogTest, ResultDialogStaysOnOutsideTapAndRunsOnCloseAfterRemoval) {
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(nav->depth(), 1);
 
-    showCustomDialog(nullptr, new QLabel(QStringLiteral("x")));  // the application navigator
+    showCustomDialog(nullptr, new QLabel(QStringLiteral("x"))); // the application navigator
     ASSERT_EQ(nav->dialogCount(), 1);
     QTest::mouseClick(qobject_cast<AlertToast*>(nav->topDialog())->closeButton(), Qt::LeftButton);
     EXPECT_EQ(nav->dialogCount(), 0);

@@ -4,7 +4,6 @@
 #include "app/tool/log_utils.h"
 #include "app/widgets/add_printer/add_printer.h"
 #include "app/widgets/add_user/add_user.h"
-#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/controls/dotted_line.h"
 #include "app/widgets/controls/fuzzy_search_widget.h"
 #include "app/widgets/controls/icon_model.h"
@@ -20,6 +19,7 @@
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/controls/temp_list.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/widget_dialog.h"
 
 #include "platform/engine/platform_services.h"
@@ -62,8 +62,10 @@ struct Gallery : ::testing::Test {
         auto* column = new QVBoxLayout(&sheet);
         for (QWidget* p : parts) column->addWidget(p);
         column->addStretch(1);
-        if (size.isValid()) sheet.resize(size);
-        else sheet.adjustSize();
+        if (size.isValid())
+            sheet.resize(size);
+        else
+            sheet.adjustSize();
         sheet.show();
         QCoreApplication::processEvents();
         grabAndSave(&sheet, name);
@@ -113,26 +115,30 @@ TEST_F(Gallery, TextInputs) {
     InputWidgetOptions empty;
     empty.hintText = QStringLiteral("请输入 IP 地址");
     save(QStringLiteral("text_inputs"),
-         {caption("InsInput inputNumber / read-only / password / textarea"), new InsInput(number), new InsInput(readOnly),
-          new InsInput(password), new InsInput(area), caption("InputWidget label / obscured filled / hint"),
-          new InputWidget(labelled), new InputWidget(hint), new InputWidget(empty), caption("InputDot"),
-          new InputDot(160, QStringLiteral("1B 40 0A"), {})});
+         {caption("InsInput inputNumber / read-only / password / textarea"), new InsInput(number),
+          new InsInput(readOnly), new InsInput(password), new InsInput(area),
+          caption("InputWidget label / obscured filled / hint"), new InputWidget(labelled), new InputWidget(hint),
+          new InputWidget(empty), caption("InputDot"), new InputDot(160, QStringLiteral("1B 40 0A"), {})});
     Translator::instance().setLocale(QStringLiteral("en_US"));
 }
 
 TEST_F(Gallery, AddressAndRadioInputs) {
-    const QList<SelItem> choices{{QStringLiteral("开启"), QStringLiteral("1")}, {QStringLiteral("关闭"), QStringLiteral("0")},
+    const QList<SelItem> choices{{QStringLiteral("开启"), QStringLiteral("1")},
+                                 {QStringLiteral("关闭"), QStringLiteral("0")},
                                  {QStringLiteral("自動"), QStringLiteral("2")}};
     save(QStringLiteral("address_radio_inputs"),
-         {caption("InsIpInput / read-only"), new InsIpInput(QStringLiteral("192.168.1.100"), QStringLiteral("."), false, {}),
+         {caption("InsIpInput / read-only"),
+          new InsIpInput(QStringLiteral("192.168.1.100"), QStringLiteral("."), false, {}),
           new InsIpInput(QStringLiteral("10.0.0.1"), QStringLiteral("."), true, {}), caption("InsMacInput"),
           new InsMacInput(QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral(":"), false, {}),
           caption("InsRadioGroup / read-only / no match"), new InsRadioGroup(choices, QStringLiteral("1"), false, {}),
-          new InsRadioGroup(choices, QStringLiteral("0"), true, {}), new InsRadioGroup(choices, QStringLiteral("9"), false, {})});
+          new InsRadioGroup(choices, QStringLiteral("0"), true, {}),
+          new InsRadioGroup(choices, QStringLiteral("9"), false, {})});
 }
 
 TEST_F(Gallery, DropDowns) {
-    const QList<SelItem> items{{QStringLiteral("本地数据库"), 1}, {QStringLiteral("SQL数据库"), 2}, {QStringLiteral("9600"), 3}};
+    const QList<SelItem> items{
+        {QStringLiteral("本地数据库"), 1}, {QStringLiteral("SQL数据库"), 2}, {QStringLiteral("9600"), 3}};
     SelectWidgetOptions labelled;
     labelled.items = items;
     labelled.value = 1;
@@ -153,7 +159,8 @@ TEST_F(Gallery, DropDowns) {
     column->addWidget(new SelectWidget(none));
     column->addWidget(caption("SelectWidget open"));
     column->addWidget(open);
-    auto* fuzzy = new FuzzySearchWidget({{QStringLiteral("a"), QStringLiteral("KP-300 标签机")}, {QStringLiteral("b"), QStringLiteral("LX-10")},
+    auto* fuzzy = new FuzzySearchWidget({{QStringLiteral("a"), QStringLiteral("KP-300 标签机")},
+                                         {QStringLiteral("b"), QStringLiteral("LX-10")},
                                          {QStringLiteral("c"), QStringLiteral("kp-58 レシート")}},
                                         {});
     column->addWidget(caption("FuzzySearchWidget open, searching \"kp\""));
@@ -175,14 +182,17 @@ TEST_F(Gallery, DropDowns) {
 
 TEST_F(Gallery, ButtonsToolBarAndFrames) {
     QList<IconText> tools{{QStringLiteral("tool_add.svg"), {}, QStringLiteral("printerModel"), 1, true},
-                          {QStringLiteral("tool_delete.svg"), QStringLiteral("tool_delete_active.svg"), QStringLiteral("search"), 2, true},
+                          {QStringLiteral("tool_delete.svg"), QStringLiteral("tool_delete_active.svg"),
+                           QStringLiteral("search"), 2, true},
                           {QStringLiteral("tool_edit.svg"), {}, QStringLiteral("close"), 3, true},
                           {QStringLiteral("tool_refresh.svg"), {}, QStringLiteral("showPassword"), 4, true}};
     auto* selected = new IconModel({}, tools, false);
-    auto* row = new InsButtonGroup({{QStringLiteral("left"), 35}, {QStringLiteral("top"), 12}},
-                                   {new InsButton(btn(QStringLiteral("确认"))), new InsButton(btn(QStringLiteral("取消")))});
-    auto* narrow = new InsButtonGroup({}, {new InsButton(btn(QStringLiteral("Read all"))), new InsButton(btn(QStringLiteral("Write all")))},
-                                      Qt::AlignRight, 180);
+    auto* row =
+        new InsButtonGroup({{QStringLiteral("left"), 35}, {QStringLiteral("top"), 12}},
+                           {new InsButton(btn(QStringLiteral("确认"))), new InsButton(btn(QStringLiteral("取消")))});
+    auto* narrow = new InsButtonGroup(
+        {}, {new InsButton(btn(QStringLiteral("Read all"))), new InsButton(btn(QStringLiteral("Write all")))},
+        Qt::AlignRight, 180);
     auto* line = new QWidget;
     auto* lineRow = new QHBoxLayout(line);
     lineRow->addWidget(new QLabel(QStringLiteral("left")));
@@ -204,15 +214,19 @@ TEST_F(Gallery, ButtonsToolBarAndFrames) {
 TEST_F(Gallery, ResultListsProgressAndFileList) {
     auto* list = new InfoList({{QStringLiteral("SN001"), QStringLiteral("打印机未连接")},
                                {QStringLiteral("Printer long name"), QStringLiteral("Timeout")}});
-    auto* group = new InfoGroup({{QStringLiteral("打印机 A"), {{QStringLiteral("Density"), QStringLiteral("写入失败")}}},
-                                 {QStringLiteral("Printer B"), {{QStringLiteral("波特率"), QStringLiteral("Not supported")},
-                                                                 {QStringLiteral("IP"), QStringLiteral("Invalid")}}}});
-    auto* files = new TempList(QStringLiteral("search"), {QStringLiteral("logo.bmp"), QStringLiteral("标签.lbl"), QStringLiteral("font.ttf")},
-                               {new InsButton(btn(QStringLiteral("删除"))), new InsButton(btn(QStringLiteral("打印")))}, 1, {});
+    auto* group =
+        new InfoGroup({{QStringLiteral("打印机 A"), {{QStringLiteral("Density"), QStringLiteral("写入失败")}}},
+                       {QStringLiteral("Printer B"),
+                        {{QStringLiteral("波特率"), QStringLiteral("Not supported")},
+                         {QStringLiteral("IP"), QStringLiteral("Invalid")}}}});
+    auto* files = new TempList(
+        QStringLiteral("search"), {QStringLiteral("logo.bmp"), QStringLiteral("标签.lbl"), QStringLiteral("font.ttf")},
+        {new InsButton(btn(QStringLiteral("删除"))), new InsButton(btn(QStringLiteral("打印")))}, 1, {});
     save(QStringLiteral("results_progress"),
          {caption("InfoList"), list, caption("InfoList empty"), new InfoList({}), caption("InfoGroup"), group,
           caption("InsProgress 0 / 37.5 / 100"), new InsProgress(QStringLiteral("打印机 A"), 0),
-          new InsProgress(QStringLiteral("Printer B"), 37.5), new InsProgress(QStringLiteral("C"), 100), caption("TempList"), files},
+          new InsProgress(QStringLiteral("Printer B"), 37.5), new InsProgress(QStringLiteral("C"), 100),
+          caption("TempList"), files},
          QSize(640, 980));
 }
 
@@ -249,7 +263,8 @@ TEST_F(Gallery, DialogsToastAndLoading) {
     nav->pop();
 
     Translator::instance().setLocale(QStringLiteral("ja_JP"));
-    showCustomDialog(nav, new InfoGroup({{QStringLiteral("プリンター 1"), {{QStringLiteral("濃度"), QStringLiteral("失敗")}}}}));
+    showCustomDialog(
+        nav, new InfoGroup({{QStringLiteral("プリンター 1"), {{QStringLiteral("濃度"), QStringLiteral("失敗")}}}}));
     QCoreApplication::processEvents();
     grabAndSave(&window, QStringLiteral("result_dialog"));
     nav->pop();
@@ -269,7 +284,9 @@ namespace {
 
 class GalleryPorts : public SerialPortService {
 public:
-    QStringList portNames() const override { return {QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM12")}; }
+    QStringList portNames() const override {
+        return {QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM12")};
+    }
 };
 
 const QStringList kLocales{QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")};
@@ -324,7 +341,9 @@ TEST_F(DialogGallery, AddPrinterForEveryPortKind) {
         QPointer<AddPrinter> d = AddPrinter::open(nav, {});
         ASSERT_TRUE(d);
         test::await(d->getGroupList());
-        for (const auto& [group, kind] : {std::pair<std::int64_t, const char*>{1, "usb"}, {com, "com"}, {net, "ethernet"},
+        for (const auto& [group, kind] : {std::pair<std::int64_t, const char*>{1, "usb"},
+                                          {com, "com"},
+                                          {net, "ethernet"},
                                           {broadcast, "broadcast"}}) {
             d->chooseGroup(group);
             QCoreApplication::processEvents();
@@ -354,7 +373,7 @@ TEST_F(DialogGallery, AddUser) {
         ASSERT_TRUE(d);
         test::await(d->getGroupList());
         QTest::keyClicks(d->userInput()->field(), QStringLiteral("operator"));
-        QTest::keyClicks(d->passwordInput()->field(), QStringLiteral("123"));  // short: the hint shows
+        QTest::keyClicks(d->passwordInput()->field(), QStringLiteral("123")); // short: the hint shows
         QCoreApplication::processEvents();
         grabAndSave(&window, QStringLiteral("add_user_%1").arg(locale));
         d->back();

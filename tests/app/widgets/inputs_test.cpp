@@ -47,7 +47,8 @@ struct Reports {
     }
 };
 
-InsInputOptions numberBox(std::optional<qint64> min, std::optional<qint64> max, std::function<void(const QString&)> sink) {
+InsInputOptions numberBox(std::optional<qint64> min, std::optional<qint64> max,
+                          std::function<void(const QString&)> sink) {
     InsInputOptions o;
     o.type = QStringLiteral("inputNumber");
     o.min = min;
@@ -139,7 +140,8 @@ TEST(InsInputTest, PasswordIsHiddenWithBulletsUntilShown) {
     box.setValue(QStringLiteral("secret"));
     box.show();
     EXPECT_EQ(box.lineEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(box.lineEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box.lineEdit()), 0x2022);
+    EXPECT_EQ(box.lineEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box.lineEdit()),
+              0x2022);
     ASSERT_NE(box.showPasswordBox(), nullptr);
     EXPECT_EQ(box.showPasswordBox()->text(), QStringLiteral("Show password"));
     box.showPasswordBox()->setChecked(true);
@@ -153,7 +155,7 @@ TEST(InputWidgetTest, FollowsTheOwnersValueAndReportsEdits) {
     o.onChanged = r.sink();
     InputWidget input(o);
     EXPECT_EQ(input.text(), QStringLiteral("abc"));
-    EXPECT_EQ(input.labelBox(), nullptr);  // no label, no " :"
+    EXPECT_EQ(input.labelBox(), nullptr); // no label, no " :"
     QTest::keyClicks(input.field(), QStringLiteral("d"));
     EXPECT_EQ(r.list, QStringList{"abcd"});
     input.setValue(QString());
@@ -183,7 +185,7 @@ TEST(InsIpInputTest, SplitsTheValueAndMovesTheFocusOnThreeDigits) {
     auto* ip = w.add(new InsIpInput(QStringLiteral("192.168.1.1"), QStringLiteral("."), false, r.sink()));
     w.show();
     EXPECT_EQ(ip->parts(), (QStringList{"192", "168", "1", "1"}));
-    ip->setValue(QStringLiteral("1.2.3"));  // three pieces: parts stay
+    ip->setValue(QStringLiteral("1.2.3")); // three pieces: parts stay
     EXPECT_EQ(ip->parts(), (QStringList{"192", "168", "1", "1"}));
 
     ip->box(0)->editor()->setFocus();
@@ -203,7 +205,7 @@ TEST(InsIpInputTest, CorrectionOfALeftBoxComesAfterTheEditReport) {
     InsIpInput* ip = nullptr;
     ip = w.add(new InsIpInput(QString(), QStringLiteral("."), false, [&](const QString& t) {
         r.list.append(t);
-        ip->setValue(t);  // a controlling owner
+        ip->setValue(t); // a controlling owner
     }));
     w.show();
     ip->box(0)->editor()->setFocus();
@@ -251,7 +253,8 @@ TEST(InsMacInputTest, EmptiedFirstBoxReportsOnlySeparators) {
 }
 
 TEST(InsRadioGroupTest, TapsReportUnlessReadOnly) {
-    const QList<SelItem> items{{QStringLiteral("On"), QStringLiteral("1")}, {QStringLiteral("Off"), QStringLiteral("0")}};
+    const QList<SelItem> items{{QStringLiteral("On"), QStringLiteral("1")},
+                               {QStringLiteral("Off"), QStringLiteral("0")}};
     for (bool readOnly : {false, true}) {
         Reports r;
         InsRadioGroup group(items, QStringLiteral("1"), readOnly, r.sink());
@@ -262,7 +265,7 @@ TEST(InsRadioGroupTest, TapsReportUnlessReadOnly) {
             EXPECT_TRUE(r.list.isEmpty());
             EXPECT_TRUE(group.button(0)->isChecked());
             EXPECT_FALSE(group.button(1)->isChecked());
-            EXPECT_TRUE(group.button(1)->isEnabled());  // keeps its usual look
+            EXPECT_TRUE(group.button(1)->isEnabled()); // keeps its usual look
         } else {
             EXPECT_EQ(r.list, QStringList{"0"});
             EXPECT_TRUE(group.button(1)->isChecked());

@@ -38,9 +38,13 @@ std::vector<std::string> keysOf(const ordered_json& j) {
 TEST_F(SimTest, EveryReplyHasTheFiveFieldsInOrder) {
     const std::vector<std::string> expected{"code", "data", "msg", "printerid", "custom"};
     const std::string h = client.open(usbOpen("SN-U1"));
-    for (const auto& [func, handle] : std::vector<std::pair<std::string, std::string>>{
-             {"GetUseablePrinterList", ""}, {"SetDelayTime", h}, {"GetProcess", h}, {"ReadDataExist", h},
-             {"BroadcastRecv", ""}, {"SetDelayTime", "stale"}, {"NoSuchFunction", ""}}) {
+    for (const auto& [func, handle] : std::vector<std::pair<std::string, std::string>>{{"GetUseablePrinterList", ""},
+                                                                                       {"SetDelayTime", h},
+                                                                                       {"GetProcess", h},
+                                                                                       {"ReadDataExist", h},
+                                                                                       {"BroadcastRecv", ""},
+                                                                                       {"SetDelayTime", "stale"},
+                                                                                       {"NoSuchFunction", ""}}) {
         const auto r = client.call(func, handle, ordered_json::object());
         ASSERT_TRUE(r.is_object()) << func;
         EXPECT_EQ(keysOf(r), expected) << func;
@@ -76,9 +80,16 @@ TEST_F(SimTest, EachOpenGivesANewHandleAndRetiresTheOldOne) {
 }
 
 TEST_F(SimTest, OpenFindsThePrinterByItsConnection) {
-    auto with = [](ordered_json p, const char* key, ordered_json v) { p[key] = std::move(v); return p; };
+    auto with = [](ordered_json p, const char* key, ordered_json v) {
+        p[key] = std::move(v);
+        return p;
+    };
     ordered_json net = with(with(usbOpen(""), "type", "NET"), "ip", "192.168.10.21");
-    struct Case { ordered_json params; int code; std::string printer; };
+    struct Case {
+        ordered_json params;
+        int code;
+        std::string printer;
+    };
     const std::vector<Case> cases = {
         {usbOpen("SN-U2"), 0, "u2"},
         {usbOpen("SN-NONE"), -372, ""},
@@ -125,7 +136,12 @@ TEST_F(SimTest, PrinterListsByKind) {
 TEST_F(SimTest, KeyParametersRoundTripThroughTheStore) {
     const std::string h = client.open(usbOpen("SN-U1"));
     // Numeric, address and text keys: what setkey stored, getkey reads back at the asked length.
-    struct Case { int key; int length; std::string value; std::string readBack; };
+    struct Case {
+        int key;
+        int length;
+        std::string value;
+        std::string readBack;
+    };
     const std::vector<Case> cases = {
         {100, 1, "ff", "ff"},
         {101, 2, "2c 01", "2c 01"},
@@ -154,12 +170,12 @@ TEST_F(SimTest, TheResolutionTakesWhatFitsAndRefusesTheRest) {
     struct Case {
         std::string command;
         int code;
-        int dpi;  // afterwards
+        int dpi; // afterwards
     };
     const std::vector<Case> cases{
         {setKey(253, 2, "2c 01"), 0, 300},
         {setKey(253, 3, "70 11 01"), 0, 70000},
-        {setKey(253, 4, "00 00 00 01"), -30, 70000},    // would overflow the resolution
+        {setKey(253, 4, "00 00 00 01"), -30, 70000}, // would overflow the resolution
         {setKey(253, 5, "cb 00 00 00 00"), -30, 70000},
         {v1("setval \"dpi\" \"600\""), 0, 600},
         {v1("setval \"dpi\" \"99999999999\""), -30, 600},
@@ -200,15 +216,18 @@ TEST_F(SimTest, ValuesStatusAndFileListsAnswerGetval) {
     const std::string h = client.open(usbOpen("SN-U1"));
     EXPECT_EQ(writeData(h, v1("setval \"print_mode\" \"transfer\""))["code"], 0);
     EXPECT_EQ(sim.printer("u1").values.at("print_mode"), "transfer");
-    struct Case { std::string valId; std::string data; };
-    for (const auto& c : std::vector<Case>{
-             {"print_mode", "74 72 61 6e 73 66 65 72 00"},
-             {"printer_status", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-             {"dpi", "32 30 33 00"},
-             {"fw_version", "56 32 2e 31 2e 34 00"},
-             {"bitmaps", "6c 6f 67 6f 2e 62 6d 70 2c 73 65 61 6c 2e 70 6e 67 00"},
-             {"fonts", "00"},
-             {"no_such_value", ""}})
+    struct Case {
+        std::string valId;
+        std::string data;
+    };
+    for (const auto& c :
+         std::vector<Case>{{"print_mode", "74 72 61 6e 73 66 65 72 00"},
+                           {"printer_status", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+                           {"dpi", "32 30 33 00"},
+                           {"fw_version", "56 32 2e 31 2e 34 00"},
+                           {"bitmaps", "6c 6f 67 6f 2e 62 6d 70 2c 73 65 61 6c 2e 70 6e 67 00"},
+                           {"fonts", "00"},
+                           {"no_such_value", ""}})
         EXPECT_EQ(readBack(h, v1("getval \"" + c.valId + "\""), true)["data"], c.data) << c.valId;
 
     writeData(h, v1("do \"delete\" \"bitmaps\" \"logo.bmp\""));
@@ -224,7 +243,10 @@ TEST_F(SimTest, ValuesStatusAndFileListsAnswerGetval) {
 
 TEST_F(SimTest, UnbalancedQuotesAndWideCharactersReachTheStore) {
     const std::string h = client.open(usbOpen("SN-U1"));
-    struct Case { std::string command; std::string stored; };
+    struct Case {
+        std::string command;
+        std::string stored;
+    };
     for (const auto& c : std::vector<Case>{{"setval \"v\" \"a\"b\"", "a\"b"},
                                            {"setval \"v\" \"\"\"", "\""},
                                            {"setval \"v\" \"中文\"", "中文"},
@@ -237,7 +259,11 @@ TEST_F(SimTest, UnbalancedQuotesAndWideCharactersReachTheStore) {
 TEST_F(SimTest, WriteDataChecksNumByTheHexDigitRule) {
     const std::string h = client.open(usbOpen("SN-U1"));
     const std::string wide = v1("setval \"v\" \"中\""); // 中 is one 4-digit token
-    struct Case { std::string data; ordered_json num; int code; };
+    struct Case {
+        std::string data;
+        ordered_json num;
+        int code;
+    };
     const std::vector<Case> cases = {
         {"1b 1c 26 ", 3, 0},
         {"1b 1c", 2, 0},
@@ -274,14 +300,18 @@ TEST_F(SimTest, OutputWaitsUntilReadAndClearBufferDropsIt) {
               "32 30 33 00");
     writeData(h, v1("getval \"dpi\""));
     const auto exist = client.call("WriteAndReadDataExist", h,
-                                   {{"data", v1("getval \"print_mode\"")}, {"trytime", 3}, {"clearbuffer", 1},
-                                    {"waitbeforereading", 100}, {"customwaittime", 100}});
+                                   {{"data", v1("getval \"print_mode\"")},
+                                    {"trytime", 3},
+                                    {"clearbuffer", 1},
+                                    {"waitbeforereading", 100},
+                                    {"customwaittime", 100}});
     EXPECT_EQ(exist["data"], "74 68 65 72 6d 61 6c 00");
 }
 
 TEST_F(SimTest, DownloadProgressIsTextAndItsCodeANumber) {
     const std::string h = client.open(usbOpen("SN-U1"));
-    ordered_json params{{"type", "firmware"}, {"method", "bin"}, {"path", "/nonexistent/fw.bin"}, {"packagesize", 1024}};
+    ordered_json params{
+        {"type", "firmware"}, {"method", "bin"}, {"path", "/nonexistent/fw.bin"}, {"packagesize", 1024}};
     EXPECT_EQ(client.call("FileDownLoad", h, params)["code"], -20);
 
     QTemporaryDir dir;

@@ -24,7 +24,7 @@ struct FaultTest : ::testing::Test {
 TEST_F(FaultTest, EachKindFailsTheExchangeItsOwnWay) {
     struct Case {
         Fault fault;
-        bool transportFails;  // no complete HTTP reply at all
+        bool transportFails; // no complete HTTP reply at all
         int status;
         bool json;
     };
@@ -71,7 +71,7 @@ TEST_F(FaultTest, FirstNRequestsOfOneOperationAndOnePrinter) {
         return res ? res->status : -1;
     };
     EXPECT_EQ(status("SetDelayTime", h2), 200); // another printer
-    EXPECT_EQ(status("GetProcess", h1), 200);   // another operation
+    EXPECT_EQ(status("GetProcess", h1), 200); // another operation
     EXPECT_EQ(status("SetDelayTime", h1), 500);
     EXPECT_EQ(status("SetDelayTime", h1), 500);
     EXPECT_EQ(status("SetDelayTime", h1), 200); // the rule is used up
@@ -116,6 +116,7 @@ TEST_F(FaultTest, PrinterEndpointChangesStatusAndUnplugs) {
     EXPECT_EQ(code("PrinterClose"), 0);
     EXPECT_EQ(change(R"({"id":"u1","attached":true})"), 200);
     EXPECT_FALSE(client.open(usbOpen("SN-U1")).empty());
-    for (const char* bad : {R"({"id":"nobody","attached":false})", R"({"id":"u1","status":"zz"})", R"({"status":"00"})", "x"})
+    for (const char* bad :
+         {R"({"id":"nobody","attached":false})", R"({"id":"u1","status":"zz"})", R"({"status":"00"})", "x"})
         EXPECT_EQ(change(bad), 400) << bad;
 }

@@ -65,7 +65,7 @@ TEST(ParameterStore, EverySampleItemIsReadAndWrittenBack) {
         SCOPED_TRACE(guid);
         const int keyId = item["KeyID"];
         if (item["FunctionType"] == 1) {
-            if (keyId == 0) continue;  // buzzer children live in their master's bytes
+            if (keyId == 0) continue; // buzzer children live in their master's bytes
             const size_t length = std::max(1, item["KeyLength"].get<int>());
             const KeyAddress address{1, static_cast<uint16_t>(keyId)};
             ASSERT_TRUE(p.readKey(address, length).has_value());
@@ -83,7 +83,7 @@ TEST(ParameterStore, EverySampleItemIsReadAndWrittenBack) {
             const std::string valId = item["ValID"];
             const auto before = p.readValue(valId);
             ASSERT_TRUE(before.has_value());
-            EXPECT_GT(before->size(), 1u);  // more than the closing 0
+            EXPECT_GT(before->size(), 1u); // more than the closing 0
             // The printer keeps DHCP as a flag and its resolution as a number.
             const std::string text = valId == "dhcp" ? "1" : valId == "dpi" ? "300" : "w-" + guid;
             p.execute(command("setval", {valId, text}));
@@ -100,7 +100,7 @@ TEST(ParameterStore, IdentityParametersShowTheFixtureAndFollowWrites) {
     Printer p = factoryPrinter();
     const auto key = [&p](uint16_t id, size_t length) { return *p.readKey({1, id}, length); };
     EXPECT_EQ(key(1, 10), (Bytes{'F', 'r', 'o', 'n', 't', ' ', 'd', 'e', 's', 'k'}));
-    EXPECT_EQ(key(131, 4), (Bytes{7, 0, 0, 10}));  // address keys keep the bytes last-first
+    EXPECT_EQ(key(131, 4), (Bytes{7, 0, 0, 10})); // address keys keep the bytes last-first
 
     V1Command ip;
     ip.verb = "setkey";

@@ -35,7 +35,9 @@ inline std::string keyTail(int level, int keyId, int length) {
     return buf;
 }
 
-inline std::string getKey(int keyId, int length, int level = 1) { return v1("getkey") + keyTail(level, keyId, length); }
+inline std::string getKey(int keyId, int length, int level = 1) {
+    return v1("getkey") + keyTail(level, keyId, length);
+}
 
 inline std::string setKey(int keyId, int length, const std::string& valueHex) {
     return v1("setkey") + keyTail(1, keyId, length) + " " + valueHex;

@@ -27,7 +27,10 @@ TEST(HexText, TokensOfEitherCaseAndWidthsUpToFourDigits) {
 }
 
 TEST(HexText, ByteCountIsHexDigitsWithoutWhiteSpaceHalved) {
-    struct Case { std::string hex; long long num; };
+    struct Case {
+        std::string hex;
+        long long num;
+    };
     for (const auto& c : std::vector<Case>{
              {"1b 1c 26 ", 3}, {"1b 1c", 2}, {"", 0}, {"1b\t1c\n26", 3}, {"4e2d ", 2}, {"123 ", 1}, {"1", 0}})
         EXPECT_EQ(hexByteCount(c.hex), c.num) << c.hex;

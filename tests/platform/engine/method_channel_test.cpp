@@ -11,9 +11,7 @@ namespace {
 const QString kChannel = QStringLiteral("test.channel");
 
 struct ChannelTest : ::testing::Test {
-    ~ChannelTest() override {
-        MethodChannels::setHandler(kChannel, ChannelSide::Platform, {});
-    }
+    ~ChannelTest() override { MethodChannels::setHandler(kChannel, ChannelSide::Platform, {}); }
 };
 } // namespace
 
@@ -31,7 +29,8 @@ TEST_F(ChannelTest, ArgumentsAndResultsKeepTheirTypes) {
     args.insert(QStringLiteral("list"), QCborArray{1, QStringLiteral("two"), false});
     args.insert(QStringLiteral("map"), QCborMap{{QStringLiteral("k"), 2.5}});
 
-    const MethodResult r = test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("echo"), args));
+    const MethodResult r =
+        test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("echo"), args));
 
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(seen.method, QStringLiteral("echo"));
@@ -50,13 +49,15 @@ TEST_F(ChannelTest, ErrorsAndMissingHandlersAreAnswered) {
     EXPECT_EQ(none.kind, MethodResult::Kind::NotImplemented);
 
     MethodChannels::setHandler(kChannel, ChannelSide::Platform, [](const MethodCall& call, MethodReply reply) {
-        if (call.method == QLatin1String("fail")) reply(MethodResult::error("E1", "went wrong"));
+        if (call.method == QLatin1String("fail"))
+            reply(MethodResult::error("E1", "went wrong"));
         else if (call.method == QLatin1String("twice")) {
             reply(MethodResult::success(1));
             reply(MethodResult::success(2));
         } else if (call.method == QLatin1String("silent")) {
             // drops the reply
-        } else reply(MethodResult::notImplemented());
+        } else
+            reply(MethodResult::notImplemented());
     });
     auto err = test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("fail")));
     EXPECT_EQ(err.kind, MethodResult::Kind::Error);

@@ -13,7 +13,7 @@ TEST(DataProtection, RoundTripsAndRejectsTampering) {
     ASSERT_TRUE(sealed);
     EXPECT_EQ(sealed->find("pässword"), std::string::npos);
     EXPECT_EQ(unprotectData(*sealed), secret);
-    EXPECT_NE(*protectData(secret), *sealed);  // a fresh nonce each time
+    EXPECT_NE(*protectData(secret), *sealed); // a fresh nonce each time
 
     std::string tampered = *sealed;
     tampered[tampered.size() / 2] ^= 0x01;
@@ -25,7 +25,8 @@ TEST(DataProtection, RoundTripsAndRejectsTampering) {
 
 TEST(DataProtection, TheKeyFileIsTheUsersOnly) {
     ASSERT_TRUE(protectData("x"));
-    const std::filesystem::path key = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "molv_console/protect.key";
+    const std::filesystem::path key =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "molv_console/protect.key";
     struct stat st {};
     ASSERT_EQ(::stat(key.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600);

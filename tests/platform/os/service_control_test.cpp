@@ -100,8 +100,8 @@ TEST(StartServiceAndWait, OpensTheNamedServiceAfterTheManagerAndClosesInReverse)
     ScriptedControl control;
     control.states = {Stopped, Running};
     EXPECT_TRUE(StartServiceAndWait(control, "KWD", 7ms));
-    const std::vector<std::string> expected = {"manager", "service KWD", "query", "query",
-                                               "close service", "close manager"};
+    const std::vector<std::string> expected = {"manager", "service KWD",   "query",
+                                               "query",   "close service", "close manager"};
     EXPECT_EQ(control.calls, expected);
 }
 
@@ -122,7 +122,9 @@ struct Gate {
 
 class BlockingControl : public ScriptedControl {
 public:
-    explicit BlockingControl(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) { states = {Stopped, Stopped, Running}; }
+    explicit BlockingControl(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {
+        states = {Stopped, Stopped, Running};
+    }
     void start() override {
         std::unique_lock lock(gate_->mutex);
         gate_->cv.wait(lock, [&] { return gate_->open; });

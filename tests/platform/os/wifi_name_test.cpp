@@ -9,9 +9,9 @@ TEST(WifiName, TheActiveLineOfNmcliWithItsEscapesUndone) {
         {"no:Other\nyes:Office\n", "Office"},
         {"yes:Cafe\\:5G\n", "Cafe:5G"},
         {"yes:back\\\\slash\r\n", "back\\slash"},
-        {"yes:a:b\n", "a:b"},  // an unescaped colon still belongs to the name
+        {"yes:a:b\n", "a:b"}, // an unescaped colon still belongs to the name
         {"no:Office\nno:Home\n", std::nullopt},
-        {"yes:\n", std::nullopt},  // active, but hidden: no name
+        {"yes:\n", std::nullopt}, // active, but hidden: no name
         {"", std::nullopt},
     };
     for (const auto& [terse, name] : cases) EXPECT_EQ(parseNmcliActiveWifi(terse), name) << terse;

@@ -26,7 +26,8 @@ inline Schema testSchema(Provider provider) {
 }
 
 datasource db {
-  provider = ")") + (provider == Provider::Mysql ? "mysql" : "sqlite") + R"("
+  provider = ")") + (provider == Provider::Mysql ? "mysql" : "sqlite") +
+                       R"("
   url      = "unused"
 }
 
@@ -41,8 +42,10 @@ model User {
 inline std::string createTable(Provider provider) {
     return provider == Provider::Mysql
                ? "CREATE TABLE `User` (`id` INTEGER NOT NULL AUTO_INCREMENT, `userName` VARCHAR(191) NOT NULL, "
-                 "`version` BIGINT NOT NULL DEFAULT 0, UNIQUE INDEX `User_userName_key`(`userName`), PRIMARY KEY (`id`))"
-               : "CREATE TABLE \"User\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
+                 "`version` BIGINT NOT NULL DEFAULT 0, UNIQUE INDEX `User_userName_key`(`userName`), PRIMARY KEY "
+                 "(`id`))"
+               : "CREATE TABLE \"User\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT "
+                 "NULL, "
                  "\"version\" INTEGER NOT NULL DEFAULT 0)";
 }
 
@@ -133,7 +136,8 @@ public:
     // The reply body; {"hung": true} when nothing came within the bound.
     json run(const std::string& query, std::chrono::seconds bound = std::chrono::seconds(60)) {
         Operation op = parseDocument(query);
-        auto answer = std::async(std::launch::async, [this, op = std::move(op)]() mutable { return worker_->run(std::move(op)); });
+        auto answer = std::async(std::launch::async,
+                                 [this, op = std::move(op)]() mutable { return worker_->run(std::move(op)); });
         if (answer.wait_for(bound) != std::future_status::ready) {
             pending_.push_back(std::move(answer));
             return json{{"hung", true}};

@@ -24,7 +24,8 @@ constexpr const char* kToken = "test-token";
 // An engine on a SQLite file with a listening HTTP side.
 class ServedEngine {
 public:
-    explicit ServedEngine(Options options = {}) : engine_(TestEngine::sqlite(options)), server_(engine_->worker(), kToken, options) {
+    explicit ServedEngine(Options options = {})
+        : engine_(TestEngine::sqlite(options)), server_(engine_->worker(), kToken, options) {
         engine_->raw(createTable(Provider::Sqlite));
         port_ = server_.bind("127.0.0.1", 0);
         thread_ = std::thread([this] { server_.listen(); });
@@ -42,7 +43,8 @@ public:
         client.set_connection_timeout(20);
         client.set_read_timeout(20);
         auto res = client.Post("/", {{"Authorization", std::string("Bearer ") + kToken}},
-                               R"({"query": "query {findManyUser {id}}", "variables": {}})", "application/json; charset=utf-8");
+                               R"({"query": "query {findManyUser {id}}", "variables": {}})",
+                               "application/json; charset=utf-8");
         return res && res->status == 200 && json::parse(res->body, nullptr, false).contains("data");
     }
 
@@ -63,7 +65,9 @@ int connectTo(int port) {
     return fd;
 }
 
-bool sendText(int fd, const std::string& text) { return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size()); }
+bool sendText(int fd, const std::string& text) {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
 
 // Connections that each sent the start of a request and then add one byte now and then, so that
 // no single read waits long.

@@ -24,11 +24,11 @@ TEST(ExecutorSqlite, ArithmeticPastTheIntegerRangeIsRefusedAndChangesNothing) {
     for (const Case& c : cases) {
         auto engine = TestEngine::sqlite();
         ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
-        ASSERT_EQ(errorCode(engine->run(std::string("mutation {createOneUser(data: {userName: \"u\", version: ") + c.start +
-                                        "}) {id}}")),
+        ASSERT_EQ(errorCode(engine->run(std::string("mutation {createOneUser(data: {userName: \"u\", version: ") +
+                                        c.start + "}) {id}}")),
                   "");
-        json reply = engine->run(std::string("mutation {updateOneUser(where: {userName: \"u\"}, data: {version: {") + c.change +
-                                 "}}) {version}}");
+        json reply = engine->run(std::string("mutation {updateOneUser(where: {userName: \"u\"}, data: {version: {") +
+                                 c.change + "}}) {version}}");
         EXPECT_EQ(errorCode(reply), "P2020") << c.change << " " << reply.dump();
         json row = engine->run("query {findFirstUser(where: {userName: {equals: \"u\"}}) {version}}");
         EXPECT_EQ(row["data"]["findFirstUser"]["version"].dump(), c.start) << c.change;
@@ -38,15 +38,17 @@ TEST(ExecutorSqlite, ArithmeticPastTheIntegerRangeIsRefusedAndChangesNothing) {
 TEST(ExecutorSqlite, AWholeRealInAnIntegerColumnReadsAsItsNumberAndAnyOtherIsRefused) {
     auto engine = TestEngine::sqlite();
     ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
-    ASSERT_EQ(errorCode(engine->raw("INSERT INTO \"User\" (\"userName\", \"version\") VALUES ('whole', 42.0), ('half', 1.5), "
-                                    "('huge', 1e19)")),
-              "");
+    ASSERT_EQ(
+        errorCode(engine->raw("INSERT INTO \"User\" (\"userName\", \"version\") VALUES ('whole', 42.0), ('half', 1.5), "
+                              "('huge', 1e19)")),
+        "");
     struct Case {
         const char* user;
         const char* code;
     } cases[] = {{"whole", ""}, {"half", "P2023"}, {"huge", "P2020"}};
     for (const Case& c : cases) {
-        json reply = engine->run(std::string("query {findFirstUser(where: {userName: {equals: \"") + c.user + "\"}}) {version}}");
+        json reply = engine->run(std::string("query {findFirstUser(where: {userName: {equals: \"") + c.user +
+                                 "\"}}) {version}}");
         EXPECT_EQ(errorCode(reply), c.code) << c.user << " " << reply.dump();
         if (!*c.code) {
             EXPECT_EQ(reply["data"]["findFirstUser"]["version"], 42);
@@ -62,8 +64,12 @@ void expectOwnChangeCounts(TestEngine& engine, Provider provider) {
         int count;
     } steps[] = {
         {createTable(provider), 0},
-        {mysql ? "INSERT INTO `User` (`userName`) VALUES ('a'), ('b')" : "INSERT INTO \"User\" (\"userName\") VALUES ('a'), ('b')", 2},
-        {mysql ? "CREATE INDEX `User_version_idx` ON `User`(`version`)" : "CREATE INDEX \"User_version_idx\" ON \"User\"(\"version\")", 0},
+        {mysql ? "INSERT INTO `User` (`userName`) VALUES ('a'), ('b')"
+               : "INSERT INTO \"User\" (\"userName\") VALUES ('a'), ('b')",
+         2},
+        {mysql ? "CREATE INDEX `User_version_idx` ON `User`(`version`)"
+               : "CREATE INDEX \"User_version_idx\" ON \"User\"(\"version\")",
+         0},
         {mysql ? "UPDATE `User` SET `version` = 1" : "UPDATE \"User\" SET \"version\" = 1", 2},
         {"SELECT 1", 0},
         {mysql ? "CREATE TABLE `Other` (`id` INTEGER)" : "CREATE TABLE \"Other\" (\"id\" INTEGER)", 0},
@@ -75,7 +81,9 @@ void expectOwnChangeCounts(TestEngine& engine, Provider provider) {
     }
 }
 
-TEST(ExecutorSqlite, RawStatementsAnswerTheirOwnChangeCount) { expectOwnChangeCounts(*TestEngine::sqlite(), Provider::Sqlite); }
+TEST(ExecutorSqlite, RawStatementsAnswerTheirOwnChangeCount) {
+    expectOwnChangeCounts(*TestEngine::sqlite(), Provider::Sqlite);
+}
 
 class ExecutorMysql : public testing::Test {
 protected:
@@ -118,8 +126,10 @@ TEST_F(ExecutorMysql, AConnectionThatTheServerDroppedIsMadeAgainBeforeTheNextReq
         ASSERT_EQ(errorCode(engine.raw("DROP TABLE IF EXISTS `User`")), "");
         ASSERT_EQ(errorCode(engine.raw(createTable(Provider::Mysql))), "");
 
-        if (drop == Kill) scratch_.killSessions();
-        else relay.cutAll();
+        if (drop == Kill)
+            scratch_.killSessions();
+        else
+            relay.cutAll();
         json created = engine.run("mutation {createOneUser(data: {userName: \"after\"}) {userName}}");
         EXPECT_EQ(errorCode(created), "") << created.dump();
         // Created once: the check runs before the request, never by sending it again.

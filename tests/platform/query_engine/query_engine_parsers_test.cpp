@@ -22,17 +22,18 @@ TEST(QueryDocument, ParsesValuesOfEveryKind) {
     EXPECT_TRUE(op.mutation);
     EXPECT_EQ(op.field, "createOneUser");
     EXPECT_EQ(op.args["data"].dump(), json::parse(R"({"userName":"q\"b\\s/\n\té😀 日本","n":-12,"ok":true,"none":null,
-        "list":[1,[2],{"a":"}"}],"nested":{"x":{"y":3}}})").dump());
+        "list":[1,[2],{"a":"}"}],"nested":{"x":{"y":3}}})")
+                                          .dump());
     EXPECT_EQ(op.selection, (std::vector<std::string>{"id", "userName"}));
 }
 
 TEST(QueryDocument, RefusesMalformedTexts) {
     const char* bad[] = {
         "query {findManyUser(where: {a: \"open}) {id}}", // unterminated text
-        "query {f(a: \"\\ud83d\")}",                     // lone high surrogate
-        "query {f(a: \"\\ude00\")}",                     // lone low surrogate
+        "query {f(a: \"\\ud83d\")}", // lone high surrogate
+        "query {f(a: \"\\ude00\")}", // lone low surrogate
         "query {f(a: \"bad \\x escape\")}",
-        "query {f(a: \"raw\nline\")}",                   // control character not escaped
+        "query {f(a: \"raw\nline\")}", // control character not escaped
         "query {f(a: 1, a: 2)}",
         "query {f(a: 99999999999999999999)}",
         "query {f(a: [1, 2)}",
@@ -109,17 +110,23 @@ TEST(Startup, RefusesToServeWithoutAToken) {
         bool starts;
     } cases[] = {{"unset", std::nullopt, false}, {"empty", QByteArray(), false}, {"given", QByteArray("t0k3n"), true}};
     for (const Case& c : cases) {
-        if (c.token) qputenv("ENGINE_TOKEN", *c.token);
-        else qunsetenv("ENGINE_TOKEN");
+        if (c.token)
+            qputenv("ENGINE_TOKEN", *c.token);
+        else
+            qunsetenv("ENGINE_TOKEN");
         std::string error;
         std::optional<Startup> startup = readEnvironment(Options{}, error);
         EXPECT_EQ(startup.has_value(), c.starts) << c.name;
-        if (startup) EXPECT_EQ(startup->token, "t0k3n");
-        else EXPECT_NE(error.find("ENGINE_TOKEN"), std::string::npos) << c.name << ": " << error;
+        if (startup)
+            EXPECT_EQ(startup->token, "t0k3n");
+        else
+            EXPECT_NE(error.find("ENGINE_TOKEN"), std::string::npos) << c.name << ": " << error;
     }
     for (const Saved& v : saved) {
-        if (v.set) qputenv(v.name, v.value);
-        else qunsetenv(v.name);
+        if (v.set)
+            qputenv(v.name, v.value);
+        else
+            qunsetenv(v.name);
     }
 }
 
@@ -129,7 +136,8 @@ TEST(SqlBuilder, QuotesBindsAndAvoidsEmptyLists) {
     SqlBuilder mysql(Provider::Mysql), sqlite(Provider::Sqlite);
     Statement none = mysql.deleteWhere(user, json::parse(R"({"id": {"in": []}})"));
     EXPECT_EQ(none.sql, "DELETE FROM `User` WHERE 1 = 0");
-    Statement find = sqlite.select(user, {user.field("id")}, json::parse(R"({"userName": {"equals": "x' OR 1=1"}})"), true);
+    Statement find =
+        sqlite.select(user, {user.field("id")}, json::parse(R"({"userName": {"equals": "x' OR 1=1"}})"), true);
     EXPECT_EQ(find.sql, R"(SELECT "id" FROM "User" WHERE "userName" = ? ORDER BY "id" LIMIT 1)");
     EXPECT_EQ(find.binds, std::vector<json>{"x' OR 1=1"});
     EXPECT_FALSE(mysql.update(user, json::object(), 1).has_value());
@@ -152,7 +160,8 @@ TEST(DatasourceUrl, ReadsBothForms) {
     EXPECT_EQ(my->host, "::1");
     EXPECT_EQ(my->port, 3307);
     EXPECT_EQ(my->database, "fleet");
-    for (const char* bad : {"postgres://x", "mysql://u:p@host:0/db", "mysql://u:p@host:70000", "mysql://u:%zz@h/db", "file:"})
+    for (const char* bad :
+         {"postgres://x", "mysql://u:p@host:0/db", "mysql://u:p@host:70000", "mysql://u:%zz@h/db", "file:"})
         EXPECT_FALSE(parseDatasourceUrl(bad)) << bad;
 }
 

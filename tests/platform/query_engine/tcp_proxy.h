@@ -104,8 +104,10 @@ private:
                 bool alive = true;
                 if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) alive = pass(a, b);
                 if (alive && fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) alive = pass(b, a);
-                if (alive) kept.emplace_back(a, b);
-                else closePair(a, b);
+                if (alive)
+                    kept.emplace_back(a, b);
+                else
+                    closePair(a, b);
             }
             if (fds.size() > 1) {
                 // Pairs accepted in this round were not polled yet.

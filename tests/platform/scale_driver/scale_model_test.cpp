@@ -11,9 +11,10 @@ TEST(ScaleWeightTextTest, FormatsThreeDecimalsAndNeverShowsNonNumbers) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{1.5, "1.500"},   {0, "0.000"},           {-0.0001, "0.000"},
-                 {-0.25, "-0.250"}, {1234.5678, "1234.568"}, {std::numeric_limits<double>::quiet_NaN(), "0.000"},
-                 {inf, "0.000"},    {-inf, "0.000"}};
+    } cases[] = {{1.5, "1.500"},          {0, "0.000"},
+                 {-0.0001, "0.000"},      {-0.25, "-0.250"},
+                 {1234.5678, "1234.568"}, {std::numeric_limits<double>::quiet_NaN(), "0.000"},
+                 {inf, "0.000"},          {-inf, "0.000"}};
     for (const auto& c : cases) EXPECT_EQ(formatWeight(c.value), QString::fromLatin1(c.text)) << c.text;
 }
 
@@ -21,9 +22,18 @@ TEST(ScaleWeightTextTest, ParsesDecimalTextsInTheCLocaleOnly) {
     const struct {
         const char* text;
         std::optional<double> value;
-    } cases[] = {{"1.25", 1.25},      {" 2.5 ", 2.5},      {"-0.75", -0.75},    {"0", 0.0},
-                 {"nan", 0.0},        {"inf", 0.0},        {"-inf", 0.0},       {"1,5", std::nullopt},
-                 {"", std::nullopt},  {"heavy", std::nullopt}, {"1.5kg", std::nullopt}, {"1.5.0", std::nullopt}};
+    } cases[] = {{"1.25", 1.25},
+                 {" 2.5 ", 2.5},
+                 {"-0.75", -0.75},
+                 {"0", 0.0},
+                 {"nan", 0.0},
+                 {"inf", 0.0},
+                 {"-inf", 0.0},
+                 {"1,5", std::nullopt},
+                 {"", std::nullopt},
+                 {"heavy", std::nullopt},
+                 {"1.5kg", std::nullopt},
+                 {"1.5.0", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(parseWeight(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
@@ -36,7 +46,7 @@ TEST(ScaleModelTest, TareZeroAndExitTareFollowTheLoad) {
     EXPECT_DOUBLE_EQ(r.netWeight, 2.0);
     EXPECT_FALSE(r.zero);
 
-    EXPECT_EQ(scale.tare(), 0);  // the container's weight becomes the tare
+    EXPECT_EQ(scale.tare(), 0); // the container's weight becomes the tare
     scale.setLoad(3.5);
     r = scale.reading();
     EXPECT_EQ(r.mode, kTareMode);
@@ -50,7 +60,7 @@ TEST(ScaleModelTest, TareZeroAndExitTareFollowTheLoad) {
     EXPECT_DOUBLE_EQ(r.tareWeight, 0);
     EXPECT_DOUBLE_EQ(r.netWeight, 3.5);
 
-    EXPECT_EQ(scale.zero(), 0);  // what lies there now reads 0
+    EXPECT_EQ(scale.zero(), 0); // what lies there now reads 0
     EXPECT_TRUE(scale.reading().zero);
     scale.setLoad(4.0);
     EXPECT_DOUBLE_EQ(scale.reading().grossWeight, 0.5);

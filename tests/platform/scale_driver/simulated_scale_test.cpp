@@ -48,7 +48,8 @@ TEST(SimulatedScaleSwitchTest, AttachedOnlyWhenAskedFor) {
                  {{"--x", "--sim-scale=stdin"}, F::Stdin},
                  {{"--sim-scale=other"}, std::nullopt},
                  {{"--SIM-SCALE"}, std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(SimulatedScale::feedFromArguments(c.arguments), c.feed) << c.arguments.join(' ').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(SimulatedScale::feedFromArguments(c.arguments), c.feed) << c.arguments.join(' ').toStdString();
 }
 
 TEST_F(SimulatedScaleTest, CommandsAnswerIntegersAndReportTheNewState) {
@@ -101,10 +102,10 @@ TEST_F(SimulatedScaleTest, TheProgramMovesTheLoadAndTheTimerKeepsReporting) {
     scale.start(SimulatedScale::Feed::Program);
     EXPECT_TRUE(QTest::qWaitFor([&] { return readings.size() >= 3; }, 5000));
 
-    SimulatedScale stepped;  // takes the channel over; driven by hand
+    SimulatedScale stepped; // takes the channel over; driven by hand
     const auto& loads = SimulatedScale::programLoads();
     for (int i = 0; i < SimulatedScale::ticksPerLoad; ++i) stepped.tick();
-    EXPECT_DOUBLE_EQ(stepped.model().load(), loads.at(0));  // no program: ticks only report
+    EXPECT_DOUBLE_EQ(stepped.model().load(), loads.at(0)); // no program: ticks only report
     stepped.start(SimulatedScale::Feed::Program);
     for (int i = 0; i < SimulatedScale::ticksPerLoad; ++i) stepped.tick();
     EXPECT_DOUBLE_EQ(stepped.model().load(), loads.at(1));

@@ -26,7 +26,8 @@ struct NavigatorTest : ::testing::Test {
         Settings::instance().setTimeoutMs(QStringLiteral("navigatorTransition"), 0);
         nav.resize(800, 600);
         nav.setRouteGenerator([](const QString& name) -> Route {
-            if (name == QLatin1String("login") || name == QLatin1String("system_setting")) return {namedPage(name), true};
+            if (name == QLatin1String("login") || name == QLatin1String("system_setting"))
+                return {namedPage(name), true};
             return {};
         });
         nav.show();
@@ -69,7 +70,7 @@ TEST_F(NavigatorTest, SlideEndsWithTheNewPageOnTopAndTheOldOneKept) {
     nav.pushNamed(QStringLiteral("system_setting"));
     QWidget* entering = nav.topPage();
     EXPECT_TRUE(nav.isAnimating());
-    EXPECT_GT(entering->x(), 0);  // starts off to the right
+    EXPECT_GT(entering->x(), 0); // starts off to the right
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_FALSE(nav.isAnimating());
     EXPECT_EQ(entering->pos(), QPoint(0, 0));
@@ -106,7 +107,7 @@ TEST_F(NavigatorTest, ShowDialogReturnsAtOnceAndPopClosesTheDialogNotThePage) {
     QWidget* d = dialog(QStringLiteral("d"));
     nav.showDialog(d, false, [&] {
         ++closed;
-        EXPECT_EQ(nav.dialogCount(), 0);  // off the stack when told
+        EXPECT_EQ(nav.dialogCount(), 0); // off the stack when told
     });
     EXPECT_EQ(nav.dialogCount(), 1);
     EXPECT_TRUE(d->isVisible());

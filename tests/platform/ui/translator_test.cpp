@@ -15,7 +15,8 @@ struct TranslatorTest : ::testing::Test {
     test::ProgramDir dir;
     TranslatorTest() {
         QDir().mkpath(dir.file("lang"));
-        test::writeFile(dir.file("lang/en-US.json"), R"({"hello":"Hello","only_en":"English only","named":"Failed: {name}"})");
+        test::writeFile(dir.file("lang/en-US.json"),
+                        R"({"hello":"Hello","only_en":"English only","named":"Failed: {name}"})");
         test::writeFile(dir.file("lang/zh-CN.json"), R"({"hello":"你好","named":"失败：{name}"})");
         Translator::instance().setLanguageDir(dir.file("lang"));
         Translator::instance().setLocale("en_US");

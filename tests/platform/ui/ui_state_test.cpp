@@ -20,7 +20,9 @@ struct Counter {
     int value = 0;
     bool operator==(const Counter&) const = default;
 };
-struct Set { int to; };
+struct Set {
+    int to;
+};
 struct Unhandled {};
 
 class CounterBloc : public Bloc<Counter> {
@@ -35,7 +37,7 @@ public:
 TEST(BlocTest, FirstEmissionAlwaysGoesOutThenOnlyChanges) {
     CounterBloc bloc;
     QSignalSpy spy(&bloc, &BlocBase::stateChanged);
-    bloc.add(Set{0});  // equal to the initial state, but the first emission
+    bloc.add(Set{0}); // equal to the initial state, but the first emission
     bloc.add(Set{0});
     bloc.add(Set{2});
     bloc.add(Set{2});
@@ -72,7 +74,7 @@ TEST(FormInputTest, StatusFollowsPureAndValidity) {
     EXPECT_EQ(validateForm(pure, NotEmpty::pure()), FormStatus::pure);
     EXPECT_EQ(validateForm(pure, dirtyEmpty), FormStatus::invalid);
     EXPECT_EQ(validateForm(dirtyFull, NotEmpty::pure(QStringLiteral("b"))), FormStatus::valid);
-    EXPECT_EQ(validateForm(dirtyFull, pure), FormStatus::invalid);  // a pure empty input is not valid
+    EXPECT_EQ(validateForm(dirtyFull, pure), FormStatus::invalid); // a pure empty input is not valid
     EXPECT_FALSE(pure == dirtyEmpty);
     EXPECT_TRUE(dirtyFull == NotEmpty::dirty(QStringLiteral("a")));
     EXPECT_FALSE(isValidated(FormStatus::pure));
@@ -93,7 +95,7 @@ TEST(ScreenScaleTest, ScalesAgainstTheDesignAndSignalsResizes) {
     window.resize(960, 500);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_DOUBLE_EQ(s.width(100), 50);
-    EXPECT_DOUBLE_EQ(s.height(1080), 700);  // never below the 700 floor
+    EXPECT_DOUBLE_EQ(s.height(1080), 700); // never below the 700 floor
     s.attach(nullptr);
     s.setWindowSize({1280, 720});
 }
@@ -104,17 +106,17 @@ TEST(ScreenScaleTest, FrameStaysUsableWhateverSizeThePlatformReports) {
         QSize reported;
         QSizeF frame;
     } cases[] = {
-        {{1280, 720}, {1280, 720}},    // the runner's window
-        {{1920, 1080}, {1920, 1080}},  // the design itself
-        {{960, 500}, {960, 700}},      // a small window keeps the height floor
-        {{640, 480}, {960, 700}},      // Qt's placeholder of an unshown window
-        {{1, 1}, {960, 700}},          // a frame buffer of one pixel
-        {{100, 30}, {960, 700}},       // a child widget's placeholder
-        {{0, 0}, {1280, 720}},         // nothing reported
-        {{-1, -1}, {1280, 720}},       // an invalid size
+        {{1280, 720}, {1280, 720}}, // the runner's window
+        {{1920, 1080}, {1920, 1080}}, // the design itself
+        {{960, 500}, {960, 700}}, // a small window keeps the height floor
+        {{640, 480}, {960, 700}}, // Qt's placeholder of an unshown window
+        {{1, 1}, {960, 700}}, // a frame buffer of one pixel
+        {{100, 30}, {960, 700}}, // a child widget's placeholder
+        {{0, 0}, {1280, 720}}, // nothing reported
+        {{-1, -1}, {1280, 720}}, // an invalid size
         {{0, 1080}, {1280, 720}},
         {{1920, 0}, {1280, 720}},
-        {{100000, 100000}, {7680, 4320}},  // an unbounded virtual screen
+        {{100000, 100000}, {7680, 4320}}, // an unbounded virtual screen
         {{7680, 4320}, {7680, 4320}},
     };
     for (const auto& c : cases) {
@@ -130,7 +132,7 @@ TEST(ScreenScaleTest, FrameStaysUsableWhateverSizeThePlatformReports) {
 TEST(ScreenScaleTest, AnUnshownWindowKeepsTheCurrentSizeUntilItsFirstRealOne) {
     auto& s = ScreenScale::instance();
     s.setWindowSize({1280, 720});
-    QWidget window;  // Qt gives it a placeholder of 640 x 480 until it is shown or resized
+    QWidget window; // Qt gives it a placeholder of 640 x 480 until it is shown or resized
     s.attach(&window);
     EXPECT_EQ(s.windowSize(), QSize(1280, 720));
     EXPECT_DOUBLE_EQ(s.text(30), 20);
@@ -144,7 +146,7 @@ TEST(ScreenScaleTest, AnUnshownWindowKeepsTheCurrentSizeUntilItsFirstRealOne) {
     s.setWindowSize({1280, 720});
 
     QWidget resized;
-    resized.resize(1920, 1080);  // resized before it is shown: that size is its own
+    resized.resize(1920, 1080); // resized before it is shown: that size is its own
     s.attach(&resized);
     EXPECT_EQ(s.windowSize(), QSize(1920, 1080));
     s.attach(nullptr);

@@ -24,8 +24,8 @@ Json parse(const std::string& text) {
 
 // Decodes strictly: nullopt when the text is not Base64.
 std::optional<std::string> fromBase64(const std::string& text) {
-    const auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
+    const auto result =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
     if (!result) return std::nullopt;
     return result.decoded.toStdString();
 }
@@ -55,12 +55,9 @@ protected:
         switch (endpoint) {
         case Endpoint::List:
             return c.Post(UpdateService::listPath, {{"language", "en_US"}}, listBody, "application/json");
-        case Endpoint::Document:
-            return c.Get("/configs/" + document + ".dll");
-        case Endpoint::AppDownload:
-            return c.Post(UpdateService::appDownloadPath, appBody, "application/json");
-        case Endpoint::Installer:
-            return c.Get(UpdateService::installerPath);
+        case Endpoint::Document: return c.Get("/configs/" + document + ".dll");
+        case Endpoint::AppDownload: return c.Post(UpdateService::appDownloadPath, appBody, "application/json");
+        case Endpoint::Installer: return c.Get(UpdateService::installerPath);
         }
         return c.Get("/");
     }
@@ -107,7 +104,7 @@ TEST_F(UpdateServiceTest, NamesThatAreNoPathSegmentStillReachTheirDocument) {
         const std::string name = entry["qj_name"];
         const std::string url = entry["dll_url"];
         const std::string path = url.substr(sim.baseUrl().size());
-        EXPECT_EQ(path.find('/', 1), std::string("/configs").size()) << path;  // one segment below /configs
+        EXPECT_EQ(path.find('/', 1), std::string("/configs").size()) << path; // one segment below /configs
         const auto doc = client().Get(path);
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->body, "doc of " + name);
@@ -147,14 +144,15 @@ TEST_F(UpdateServiceTest, AppDownloadNamesTheReleaseAndItsInstaller) {
     const auto reply = request(Endpoint::AppDownload);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
-    EXPECT_EQ(parse(reply->body).dump(),
-              R"({"data":{"version":"V2.0.1","describe":"faster printing","file_url":")" + sim.installerUrl() + R"("}})");
+    EXPECT_EQ(parse(reply->body).dump(), R"({"data":{"version":"V2.0.1","describe":"faster printing","file_url":")" +
+                                             sim.installerUrl() + R"("}})");
     const auto file = client().Get(sim.installerUrl().substr(sim.baseUrl().size()));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->status, 200);
     EXPECT_EQ(file->body, installer);
 
-    const auto other = client().Post(UpdateService::appDownloadPath, R"({"app_package_name":"Other"})", "application/json");
+    const auto other =
+        client().Post(UpdateService::appDownloadPath, R"({"app_package_name":"Other"})", "application/json");
     EXPECT_EQ(parse(other->body).dump(), R"({"data":null})");
     EXPECT_EQ(client().Post(UpdateService::appDownloadPath, "[1]", "application/json")->status, 400);
 }
@@ -231,7 +229,7 @@ TEST_F(UpdateServiceTest, EachFaultChangesTheReplyAsItSays) {
         }
         case Body::Cut: break;
         }
-        EXPECT_EQ(request(c.endpoint)->body, normal);  // cleared: normal again
+        EXPECT_EQ(request(c.endpoint)->body, normal); // cleared: normal again
     }
 }
 
@@ -270,7 +268,7 @@ TEST_F(UpdateServiceTest, AFaultOnOneDocumentLeavesTheOthersAndWinsOverTheGenera
     ASSERT_TRUE(sim.setFault(Endpoint::Document, UpdateFault::serverError(), "P2"));
     EXPECT_EQ(request(Endpoint::Document, "P1")->status, 204);
     EXPECT_EQ(request(Endpoint::Document, "P2")->status, 500);
-    ASSERT_TRUE(sim.setFault(Endpoint::Document, UpdateFault{}, "P2"));  // none: removes that one
+    ASSERT_TRUE(sim.setFault(Endpoint::Document, UpdateFault{}, "P2")); // none: removes that one
     EXPECT_EQ(request(Endpoint::Document, "P2")->status, 204);
 }
 
@@ -289,7 +287,9 @@ TEST(UpdateServiceFaults, ThoseThatMakeNoSenseOnAnEndpointAreRefused) {
 
 TEST_F(UpdateServiceTest, TheControlEndpointSetsAndResetsFaults) {
     auto c = client();
-    const auto control = [&](const std::string& body) { return c.Post(UpdateService::faultPath, body, "application/json")->status; };
+    const auto control = [&](const std::string& body) {
+        return c.Post(UpdateService::faultPath, body, "application/json")->status;
+    };
     EXPECT_EQ(control(R"({"endpoint":"list","kind":"other_success","status":201,"times":1})"), 200);
     EXPECT_EQ(request(Endpoint::List)->status, 201);
     EXPECT_EQ(request(Endpoint::List)->status, 200);
@@ -300,12 +300,11 @@ TEST_F(UpdateServiceTest, TheControlEndpointSetsAndResetsFaults) {
     EXPECT_FALSE(fromBase64(request(Endpoint::Document, "P2")->body));
     EXPECT_EQ(request(Endpoint::AppDownload)->status, 200);
 
-    for (const char* bad : {"not json", R"({"endpoint":"elsewhere","kind":"server_error"})",
-                            R"({"endpoint":"list","kind":"explode"})",
-                            R"({"endpoint":"list","document":"P1","kind":"server_error"})",
-                            R"({"endpoint":"installer","kind":"empty_list"})",
-                            R"({"endpoint":"list","kind":"server_error","times":0})",
-                            R"({"endpoint":"list","kind":"other_success","status":"201"})"})
+    for (const char* bad :
+         {"not json", R"({"endpoint":"elsewhere","kind":"server_error"})", R"({"endpoint":"list","kind":"explode"})",
+          R"({"endpoint":"list","document":"P1","kind":"server_error"})",
+          R"({"endpoint":"installer","kind":"empty_list"})", R"({"endpoint":"list","kind":"server_error","times":0})",
+          R"({"endpoint":"list","kind":"other_success","status":"201"})"})
         EXPECT_EQ(control(bad), 400) << bad;
 
     EXPECT_EQ(c.Post(UpdateService::resetPath, "", "application/json")->status, 200);
@@ -346,7 +345,7 @@ TEST(UpdateServiceLifetime, StoppingCutsAWaitingDelayShort) {
         c.Post(UpdateService::listPath, listBody, "application/json");
     });
     while (sim.requests().empty()) std::this_thread::yield();
-    sim.stop();  // would take ten minutes if the delay were not cut short
+    sim.stop(); // would take ten minutes if the delay were not cut short
     waiting.join();
 }
 

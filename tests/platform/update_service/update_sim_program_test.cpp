@@ -29,7 +29,8 @@ int startProgram(QProcess& process, const QStringList& arguments, QString* first
 class UpdateSimProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(dir.filePath("TP-80.dll").toStdString()) << UpdateService::toDocument({{"ModelList", Json::array()}});
+        std::ofstream(dir.filePath("TP-80.dll").toStdString())
+            << UpdateService::toDocument({{"ModelList", Json::array()}});
         std::ofstream(dir.filePath("QLV_install.exe").toStdString()) << "installer";
     }
     void TearDown() override {
@@ -39,7 +40,8 @@ protected:
         }
     }
     QStringList arguments() const {
-        return {"--host", "127.0.0.1", "--port", "0", "--configs", dir.path(), "--installer", dir.filePath("QLV_install.exe")};
+        return {"--host",    "127.0.0.1", "--port",      "0",
+                "--configs", dir.path(),  "--installer", dir.filePath("QLV_install.exe")};
     }
 
     QTemporaryDir dir;
@@ -61,8 +63,11 @@ TEST_F(UpdateSimProgram, AnnouncesItsPortServesTheFolderAndEndsWhenInputCloses) 
     EXPECT_EQ(client.Get(UpdateService::installerPath)->body, "installer");
 
     // Faults reach the program through its control endpoint.
-    ASSERT_EQ(client.Post(UpdateService::faultPath, R"({"endpoint":"list","kind":"server_error","times":1})",
-                          "application/json")->status, 200);
+    ASSERT_EQ(client
+                  .Post(UpdateService::faultPath, R"({"endpoint":"list","kind":"server_error","times":1})",
+                        "application/json")
+                  ->status,
+              200);
     EXPECT_EQ(client.Post(UpdateService::listPath, R"({"qj_name":""})", "application/json")->status, 500);
     EXPECT_EQ(client.Post(UpdateService::listPath, R"({"qj_name":""})", "application/json")->status, 200);
 
@@ -74,7 +79,8 @@ TEST_F(UpdateSimProgram, AnnouncesItsPortServesTheFolderAndEndsWhenInputCloses) 
 
 TEST_F(UpdateSimProgram, OffersModelsNamedOnTheCommandLine) {
     QStringList args = arguments();
-    args << "--offer-model" << "KL-880";
+    args << "--offer-model"
+         << "KL-880";
     const int port = startProgram(process, args);
     ASSERT_GT(port, 0);
     httplib::Client client("127.0.0.1", port);

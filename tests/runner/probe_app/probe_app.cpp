@@ -69,7 +69,10 @@ extern "C" Q_DECL_EXPORT QWidget* molv_app_entry(const QStringList* arguments) {
         const QWidget* window = root->window();
         const QRect g = window->frameGeometry();
         record(QStringLiteral("window %1 %2 %3 %4 %5 %6")
-                   .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                   .arg(g.x())
+                   .arg(g.y())
+                   .arg(g.width())
+                   .arg(g.height())
                    .arg(window->devicePixelRatioF())
                    .arg(window->windowTitle()));
         molv::detach(askServiceChannel());

@@ -73,9 +73,11 @@ model tb_group {
 // Every match of the stored block is replaced by one naming the provider and the URL, inserted as it
 // is (no group substitution).
 QString rewriteDatasource(QString schema, PrismaProvider provider, const QString& url) {
-    static const QRegularExpression block(QStringLiteral("datasource db \\{.+?\\n\\}\\n"), QRegularExpression::DotMatchesEverythingOption);
-    const QString replacement = QStringLiteral("datasource db {\n  provider = \"%1\"\n  url      = \"").arg(providerName(provider)) + url +
-                                QStringLiteral("\"\n}\n");
+    static const QRegularExpression block(QStringLiteral("datasource db \\{.+?\\n\\}\\n"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    const QString replacement =
+        QStringLiteral("datasource db {\n  provider = \"%1\"\n  url      = \"").arg(providerName(provider)) + url +
+        QStringLiteral("\"\n}\n");
     QString out;
     qsizetype from = 0;
     for (auto it = block.globalMatch(schema); it.hasNext();) {
@@ -94,7 +96,9 @@ QCoro::Task<nlohmann::ordered_json> rawStatement(std::shared_ptr<EngineLink> lin
 
 } // namespace
 
-QString AppPrismaClient::storedSchemaText() { return QString::fromUtf8(kSchema); }
+QString AppPrismaClient::storedSchemaText() {
+    return QString::fromUtf8(kSchema);
+}
 
 AppPrismaClient::AppPrismaClient(PrismaProvider provider, QString url, std::optional<Datasources> datasources) {
     schemaText_ = storedSchemaText();
@@ -114,15 +118,29 @@ AppPrismaClient::AppPrismaClient(PrismaProvider provider, QString url, std::opti
     if (rejected) link_->reject(QStringLiteral("The MySQL database address is not valid"));
 }
 
-AppPrismaClient::~AppPrismaClient() { link_->kill(); }
+AppPrismaClient::~AppPrismaClient() {
+    link_->kill();
+}
 
-UserHandle AppPrismaClient::user() const { return UserHandle(link_, kUserTable); }
-TbDeviceHandle AppPrismaClient::tbDevice() const { return TbDeviceHandle(link_, kTbDeviceTable); }
-TbGroupHandle AppPrismaClient::tbGroup() const { return TbGroupHandle(link_, kTbGroupTable); }
-MigrateHandle AppPrismaClient::migrate() const { return MigrateHandle(link_); }
+UserHandle AppPrismaClient::user() const {
+    return UserHandle(link_, kUserTable);
+}
+TbDeviceHandle AppPrismaClient::tbDevice() const {
+    return TbDeviceHandle(link_, kTbDeviceTable);
+}
+TbGroupHandle AppPrismaClient::tbGroup() const {
+    return TbGroupHandle(link_, kTbGroupTable);
+}
+MigrateHandle AppPrismaClient::migrate() const {
+    return MigrateHandle(link_);
+}
 
-QCoro::Task<void> AppPrismaClient::connect() const { return EngineLink::start(link_); }
-QCoro::Task<void> AppPrismaClient::disconnect() const { return EngineLink::stop(link_); }
+QCoro::Task<void> AppPrismaClient::connect() const {
+    return EngineLink::start(link_);
+}
+QCoro::Task<void> AppPrismaClient::disconnect() const {
+    return EngineLink::stop(link_);
+}
 
 QCoro::Task<nlohmann::ordered_json> AppPrismaClient::executeRaw(QString sql, nlohmann::ordered_json parameters) const {
     return rawStatement(link_, query_text::rawStatement(sql, parameters));

@@ -35,7 +35,8 @@ public:
     QCoro::Task<void> disconnect() const;
     // One SQL statement with its parameters bound to the "?" placeholders in order; the engine's value
     // (the affected rows), or null when the reply has no data.
-    QCoro::Task<nlohmann::ordered_json> executeRaw(QString sql, nlohmann::ordered_json parameters = nlohmann::ordered_json::array()) const;
+    QCoro::Task<nlohmann::ordered_json>
+    executeRaw(QString sql, nlohmann::ordered_json parameters = nlohmann::ordered_json::array()) const;
 
     QString schemaText() const { return schemaText_; }
     std::shared_ptr<EngineLink> engine() const { return link_; }

@@ -12,10 +12,13 @@ using query_text::Kind;
 
 namespace {
 
-QString fieldName(const char* verb, const Table& table) { return QLatin1String(verb) + QLatin1String(table.name); }
+QString fieldName(const char* verb, const Table& table) {
+    return QLatin1String(verb) + QLatin1String(table.name);
+}
 
 // Sends the operation and returns the value of its field; a reply without data is an error here.
-QCoro::Task<json> run(std::shared_ptr<EngineLink> link, Kind kind, QString field, query_text::Arguments args, QStringList selection) {
+QCoro::Task<json> run(std::shared_ptr<EngineLink> link, Kind kind, QString field, query_text::Arguments args,
+                      QStringList selection) {
     const QString text = query_text::operation(kind, field, args, selection);
     json data = co_await EngineLink::send(link, text, kind == Kind::Mutation);
     if (!data.is_object()) throw PrismaError(QStringLiteral("Unknown error"));
@@ -44,7 +47,8 @@ QCoro::Task<json> create(std::shared_ptr<EngineLink> link, Table table, json dat
     if (!data.is_null()) args.emplace_back(QStringLiteral("data"), data);
     json value = co_await run(link, Kind::Mutation, fieldName("createOne", table), args, table.columns());
     if (!value.is_object())
-        throw PrismaError(QStringLiteral("Not found OutputTypeRefType.string(value: %1)").arg(QLatin1String(table.name)));
+        throw PrismaError(
+            QStringLiteral("Not found OutputTypeRefType.string(value: %1)").arg(QLatin1String(table.name)));
     co_return value;
 }
 
@@ -70,7 +74,7 @@ namespace molv {
 namespace {
 using json = nlohmann::ordered_json;
 constexpr prisma_handle::Table kMigrateTable{"Migrate", &migrateColumns};
-}
+} // namespace
 
 MigrateHandle::MigrateHandle(std::shared_ptr<EngineLink> link) : link_(std::move(link)) {}
 

@@ -23,11 +23,13 @@ struct Table {
     QStringList (*columns)();
 };
 
-QCoro::Task<nlohmann::ordered_json> findMany(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
-QCoro::Task<std::optional<nlohmann::ordered_json>> findFirst(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
+QCoro::Task<nlohmann::ordered_json> findMany(std::shared_ptr<EngineLink> link, Table table,
+                                             nlohmann::ordered_json where);
+QCoro::Task<std::optional<nlohmann::ordered_json>> findFirst(std::shared_ptr<EngineLink> link, Table table,
+                                                             nlohmann::ordered_json where);
 QCoro::Task<nlohmann::ordered_json> create(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json data);
-QCoro::Task<std::optional<nlohmann::ordered_json>> update(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json data,
-                                                          nlohmann::ordered_json where);
+QCoro::Task<std::optional<nlohmann::ordered_json>> update(std::shared_ptr<EngineLink> link, Table table,
+                                                          nlohmann::ordered_json data, nlohmann::ordered_json where);
 QCoro::Task<AffectedRowsOutput> deleteMany(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
 
 template <typename Record>
@@ -86,11 +88,12 @@ private:
 
 } // namespace prisma_handle
 
-using TbDeviceHandle = prisma_handle::ModelHandle<TbDevice, TbDeviceCreateInput, TbDeviceUpdateInput, TbDeviceWhereInput,
-                                                  TbDeviceWhereUniqueInput>;
-using TbGroupHandle =
-    prisma_handle::ModelHandle<TbGroup, TbGroupCreateInput, TbGroupUpdateInput, TbGroupWhereInput, TbGroupWhereUniqueInput>;
-using UserHandle = prisma_handle::ModelHandle<User, UserCreateInput, UserUpdateInput, UserWhereInput, UserWhereUniqueInput>;
+using TbDeviceHandle = prisma_handle::ModelHandle<TbDevice, TbDeviceCreateInput, TbDeviceUpdateInput,
+                                                  TbDeviceWhereInput, TbDeviceWhereUniqueInput>;
+using TbGroupHandle = prisma_handle::ModelHandle<TbGroup, TbGroupCreateInput, TbGroupUpdateInput, TbGroupWhereInput,
+                                                 TbGroupWhereUniqueInput>;
+using UserHandle =
+    prisma_handle::ModelHandle<User, UserCreateInput, UserUpdateInput, UserWhereInput, UserWhereUniqueInput>;
 
 // The schema version table: read the row, make it with its defaults, set its version.
 class MigrateHandle {

@@ -42,7 +42,9 @@ template struct IntUpdateOperations<true>;
 template struct StringUpdateOperations<false>;
 template struct StringUpdateOperations<true>;
 
-json IntFilter::toJson() const { return json{{"in", in}}; }
+json IntFilter::toJson() const {
+    return json{{"in", in}};
+}
 
 template <bool N>
 json StringEqualsFilter<N>::toJson() const {
@@ -131,7 +133,9 @@ UserUpdateInput UserUpdateInput::fromJson(const json& j) {
     return r;
 }
 
-json MigrateUpdateInput::toJson() const { return json{{"version", version.toJson()}}; }
+json MigrateUpdateInput::toJson() const {
+    return json{{"version", version.toJson()}};
+}
 
 MigrateUpdateInput MigrateUpdateInput::fromJson(const json& j) {
     requireObject(j, "a Migrate update input");
@@ -167,8 +171,12 @@ json UserWhereInput::toJson() const {
     return j;
 }
 
-json TbDeviceWhereUniqueInput::toJson() const { return json{{"id", id}}; }
-json MigrateWhereUniqueInput::toJson() const { return json{{"id", id}}; }
+json TbDeviceWhereUniqueInput::toJson() const {
+    return json{{"id", id}};
+}
+json MigrateWhereUniqueInput::toJson() const {
+    return json{{"id", id}};
+}
 
 json TbGroupWhereUniqueInput::toJson() const {
     json j = json::object();

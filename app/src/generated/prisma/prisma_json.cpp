@@ -5,15 +5,19 @@ namespace molv::prisma_json {
 namespace {
 
 [[noreturn]] void typeError(const char* key, const char* expected) {
-    throw PrismaTypeError(QStringLiteral("Type error: the value of \"%1\" is not %2").arg(QLatin1String(key), QLatin1String(expected)));
+    throw PrismaTypeError(
+        QStringLiteral("Type error: the value of \"%1\" is not %2").arg(QLatin1String(key), QLatin1String(expected)));
 }
 
-bool isInt(const json& v) { return v.is_number_integer() && (!v.is_number_unsigned() || v.get<std::uint64_t>() <= INT64_MAX); }
+bool isInt(const json& v) {
+    return v.is_number_integer() && (!v.is_number_unsigned() || v.get<std::uint64_t>() <= INT64_MAX);
+}
 
 } // namespace
 
 const json& requireObject(const json& value, const char* what) {
-    if (!value.is_object()) throw PrismaTypeError(QStringLiteral("Type error: %1 is not a JSON object").arg(QLatin1String(what)));
+    if (!value.is_object())
+        throw PrismaTypeError(QStringLiteral("Type error: %1 is not a JSON object").arg(QLatin1String(what)));
     return value;
 }
 

@@ -19,7 +19,9 @@ std::optional<QString> optionalString(const json& object, const char* key);
 // The object itself, or a type error when the value is not a JSON object.
 const json& requireObject(const json& value, const char* what);
 
-inline json text(const QString& s) { return s.toStdString(); }
+inline json text(const QString& s) {
+    return s.toStdString();
+}
 inline void put(json& object, const char* key, const std::optional<std::int64_t>& v) {
     if (v) object[key] = *v;
 }

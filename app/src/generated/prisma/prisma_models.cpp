@@ -48,7 +48,9 @@ User User::fromJson(const json& j) {
     return u;
 }
 
-json Migrate::toJson() const { return json{{"id", id}, {"version", version}}; }
+json Migrate::toJson() const {
+    return json{{"id", id}, {"version", version}};
+}
 
 Migrate Migrate::fromJson(const json& j) {
     requireObject(j, "a Migrate row");
@@ -72,9 +74,17 @@ json Datasources::toJson() const {
     return j;
 }
 
-QString toString(const TbDevice&) { return QStringLiteral("TbDevice"); }
-QString toString(const TbGroup&) { return QStringLiteral("TbGroup"); }
-QString toString(const User&) { return QStringLiteral("User"); }
-QString toString(const Migrate&) { return QStringLiteral("Migrate"); }
+QString toString(const TbDevice&) {
+    return QStringLiteral("TbDevice");
+}
+QString toString(const TbGroup&) {
+    return QStringLiteral("TbGroup");
+}
+QString toString(const User&) {
+    return QStringLiteral("User");
+}
+QString toString(const Migrate&) {
+    return QStringLiteral("Migrate");
+}
 
 } // namespace molv

@@ -43,8 +43,8 @@ QString operation(Kind kind, const QString& field, const Arguments& args, const 
 }
 
 QString rawStatement(const QString& sql, const json& parameters) {
-    return QStringLiteral("mutation {executeRaw(query: ") + stringLiteral(sql.toStdString()) + QStringLiteral(", parameters: ") +
-           stringLiteral(parameters.dump()) + QStringLiteral(")}");
+    return QStringLiteral("mutation {executeRaw(query: ") + stringLiteral(sql.toStdString()) +
+           QStringLiteral(", parameters: ") + stringLiteral(parameters.dump()) + QStringLiteral(")}");
 }
 
 } // namespace molv::query_text

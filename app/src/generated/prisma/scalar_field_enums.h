@@ -9,7 +9,21 @@ namespace molv {
 enum class MigrateScalarFieldEnum { id, version };
 enum class UserScalarFieldEnum { id, userName, password, model, type, addDelFlag, editFlag, groupIds };
 enum class TbDeviceScalarFieldEnum {
-    id, groupId, name, status, model, interface, sn, version, serialNumber, baudRate, parityCheck, stopBit, ip, port, lpt
+    id,
+    groupId,
+    name,
+    status,
+    model,
+    interface,
+    sn,
+    version,
+    serialNumber,
+    baudRate,
+    parityCheck,
+    stopBit,
+    ip,
+    port,
+    lpt
 };
 enum class TbGroupScalarFieldEnum { id, name, type, ipStart, ipEnd };
 

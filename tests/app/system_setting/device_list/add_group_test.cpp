@@ -38,7 +38,8 @@ TEST(GroupDialogTable, RowsAreTickedByTheirObjectAndNamesAreTranslationKeys) {
     EXPECT_EQ(table.columnCount(), 3) << "the check box and the two columns";
     EXPECT_EQ(table.headerData(GroupAbleDataTableState::checkColumn, Qt::Horizontal, Qt::DisplayRole), QVariant())
         << "no select-all";
-    EXPECT_EQ(table.headerData(GroupAbleDataTableState::nameColumn, Qt::Horizontal, Qt::DisplayRole).toString(), molv::tr("name"));
+    EXPECT_EQ(table.headerData(GroupAbleDataTableState::nameColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+              molv::tr("name"));
     EXPECT_EQ(table.headerData(GroupAbleDataTableState::categoryColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
               molv::tr("category"));
 
@@ -104,7 +105,8 @@ TEST_P(AddGroupStore, ListsEveryGroupAndEditsOnlyWithExactlyOneTicked) {
     store.addGroup(QStringLiteral("Hall"), 3);
     ASSERT_EQ(CurrentUser::row()->groupIds, QStringLiteral("1")) << "groups the user does not see are listed too";
     AddGroupState& d = open();
-    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("defaultGroupName"), QStringLiteral("Kitchen"), QStringLiteral("Hall")}));
+    EXPECT_EQ(shownNames(),
+              (QStringList{QStringLiteral("defaultGroupName"), QStringLiteral("Kitchen"), QStringLiteral("Hall")}));
 
     d.onTap(AddGroupState::kEditId);
     tick(QStringLiteral("Kitchen"));
@@ -133,7 +135,8 @@ TEST_P(AddGroupStore, DeleteKeepsThePrintersGroupIdAndWithNothingTickedOnlyReloa
     AddGroupState& d = open();
     store.addGroup(QStringLiteral("Hall"), 3);
     test::await(d.delGroup());
-    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("defaultGroupName"), QStringLiteral("Kitchen"), QStringLiteral("Hall")}));
+    EXPECT_EQ(shownNames(),
+              (QStringList{QStringLiteral("defaultGroupName"), QStringLiteral("Kitchen"), QStringLiteral("Hall")}));
     EXPECT_EQ(groups().size(), 3u);
 
     tick(QStringLiteral("Kitchen"));
@@ -160,14 +163,16 @@ TEST_P(AddGroupStore, AFailedDeleteKeepsTheSelectionAndTheTable) {
     const std::vector<GroupRef> rows = d.groups();
     // The store refuses the delete: a trigger on MariaDB, a read-only connection on SQLite.
     test::await(store.client().executeRaw(
-        mariaDb() ? QStringLiteral("CREATE TRIGGER keep_groups BEFORE DELETE ON tb_group FOR EACH ROW SIGNAL SQLSTATE '45000' "
-                                   "SET MESSAGE_TEXT = 'kept'")
+        mariaDb() ? QStringLiteral(
+                        "CREATE TRIGGER keep_groups BEFORE DELETE ON tb_group FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                        "SET MESSAGE_TEXT = 'kept'")
                   : QStringLiteral("PRAGMA query_only = ON")));
     test::await(d.delGroup());
     EXPECT_EQ(d.selection(), before);
     EXPECT_EQ(d.groups(), rows);
     EXPECT_FALSE(d.isDeleting());
-    EXPECT_TRUE(debugLog().contains(QStringLiteral("AddGroup: the delete of groups stopped"))) << debugLog().toStdString();
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("AddGroup: the delete of groups stopped")))
+        << debugLog().toStdString();
     EXPECT_EQ(groups().size(), 2u);
     if (!mariaDb()) test::await(store.client().executeRaw(QStringLiteral("PRAGMA query_only = OFF")));
 }
@@ -199,7 +204,8 @@ TEST_P(AddGroupStore, TheDeviceListOpensItAndOnlyTheCloseIconRefreshes) {
     EXPECT_EQ(refreshes, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, AddGroupStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql), test::storeName);
+INSTANTIATE_TEST_SUITE_P(Store, AddGroupStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
+                         test::storeName);
 
 class GroupDialogScreens : public test::GroupStore {};
 

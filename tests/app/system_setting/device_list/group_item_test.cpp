@@ -19,22 +19,22 @@ TEST(GroupKinds, FixedTextsAndTheTranslatedEthernet) {
     const struct {
         std::int64_t type;
         QString text;
-    } cases[] = {{0, QStringLiteral("USB")},
-                 {1, QStringLiteral("COM")},
-                 {2, molv::tr(QStringLiteral("Ethernet"))},
-                 {3, QStringLiteral("Broadcast")},
-                 {4, QStringLiteral("4")},
-                 {-1, QStringLiteral("-1")}};
+    } cases[] = {
+        {0, QStringLiteral("USB")},       {1, QStringLiteral("COM")}, {2, molv::tr(QStringLiteral("Ethernet"))},
+        {3, QStringLiteral("Broadcast")}, {4, QStringLiteral("4")},   {-1, QStringLiteral("-1")}};
     for (const auto& c : cases) EXPECT_EQ(group_item::kindText(c.type), c.text) << c.type;
     ASSERT_TRUE(Translator::instance().setLocale(QStringLiteral("zh_CN")));
     EXPECT_EQ(group_item::kindNames(),
-              (QStringList{QStringLiteral("USB"), QStringLiteral("COM"), molv::tr(QStringLiteral("Ethernet")), QStringLiteral("Broadcast")}));
+              (QStringList{QStringLiteral("USB"), QStringLiteral("COM"), molv::tr(QStringLiteral("Ethernet")),
+                           QStringLiteral("Broadcast")}));
     EXPECT_NE(group_item::kindText(2), QStringLiteral("Ethernet"));
     Translator::instance().setLocale(QStringLiteral("en_US"));
 
     EXPECT_EQ(group_item::fromGroup(TbGroup{4, QStringLiteral("Hall"), 2, std::nullopt, std::nullopt}),
               (group_item::Form{QStringLiteral("Hall"), 2, QString(), QString()}));
-    EXPECT_EQ(group_item::fromGroup(TbGroup{4, QStringLiteral("Hall"), 2, QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.9")}).ipEnd,
+    EXPECT_EQ(group_item::fromGroup(
+                  TbGroup{4, QStringLiteral("Hall"), 2, QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.9")})
+                  .ipEnd,
               QStringLiteral("10.0.0.9"));
 }
 
@@ -73,10 +73,11 @@ protected:
 };
 
 TEST_P(GroupItemStore, NewGroupNameRules) {
-    test::await(store.client().tbGroup().create(TbGroupCreateInput{QStringLiteral("Kitchen"), 1, std::nullopt, std::nullopt}));
+    test::await(
+        store.client().tbGroup().create(TbGroupCreateInput{QStringLiteral("Kitchen"), 1, std::nullopt, std::nullopt}));
     const struct {
         QString name;
-        const char* toast;  // empty: stored
+        const char* toast; // empty: stored
     } cases[] = {
         {QString(), "errorGroupName"},
         {QStringLiteral("Kitchen"), "repeatGroup"},
@@ -94,14 +95,15 @@ TEST_P(GroupItemStore, NewGroupNameRules) {
         e.checkBox(2);
         submit();
         const bool stored = *c.toast == '\0';
-        EXPECT_EQ(toasts, stored ? QStringList{} : QStringList{molv::tr(QString::fromLatin1(c.toast))}) << c.name.toStdString();
+        EXPECT_EQ(toasts, stored ? QStringList{} : QStringList{molv::tr(QString::fromLatin1(c.toast))})
+            << c.name.toStdString();
         EXPECT_EQ(e.isClosed(), stored) << c.name.toStdString();
         EXPECT_EQ(callbacks, stored ? QStringList{QString()} : QStringList{}) << c.name.toStdString();
     }
     QStringList names;
     for (const TbGroup& g : groups()) names << g.name;
-    QStringList expected{QStringLiteral("defaultGroupName"), QStringLiteral("Kitchen"), QStringLiteral("KITCHEN"), QStringLiteral("   "),
-                         QStringLiteral("Line 2")};
+    QStringList expected{QStringLiteral("defaultGroupName"), QStringLiteral("Kitchen"), QStringLiteral("KITCHEN"),
+                         QStringLiteral("   "), QStringLiteral("Line 2")};
     if (mariaDb()) expected.removeAll(QStringLiteral("KITCHEN"));
     EXPECT_EQ(names, expected);
     const TbGroup line = groupNamed(QStringLiteral("Line 2")).value();
@@ -135,8 +137,8 @@ TEST_P(GroupItemStore, NewGroupIsAppendedToTheUsersGroupsAsTheStoreHasThem) {
 
 TEST_P(GroupItemStore, EditCollidesOnlyWithAnotherGroup) {
     const TbGroup kitchen = store.addGroup(QStringLiteral("Kitchen"), 1);
-    const TbGroup hall = *test::await(
-        store.client().tbGroup().create(TbGroupCreateInput{QStringLiteral("Hall"), 2, QStringLiteral("10.0.0.1"), std::nullopt}));
+    const TbGroup hall = *test::await(store.client().tbGroup().create(
+        TbGroupCreateInput{QStringLiteral("Hall"), 2, QStringLiteral("10.0.0.1"), std::nullopt}));
     const QString groupIdsBefore = CurrentUser::row()->groupIds;
     const struct {
         TbGroup group;
@@ -144,10 +146,10 @@ TEST_P(GroupItemStore, EditCollidesOnlyWithAnotherGroup) {
         int type;
         bool stored;
     } cases[] = {
-        {hall, QStringLiteral("Hall"), 3, true},  // its own name, only the kind changes
+        {hall, QStringLiteral("Hall"), 3, true}, // its own name, only the kind changes
         {hall, QStringLiteral("Kitchen"), 3, false},
         {hall, QStringLiteral("kitchen"), 3, !mariaDb()},
-        {kitchen, QStringLiteral("KITCHEN"), 1, true},  // on MariaDB the look-up finds the group itself
+        {kitchen, QStringLiteral("KITCHEN"), 1, true}, // on MariaDB the look-up finds the group itself
     };
     for (const auto& c : cases) {
         toasts.clear();
@@ -155,7 +157,8 @@ TEST_P(GroupItemStore, EditCollidesOnlyWithAnotherGroup) {
         e.setName(c.name);
         e.checkBox(c.type);
         submit();
-        EXPECT_EQ(toasts, c.stored ? QStringList{} : QStringList{molv::tr(QStringLiteral("repeatGroup"))}) << c.name.toStdString();
+        EXPECT_EQ(toasts, c.stored ? QStringList{} : QStringList{molv::tr(QStringLiteral("repeatGroup"))})
+            << c.name.toStdString();
         EXPECT_EQ(e.isClosed(), c.stored) << c.name.toStdString();
     }
     const std::optional<TbGroup> hallAfter = groupNamed(mariaDb() ? QStringLiteral("Hall") : QStringLiteral("kitchen"));
@@ -198,7 +201,8 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
     EXPECT_FALSE(edit.isBusy());
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_TRUE(callbacks.isEmpty());
-    EXPECT_TRUE(debugLog().contains(QStringLiteral("GroupItem: the save of a group stopped"))) << debugLog().toStdString();
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("GroupItem: the save of a group stopped")))
+        << debugLog().toStdString();
     EXPECT_FALSE(groupNamed(QStringLiteral("Hall")));
 
     // The logged-in user's row is gone: the new group stays stored, the editor stays open.
@@ -218,7 +222,8 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
 }
 
 TEST_P(GroupItemStore, TheEditorViewSavesOnConfirmAndCancelStoresNothing) {
-    QPointer<GroupItem> shown = GroupItem::open(&navigator, [this](const QString& t) { callbacks << t; }, std::nullopt);
+    QPointer<GroupItem> shown = GroupItem::open(
+        &navigator, [this](const QString& t) { callbacks << t; }, std::nullopt);
     ASSERT_TRUE(shown);
     EXPECT_EQ(navigator.dialogCount(), 1);
     QTest::keyClicks(shown->nameInput()->field(), QStringLiteral("Kitchen"));
@@ -227,7 +232,8 @@ TEST_P(GroupItemStore, TheEditorViewSavesOnConfirmAndCancelStoresNothing) {
     EXPECT_EQ(navigator.dialogCount(), 0);
     EXPECT_FALSE(groupNamed(QStringLiteral("Kitchen")));
 
-    shown = GroupItem::open(&navigator, [this](const QString& t) { callbacks << t; }, std::nullopt);
+    shown = GroupItem::open(
+        &navigator, [this](const QString& t) { callbacks << t; }, std::nullopt);
     QTest::keyClicks(shown->nameInput()->field(), QStringLiteral("Kitchen"));
     shown->kindBoxes()[1]->click();
     shown->confirmButton()->click();
@@ -238,7 +244,8 @@ TEST_P(GroupItemStore, TheEditorViewSavesOnConfirmAndCancelStoresNothing) {
     EXPECT_EQ(callbacks, QStringList{QString()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, GroupItemStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql), test::storeName);
+INSTANTIATE_TEST_SUITE_P(Store, GroupItemStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
+                         test::storeName);
 
 } // namespace
 } // namespace molv

@@ -9,18 +9,15 @@ TEST(BuzzerValue, FourBytesAreHexadecimalLaterChildrenReadByteZeroAsDecimal) {
     struct Case {
         const char* answer;
         int index;
-        const char* expected;  // nullptr: an error
+        const char* expected; // nullptr: an error
     };
     const std::vector<Case> cases{
-        {"01 02 0a 04", 0, "1"}, {"01 02 0a 04", 1, "2"}, {"01 02 0a 04", 2, "10"}, {"01 02 0a 04", 3, "4"},
-        {"01 02 0a 04", 4, "1"},     // no byte of its own: byte 0 as decimal
-        {"01 02 0a 04 ff", 4, "1"},  // a fifth byte does not change that
-        {"12 02 0a 04", 5, "12"},    // decimal, not hexadecimal 18
+        {"01 02 0a 04", 0, "1"},     {"01 02 0a 04", 1, "2"}, {"01 02 0a 04", 2, "10"}, {"01 02 0a 04", 3, "4"},
+        {"01 02 0a 04", 4, "1"}, // no byte of its own: byte 0 as decimal
+        {"01 02 0a 04 ff", 4, "1"}, // a fifth byte does not change that
+        {"12 02 0a 04", 5, "12"}, // decimal, not hexadecimal 18
         {"0a 02 0a 04", 4, nullptr}, // byte 0 is no decimal number
-        {"01 02", 2, nullptr},
-        {"01 zz", 1, nullptr},
-        {"", 0, nullptr},
-        {"", 4, nullptr},
+        {"01 02", 2, nullptr},       {"01 zz", 1, nullptr},   {"", 0, nullptr},         {"", 4, nullptr},
     };
     for (const Case& c : cases) {
         const QString answer = QString::fromLatin1(c.answer);
@@ -35,8 +32,10 @@ TEST(BuzzerValue, FourBytesAreHexadecimalLaterChildrenReadByteZeroAsDecimal) {
 TEST(BuzzerValue, DecimalToHex) {
     const std::vector<std::pair<const char*, const char*>> cases{
         {"", "00"}, {"0", "00"}, {"10", "0a"}, {"255", "ff"}, {"256", "100"}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(decimalToHex(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
-    for (const char* bad : {"x", "1.5", "-1"}) EXPECT_THROW(decimalToHex(QString::fromLatin1(bad)), BuzzerValueError) << bad;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(decimalToHex(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+    for (const char* bad : {"x", "1.5", "-1"})
+        EXPECT_THROW(decimalToHex(QString::fromLatin1(bad)), BuzzerValueError) << bad;
 }
 
 TEST(BuzzerValue, PacksTheMasterLowestAndRefusesWideParts) {

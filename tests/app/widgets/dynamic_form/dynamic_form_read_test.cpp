@@ -15,8 +15,12 @@ struct FormReadTest : test::FormTest {
             if (r.printer == "p1") out.push_back(r);
         return out;
     }
-    QString value(const char* key) const { return dynamic_form::valueText(data->value(QString::fromLatin1(key), Json())); }
-    QString old(const char* key) const { return dynamic_form::valueText(state->oldValues().value(QString::fromLatin1(key), Json())); }
+    QString value(const char* key) const {
+        return dynamic_form::valueText(data->value(QString::fromLatin1(key), Json()));
+    }
+    QString old(const char* key) const {
+        return dynamic_form::valueText(state->oldValues().value(QString::fromLatin1(key), Json()));
+    }
 };
 
 } // namespace
@@ -31,7 +35,7 @@ TEST_F(FormReadTest, AWholeReadFillsTheFormInMillimetresAndUnpacksTheBuzzer) {
 
     EXPECT_EQ(value("b-dpi"), QStringLiteral("203"));
     EXPECT_EQ(value("b-name"), QStringLiteral("Printer p1"));
-    EXPECT_EQ(value("b-width"), QStringLiteral("100"));  // 800 dots at 203 dpi
+    EXPECT_EQ(value("b-width"), QStringLiteral("100")); // 800 dots at 203 dpi
     EXPECT_EQ(old("b-width"), QStringLiteral("100"));
     EXPECT_EQ(state->field(QStringLiteral("b-width"))->description, QStringLiteral("(1-104mm)"));
     EXPECT_EQ(state->field(QStringLiteral("b-width"))->maxValue, 104);
@@ -45,7 +49,7 @@ TEST_F(FormReadTest, AWholeReadFillsTheFormInMillimetresAndUnpacksTheBuzzer) {
 
     // Children are never asked for; only the first field of the list clears the buffer.
     const auto asked = reads();
-    ASSERT_EQ(asked.size(), 14u);  // 17 fields less the 3 children
+    ASSERT_EQ(asked.size(), 14u); // 17 fields less the 3 children
     EXPECT_EQ(asked[0].params["clearbuffer"], 1);
     for (size_t i = 1; i < asked.size(); ++i) EXPECT_EQ(asked[i].params["clearbuffer"], 0) << i;
     EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("readSuccess"))});
@@ -77,8 +81,8 @@ TEST_F(FormReadTest, AFourthBuzzerChildTakesTheMastersByteAsDecimalAndTheReadGoe
     EXPECT_EQ(old("b-beepEnd"), QStringLiteral("4"));
     EXPECT_EQ(old("b-beepStart"), QStringLiteral("1"));
     EXPECT_EQ(value("b-beepStart"), QStringLiteral("1"));
-    EXPECT_TRUE(data->contains(QStringLiteral("b-emul")));  // the fields after the buzzer are read too
-    EXPECT_EQ(reads().size(), 14u);                     // 18 fields less the 4 children
+    EXPECT_TRUE(data->contains(QStringLiteral("b-emul"))); // the fields after the buzzer are read too
+    EXPECT_EQ(reads().size(), 14u); // 18 fields less the 4 children
     EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("readSuccess"))});
     EXPECT_EQ(nav->dialogCount(), 0);
 }
@@ -105,7 +109,7 @@ TEST_F(FormReadTest, OneItemByKeyInAnyCase) {
     test::await(state->readData(true, QStringLiteral("B-SPEED")));
     const auto asked = reads();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].params["clearbuffer"], 0);  // not at position 0
+    EXPECT_EQ(asked[0].params["clearbuffer"], 0); // not at position 0
     EXPECT_EQ(value("b-speed"), QStringLiteral("4"));
     EXPECT_FALSE(data->contains(QStringLiteral("b-name")));
     EXPECT_TRUE(toasts.isEmpty());
@@ -118,7 +122,7 @@ TEST_F(FormReadTest, OneItemByKeyInAnyCase) {
 TEST_F(FormReadTest, AFailingFieldJoinsTheDialogAndAnUnusableRecordEndsTheRead) {
     connectPrinters({203});
     Json list = test::sampleBasicList();
-    list[2]["FunctionType"] = 9;  // b-speed cannot be asked
+    list[2]["FunctionType"] = 9; // b-speed cannot be asked
     makeForm(list);
     test::await(state->readData());
     ASSERT_NE(dialog(), nullptr);
@@ -126,7 +130,7 @@ TEST_F(FormReadTest, AFailingFieldJoinsTheDialogAndAnUnusableRecordEndsTheRead) 
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->items(), (QList<InfoItem>{{QStringLiteral("Print speed"), QStringLiteral("非法的 FunctionType")}}));
     EXPECT_EQ(value("b-speed"), QString());
-    EXPECT_EQ(value("b-dark"), QStringLiteral("8"));  // the others are still read
+    EXPECT_EQ(value("b-dark"), QStringLiteral("8")); // the others are still read
     EXPECT_TRUE(toasts.isEmpty());
 
     // A record without a key the request needs is an error: "readFail", no dialog.
@@ -139,7 +143,7 @@ TEST_F(FormReadTest, AFailingFieldJoinsTheDialogAndAnUnusableRecordEndsTheRead) 
     EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("readFail"))});
     EXPECT_EQ(nav->dialogCount(), 0);
     EXPECT_FALSE(OverlayHost::isLoadingShown());
-    EXPECT_EQ(value("b-dark"), QString());  // the error came before it
+    EXPECT_EQ(value("b-dark"), QString()); // the error came before it
 }
 
 TEST_F(FormReadTest, NoPrinterLeftOnlyClosesTheOverlay) {
@@ -155,13 +159,17 @@ namespace {
 // A drop-down whose choice "1" shows the number field "n" and "0" shows nothing.
 Json boundPair(Json minValue, Json maxValue) {
     Json list = test::sampleBasicList();
-    Json master = list[7];  // b-media
+    Json master = list[7]; // b-media
     master["GUID"] = "m";
     master["ParamBindList"] = Json::array({"n"});
-    master["HashList"] = Json::array({
-        {{"HashName", "off"}, {"HashValue", "0"}, {"ShowOrder", 0}, {"LanguageList", Json::array()}},
-        {{"HashName", "on"}, {"HashValue", "1"}, {"ShowOrder", 1}, {"LanguageList", Json::array()}, {"ItemBindList", {"n"}}}});
-    Json number = list[3];  // b-dark, a number
+    master["HashList"] =
+        Json::array({{{"HashName", "off"}, {"HashValue", "0"}, {"ShowOrder", 0}, {"LanguageList", Json::array()}},
+                     {{"HashName", "on"},
+                      {"HashValue", "1"},
+                      {"ShowOrder", 1},
+                      {"LanguageList", Json::array()},
+                      {"ItemBindList", {"n"}}}});
+    Json number = list[3]; // b-dark, a number
     number["GUID"] = "n";
     number["BindParamGUID"] = "";
     number.erase("MinValue");
@@ -178,16 +186,15 @@ TEST_F(FormReadTest, AShownNumberFieldGetsItsOldValueClampedToTheMaximumFirst) {
         const char* old;
         const char* shown;
     };
-    const std::vector<Case> cases{
-        {10, 300, "500", "300"}, {10, 300, "5", "10"}, {0, 0, "500", "500"},
-        {10, Json(), "5", "10"}, {10, Json(), "500", "500"}, {400, 300, "350", "300"}};
+    const std::vector<Case> cases{{10, 300, "500", "300"}, {10, 300, "5", "10"},       {0, 0, "500", "500"},
+                                  {10, Json(), "5", "10"}, {10, Json(), "500", "500"}, {400, 300, "350", "300"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.old) + " " + c.min.dump() + "-" + c.max.dump());
         data->clear();
         makeForm(boundPair(c.min, c.max));
         data->insert(QStringLiteral("m"), "1");
         data->insert(QStringLiteral("n"), c.old);
-        ASSERT_TRUE(state->submit());  // the old value of "n" is now c.old
+        ASSERT_TRUE(state->submit()); // the old value of "n" is now c.old
         state->choose(QStringLiteral("m"), "0");
         EXPECT_TRUE(state->field(QStringLiteral("n"))->hidden);
         EXPECT_EQ(value("n"), QString());
@@ -224,7 +231,8 @@ TEST_F(FormReadTest, RowReadIsGuardedAndTheGroupingFollowsANewFieldList) {
     EXPECT_EQ(value("b-speed"), QStringLiteral("4"));
 
     // Pages keep the form across models: the buzzer grouping goes with the fields.
-    state->setFields(dynamic_form::parseForm(QString::fromStdString(test::samplePortList("NetSettingList").dump()), QStringLiteral("en_US")));
+    state->setFields(dynamic_form::parseForm(QString::fromStdString(test::samplePortList("NetSettingList").dump()),
+                                             QStringLiteral("en_US")));
     EXPECT_EQ(state->buzzerKey(), QString());
     EXPECT_EQ(state->buzzerChildList(), QStringList{QString()});
 }

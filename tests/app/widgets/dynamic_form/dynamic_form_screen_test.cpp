@@ -1,9 +1,9 @@
 #include "tests/app/widgets/dynamic_form/form_fixture.h"
 
-#include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_input.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 
@@ -43,14 +43,14 @@ TEST_F(FormScreenTest, RowButtonsFollowTheSelectionAndTheField) {
     EXPECT_NE(screen->settingButton(QStringLiteral("b-speed")), nullptr);
     EXPECT_EQ(screen->settingButton(QStringLiteral("b-name")), nullptr);
     EXPECT_EQ(screen->readButton(QStringLiteral("b-speed")), nullptr);
-    EXPECT_FALSE(screen->visibleKeys().contains(QStringLiteral("b-volume")));  // bound, hidden at first
+    EXPECT_FALSE(screen->visibleKeys().contains(QStringLiteral("b-volume"))); // bound, hidden at first
 
     HttpApi::batchIdsList().removeLast();
     HttpApi::connectIdsList().removeLast();
     screen->rebuild();
     EXPECT_NE(screen->settingButton(QStringLiteral("b-name")), nullptr);
     EXPECT_NE(screen->readButton(QStringLiteral("b-name")), nullptr);
-    EXPECT_EQ(screen->settingButton(QStringLiteral("b-dpi")), nullptr);  // read-only: read only
+    EXPECT_EQ(screen->settingButton(QStringLiteral("b-dpi")), nullptr); // read-only: read only
     EXPECT_NE(screen->readButton(QStringLiteral("b-dpi")), nullptr);
     EXPECT_EQ(screen->settingButton(QStringLiteral("b-speed"))->text(), tr(QStringLiteral("setting")));
 
@@ -66,19 +66,20 @@ TEST_F(FormScreenTest, EditorsWriteTheFormDataAndADropDownRunsTheBindings) {
     ASSERT_NE(dark, nullptr);
     dark->lineEdit()->setFocus();
     QTest::keyClicks(dark->lineEdit(), QStringLiteral("-"));
-    EXPECT_EQ(data->value(QStringLiteral("b-dark")), "");  // a lone minus is no value
+    EXPECT_EQ(data->value(QStringLiteral("b-dark")), ""); // a lone minus is no value
     QTest::keyClicks(dark->lineEdit(), QStringLiteral("7"));
     EXPECT_EQ(data->value(QStringLiteral("b-dark")), "-7");
 
     auto* media = qobject_cast<SelectWidget*>(screen->editor(QStringLiteral("b-media")));
     ASSERT_NE(media, nullptr);
     EXPECT_FALSE(screen->visibleKeys().contains(QStringLiteral("b-mark")));
-    media->choose(1);  // "Black mark" shows the mark height
+    media->choose(1); // "Black mark" shows the mark height
     QCoreApplication::processEvents();
     EXPECT_EQ(data->value(QStringLiteral("b-media")), "1");
     EXPECT_TRUE(screen->visibleKeys().contains(QStringLiteral("b-mark")));
     EXPECT_FALSE(screen->visibleKeys().contains(QStringLiteral("b-gap")));
-    EXPECT_EQ(qobject_cast<SelectWidget*>(screen->editor(QStringLiteral("b-media")))->shownText(), QStringLiteral("Black mark"));
+    EXPECT_EQ(qobject_cast<SelectWidget*>(screen->editor(QStringLiteral("b-media")))->shownText(),
+              QStringLiteral("Black mark"));
 
     // A form shown read-only has no editable editor.
     show(test::sampleBasicList(), false, true);
@@ -105,11 +106,11 @@ TEST_F(FormScreenTest, ChoosingStaticAddressingShowsTheAddressFields) {
         for (const QString& k : addresses) EXPECT_FALSE(screen->visibleKeys().contains(k)) << k.toStdString();
         auto* dhcp = qobject_cast<SelectWidget*>(screen->editor(key("dhcp")));
         ASSERT_NE(dhcp, nullptr) << "the addressing choice runs the bindings only as a drop-down";
-        dhcp->choose(1);  // "Static"
+        dhcp->choose(1); // "Static"
         QCoreApplication::processEvents();
         EXPECT_EQ(data->value(key("dhcp")), "0");
         for (const QString& k : addresses) EXPECT_TRUE(screen->visibleKeys().contains(k)) << k.toStdString();
-        qobject_cast<SelectWidget*>(screen->editor(key("dhcp")))->choose(0);  // "Automatic (DHCP)"
+        qobject_cast<SelectWidget*>(screen->editor(key("dhcp")))->choose(0); // "Automatic (DHCP)"
         QCoreApplication::processEvents();
         for (const QString& k : addresses) EXPECT_FALSE(screen->visibleKeys().contains(k)) << k.toStdString();
     }
@@ -129,7 +130,7 @@ TEST_F(FormScreenTest, ScanWifiStoresTheNameAndKeepsItOutOfTheLog) {
     EXPECT_TRUE(log().contains(QStringLiteral("read wifiName is:")));
     EXPECT_FALSE(log().contains(QStringLiteral("Cafe:5G")));
 
-    wifi->name.reset();  // on no network
+    wifi->name.reset(); // on no network
     test::await(screen->state()->scanWifi(QStringLiteral("w-ssid")));
     EXPECT_TRUE(data->value(QStringLiteral("w-ssid")).is_null());
 }
@@ -140,7 +141,8 @@ TEST_F(FormScreenTest, RowSettingWritesOneFieldToTheSelectedPrinter) {
     data->insert(QStringLiteral("b-dark"), "12");
     test::await(screen->state()->settingItem(QStringLiteral("b-dark")));
     // The write runs on after the button's task; the batch ends with its toast.
-    while (!toasts.contains(tr(QStringLiteral("writeSuccess")))) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!toasts.contains(tr(QStringLiteral("writeSuccess"))))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(setKeys("p1", 101).size(), 1u);
     EXPECT_EQ(setKeys("p1", 101)[0].value.at(0), 12);
     EXPECT_FALSE(OverlayHost::isLoadingShown());

@@ -37,9 +37,9 @@ TEST_F(FormWriteTest, MillimetresBecomeEachPrintersOwnDots) {
     write(*items);
     ASSERT_EQ(setKeys("p1", 102).size(), 1u);
     ASSERT_EQ(setKeys("p2", 102).size(), 1u);
-    EXPECT_EQ(bytes(setKeys("p1", 102)[0]), (std::vector<uint8_t>{0x90, 0x01}));  // 400
-    EXPECT_EQ(bytes(setKeys("p2", 102)[0]), (std::vector<uint8_t>{0x4f, 0x02}));  // 591
-    EXPECT_EQ((*items)[0]["value"], "50");  // the shared items are left as they were
+    EXPECT_EQ(bytes(setKeys("p1", 102)[0]), (std::vector<uint8_t>{0x90, 0x01})); // 400
+    EXPECT_EQ(bytes(setKeys("p2", 102)[0]), (std::vector<uint8_t>{0x4f, 0x02})); // 591
+    EXPECT_EQ((*items)[0]["value"], "50"); // the shared items are left as they were
     EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("writeSuccess"))});
     EXPECT_FALSE(state->isWriting());
 }
@@ -69,7 +69,7 @@ TEST_F(FormWriteTest, WhatCountsAsAChange) {
     // After a reset every candidate with a value counts as changed.
     state->reset();
     data->insert(QStringLiteral("b-speed"), "4");
-    EXPECT_FALSE(state->submit());  // the other required fields are empty now
+    EXPECT_FALSE(state->submit()); // the other required fields are empty now
 }
 
 TEST_F(FormWriteTest, AFormWithoutCandidatesSaysNothing) {
@@ -98,8 +98,8 @@ TEST_F(FormWriteTest, AChangedBuzzerChildWritesThePackedMasterOnce) {
     for (const char* p : {"p1", "p2"}) {
         const auto master = setKeys(p, 219);
         ASSERT_EQ(master.size(), 1u) << p;
-        EXPECT_EQ(bytes(master[0]), (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04})) << p;  // 67305985
-        EXPECT_TRUE(setKeys(p, 0).empty()) << p;  // children are never written themselves
+        EXPECT_EQ(bytes(master[0]), (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04})) << p; // 67305985
+        EXPECT_TRUE(setKeys(p, 0).empty()) << p; // children are never written themselves
     }
 }
 
@@ -114,7 +114,8 @@ TEST_F(FormWriteTest, ABuzzerPartBeyondAByteFailsTheMasterOnly) {
     const auto* groups = dialog()->findChild<InfoGroup*>();
     ASSERT_NE(groups, nullptr);
     ASSERT_EQ(groups->lists().size(), 1);
-    EXPECT_EQ(groups->lists()[0]->items(), (QList<InfoItem>{{QStringLiteral("Buzzer"), tr(QStringLiteral("formInvalidValue"))}}));
+    EXPECT_EQ(groups->lists()[0]->items(),
+              (QList<InfoItem>{{QStringLiteral("Buzzer"), tr(QStringLiteral("formInvalidValue"))}}));
 }
 
 TEST_F(FormWriteTest, UnlockOnlyWithAKeyItemAndFollowUpsOnceWithResetLast) {
@@ -125,10 +126,11 @@ TEST_F(FormWriteTest, UnlockOnlyWithAKeyItemAndFollowUpsOnceWithResetLast) {
     const QList<Json> items{{{"value", "1"}, {"key", "b-emul"}, {"source", emul}},
                             {{"value", "9"}, {"key", "b-dark"}, {"source", dark}}};
     write(items);
-    EXPECT_EQ(doNames("p1"), (std::vector<std::string>{"unlock_para", "save_param_zone", "print_test", "reset_printer"}));
+    EXPECT_EQ(doNames("p1"),
+              (std::vector<std::string>{"unlock_para", "save_param_zone", "print_test", "reset_printer"}));
     // The first written item carries the clear-buffer flag.
     const auto writes = sim.requests("WriteAndReadData_Value_Key");
-    ASSERT_GE(writes.size(), 3u);  // resolution, then the two items
+    ASSERT_GE(writes.size(), 3u); // resolution, then the two items
     EXPECT_EQ(writes[1].params["clearbuffer"], 1);
     EXPECT_EQ(writes[2].params["clearbuffer"], 0);
 
@@ -149,7 +151,11 @@ TEST_F(FormWriteTest, OnePrinterFailingTwoItemsGivesOneGroupWithTwoRows) {
     const auto items = state->submit();
     ASSERT_EQ(items->size(), 2);
     // p2 reads its resolution, then refuses both writes.
-    sim.addFault({.kind = sim::Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .printer = "p2", .count = 3, .code = 601});
+    sim.addFault({.kind = sim::Fault::Kind::Code,
+                  .funcname = "WriteAndReadData_Value_Key",
+                  .printer = "p2",
+                  .count = 3,
+                  .code = 601});
     write(*items);
     ASSERT_NE(dialog(), nullptr);
     const auto* groups = dialog()->findChild<InfoGroup*>();
@@ -183,7 +189,11 @@ TEST_F(FormWriteTest, LengthsAreNotWrittenAsDotsWhenAPrintersResolutionIsUnknown
     readForm({203, 203});
     data->insert(QStringLiteral("b-width"), "50");
     // p2 cannot tell its resolution: the millimetres the form shows must not reach it as dots.
-    sim.addFault({.kind = sim::Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .printer = "p2", .count = 1, .code = 601});
+    sim.addFault({.kind = sim::Fault::Kind::Code,
+                  .funcname = "WriteAndReadData_Value_Key",
+                  .printer = "p2",
+                  .count = 1,
+                  .code = 601});
     write(*state->submit());
     EXPECT_EQ(setKeys("p1", 102).size(), 1u);
     EXPECT_TRUE(setKeys("p2", 102).empty());
@@ -194,7 +204,11 @@ TEST_F(FormWriteTest, LengthsAreNotWrittenAsDotsWhenAPrintersResolutionIsUnknown
     QTest::mouseClick(dialog()->closeButton(), Qt::LeftButton);
     sim.clearRequests();
     HttpApi::connectedPrinterDpi() = QString();
-    sim.addFault({.kind = sim::Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .printer = "p2", .count = 1, .code = 0});
+    sim.addFault({.kind = sim::Fault::Kind::Code,
+                  .funcname = "WriteAndReadData_Value_Key",
+                  .printer = "p2",
+                  .count = 1,
+                  .code = 0});
     data->insert(QStringLiteral("b-width"), "60");
     write(*state->submit());
     ASSERT_EQ(setKeys("p2", 102).size(), 1u);
@@ -205,7 +219,7 @@ TEST_F(FormWriteTest, TheBatchEndsWhenTheFormGoesAndValuesStayOutOfTheLog) {
     readForm({203, 203});
     data->insert(QStringLiteral("b-width"), "50");
     data->insert(QStringLiteral("b-menuPwd"), "Pw-7731x");
-    HttpApi::batchIdsList().removeLast();  // the password field goes to one printer only
+    HttpApi::batchIdsList().removeLast(); // the password field goes to one printer only
     const auto items = state->submit();
     ASSERT_EQ(items->size(), 2);
     QCoro::Task<void> running = state->writeData(*items);

@@ -51,8 +51,8 @@ TEST_F(ParseTest, OnlyAnExplicitFalseLeavesARecordOutAndFieldsFollowShowOrder) {
 
 TEST_F(ParseTest, InputTypeCodes) {
     const std::vector<std::pair<Json, const char*>> cases{
-        {1, "input"}, {2, "select"}, {3, "ip"}, {4, "mac"}, {5, "inputNumber"}, {6, "password"}, {7, "radioGroup"},
-        {0, "input"}, {8, "input"}, {"2", "input"}, {2.5, "input"}, {Json(), "input"},
+        {1, "input"},      {2, "select"}, {3, "ip"},    {4, "mac"},     {5, "inputNumber"}, {6, "password"},
+        {7, "radioGroup"}, {0, "input"},  {8, "input"}, {"2", "input"}, {2.5, "input"},     {Json(), "input"},
     };
     for (const auto& [code, type] : cases) {
         Json r = record("k");
@@ -65,7 +65,8 @@ TEST_F(ParseTest, VisibilityLabelsAndFlags) {
     Json hidden = record("hidden"), bound = record("bound"), plain = record("plain");
     hidden.erase("BindParamGUID");
     bound["BindParamGUID"] = "master";
-    plain["LanguageList"] = Json::array({{{"LanguageType", 2}, {"LanguageText", ""}}, {{"LanguageType", 1}, {"LanguageText", "English"}}});
+    plain["LanguageList"] =
+        Json::array({{{"LanguageType", 2}, {"LanguageText", ""}}, {{"LanguageType", 1}, {"LanguageText", "English"}}});
     plain["IsAllowNull"] = false;
     plain["ParamBindList"] = Json::array({"a"});
     plain["ParamName"] = "Wifi名称";
@@ -74,7 +75,7 @@ TEST_F(ParseTest, VisibilityLabelsAndFlags) {
     EXPECT_TRUE(fields[0].hidden);
     EXPECT_TRUE(fields[1].hidden);
     EXPECT_FALSE(fields[2].hidden);
-    EXPECT_FALSE(fields[0].isAllowAll);  // absent
+    EXPECT_FALSE(fields[0].isAllowAll); // absent
     EXPECT_FALSE(fields[0].required);
     EXPECT_TRUE(fields[2].required);
     EXPECT_TRUE(fields[2].hasBindList);
@@ -88,7 +89,10 @@ TEST_F(ParseTest, ChoicesAreSortedAndKeepTheirValueTypes) {
     Json r = record("c");
     r["HashList"] = Json::array({
         {{"HashName", "Two"}, {"HashValue", 2}, {"ShowOrder", 2}, {"LanguageList", Json::array()}},
-        {{"HashName", "One"}, {"HashValue", "1"}, {"ShowOrder", 1}, {"LanguageList", Json::array({{{"LanguageType", 1}, {"LanguageText", "Uno"}}})}},
+        {{"HashName", "One"},
+         {"HashValue", "1"},
+         {"ShowOrder", 1},
+         {"LanguageList", Json::array({{{"LanguageType", 1}, {"LanguageText", "Uno"}}})}},
     });
     const auto choices = parseFormItem(r, "en_US").hashList;
     ASSERT_EQ(choices.size(), 2);
@@ -102,15 +106,15 @@ TEST_F(ParseTest, ChoicesAreSortedAndKeepTheirValueTypes) {
 TEST_F(ParseTest, LengthBoundsFollowTheConnectedResolution) {
     struct Case {
         const char* dpi;
-        Json getDpiType;  // null: absent
+        Json getDpiType; // null: absent
         double min, max;
         std::optional<int> minValue, maxValue;
         const char* description;
     };
     const std::vector<Case> cases{
         {"203", 1, 8, 2400, 1, 300, "(1-300)tip"},
-        {"203", Json(), 8, 2400, 1, 300, "(1-300)tip"},  // absent counts as dependent
-        {"203", 1, 1, 2, 0, 0, "tip"},                 // both round to 0: no prefix
+        {"203", Json(), 8, 2400, 1, 300, "(1-300)tip"}, // absent counts as dependent
+        {"203", 1, 1, 2, 0, 0, "tip"}, // both round to 0: no prefix
         {"203", 0, 8, 2400, 5, 50, "tip"},
         {"", 1, 8, 2400, 5, 50, "tip"},
         {"0", 1, 8, 2400, 5, 50, "tip"},
@@ -143,7 +147,8 @@ TEST_F(ParseTest, TheResolutionStepKeepsLabelTipAndBindings) {
     localised["LanguageList"] = Json::array({{{"LanguageType", 1}, {"LanguageText", "Label width"}}});
     localised["ParamBindList"] = Json::array({"other"});
     Json tipped = localised;
-    tipped["ParamTip"] = {{"TipName", "dots"}, {"LanguageList", Json::array({{{"LanguageType", 1}, {"LanguageText", "Millimetres"}}})}};
+    tipped["ParamTip"] = {{"TipName", "dots"},
+                          {"LanguageList", Json::array({{{"LanguageType", 1}, {"LanguageText", "Millimetres"}}})}};
     struct Case {
         const char* name;
         Json record;
@@ -203,7 +208,8 @@ TEST_F(ParseTest, BuzzerGrouping) {
 
 TEST_F(ParseTest, HiddenFieldsCountForTheLabelColumn) {
     Json wide = record("wide");
-    wide["LanguageList"] = Json::array({{{"LanguageType", 1}, {"LanguageText", "A much much longer label than the rest"}}});
+    wide["LanguageList"] =
+        Json::array({{{"LanguageType", 1}, {"LanguageText", "A much much longer label than the rest"}}});
     wide.erase("BindParamGUID");
     const auto fields = parse(Json::array({record("a"), wide}));
     ASSERT_TRUE(fields[1].hidden);

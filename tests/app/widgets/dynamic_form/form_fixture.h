@@ -77,14 +77,16 @@ protected:
             sim.addPrinter(p);
         }
         startSim();
-        for (size_t i = 0; i < dpis.size(); ++i) connect(netItem(static_cast<qint64>(i) + 1, 9101 + static_cast<int>(i)));
+        for (size_t i = 0; i < dpis.size(); ++i)
+            connect(netItem(static_cast<qint64>(i) + 1, 9101 + static_cast<int>(i)));
         system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
         sim.clearRequests();
     }
 
     DynamicFormScreenState& makeForm(const Json& records, DynamicFormScreenState::ChangeCallback onChange = {}) {
-        state = std::make_unique<DynamicFormScreenState>(dynamic_form::parseForm(QString::fromStdString(records.dump()), QStringLiteral("en_US")),
-                                                         data, std::move(onChange));
+        state = std::make_unique<DynamicFormScreenState>(
+            dynamic_form::parseForm(QString::fromStdString(records.dump()), QStringLiteral("en_US")), data,
+            std::move(onChange));
         return *state;
     }
 
