@@ -2,6 +2,7 @@
 #include "platform/device_service/printer_fixture.h"
 
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
@@ -39,6 +40,26 @@ KeyAddress parseKeyAddress(const std::string& text) {
     return address;
 }
 
+// A whole number within [min, max]; a real, a text or a value out of range names the field. (A real
+// converted to int out of range is undefined behaviour, so it is never converted.)
+int intField(const nlohmann::ordered_json& j, const char* name, int fallback, int min, int max, const std::string& id) {
+    const auto it = j.find(name);
+    if (it == j.end()) return fallback;
+    const auto bad = [&] {
+        return std::runtime_error("bad " + std::string(name) + " of printer " + id + ": " + it->dump() +
+                                  " (a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ")");
+    };
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(max)) throw bad();
+        return static_cast<int>(v);
+    }
+    if (!it->is_number_integer()) throw bad();
+    const auto v = it->get<std::int64_t>();
+    if (v < min || v > max) throw bad();
+    return static_cast<int>(v);
+}
+
 Printer parsePrinter(const nlohmann::ordered_json& j) {
     Printer p;
     p.id = j.at("id").get<std::string>();
@@ -47,16 +68,16 @@ Printer parsePrinter(const nlohmann::ordered_json& j) {
     p.sn = j.value("sn", "");
     p.serialPort = j.value("serialPort", "");
     p.ip = j.value("ip", "");
-    p.port = j.value("port", 0);
+    p.port = intField(j, "port", 0, 0, 65535, p.id);
     p.mask = j.value("mask", "255.255.255.0");
     p.gateway = j.value("gateway", "");
     p.dhcp = j.value("dhcp", false);
     p.wifi = j.value("wifi", false);
     p.model = j.value("model", "");
     p.firmware = j.value("firmware", "");
-    p.dpi = j.value("dpi", 203);
+    p.dpi = intField(j, "dpi", 203, 1, 0xFFFFFF, p.id);
     p.attached = j.value("attached", true);
-    p.downloadPolls = j.value("downloadPolls", 2);
+    p.downloadPolls = intField(j, "downloadPolls", 2, 0, 1000, p.id);
     p.status = parseBytes(j.value("status", "ff ff ff 00 00"), p.id + " status");
     for (const char* list : {"bitmaps", "labels", "autoform", "fonts"}) p.files[list];
     if (j.contains("keys"))

@@ -212,6 +212,35 @@ TEST(SimFixture, KeyIdsOutsideTheirRangeAreRefused) {
     }
 }
 
+TEST(SimFixture, NumbersOutsideTheirFieldAreRefusedByName) {
+    const auto with = [](const char* field, ordered_json value) {
+        return ordered_json{{"printers", ordered_json::array({{{"id", "p"}, {field, value}}})}};
+    };
+    EXPECT_EQ(parsePrinters(with("port", 9100)).at(0).port, 9100);
+    EXPECT_EQ(parsePrinters(with("dpi", 300)).at(0).dpi, 300);
+    EXPECT_EQ(parsePrinters(with("downloadPolls", 0)).at(0).downloadPolls, 0);
+    struct Case {
+        const char* field;
+        ordered_json value;
+    };
+    for (const auto& c : std::vector<Case>{{"port", 1e30},
+                                           {"port", 70000},
+                                           {"port", -1},
+                                           {"port", 80.5},
+                                           {"port", "9100"},
+                                           {"dpi", 0},
+                                           {"dpi", 18446744073709551615ull},
+                                           {"dpi", -1e300},
+                                           {"downloadPolls", 1e9}}) {
+        try {
+            parsePrinters(with(c.field, c.value));
+            ADD_FAILURE() << c.field << " " << c.value.dump() << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("bad ") + c.field), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(SimTest, ValuesStatusAndFileListsAnswerGetval) {
     const std::string h = client.open(usbOpen("SN-U1"));
     EXPECT_EQ(writeData(h, v1("setval \"print_mode\" \"transfer\""))["code"], 0);
