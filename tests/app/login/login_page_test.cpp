@@ -411,7 +411,7 @@ TEST_F(LoginPageTest, TheSeededAdministratorLogsInOnMariaDb) {
 }
 
 TEST_F(LoginPageTest, Screenshots) {
-    const QString out = QStringLiteral(MOLV_TEST_BIN_DIR "/../screenshots");
+    const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         Translator::instance().setLocale(locale);

@@ -14,7 +14,7 @@ namespace {
 class ShellScreenshots : public test::ConsoleTest {};
 
 TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
-    const QString out = QStringLiteral(MOLV_TEST_BIN_DIR "/../screenshots");
+    const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
     nav.pushNamed(QStringLiteral("system_setting"));
     auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());

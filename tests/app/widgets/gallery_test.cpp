@@ -44,7 +44,7 @@ using namespace molv;
 
 namespace {
 
-const QString kDir = QStringLiteral(MOLV_TEST_BIN_DIR "/../gallery");
+const QString kDir = QStringLiteral(MOLV_SCREENSHOT_DIR "/../gallery");
 
 struct Gallery : ::testing::Test {
     test::ProgramDir dir;

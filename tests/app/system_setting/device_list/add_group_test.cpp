@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Store, AddGroupStore, testing::Values(PrismaProvider::s
 class GroupDialogScreens : public test::GroupStore {};
 
 TEST_P(GroupDialogScreens, Screenshots) {
-    const QString out = QStringLiteral(MOLV_TEST_BIN_DIR "/../screenshots");
+    const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
     store.addGroup(QStringLiteral("Kitchen"), 1);
     store.addGroup(QStringLiteral("Line 2"), 2);
