@@ -291,6 +291,9 @@ TEST_F(AddPrinterTest, SerialTwiceStoresTwoRowsWithoutFlowControl) {
         EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("setPortError")));
         d.comSelects()[0]->choose(1);  // COM3
         d.comSelects()[4]->choose(2);  // XON/XOFF
+        // The boxes show what was chosen.
+        EXPECT_EQ(d.comSelects()[0]->shownText(), QStringLiteral("COM3"));
+        EXPECT_EQ(d.comSelects()[4]->shownText(), QStringLiteral("XON/XOFF"));
         QTest::keyClicks(d.nameInput()->field(), QStringLiteral("Till %1").arg(round));
         confirm();
         EXPECT_TRUE(d.isClosed());
