@@ -169,22 +169,24 @@ void AddPrinter::buildScreen() {
     comPanel_ = new QWidget(port);
     auto* comColumn = new QVBoxLayout(comPanel_);
     comColumn->setContentsMargins(0, 0, 0, 0);
+    // A drop-down shows the value it is given: each choice goes into the form and is drawn again.
+    const auto onChoice = [this](std::function<void(const QVariant&)> store) {
+        return [this, store = std::move(store)](const QVariant& v) {
+            store(v);
+            rebuild();
+        };
+    };
     comSelects_ = {
-        select(
-            QStringLiteral("portNumber"), {}, [this](const QVariant& v) { form_.serialNumber = v.toString(); },
-            comPanel_),
-        select(
-            QStringLiteral("baudRate"), baudRates_, [this](const QVariant& v) { form_.baudRate = v.toInt(); },
-            comPanel_),
-        select(
-            QStringLiteral("parityCheck"), parities_, [this](const QVariant& v) { form_.parityCheck = v.toString(); },
-            comPanel_),
-        select(
-            QStringLiteral("stopBit"), stopBits_, [this](const QVariant& v) { form_.stopBit = v.toString(); },
-            comPanel_),
-        select(
-            QStringLiteral("flowControl"), flowControls_, [this](const QVariant& v) { form_.control = v.toString(); },
-            comPanel_),
+        select(QStringLiteral("portNumber"), {},
+               onChoice([this](const QVariant& v) { form_.serialNumber = v.toString(); }), comPanel_),
+        select(QStringLiteral("baudRate"), baudRates_,
+               onChoice([this](const QVariant& v) { form_.baudRate = v.toInt(); }), comPanel_),
+        select(QStringLiteral("parityCheck"), parities_,
+               onChoice([this](const QVariant& v) { form_.parityCheck = v.toString(); }), comPanel_),
+        select(QStringLiteral("stopBit"), stopBits_,
+               onChoice([this](const QVariant& v) { form_.stopBit = v.toString(); }), comPanel_),
+        select(QStringLiteral("flowControl"), flowControls_,
+               onChoice([this](const QVariant& v) { form_.control = v.toString(); }), comPanel_),
     };
     for (SelectWidget* s : comSelects_) comColumn->addWidget(s);
     portColumn->addWidget(comPanel_);

@@ -70,7 +70,13 @@ void FuzzySearchWidget::refresh() {
     arrow_->setPixmap(
         svg_icon::pixmap(open_ ? QStringLiteral("arrow_up.svg") : QStringLiteral("arrow_down.svg"), QSize(18, 18)));
     if (!open_) {
-        delete panel_;
+        // A choice closes the panel from inside its list's own mouse handling: the list may go
+        // only once that has returned.
+        if (panel_) {
+            panel_->hide();
+            panel_->deleteLater();
+            panel_ = nullptr;
+        }
         searchField_ = nullptr;
         list_ = nullptr;
         return;

@@ -22,6 +22,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
+#include "tests/app/app_test_env.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -76,10 +77,7 @@ inline void stopConsole() {
 class ConsoleTest : public testing::TestWithParam<PrismaProvider> {
 protected:
     void SetUp() override {
-        useBuiltTranslations();
-        LogUtils::init();
-        GlobalDB::instance().resetForTests();
-        assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
+        setUpAppTest();
         auto& s = Settings::instance();
         for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
             s.setTimeoutMs(QLatin1String(name), 3000);

@@ -1,6 +1,7 @@
-// A walk through the console as the operator meets it: the login page, the seeded administrator,
-// the settings shell over the simulated fleet of ./run, a connect from the table, every offered
-// menu entry, and the log-out.
+// The console's walk in-process, where the device state and the simulator are in reach: the login
+// with the first-run password, a connect from the table of ./run's fleet, every offered menu entry,
+// and a log-out that closes the printers at the device service. tests/walk walks the console as
+// ./run starts it.
 #include "tests/app/system_setting/console_fixture.h"
 
 #include "app/login/login_bloc.h"
@@ -14,9 +15,9 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/device_service/printer_fixture.h"
+#include "tests/support/first_run.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -25,21 +26,11 @@
 namespace molv {
 namespace {
 
-// The first-run step of ./run writes the settings and prints the initial password once.
-QString firstRun(const QString& settingsFile) {
-    QProcess script;
-    script.start(QStringLiteral("bash"), {QStringLiteral(MOLV_TEST_SOURCE_DIR "/scripts/first_run.sh"), settingsFile});
-    if (!script.waitForFinished(30000)) return {};
-    const QString out = QString::fromUtf8(script.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("password is: (\\S+) ")).match(out);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
 class ConsoleWalk : public ::testing::Test {
 protected:
     ConsoleWalk() {
         auto& s = Settings::instance();
-        password = firstRun(dir.file("settings.ini"));
+        password = test::firstRun(dir.file("settings.ini"));
         s.load(dir.file("settings.ini"));
         s.setTimeoutMs("navigatorTransition", 0);
         s.setTimeoutMs("firstRunCheck", 600000);

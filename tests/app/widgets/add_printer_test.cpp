@@ -25,6 +25,7 @@
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 #include "platform/update_service/update_service.h"
+#include "tests/app/app_test_env.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/app/widgets/row_geometry.h"
 
@@ -90,10 +91,7 @@ sim::Printer netPrinter(const std::string& id, const std::string& model, const s
 class AddPrinterTest : public ::testing::Test {
 protected:
     AddPrinterTest() {
-        test::useBuiltTranslations();
-        LogUtils::init();
-        GlobalDB::instance().resetForTests();
-        assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
+        test::setUpAppTest();
         auto& s = Settings::instance();
         for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
             s.setTimeoutMs(QLatin1String(name), 3000);
@@ -298,6 +296,9 @@ TEST_F(AddPrinterTest, SerialTwiceStoresTwoRowsWithoutFlowControl) {
         EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("setPortError")));
         d.comSelects()[0]->choose(1); // COM3
         d.comSelects()[4]->choose(2); // XON/XOFF
+        // The boxes show what was chosen.
+        EXPECT_EQ(d.comSelects()[0]->shownText(), QStringLiteral("COM3"));
+        EXPECT_EQ(d.comSelects()[4]->shownText(), QStringLiteral("XON/XOFF"));
         QTest::keyClicks(d.nameInput()->field(), QStringLiteral("Till %1").arg(round));
         confirm();
         EXPECT_TRUE(d.isClosed());

@@ -12,6 +12,7 @@
 #include "app/widgets/controls/ins_radio_group.h"
 #include "platform/engine/error_hook.h"
 #include "platform/ui/translator.h"
+#include "tests/app/app_test_env.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/app/widgets/row_geometry.h"
 
@@ -76,10 +77,7 @@ TEST(AddUserForm, StartsAsAdministratorWithoutRightsAndTakesAnEditedRow) {
 class AddUserStore : public testing::TestWithParam<PrismaProvider> {
 protected:
     void SetUp() override {
-        test::useBuiltTranslations();
-        LogUtils::init();
-        GlobalDB::instance().resetForTests();
-        assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
+        test::setUpAppTest();
         setToastHandler([this](const QString& t) { toasts << t; });
         setErrorHandler([this](const QString& m) { errors << m; });
         if (!store.open(dir.path(), GetParam())) GTEST_SKIP() << "no test MariaDB";

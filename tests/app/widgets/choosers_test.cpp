@@ -160,15 +160,23 @@ TEST(FuzzySearchTest, FiltersByValueIgnoringCase) {
     EXPECT_EQ(fuzzy::filteredItems(models, QString()).size(), 3);
 }
 
+namespace {
+// A picker of two models in a shown window; its choices go into reported.
+FuzzySearchWidget* twoModelPicker(QWidget& window, QStringList& reported) {
+    auto* picker = new FuzzySearchWidget(
+        {{QStringLiteral("a"), QStringLiteral("KP-300")}, {QStringLiteral("b"), QStringLiteral("LX-10")}},
+        [&reported](const QString& v) { reported << v; }, 210, 130, 35, &window);
+    window.resize(500, 450);
+    window.show();
+    return picker;
+}
+} // namespace
+
 TEST(FuzzySearchTest, ChoiceReportsClosesAndTheNextOpeningStartsAfresh) {
     test::useBuiltTranslations();
     QStringList reported;
     QWidget window;
-    auto* picker = new FuzzySearchWidget(
-        {{QStringLiteral("a"), QStringLiteral("KP-300")}, {QStringLiteral("b"), QStringLiteral("LX-10")}},
-        [&](const QString& v) { reported << v; }, 210, 130, 35, &window);
-    window.resize(500, 450);
-    window.show();
+    FuzzySearchWidget* picker = twoModelPicker(window, reported);
     QTest::mouseClick(picker->box(), Qt::LeftButton);
     ASSERT_TRUE(picker->isOpen());
     EXPECT_EQ(picker->searchField()->placeholderText(), QStringLiteral("Search..."));
@@ -182,6 +190,22 @@ TEST(FuzzySearchTest, ChoiceReportsClosesAndTheNextOpeningStartsAfresh) {
     QTest::mouseClick(picker->box(), Qt::LeftButton);
     EXPECT_EQ(picker->searchField()->text(), QString());
     EXPECT_EQ(picker->list()->count(), 2);
+}
+
+TEST(FuzzySearchTest, AClickOnAChoiceClosesThePanelThatHoldsIt) {
+    QStringList reported;
+    QWidget window;
+    FuzzySearchWidget* picker = twoModelPicker(window, reported);
+    QTest::mouseClick(picker->box(), Qt::LeftButton);
+    ASSERT_TRUE(picker->isOpen());
+    const QPointer<QFrame> panel = picker->panel();
+    QListWidget* list = picker->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(reported, QStringList{"LX-10"});
+    EXPECT_FALSE(picker->isOpen());
+    EXPECT_FALSE(panel && panel->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
 }
 
 TEST(FuzzySearchTest, ClosingByTheBoxForgetsTheSearch) {

@@ -11,6 +11,7 @@
 #include "platform/engine/error_hook.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/screen_scale.h"
+#include "tests/app/app_test_env.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 
 #include <QDirIterator>
@@ -21,10 +22,7 @@ namespace molv::test {
 class GroupStore : public testing::TestWithParam<PrismaProvider> {
 protected:
     void SetUp() override {
-        useBuiltTranslations();
-        LogUtils::init();
-        GlobalDB::instance().resetForTests();
-        assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
+        setUpAppTest();
         setToastHandler([this](const QString& t) { toasts << t; });
         setErrorHandler([this](const QString& m) { errors << m; });
         ScreenScale::instance().setWindowSize({1280, 720});
