@@ -49,6 +49,7 @@ void BasicSet::build() {
         old->deleteLater();
     }
     auto* content = new QWidget;
+    whiteGround(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
     column->addWidget(buildForm());
@@ -70,8 +71,7 @@ QWidget* BasicSet::buildForm() {
 QList<QWidget*> BasicSet::makeButtons() const {
     QList<QWidget*> buttons;
     BasicSetState* state = state_;
-    for (const QString& key : state_->buttons())
-        buttons.append(pageButton(key, [state, key] { state->press(key); }));
+    for (const QString& key : state_->buttons()) buttons.append(pageButton(key, [state, key] { state->press(key); }));
     return buttons;
 }
 

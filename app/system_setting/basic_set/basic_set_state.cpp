@@ -63,7 +63,8 @@ Import readImport(const QByteArray& text, const QStringList& models) {
     for (const QString& model : models) {
         const std::string wanted = model.toStdString();
         bool found = false;
-        for (const Json& entry : *support) found = found || (entry.is_string() && entry.get_ref<const std::string&>() == wanted);
+        for (const Json& entry : *support)
+            found = found || (entry.is_string() && entry.get_ref<const std::string&>() == wanted);
         if (!found) {
             result.outcome = Import::Outcome::unsupportedModel;
             result.detail = model;
@@ -174,7 +175,8 @@ QCoro::Task<void> BasicSetState::setting() {
     }
     QTimer pause;
     pause.setSingleShot(true);
-    pause.start(std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("basicSet.settingPause"), 100)));
+    pause.start(
+        std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("basic_set.setting_pause"), 100)));
     co_await pause;
     if (!self || !form_) {
         OverlayHost::dismissLoading();
@@ -215,9 +217,9 @@ QCoro::Task<void> BasicSetState::storage() {
     const std::string text = basic_set::exportText(models, *formData_);
     // Written whole or not at all: a failed write leaves any earlier file as it was.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-                         file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
     if (!written) {
         LogUtils::d(QStringLiteral("saveFile failed -> ") + path + QStringLiteral(" ") + file.errorString());
         showToast(molv::tr(QStringLiteral("exportFail")));
@@ -251,14 +253,11 @@ QCoro::Task<void> BasicSetState::load() {
         // C++ keeps no stack trace of an exception; the error names the step.
         LogUtils::d(QStringLiteral("jsonContent error -> ") + import.detail + QStringLiteral(" , ") + path);
         co_return;
-    case basic_set::Import::Outcome::formatError:
-        showToast(molv::tr(QStringLiteral("formatError")));
-        co_return;
+    case basic_set::Import::Outcome::formatError: showToast(molv::tr(QStringLiteral("formatError"))); co_return;
     case basic_set::Import::Outcome::unsupportedModel:
         showToast(molv::tr(QStringLiteral("noSupportMachine")) + import.detail);
         co_return;
-    case basic_set::Import::Outcome::merge:
-        break;
+    case basic_set::Import::Outcome::merge: break;
     }
     for (auto it = import.values.cbegin(); it != import.values.cend(); ++it) formData_->insert(it.key(), it.value());
     emit changed();

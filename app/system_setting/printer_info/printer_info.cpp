@@ -26,10 +26,6 @@ PrinterInfo::PrinterInfo(QWidget* parent) : QWidget(parent) {
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    QPalette ground = scroll_->palette();
-    ground.setColor(QPalette::Window, Qt::white);
-    scroll_->setPalette(ground);
-    scroll_->setAutoFillBackground(true);
     layout->addWidget(scroll_);
     connect(state_, &PrinterInfoState::changed, this, &PrinterInfo::rebuild);
     connect(&Translator::instance(), &Translator::localeChanged, this, &PrinterInfo::rebuild);
@@ -49,7 +45,7 @@ void PrinterInfo::rebuild() {
         old->deleteLater();
     }
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
+    whiteGround(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
     if (state_->showsInfo()) column->addWidget(buildPrinterInfo());

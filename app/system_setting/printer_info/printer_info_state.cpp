@@ -130,8 +130,8 @@ QCoro::Task<void> PrinterInfoState::readStatus() {
         showToast(molv::tr(QStringLiteral("restartFailed")));
     } else {
         const auto data = reply.find("data");
-        const QString text = data != reply.end() && data->is_string() ? QString::fromStdString(data->get<std::string>())
-                                                                      : QString();
+        const QString text =
+            data != reply.end() && data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString();
         const QStringList parts = text.split(u' ');
         QString decoded;
         if (parts.size() == 20)
