@@ -1,20 +1,15 @@
 #include "app/system_setting/navigation/setting_pages.h"
 
 #include "app/authentication/current_user.h"
-#include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button.h"
-#include "app/widgets/dynamic_form/dynamic_form_screen.h"
-#include "app/widgets/dynamic_form/form_field_model.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -44,38 +39,6 @@ QString SettingPlaceholder::text() const {
 void SettingPlaceholder::retranslate() {
     title_->setText(molv::tr(key_));
     note_->setText(molv::tr(QStringLiteral("pageNotReady")));
-}
-
-BasicSettingForm::BasicSettingForm(QWidget* parent) : QWidget(parent), formData_(std::make_shared<FormData>()) {
-    setObjectName(QStringLiteral("page_basicSet"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(int(sw(30)), int(sh(30)), int(sw(30)), int(sh(30)));
-    subscription_ = HttpApi::connectPrinterCount().listen([page = QPointer<BasicSettingForm>(this)](int) {
-        if (page) page->rebuild();
-    });
-    rebuild();
-}
-
-void BasicSettingForm::rebuild() {
-    if (form_) form_->deleteLater();
-    form_ = nullptr;
-    formData_->clear();
-    const nlohmann::ordered_json basic = system_config::getBasicConfig();
-    const auto list = basic.find("BasicSettingList");
-    const QString text =
-        list != basic.end() && list->is_array() ? QString::fromStdString(list->dump()) : QStringLiteral("[]");
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    form_ = new DynamicFormScreen(DynamicFormScreenOptions{
-        dynamic_form::parseForm(text, Translator::instance().locale()), formData_, false, true, {}});
-    form_->state()->setContext(this);
-    scroll->setWidget(form_);
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-    column_->addWidget(scroll);
 }
 
 UserPlaceholder::UserPlaceholder(QWidget* parent) : SettingPlaceholder(QStringLiteral("user"), parent) {

@@ -1,10 +1,12 @@
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 
+#include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
+#include "app/system_setting/printer_info/printer_info.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/ui/navigator.h"
@@ -44,7 +46,8 @@ void PageArea::jumpToPage(int index) {
 
 QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("deviceList")) return new DeviceList;
-    if (key == QLatin1String("basicSet")) return new BasicSettingForm;
+    if (key == QLatin1String("printerInfo")) return new PrinterInfo;
+    if (key == QLatin1String("basicSet")) return new BasicSet;
     if (key == QLatin1String("user")) return new UserPlaceholder;
     return new SettingPlaceholder(key);
 }

@@ -41,7 +41,7 @@ public:
     PageArea* pageArea() const { return pageArea_; }
     ParameterTypeBloc* parameterTypeBloc() const { return bloc_; }
 
-    // Makes the page of a menu key (the device list, the basic settings form, the placeholders).
+    // Makes the page of a menu key (the device list, the printer pages, the placeholders).
     static QWidget* makePage(const QString& key);
 
 private:

@@ -60,6 +60,18 @@ DynamicFormScreen::DynamicFormScreen(DynamicFormScreenOptions options, QWidget* 
     : QWidget(parent), options_(std::move(options)) {
     if (!options_.formData) options_.formData = std::make_shared<FormData>();
     state_ = new DynamicFormScreenState(options_.fields, options_.formData, options_.onChange, this);
+    setUp();
+}
+
+DynamicFormScreen::DynamicFormScreen(DynamicFormScreenState* state, bool allReadOnly, bool perItemButtons,
+                                     QWidget* parent)
+    : QWidget(parent), state_(state) {
+    options_.allReadOnly = allReadOnly;
+    options_.perItemButtons = perItemButtons;
+    setUp();
+}
+
+void DynamicFormScreen::setUp() {
     state_->setContext(this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);

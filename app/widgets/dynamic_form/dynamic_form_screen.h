@@ -28,6 +28,9 @@ class DynamicFormScreen : public QWidget {
     Q_OBJECT
 public:
     explicit DynamicFormScreen(DynamicFormScreenOptions options, QWidget* parent = nullptr);
+    // A view over a state that its page keeps (fields, form data and old values outlive the view,
+    // as when the page is rebuilt); the page hands the fields to the state.
+    DynamicFormScreen(DynamicFormScreenState* state, bool allReadOnly, bool perItemButtons, QWidget* parent = nullptr);
 
     DynamicFormScreenState* state() const { return state_; }
     void rebuild();
@@ -49,6 +52,7 @@ private:
     };
     QWidget* initView(const FormFieldModel& field, bool readOnly);
     void addRow(QGridLayout* grid, int line, const FormFieldModel& field, Row& row);
+    void setUp();
 
     DynamicFormScreenOptions options_;
     DynamicFormScreenState* state_ = nullptr;

@@ -3,6 +3,7 @@
 #include "tests/app/system_setting/console_fixture.h"
 
 #include "app/request/promise.h"
+#include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
@@ -152,7 +153,7 @@ TEST_P(ShellTest, BasicSettingsShowTheModelsFormWithRowButtons) {
     HttpApi::connectIdsList() = ids({"A"});
     count(0);
     count(1);
-    BasicSettingForm page;
+    BasicSet page;
     ASSERT_NE(page.form(), nullptr);
     EXPECT_TRUE(page.form()->visibleKeys().size() > 3);
     int rowButtons = 0;

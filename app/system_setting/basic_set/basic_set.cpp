@@ -1,0 +1,82 @@
+#include "app/system_setting/basic_set/basic_set.h"
+
+#include "app/system_setting/basic_set/basic_set_state.h"
+#include "app/system_setting/page_button.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_button_group.h"
+#include "app/widgets/controls/panel.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "platform/ui/screen_scale.h"
+#include "platform/ui/translator.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace molv {
+
+BasicSet::BasicSet(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("page_basicSet"));
+    state_ = new BasicSetState(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroll_);
+    connect(state_, &BasicSetState::changed, this, &BasicSet::build);
+    connect(state_, &BasicSetState::buttonsChanged, this, &BasicSet::rebuildButtons);
+    connect(&Translator::instance(), &Translator::localeChanged, this, &BasicSet::build);
+    build();
+}
+
+BasicSet::~BasicSet() {
+    // The form's editors call into the state: they go first.
+    delete scroll_;
+}
+
+InsButton* BasicSet::button(const QString& key) const {
+    if (!buttonGroup_) return nullptr;
+    for (QWidget* b : buttonGroup_->buttons())
+        if (b->objectName() == key) return qobject_cast<InsButton*>(b);
+    return nullptr;
+}
+
+void BasicSet::build() {
+    state_->build();
+    // The old content may hold the button whose press asked for this rebuild.
+    if (QWidget* old = scroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto* content = new QWidget;
+    whiteGround(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
+    column->addWidget(buildForm());
+    column->addStretch();
+    scroll_->setWidget(content);
+}
+
+QWidget* BasicSet::buildForm() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    form_ = new DynamicFormScreen(state_->form(), false, true);
+    column->addWidget(form_);
+    buttonGroup_ = new InsButtonGroup({{QStringLiteral("top"), sh(20)}}, makeButtons(), Qt::AlignHCenter);
+    column->addWidget(buttonGroup_);
+    return new Panel(molv::tr(QStringLiteral("basicSetting")), body, false);
+}
+
+QList<QWidget*> BasicSet::makeButtons() const {
+    QList<QWidget*> buttons;
+    BasicSetState* state = state_;
+    for (const QString& key : state_->buttons()) buttons.append(pageButton(key, [state, key] { state->press(key); }));
+    return buttons;
+}
+
+void BasicSet::rebuildButtons() {
+    if (buttonGroup_) buttonGroup_->setButtons(makeButtons());
+}
+
+} // namespace molv

@@ -1,0 +1,266 @@
+#include "app/system_setting/basic_set/basic_set_state.h"
+
+#include "app/request/reconnect.h"
+#include "app/tool/device/system_config.h"
+#include "app/tool/file.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/toast.h"
+#include "platform/engine/detach.h"
+#include "platform/engine/platform_services.h"
+#include "platform/engine/service_registry.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/translator.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+#include <chrono>
+
+namespace molv {
+namespace basic_set {
+
+QStringList selectedModels() {
+    QStringList models;
+    for (const Item& item : HttpApi::printerAllList())
+        if (HttpApi::batchIdsList().contains(item.deviceRecord.id)) models.append(item.deviceRecord.model);
+    return models;
+}
+
+std::string exportText(const QStringList& models, const FormData& formData) {
+    Json support = Json::array();
+    for (const QString& model : models) support.push_back(model.toStdString());
+    Json config = Json::object();
+    for (auto it = formData.cbegin(); it != formData.cend(); ++it) config[it.key().toStdString()] = it.value();
+    Json file = Json::object();
+    file["support"] = std::move(support);
+    file["config"] = std::move(config);
+    return file.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Import readImport(const QByteArray& text, const QStringList& models) {
+    Import result;
+    Json file;
+    try {
+        file = Json::parse(text.toStdString());
+    } catch (const Json::parse_error& e) {
+        // The parser's own text quotes what it read last, which may be a password.
+        result.outcome = Import::Outcome::jsonError;
+        result.detail = QStringLiteral("not JSON (error %1 at byte %2)").arg(e.id).arg(e.byte);
+        return result;
+    }
+    if (!file.is_object()) {
+        result.outcome = Import::Outcome::jsonError;
+        result.detail = QStringLiteral("the file is not a JSON object");
+        return result;
+    }
+    const auto support = file.find("support");
+    if (support == file.end() || !support->is_array()) {
+        result.outcome = Import::Outcome::formatError;
+        return result;
+    }
+    for (const QString& model : models) {
+        const std::string wanted = model.toStdString();
+        bool found = false;
+        for (const Json& entry : *support)
+            found = found || (entry.is_string() && entry.get_ref<const std::string&>() == wanted);
+        if (!found) {
+            result.outcome = Import::Outcome::unsupportedModel;
+            result.detail = model;
+            return result;
+        }
+    }
+    const auto config = file.find("config");
+    if (config == file.end() || !config->is_object()) {
+        result.outcome = Import::Outcome::jsonError;
+        result.detail = QStringLiteral("\"config\" is not an object");
+        return result;
+    }
+    // Only what an editor can hold: lists and objects would be values no field can show or write.
+    for (auto it = config->begin(); it != config->end(); ++it)
+        if (it->is_primitive()) result.values.insert(QString::fromStdString(it.key()), *it);
+    return result;
+}
+
+} // namespace basic_set
+
+using basic_set::Json;
+
+BasicSetState::BasicSetState(QObject* parent) : QObject(parent), formData_(std::make_shared<FormData>()) {
+    initState();
+}
+
+BasicSetState::~BasicSetState() {
+    dispose();
+}
+
+void BasicSetState::initState() {
+    LogUtils::d(QStringLiteral("base_set  -> initState"));
+    lastCount_ = static_cast<int>(HttpApi::batchIdsList().size());
+    subscription_ = HttpApi::connectPrinterCount().listen([self = QPointer<BasicSetState>(this)](int n) {
+        if (self) self->onCount(n);
+    });
+}
+
+void BasicSetState::dispose() {
+    subscription_.cancel();
+}
+
+void BasicSetState::build() {
+    locale_ = Translator::instance().locale();
+    getDynamicForm();
+    getButtonList();
+}
+
+DynamicFormScreenState* BasicSetState::getDynamicForm() {
+    const Json basic = system_config::getBasicConfig();
+    Json list = Json::array();
+    if (const auto it = basic.find("BasicSettingList"); it != basic.end() && it->is_array()) list = *it;
+    QList<FormFieldModel> fields = dynamic_form::parseForm(QString::fromStdString(list.dump()), locale_);
+    if (!form_)
+        form_ = new DynamicFormScreenState(std::move(fields), formData_, {}, this);
+    else
+        form_->setFields(std::move(fields));
+    return form_;
+}
+
+const QStringList& BasicSetState::getButtonList() {
+    buttons_.clear();
+    buttons_.append(QStringLiteral("setting"));
+    if (HttpApi::batchIdsList().size() == 1) buttons_.append(QStringLiteral("read"));
+    buttons_.append(QStringLiteral("load"));
+    buttons_.append(QStringLiteral("storage"));
+    return buttons_;
+}
+
+void BasicSetState::press(const QString& key) {
+    if (key == QLatin1String("setting"))
+        detach(setting());
+    else if (key == QLatin1String("read"))
+        detach(read());
+    else if (key == QLatin1String("load"))
+        detach(load());
+    else if (key == QLatin1String("storage"))
+        detach(storage());
+}
+
+void BasicSetState::onCount(int n) {
+    const int old = lastCount_;
+    LogUtils::d(QStringLiteral("base_set  -> connectPrinterCount old:") + QString::number(old) +
+                QStringLiteral(" new:") + QString::number(n));
+    if ((old <= 1 && n >= 2) || (old >= 2 && n <= 1)) emit changed();
+    if (old == 0 && n > 0) {
+        formData_->clear();
+        if (form_) form_->reset();
+        emit changed();
+    } else if (old == 1 || n == 1) {
+        getButtonList();
+        emit buttonsChanged();
+    }
+    lastCount_ = n;
+}
+
+QCoro::Task<void> BasicSetState::setting() {
+    QPointer<BasicSetState> self(this);
+    if (!form_) co_return;
+    std::optional<QList<Json>> items = form_->submit();
+    if (!items) co_return;
+    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
+    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+    co_await std::move(reopen);
+    if (!self || !form_ || HttpApi::batchIdsList().isEmpty()) {
+        OverlayHost::dismissLoading();
+        co_return;
+    }
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(
+        std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("basic_set.setting_pause"), 100)));
+    co_await pause;
+    if (!self || !form_) {
+        OverlayHost::dismissLoading();
+        co_return;
+    }
+    // The form closes the overlay and reports the outcome itself.
+    detach(form_->writeData(*items));
+}
+
+QCoro::Task<void> BasicSetState::read() {
+    QPointer<BasicSetState> self(this);
+    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
+    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+    co_await std::move(reopen);
+    if (!self || !form_ || HttpApi::batchIdsList().isEmpty()) {
+        OverlayHost::dismissLoading();
+        co_return;
+    }
+    detach(form_->readData());
+}
+
+QCoro::Task<void> BasicSetState::storage() {
+    QPointer<BasicSetState> self(this);
+    QString chosen;
+    if (auto dialog = ServiceRegistry::get<FileDialogService>()) {
+        QCoro::Task<QString> save = dialog->saveFile(QStringLiteral("basic_settings"), {QStringLiteral("json")});
+        chosen = co_await std::move(save);
+    }
+    if (!self) co_return;
+    if (chosen.isEmpty()) {
+        LogUtils::d(QStringLiteral("selectedDirectory == null"));
+        co_return;
+    }
+    // Always appended, also to a name that ends in ".json" already.
+    const QString path = chosen + QStringLiteral(".json");
+    const QStringList models = basic_set::selectedModels();
+    LogUtils::d(QStringLiteral("selectModelList -> ") + models.join(QStringLiteral(", ")));
+    const std::string text = basic_set::exportText(models, *formData_);
+    // Written whole or not at all: a failed write leaves any earlier file as it was.
+    QSaveFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
+    if (!written) {
+        LogUtils::d(QStringLiteral("saveFile failed -> ") + path + QStringLiteral(" ") + file.errorString());
+        showToast(molv::tr(QStringLiteral("exportFail")));
+        co_return;
+    }
+    LogUtils::d(QStringLiteral("saveFile -> ") + path);
+    // Keys only: the basic settings hold the menu password.
+    LogUtils::d(QStringLiteral("formData -> ") + QStringList(formData_->keys()).join(u','));
+}
+
+QCoro::Task<void> BasicSetState::load() {
+    QPointer<BasicSetState> self(this);
+    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+    co_await std::move(reopen);
+    if (!self) co_return;
+    QCoro::Task<QString> open = file::importFile({QStringLiteral("json")});
+    const QString path = co_await std::move(open);
+    if (!self) co_return;
+    if (path.isEmpty()) {
+        LogUtils::d(QStringLiteral("result == null"));
+        co_return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogUtils::d(QStringLiteral("jsonContent error -> ") + file.errorString() + QStringLiteral(" , ") + path);
+        co_return;
+    }
+    const basic_set::Import import = basic_set::readImport(file.readAll(), basic_set::selectedModels());
+    switch (import.outcome) {
+    case basic_set::Import::Outcome::jsonError:
+        // C++ keeps no stack trace of an exception; the error names the step.
+        LogUtils::d(QStringLiteral("jsonContent error -> ") + import.detail + QStringLiteral(" , ") + path);
+        co_return;
+    case basic_set::Import::Outcome::formatError: showToast(molv::tr(QStringLiteral("formatError"))); co_return;
+    case basic_set::Import::Outcome::unsupportedModel:
+        showToast(molv::tr(QStringLiteral("noSupportMachine")) + import.detail);
+        co_return;
+    case basic_set::Import::Outcome::merge: break;
+    }
+    for (auto it = import.values.cbegin(); it != import.values.cend(); ++it) formData_->insert(it.key(), it.value());
+    emit changed();
+}
+
+} // namespace molv

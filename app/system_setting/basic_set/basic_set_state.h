@@ -1,0 +1,82 @@
+// The basic settings page without widgets: the current model's BasicSettingList as a settings form
+// with row buttons, the page's buttons (write, read, import, export of the basic-settings file) and
+// what a count notice rebuilds or empties. The view (BasicSet) draws it.
+#pragma once
+#include "app/request/http_api.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace molv {
+
+namespace basic_set {
+
+using Json = nlohmann::ordered_json;
+
+// The `model` of every selected printer, in the order of printerAllList, repeats kept.
+QStringList selectedModels();
+// The export file's text: compact {"support": models, "config": form data}, in that order.
+std::string exportText(const QStringList& models, const FormData& formData);
+
+// What an import file asks for: the members of "config" to merge, or why nothing is merged.
+struct Import {
+    enum class Outcome { merge, jsonError, formatError, unsupportedModel };
+    Outcome outcome = Outcome::merge;
+    QString detail; // the parse error, or the first selected model that "support" lacks
+    FormData values; // texts, numbers, flags and null only
+};
+Import readImport(const QByteArray& text, const QStringList& models);
+
+} // namespace basic_set
+
+class BasicSetState : public QObject {
+    Q_OBJECT
+public:
+    explicit BasicSetState(QObject* parent = nullptr);
+    ~BasicSetState() override;
+
+    void initState();
+    void dispose();
+    // Takes the locale, parses the fields of the current model again and refills the buttons.
+    void build();
+    // The form over BasicSettingList: made at the first build and kept, so that the values last read
+    // survive rebuilds. Null before.
+    DynamicFormScreenState* getDynamicForm();
+    DynamicFormScreenState* form() const { return form_; }
+    FormData& formData() { return *formData_; }
+    // Refilled in place: "setting", "read" (with exactly one selected printer), "load", "storage".
+    const QStringList& getButtonList();
+    const QStringList& buttons() const { return buttons_; }
+    int lastCount() const { return lastCount_; }
+    QString localeText() const { return locale_; }
+
+    // A button of the row, by its key.
+    void press(const QString& key);
+    QCoro::Task<void> setting();
+    QCoro::Task<void> read();
+    QCoro::Task<void> storage();
+    QCoro::Task<void> load();
+    void onCount(int n);
+
+signals:
+    // The page is rebuilt.
+    void changed();
+    // The button row alone is rebuilt (the list was refilled).
+    void buttonsChanged();
+
+private:
+    CountBroadcast::Subscription subscription_;
+    QString locale_;
+    std::shared_ptr<FormData> formData_;
+    QPointer<DynamicFormScreenState> form_;
+    QStringList buttons_;
+    int lastCount_ = 0;
+};
+
+} // namespace molv

@@ -1,0 +1,24 @@
+#include "app/system_setting/page_button.h"
+
+#include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/ins_button.h"
+#include "platform/ui/screen_scale.h"
+
+#include <QWidget>
+
+namespace molv {
+
+InsButton* pageButton(const QString& key, std::function<void()> onPressed) {
+    auto* button = new InsButton(InsButtonOptions{key, Qt::white, app_style::titleBlue(), ssp(20), sw(150), sh(46),
+                                                  false, std::move(onPressed), true});
+    button->setObjectName(key);
+    return button;
+}
+
+void whiteGround(QWidget* content) {
+    content->setObjectName(QStringLiteral("pageGround"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("QWidget#pageGround { background: #ffffff; }"));
+}
+
+} // namespace molv

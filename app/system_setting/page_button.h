@@ -1,0 +1,18 @@
+// The printer pages' shared looks: the push button of their button rows (a translated label on
+// the theme colour) and the white ground of their content.
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace molv {
+
+class InsButton;
+
+// Named by its key, so that tests and style find it.
+InsButton* pageButton(const QString& key, std::function<void()> onPressed);
+// The content of a page's scroll area.
+void whiteGround(QWidget* content);
+
+} // namespace molv

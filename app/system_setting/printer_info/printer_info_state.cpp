@@ -1,0 +1,167 @@
+#include "app/system_setting/printer_info/printer_info_state.h"
+
+#include "app/request/promise.h"
+#include "app/request/reconnect.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/tool/codec/printer_status.h"
+#include "app/tool/console.h"
+#include "app/tool/device/system_config.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/redact.h"
+#include "app/tool/toast.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/translator.h"
+
+namespace molv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A section's flag: anything but a JSON true, also a missing section, is off.
+bool enabled(const Json& config, const char* section) {
+    const auto it = config.find(section);
+    if (it == config.end() || !it->is_object()) return false;
+    const auto flag = it->find("IsEnable");
+    return flag != it->end() && flag->is_boolean() && flag->get<bool>();
+}
+
+} // namespace
+
+PrinterInfoState::PrinterInfoState(QObject* parent) : QObject(parent), formData_(std::make_shared<FormData>()) {
+    subscription_ = HttpApi::connectPrinterCount().listen([self = QPointer<PrinterInfoState>(this)](int n) {
+        if (self) self->onCount(n);
+    });
+}
+
+PrinterInfoState::~PrinterInfoState() {
+    subscription_.cancel();
+}
+
+void PrinterInfoState::build() {
+    config_ = system_config::getPrinterInfoConfig();
+    if (!config_.is_object()) config_ = Json::object();
+    console::print(QStringLiteral("printerInfoConfig->") + QString::fromStdString(config_.dump()));
+}
+
+bool PrinterInfoState::showsInfo() const {
+    return enabled(config_, "PrinterInfoList");
+}
+
+bool PrinterInfoState::showsStatus() const {
+    return enabled(config_, "PrinterStatusParam");
+}
+
+DynamicFormScreenState* PrinterInfoState::getDynamicForm() {
+    Json list = Json::array();
+    if (const auto info = config_.find("PrinterInfoList"); info != config_.end() && info->is_object())
+        if (const auto params = info->find("ParamList"); params != info->end() && params->is_array()) list = *params;
+    QList<FormFieldModel> fields =
+        dynamic_form::parseForm(QString::fromStdString(list.dump()), Translator::instance().locale());
+    if (!form_)
+        form_ = new DynamicFormScreenState(std::move(fields), formData_, {}, this);
+    else
+        form_->setFields(std::move(fields));
+    return form_;
+}
+
+QCoro::Task<void> PrinterInfoState::readInfo() {
+    QPointer<PrinterInfoState> self(this);
+    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
+    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+    co_await std::move(reopen);
+    if (!self || !form_ || HttpApi::batchIdsList().isEmpty()) {
+        OverlayHost::dismissLoading();
+        co_return;
+    }
+    // The form dismisses the overlay and reports the outcome itself.
+    detach(form_->readData());
+}
+
+void PrinterInfoState::pressReadStatus() {
+    if (busy_) return;
+    emit changed();
+    detach(readStatus());
+}
+
+void PrinterInfoState::endStatusRead() {
+    OverlayHost::dismissLoading();
+    busy_ = false;
+}
+
+QCoro::Task<void> PrinterInfoState::readStatus() {
+    QPointer<PrinterInfoState> self(this);
+    if (busy_) co_return;
+    busy_ = true;
+    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
+    const QString command = custom_instruction::getVal(QStringLiteral("printer_status"));
+    if (HttpApi::batchIdsList().isEmpty()) {
+        endStatusRead();
+        co_return;
+    }
+    Json reply;
+    qint64 id = 0;
+    try {
+        QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+        co_await std::move(reopen);
+        if (!self) {
+            OverlayHost::dismissLoading();
+            co_return;
+        }
+        if (HttpApi::batchIdsList().isEmpty()) {
+            endStatusRead();
+            co_return;
+        }
+        // The status is stored under the printer that was asked, whatever the batch is when it answers.
+        id = HttpApi::batchIdsList().first();
+        QCoro::Task<Json> read = promise::getResponseData(HttpApi::printerIdMap().value(id), command, true, 1);
+        reply = co_await std::move(read);
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("读取状态 error: ") + QString::fromUtf8(e.what()));
+        reply = Json();
+    }
+    if (!self) {
+        OverlayHost::dismissLoading();
+        co_return;
+    }
+    LogUtils::d(QStringLiteral("读取状态-----------------------------") + redact::plainText(reply));
+    OverlayHost::dismissLoading();
+    if (!reply.is_object() || !promise::isCodeZero(reply)) {
+        showToast(molv::tr(QStringLiteral("restartFailed")));
+    } else {
+        const auto data = reply.find("data");
+        const QString text =
+            data != reply.end() && data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString();
+        const QStringList parts = text.split(u' ');
+        QString decoded;
+        if (parts.size() == 20)
+            decoded = printer_info::setPrinterErrorStatus20(parts);
+        else if (parts.size() == 5)
+            decoded = printer_info::setPrinterErrorStatus5(parts);
+        // An unreadable byte decodes to nothing: the status shown and stored stays.
+        if (!decoded.isEmpty()) {
+            statusText_ = decoded;
+            HttpApi::printerIdStatusMap().insert(id, printer_info::shortStatus(decoded));
+        }
+    }
+    busy_ = false;
+    emit changed();
+}
+
+void PrinterInfoState::onCount(int n) {
+    console::print(QStringLiteral("打印机信息 监听打印机数量 oldCount") + QString::number(lastCount_) +
+                   QStringLiteral(" event") + QString::number(n));
+    if (lastCount_ == 0 && n > 0) {
+        console::print(QStringLiteral("打印机信息 连接数由零变成大于1，formData清空"));
+        statusText_.clear();
+        formData_->clear();
+        if (form_) {
+            console::print(QStringLiteral("打印机信息 连接数由零变成大于1，重置表单"));
+            form_->reset();
+        }
+        emit changed();
+    }
+    lastCount_ = n;
+}
+
+} // namespace molv

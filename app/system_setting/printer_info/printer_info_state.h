@@ -1,0 +1,65 @@
+// The printer information page without widgets: the read-only information form of the current
+// model and its "readInfo", the decoded status of the first selected printer and its "readStatus",
+// and what a rising count of selected printers clears. The view (PrinterInfo) draws it.
+#pragma once
+#include "app/request/http_api.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace molv {
+
+class PrinterInfoState : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit PrinterInfoState(QObject* parent = nullptr);
+    ~PrinterInfoState() override;
+
+    // The current model's PrinterInfoConfig, read again at every build (also printed).
+    const Json& config() const { return config_; }
+    void build();
+    bool showsInfo() const;
+    bool showsStatus() const;
+
+    // The information form: the fields of PrinterInfoList.ParamList, parsed at every build; made at
+    // the first build and kept, so its values survive rebuilds. Null before.
+    DynamicFormScreenState* getDynamicForm();
+    DynamicFormScreenState* form() const { return form_; }
+    FormData& formData() { return *formData_; }
+
+    QString statusText() const { return statusText_; }
+    // The operator's edit of the status box: stored, nothing redrawn.
+    void setStatusText(const QString& text) { statusText_ = text; }
+    bool isBusy() const { return busy_; }
+    int lastCount() const { return lastCount_; }
+
+    // The buttons: "readInfo" has no guard (the loading overlay takes the presses); "readStatus"
+    // does nothing while a status read runs.
+    QCoro::Task<void> readInfo();
+    void pressReadStatus();
+    QCoro::Task<void> readStatus();
+    void onCount(int n);
+
+signals:
+    // The page redraws.
+    void changed();
+
+private:
+    void endStatusRead();
+
+    QString statusText_;
+    Json config_ = Json::object();
+    std::shared_ptr<FormData> formData_;
+    QPointer<DynamicFormScreenState> form_;
+    CountBroadcast::Subscription subscription_;
+    bool busy_ = false;
+    int lastCount_ = 0;
+};
+
+} // namespace molv

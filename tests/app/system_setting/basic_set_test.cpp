@@ -1,0 +1,272 @@
+// The basic settings page against the simulator: its button row by the number of selected printers,
+// what a count notice rebuilds or empties, the export file, the import and its refusals, and the
+// picture of the page after a read.
+#include "tests/app/system_setting/printer_page_fixture.h"
+
+#include "app/system_setting/basic_set/basic_set.h"
+#include "app/system_setting/basic_set/basic_set_state.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace molv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kBasicSetIndex = 2;
+const QString kPassword = QStringLiteral("Sentinel-Menu-51c9");
+
+class BasicSetTest : public test::PrinterPageTest {
+protected:
+    BasicSet* open(std::initializer_list<const char*> names) {
+        connectPrinters(names, "basicSet");
+        return showPage<BasicSet>(kBasicSetIndex);
+    }
+    QStringList shownButtons(BasicSet* page) const {
+        QStringList keys;
+        for (QWidget* b : page->buttonGroup()->buttons()) keys << b->objectName();
+        return keys;
+    }
+    // Runs what a page button starts to its end, with the form's read or write that it hands on.
+    void press(BasicSet* page, const QString& key) {
+        ASSERT_NE(page->button(key), nullptr) << key.toStdString();
+        BasicSetState* state = page->state();
+        if (key == "setting") test::await(state->setting());
+        if (key == "read") test::await(state->read());
+        if (key == "load") test::await(state->load());
+        if (key == "storage") test::await(state->storage());
+        QTRY_VERIFY(!OverlayHost::isLoadingShown());
+        QCoreApplication::processEvents();
+    }
+    QString writeFile(const QString& name, const QByteArray& text) {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    }
+    QByteArray readFile(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString appLog() {
+        QFile f(LogUtils::logFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    int writes() const {
+        return requestCount("WriteData") + int(commandsTo("A", "WriteAndReadData_Value_Key").filter("setkey").size());
+    }
+};
+
+TEST_P(BasicSetTest, TheButtonRowOffersReadWithOnePrinterOnlyAndFollowsTheCount) {
+    BasicSet* page = open({"A"});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(shownButtons(page), QStringList({"setting", "read", "load", "storage"}));
+    EXPECT_EQ(page->state()->lastCount(), 1);
+    tick({"B"});
+    test::await(list().connectDevice());
+    closeDialogs();
+    QTRY_COMPARE(page->state()->lastCount(), 2);
+    EXPECT_EQ(shownButtons(page), QStringList({"setting", "load", "storage"}));
+    list().tick(rows["B"], false);
+    QTRY_COMPARE(page->state()->lastCount(), 1);
+    EXPECT_EQ(shownButtons(page), QStringList({"setting", "read", "load", "storage"}));
+    // The form keeps its row buttons throughout, and the page's "read" reads every field.
+    EXPECT_NE(page->form()->settingButton("b-name"), nullptr);
+    page->button("read")->click();
+    EXPECT_EQ(OverlayHost::loadingText(), molv::tr("reading"));
+    QTRY_VERIFY(!OverlayHost::isLoadingShown());
+    QTRY_VERIFY(page->state()->formData().value("b-name") == Json("Printer A"));
+}
+
+// old -> new: page rebuilds, button-row rebuilds, and whether the values are gone.
+TEST_P(BasicSetTest, ACountNoticeRebuildsOrEmptiesAsTheCrossingSays) {
+    const struct {
+        int from, to, rebuilds, rowRebuilds;
+        bool emptied;
+    } cases[] = {
+        {1, 2, 1, 1, false}, {2, 1, 1, 1, false}, {2, 2, 0, 0, false}, {2, 3, 0, 0, false},
+        {0, 3, 2, 0, true},  {0, 1, 1, 0, true},  {1, 1, 0, 1, false}, {3, 0, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        HttpApi::batchIdsList() = QList<qint64>(c.from, rows["A"]);
+        BasicSetState state;
+        state.build();
+        state.onCount(c.from); // a no-op crossing that fixes the last count
+        ASSERT_EQ(state.lastCount(), c.from);
+        state.formData().insert(QStringLiteral("b-name"), "typed");
+        QSignalSpy rebuilt(&state, &BasicSetState::changed);
+        QSignalSpy row(&state, &BasicSetState::buttonsChanged);
+        HttpApi::batchIdsList() = QList<qint64>(c.to, rows["A"]);
+        state.onCount(c.to);
+        const std::string what = std::to_string(c.from) + " -> " + std::to_string(c.to);
+        EXPECT_EQ(rebuilt.count(), c.rebuilds) << what;
+        EXPECT_EQ(row.count(), c.rowRebuilds) << what;
+        EXPECT_EQ(state.formData().isEmpty(), c.emptied) << what;
+        EXPECT_EQ(state.buttons().contains("read"), c.rowRebuilds ? c.to == 1 : c.from == 1) << what;
+        EXPECT_EQ(state.lastCount(), c.to);
+    }
+}
+
+TEST_P(BasicSetTest, ARiseFromZeroForgetsTheValuesLastRead) {
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    ASSERT_EQ(page->state()->formData().value("b-name"), Json("Printer A"));
+    ASSERT_FALSE(page->form()->state()->oldValues().isEmpty());
+    list().tick(rows["A"], false);
+    QTRY_COMPARE(page->state()->lastCount(), 0);
+    EXPECT_FALSE(page->state()->formData().isEmpty()) << "a fall to 0 keeps the values";
+    tick({"A"});
+    QTRY_COMPARE(page->state()->lastCount(), 1);
+    EXPECT_TRUE(page->state()->formData().isEmpty());
+    EXPECT_TRUE(page->form()->state()->oldValues().isEmpty());
+}
+
+TEST_P(BasicSetTest, TheExportListsEveryPrinterCompactAndAlwaysAppendsJson) {
+    BasicSet* page = open({"A", "B", "C"});
+    page->state()->formData().insert(QStringLiteral("b-speed"), "3");
+    page->state()->formData().insert(QStringLiteral("b-menuPwd"), kPassword.toStdString());
+    page->state()->formData().insert(QStringLiteral("b-dark"), 12);
+    files->saves = {dir.file("basic"), dir.file("again.json")};
+    press(page, "storage");
+    press(page, "storage");
+    EXPECT_EQ(readFile(dir.file("basic.json")),
+              QByteArray(R"({"support":["ML-420T","ML-420T","ML-420T"],"config":{"b-dark":12,"b-menuPwd":")") +
+                  kPassword.toUtf8() + R"(","b-speed":"3"}})");
+    EXPECT_TRUE(QFile::exists(dir.file("again.json.json")));
+    EXPECT_FALSE(QFile::exists(dir.file("again.json")));
+    const QString log = appLog();
+    EXPECT_TRUE(log.contains("selectModelList -> ML-420T, ML-420T, ML-420T")) << log.toStdString();
+    EXPECT_TRUE(log.contains("formData -> ")) << log.toStdString();
+    EXPECT_FALSE(log.contains(kPassword)) << "the menu password reached the log";
+    EXPECT_TRUE(toasts.filter(molv::tr("exportFail")).isEmpty());
+}
+
+TEST_P(BasicSetTest, AFailedExportLeavesTheOldFileAndToasts) {
+    BasicSet* page = open({"A"});
+    const QString kept = writeFile("kept.json", "old");
+    // No folder to write into: one missing, one that is a file.
+    files->saves = {dir.file("nowhere/basic"), dir.file("kept.json/basic")};
+    press(page, "storage");
+    press(page, "storage");
+    EXPECT_EQ(toasts.filter(molv::tr("exportFail")).size(), 2);
+    EXPECT_FALSE(QFile::exists(dir.file("nowhere")));
+    EXPECT_EQ(readFile(kept), "old");
+    EXPECT_FALSE(appLog().contains("saveFile -> ")) << "a failed write is not logged as saved";
+    // A cancelled dialog writes nothing and says nothing.
+    toasts.clear();
+    press(page, "storage");
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_P(BasicSetTest, AnImportThatIsRefusedChangesNothing) {
+    BasicSet* page = open({"A", "B"});
+    page->state()->formData().insert(QStringLiteral("b-speed"), "3");
+    const FormData before = page->state()->formData();
+    const struct {
+        const char* text;
+        QString toast; // empty: none, with a "jsonContent error -> " log line
+    } cases[] = {
+        {R"({"support":"ML-420T","config":{"b-speed":"4"}})", molv::tr("formatError")},
+        {R"({"config":{"b-speed":"4"}})", molv::tr("formatError")},
+        {R"({"support":["MR-80"],"config":{"b-speed":"4"}})", molv::tr("noSupportMachine") + "ML-420T"},
+        {R"({"support":["ml-420t",1,null],"config":{"b-speed":"4"}})", molv::tr("noSupportMachine") + "ML-420T"},
+        {R"({"support":["ML-420T"],"config":{"b-speed":"4")", {}},
+        {R"(["ML-420T"])", {}},
+        {R"({"support":["ML-420T"],"config":["b-speed"]})", {}},
+        {R"({"support":["ML-420T"]})", {}},
+        {"{\"support\":[\"ML-420T\"],\"config\":{\"b-speed\":\"\xff\"}}", {}},
+    };
+    int errorLines = int(appLog().count("jsonContent error -> "));
+    for (const auto& c : cases) {
+        toasts.clear();
+        files->opens = {writeFile("import.json", c.text)};
+        press(page, "load");
+        EXPECT_EQ(page->state()->formData(), before) << c.text;
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList() : QStringList{c.toast}) << c.text;
+        const int lines = int(appLog().count("jsonContent error -> "));
+        EXPECT_EQ(lines, errorLines + (c.toast.isEmpty() ? 1 : 0)) << c.text;
+        errorLines = lines;
+    }
+    // A file that cannot be read ends the same way.
+    toasts.clear();
+    files->opens = {dir.file("missing.json")};
+    press(page, "load");
+    EXPECT_EQ(page->state()->formData(), before);
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(int(appLog().count("jsonContent error -> ")), errorLines + 1);
+}
+
+TEST_P(BasicSetTest, AnImportMergesPlainValuesAndKeepsUnknownKeysForTheNextExport) {
+    BasicSet* page = open({"A"});
+    page->state()->formData().insert(QStringLiteral("b-speed"), "3");
+    page->state()->formData().insert(QStringLiteral("b-dark"), "8");
+    files->opens = {writeFile("import.json", R"({"support":["MR-80","ML-420T"],"config":{"b-dark":"10","zz-later":"x",
+        "n":5,"f":true,"z":null,"list":[1],"object":{"a":1}}})")};
+    press(page, "load");
+    const FormData& data = page->state()->formData();
+    EXPECT_EQ(data.value("b-speed"), Json("3")) << "a key the file lacks keeps its value";
+    EXPECT_EQ(data.value("b-dark"), Json("10"));
+    EXPECT_EQ(data.value("zz-later"), Json("x"));
+    EXPECT_EQ(data.value("n"), Json(5));
+    EXPECT_EQ(data.value("f"), Json(true));
+    EXPECT_TRUE(data.contains("z") && data.value("z").is_null());
+    EXPECT_FALSE(data.contains("list"));
+    EXPECT_FALSE(data.contains("object"));
+    EXPECT_FALSE(page->form()->visibleKeys().contains("zz-later"));
+    // The form shows the merged value.
+    auto* dark = page->form()->editor("b-dark")->findChild<QLineEdit*>();
+    ASSERT_NE(dark, nullptr);
+    EXPECT_EQ(dark->text(), "10");
+
+    files->saves = {dir.file("out")};
+    press(page, "storage");
+    const Json exported = Json::parse(readFile(dir.file("out.json")).toStdString());
+    EXPECT_EQ(exported["config"]["zz-later"], "x");
+}
+
+TEST_P(BasicSetTest, ImportingTheValuesLastReadLeavesNothingToWrite) {
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    ASSERT_EQ(page->state()->formData().value("b-name"), Json("Printer A"));
+    files->saves = {dir.file("read")};
+    press(page, "storage");
+    page->state()->formData().insert(QStringLiteral("b-name"), "typed");
+    files->opens = {dir.file("read.json")};
+    press(page, "load");
+    EXPECT_EQ(page->state()->formData().value("b-name"), Json("Printer A"));
+    const int before = writes();
+    toasts.clear();
+    press(page, "setting");
+    EXPECT_EQ(toasts, QStringList{molv::tr("tbNotChangeTip")});
+    EXPECT_EQ(writes(), before);
+}
+
+TEST_P(BasicSetTest, SettingWritesTheChangedValueToThePrinter) {
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    page->state()->formData().insert(QStringLiteral("b-name"), "Line 7");
+    toasts.clear();
+    press(page, "setting");
+    QTRY_VERIFY(!toasts.isEmpty());
+    EXPECT_EQ(toasts.first(), molv::tr("writeSuccess"));
+    press(page, "read");
+    EXPECT_EQ(page->state()->formData().value("b-name"), Json("Line 7"));
+}
+
+TEST_P(BasicSetTest, ScreenshotsAfterARead) {
+    BasicSet* page = open({"A"});
+    for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
+        Translator::instance().setLocale(locale);
+        press(page, "read");
+        ASSERT_EQ(page->state()->formData().value("b-name"), Json("Printer A"));
+        QTest::qWait(0);
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/basic_settings_%2.png").arg(screenshotDir(), locale)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, BasicSetTest, testing::Values(PrismaProvider::sqlite), test::providerName);
+
+} // namespace
+} // namespace molv
