@@ -32,7 +32,9 @@ protected:
         QCoreApplication::processEvents();
     }
     QString stored() const { return HttpApi::printerIdStatusMap().value(rows.at("A")); }
-    int statusReads() const { return int(commandsTo("A", "WriteAndReadData_Value_Key").count("getval \"printer_status\"")); }
+    int statusReads() const {
+        return int(commandsTo("A", "WriteAndReadData_Value_Key").count("getval \"printer_status\""));
+    }
 
     PrinterInfo* page = nullptr;
 };

@@ -74,7 +74,7 @@ protected:
         return out;
     }
     static QString screenshotDir() {
-        const QString out = QStringLiteral(MOLV_TEST_BIN_DIR "/../screenshots");
+        const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
         QDir().mkpath(out);
         return out;
     }
