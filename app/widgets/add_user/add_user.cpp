@@ -8,10 +8,8 @@
 #include "app/tool/log.h"
 #include "app/tool/toast.h"
 #include "app/widgets/controls/input_widget.h"
-#include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/dialog/dialog_support.h"
-#include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -53,7 +51,7 @@ QString storeFailure(const QString& operation, const std::exception& error) {
 } // namespace
 
 AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
-    : QWidget(parent), callback_(std::move(callback)), user_(std::move(user)) {
+    : DialogShell({0.5, false, false}, parent), callback_(std::move(callback)), user_(std::move(user)) {
     if (user_) form_ = fromUser(*user_);
     buildScreen();
     rebuild();
@@ -65,7 +63,7 @@ AddUser::~AddUser() = default;
 QPointer<AddUser> AddUser::open(QWidget* context, Callback callback, std::optional<User> user) {
     auto* dialog = new AddUser(std::move(callback), std::move(user));
     QPointer<AddUser> shown(dialog);
-    return dialog_support::show(context, dialog) ? shown : nullptr;
+    return showOver(context, dialog) ? shown : nullptr;
 }
 
 void AddUser::buildScreen() {
@@ -123,18 +121,7 @@ void AddUser::buildScreen() {
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll);
 
-    confirm_ = dialog_support::dialogButton(QStringLiteral("confirm"), [this] { detach(submitAdd()); });
-    auto* cancel = dialog_support::dialogButton(QStringLiteral("dialogCancel"), [this] { back(); });
-    WidgetDialogOptions o;
-    o.child = body;
-    o.buttons = {confirm_, cancel};
-    o.hasButtons = true;
-    o.width = 0.5;
-    o.onBack = [this] { back(); };
-    frame_ = new WidgetDialog(o, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
+    buildFrame(body, [this] { detach(submitAdd()); });
 }
 
 void AddUser::rebuild() {
@@ -165,9 +152,7 @@ void AddUser::rebuildGroups() {
 
 QCoro::Task<void> AddUser::getGroupList() {
     QPointer<AddUser> self(this);
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const TbGroupHandle groups = client->tbGroup();
-    std::vector<TbGroup> rows = co_await groups.findMany();
+    std::vector<TbGroup> rows = co_await dialog_support::groupRows();
     if (!self) co_return;
     groups_ = std::move(rows);
     rebuildGroups();
@@ -197,17 +182,7 @@ void AddUser::tickGroup(std::int64_t id, bool ticked) {
 }
 
 QCoro::Task<void> AddUser::submitAdd() {
-    if (busy_ || closed_) co_return;
-    QPointer<AddUser> self(this);
-    busy_ = true;
-    std::exception_ptr error;
-    try {
-        co_await save();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self) self->busy_ = false;
-    if (error) std::rethrow_exception(error);
+    return runBusy([this] { return save(); });
 }
 
 QCoro::Task<void> AddUser::save() {
@@ -262,18 +237,7 @@ QCoro::Task<void> AddUser::save() {
     }
     LogsCode::dataBaseLog(2, form_.userName);
     if (callback_) callback_(QString());
-    close();
-}
-
-void AddUser::back() {
-    if (busy_) return;
-    close();
-}
-
-void AddUser::close() {
-    if (closed_) return;
-    closed_ = true;
-    dialog_support::close(this);
+    closeDialog();
 }
 
 } // namespace molv

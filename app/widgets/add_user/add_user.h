@@ -4,11 +4,11 @@
 #pragma once
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/widgets/add_user/add_user_state.h"
+#include "app/widgets/dialog/dialog_shell.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,11 +20,9 @@ class QVBoxLayout;
 namespace molv {
 
 class InputWidget;
-class InsButton;
 class InsRadioGroup;
-class WidgetDialog;
 
-class AddUser : public QWidget {
+class AddUser : public DialogShell {
     Q_OBJECT
 public:
     // Called with "" after a successful save.
@@ -40,8 +38,6 @@ public:
     QCoro::Task<void> getGroupList();
     // The save: checks, then create or update. Does nothing while a save runs.
     QCoro::Task<void> submitAdd();
-    // Cancel and the close icon: closes without a result.
-    void back();
 
     void setUserName(const QString& name);
     void setPassword(const QString& password);
@@ -50,10 +46,8 @@ public:
 
     const AddUserForm& form() const { return form_; }
     bool isEditing() const { return user_.has_value(); }
-    bool isClosed() const { return closed_; }
     const std::vector<TbGroup>& groups() const { return groups_; }
 
-    WidgetDialog* frame() const { return frame_; }
     InputWidget* userInput() const { return userInput_; }
     InputWidget* passwordInput() const { return passwordInput_; }
     QLabel* passwordHint() const { return hint_; }
@@ -61,23 +55,18 @@ public:
     QCheckBox* addDelBox() const { return addDel_; }
     QCheckBox* editBox() const { return edit_; }
     QList<QCheckBox*> groupBoxes() const { return groupBoxes_; }
-    InsButton* confirmButton() const { return confirm_; }
 
 private:
     QCoro::Task<void> save();
     void buildScreen();
     void rebuild();
     void rebuildGroups();
-    void close();
 
     Callback callback_;
     std::optional<User> user_;
     AddUserForm form_;
     std::vector<TbGroup> groups_;
-    bool busy_ = false;
-    bool closed_ = false;
 
-    WidgetDialog* frame_ = nullptr;
     InputWidget* userInput_ = nullptr;
     InputWidget* passwordInput_ = nullptr;
     QLabel* hint_ = nullptr;
@@ -87,7 +76,6 @@ private:
     QWidget* groupList_ = nullptr;
     QVBoxLayout* groupColumn_ = nullptr;
     QList<QCheckBox*> groupBoxes_;
-    InsButton* confirm_ = nullptr;
 };
 
 } // namespace molv

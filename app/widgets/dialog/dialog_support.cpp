@@ -3,6 +3,7 @@
 #include "app/const/constant.h"
 #include "app/orm/creat_prisma.h"
 #include "app/orm/prisma_error.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/widgets/controls/ins_button.h"
 #include "platform/ui/navigator.h"
@@ -26,6 +27,12 @@ std::shared_ptr<AppPrismaClient> storeClient() {
     std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
     if (!client) throw std::runtime_error("no store client");
     return client;
+}
+
+QCoro::Task<std::vector<TbGroup>> groupRows() {
+    const std::shared_ptr<AppPrismaClient> client = storeClient();
+    const TbGroupHandle groups = client->tbGroup();
+    co_return co_await groups.findMany();
 }
 
 QString storeFailure(const QString& what, const std::exception& error) {

@@ -1,11 +1,15 @@
-// What the dialogs share: their buttons, the store client an operation holds, the debug-log line of a
-// store failure, and being shown and closed over the navigator.
+// What the dialogs share: their buttons, the store client an operation holds, the group rows, the
+// debug-log line of a store failure, and being shown and closed over the navigator.
 #pragma once
+#include "app/src/generated/prisma/prisma_models.h"
+
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -21,6 +25,8 @@ namespace dialog_support {
 InsButton* dialogButton(const QString& key, std::function<void()> onPressed);
 // The store client for one operation, held until the operation ends. Throws when there is none.
 std::shared_ptr<AppPrismaClient> storeClient();
+// Every group row, read on a client held until the read ends.
+QCoro::Task<std::vector<TbGroup>> groupRows();
 // "<what> (code <engine code>)" for a store error: the operation and the engine's code, never the
 // statement or its values, which may hold a password hash; "<what>: <message>" for a failure of our
 // own (no client, a row that is gone).

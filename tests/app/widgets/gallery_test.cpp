@@ -340,27 +340,30 @@ TEST_F(DialogGallery, AddPrinterForEveryPortKind) {
         Translator::instance().setLocale(locale);
         QPointer<AddPrinter> d = AddPrinter::open(nav, {});
         ASSERT_TRUE(d);
-        test::await(d->getGroupList());
+        test::await(d->state()->getGroupList());
         for (const auto& [group, kind] : {std::pair<std::int64_t, const char*>{1, "usb"},
                                           {com, "com"},
                                           {net, "ethernet"},
                                           {broadcast, "broadcast"}}) {
-            d->chooseGroup(group);
+            d->state()->chooseGroup(group);
             QCoreApplication::processEvents();
             grabAndSave(&window, QStringLiteral("add_printer_%1_%2").arg(QLatin1String(kind), locale));
         }
-        d->chooseGroup(com);
+        d->state()->chooseGroup(com);
         QCoreApplication::processEvents();
-        SelectWidget* baud = d->comSelects()[1];
+        auto* baud = d->findChild<SelectWidget*>(QStringLiteral("baudRate"));
+        ASSERT_TRUE(baud);
         baud->openList();
         QCoreApplication::processEvents();
         saveWithPopup(baud->popup(), QStringLiteral("add_printer_com_list_%1").arg(locale));
         baud->popup()->close();
-        d->chooseGroup(broadcast);
-        d->modelPicker()->toggleDropdown();
+        d->state()->chooseGroup(broadcast);
+        auto* models = d->findChild<FuzzySearchWidget*>(QStringLiteral("model"));
+        ASSERT_TRUE(models);
+        models->toggleDropdown();
         QCoreApplication::processEvents();
         grabAndSave(&window, QStringLiteral("add_printer_broadcast_models_%1").arg(locale));
-        d->modelPicker()->toggleDropdown();
+        models->toggleDropdown();
         d->back();
         QCoreApplication::processEvents();
     }

@@ -1,0 +1,266 @@
+// The add-printer roads without the dialog's widgets, against the device-service simulator, the
+// update-service stand-in and a migrated SQLite store: what they store, what they report, and that
+// every printer opened is closed again.
+#include "app/widgets/add_printer/add_printer_state.h"
+
+#include "platform/ui/translator.h"
+#include "tests/app/widgets/add_printer_fixture.h"
+
+#include <map>
+
+namespace molv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace test;
+using namespace test::add_printer_world;
+
+class AddPrinterStateTest : public AddPrinterFixture {
+protected:
+    ~AddPrinterStateTest() override { state.reset(); }
+
+    // A state as the dialog makes it, its group and model choices loaded.
+    AddPrinterState& openState() {
+        state = std::make_unique<AddPrinterState>([this](const QString& text) { callbacks << text; });
+        reports = 0;
+        finishes = 0;
+        QObject::connect(state.get(), &AddPrinterState::failuresReported, [this] { ++reports; });
+        QObject::connect(state.get(), &AddPrinterState::finished, [this] { ++finishes; });
+        await(state->getGroupList());
+        state->getJsonData();
+        return *state;
+    }
+    void confirm() { await(state->submitAdd()); }
+    // The dialog closes on the state's first finish.
+    bool isClosed() const { return finishes > 0; }
+
+    std::unique_ptr<AddPrinterState> state;
+    int reports = 0;
+    int finishes = 0;
+};
+
+TEST_F(AddPrinterStateTest, NewStateStartsOnUsbAndGroupOne) {
+    AddPrinterState& s = openState();
+    EXPECT_EQ(s.form(), AddPrinterInfo{});
+    EXPECT_FALSE(s.showModel());
+    ASSERT_EQ(s.groupChoices().size(), 1);
+    EXPECT_EQ(s.groupChoices()[0].label, molv::tr(QStringLiteral("defaultGroupName")));
+    EXPECT_EQ(s.serialPorts().size(), 2);
+    EXPECT_EQ(s.modelChoices().size(), 3);
+}
+
+TEST_F(AddPrinterStateTest, UsbWithNoPrinterClosesWithoutCallback) {
+    startSim({});
+    openState();
+    confirm();
+    EXPECT_TRUE(isClosed());
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(store.devices().empty());
+    EXPECT_TRUE(callbacks.isEmpty());
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+}
+
+TEST_F(AddPrinterStateTest, UsbUnreadableModelAsksForTheModelAndNextConfirmUsesTheChosenOne) {
+    startSim({usbPrinter("u1", "")});
+    AddPrinterState& s = openState();
+    confirm();
+    ASSERT_EQ(s.failures().size(), 1);
+    EXPECT_EQ(s.failures()[0], (InfoItem{QStringLiteral("SN-u1"), molv::tr(QStringLiteral("读取打印机机型失败"))}));
+    EXPECT_FALSE(isClosed());
+    EXPECT_TRUE(s.showModel());
+    EXPECT_EQ(reports, 1) << "the failure is reported for the result dialog";
+    expectAllClosed();
+    EXPECT_TRUE(callbacks.isEmpty());
+
+    s.clearFailures();
+    EXPECT_TRUE(s.failures().isEmpty());
+    toasts.clear();
+    confirm();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("errorModelText"))});
+
+    s.form().model = QStringLiteral("KL-420");
+    const int readsBefore = modelReads();
+    confirm();
+    EXPECT_EQ(modelReads(), readsBefore) << "the chosen model is used, none is read";
+    const auto rows = store.devices();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].model, QStringLiteral("KL-420"));
+    EXPECT_EQ(rows[0].sn, QStringLiteral("SN-u1"));
+    EXPECT_EQ(rows[0].version, QStringLiteral("FW-u1"));
+    EXPECT_EQ(callbacks, QStringList{QString()});
+    EXPECT_TRUE(isClosed());
+    expectAllClosed();
+}
+
+TEST_F(AddPrinterStateTest, UsbSeveralPrintersReadTheirModelsAndUseTheServiceNames) {
+    sim::Printer first = usbPrinter("u1", "");
+    sim::Printer second = usbPrinter("u2", "KP-80", "Kitchen");
+    second.attached = false;
+    sim::Printer third = usbPrinter("u3", "KL-420");
+    third.attached = false;
+    startSim({first, second, third});
+    AddPrinterState& s = openState();
+    confirm(); // one printer, model unreadable: the picker comes
+    ASSERT_TRUE(s.showModel());
+    s.clearFailures();
+    s.form().model = QStringLiteral("KP-80"); // to be ignored
+    sim.updatePrinter("u2", [](sim::Printer& p) { p.attached = true; });
+    sim.updatePrinter("u3", [](sim::Printer& p) { p.attached = true; });
+    const int readsBefore = modelReads();
+
+    confirm();
+    EXPECT_EQ(modelReads() - readsBefore, 3) << "with several printers every model is read";
+    std::map<QString, TbDevice> bySn;
+    for (const TbDevice& row : store.devices()) bySn[*row.sn] = row;
+    ASSERT_EQ(bySn.size(), 2u);
+    EXPECT_EQ(bySn[QStringLiteral("SN-u2")].name, QStringLiteral("Kitchen"));
+    EXPECT_EQ(bySn[QStringLiteral("SN-u2")].model, QStringLiteral("KP-80"));
+    EXPECT_EQ(bySn[QStringLiteral("SN-u3")].name, QString()) << "no service name gives an empty name";
+    EXPECT_EQ(bySn[QStringLiteral("SN-u3")].model, QStringLiteral("KL-420"));
+    EXPECT_EQ(callbacks.size(), 2);
+    const QStringList logged = operationLog();
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged.join(u'|').contains(QStringLiteral("KP-80"))) << "each entry names its own model";
+    EXPECT_TRUE(logged.join(u'|').contains(QStringLiteral("KL-420")));
+    ASSERT_EQ(s.failures().size(), 1) << "the unreadable printer still fails";
+    EXPECT_FALSE(s.showModel()) << "several printers always clear the picker flag";
+    expectAllClosed();
+}
+
+TEST_F(AddPrinterStateTest, UsbRowThatCannotBeStoredBecomesAFailureRow) {
+    startSim({usbPrinter("u1", "KL-420")});
+    AddPrinterState& s = openState();
+    await(store.client().executeRaw(QStringLiteral(R"(DROP TABLE "tb_device")")));
+    confirm();
+    ASSERT_EQ(s.failures().size(), 1);
+    EXPECT_EQ(s.failures()[0].sn, QStringLiteral("SN-u1"));
+    EXPECT_FALSE(isClosed()) << "a failed add does not close as if it had worked";
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(callbacks.size(), 1);
+    EXPECT_TRUE(operationLog().isEmpty()) << "nothing stored, nothing logged";
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    expectAllClosed();
+}
+
+TEST_F(AddPrinterStateTest, SerialTwiceStoresTwoRowsWithoutFlowControl) {
+    sim::Printer com = usbPrinter("c1", "KL-420");
+    com.kind = sim::PrinterKind::Com;
+    com.serialPort = "COM3";
+    startSim({com});
+    const TbGroup group = store.addGroup(QStringLiteral("serial"), add_printer::kCom);
+    for (int round = 0; round < 2; ++round) {
+        AddPrinterState& s = openState();
+        s.chooseGroup(group.id);
+        EXPECT_EQ(s.form().interface, add_printer::kCom);
+        confirm();
+        EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("setPortError")));
+        s.form().serialNumber = s.serialPorts()[1].value.toString(); // COM3
+        s.form().control = s.flowControls()[2].value.toString(); // XON/XOFF
+        s.form().name = QStringLiteral("Till %1").arg(round);
+        confirm();
+        EXPECT_TRUE(isClosed());
+    }
+    const auto rows = store.devices();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].name, QStringLiteral("Till 1"));
+    EXPECT_EQ(rows[1].serialNumber, QStringLiteral("COM3"));
+    EXPECT_EQ(rows[1].baudRate, 115200);
+    EXPECT_EQ(rows[1].parityCheck, QStringLiteral("n"));
+    EXPECT_EQ(rows[1].stopBit, QStringLiteral("1"));
+    EXPECT_EQ(rows[1].version, QStringLiteral("FW-c1"));
+    EXPECT_EQ(sim.requests("PrinterOpen").back().params["control"], "x");
+    EXPECT_EQ(callbacks.size(), 2);
+    EXPECT_EQ(operationLog().filter(QStringLiteral("KL-420")).size(), 2);
+    expectAllClosed();
+}
+
+TEST_F(AddPrinterStateTest, EthernetAddressTypedAndEmptiedIsHandedOnEmpty) {
+    startSim({netPrinter("n1", "KL-610", "10.0.0.5", 9100)});
+    const TbGroup group = store.addGroup(QStringLiteral("lan"), add_printer::kEthernet);
+    AddPrinterState& s = openState();
+    s.chooseGroup(group.id);
+    EXPECT_EQ(s.form().port, QStringLiteral("9100"));
+    confirm();
+    EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("errorIpPort"))) << "an untouched address is absent";
+
+    s.form().ip = QString();
+    confirm();
+    ASSERT_EQ(count("PrinterOpen"), 1);
+    EXPECT_EQ(sim.requests("PrinterOpen")[0].params["ip"], "");
+    EXPECT_FALSE(isClosed());
+    EXPECT_FALSE(toasts.isEmpty());
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+}
+
+TEST_F(AddPrinterStateTest, ModelOfferedOnlyByTheUpdateServiceStoresNothing) {
+    updates.addDocument("KL-999", sim::UpdateService::toDocument({{"ModelList", Json::array({modelEntry("KL-999")})}}));
+    startSim({netPrinter("n1", "KL-999", "10.0.0.5", 9100), netPrinter("n2", "KL-998", "10.0.0.6", 9100)});
+    const TbGroup group = store.addGroup(QStringLiteral("lan"), add_printer::kEthernet);
+    for (const char* ip : {"10.0.0.5", "10.0.0.6"}) {
+        AddPrinterState& s = openState();
+        s.chooseGroup(group.id);
+        s.form().ip = QString::fromLatin1(ip);
+        confirm();
+        EXPECT_FALSE(isClosed());
+        EXPECT_TRUE(s.showModel()) << "a model missing locally asks for the model";
+    }
+    EXPECT_EQ(toasts, (QStringList{molv::tr(QStringLiteral("UpdateConfigFile")),
+                                   molv::tr(QStringLiteral("errorConfigModelText"))}));
+    EXPECT_TRUE(store.devices().empty());
+    expectAllClosed();
+}
+
+TEST_F(AddPrinterStateTest, BroadcastUpdatesTheMatchingRowAndOpensNothing) {
+    startSim({netPrinter("n1", "KL-610", "10.0.0.5", 9100), netPrinter("n2", "KL-420", "10.0.0.6", 9100)});
+    const TbGroup group = store.addGroup(QStringLiteral("wide"), add_printer::kBroadcast);
+    TbDeviceCreateInput old;
+    old.groupId = 1;
+    old.name = QStringLiteral("old");
+    old.model = QStringLiteral("KL-610");
+    old.interface = 2;
+    old.ip = QStringLiteral("10.0.0.5");
+    old.port = QStringLiteral("9100");
+    old.lpt = QStringLiteral("kept");
+    await(store.client().tbDevice().create(old));
+
+    AddPrinterState& s = openState();
+    s.chooseGroup(group.id);
+    EXPECT_TRUE(s.showModel());
+    s.form().model = QStringLiteral("KL-610");
+    confirm();
+
+    const auto rows = store.devices();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, QStringLiteral("KL-610"));
+    EXPECT_EQ(rows[0].interface, add_printer::kBroadcast);
+    EXPECT_EQ(rows[0].groupId, group.id);
+    EXPECT_EQ(rows[0].sn, QStringLiteral("SN-n1"));
+    EXPECT_EQ(rows[0].lpt, QStringLiteral("kept"));
+    EXPECT_EQ(count("PrinterOpen"), 0);
+    EXPECT_EQ(callbacks.size(), 1);
+    EXPECT_TRUE(isClosed());
+}
+
+TEST_F(AddPrinterStateTest, BroadcastWithoutMatchCallsBackOnceAndCloses) {
+    startSim({netPrinter("n1", "KL-610", "10.0.0.5", 9100)});
+    const TbGroup group = store.addGroup(QStringLiteral("wide"), add_printer::kBroadcast);
+    AddPrinterState& s = openState();
+    s.chooseGroup(group.id);
+    confirm(); // no model chosen: only empty names would match
+    EXPECT_TRUE(store.devices().empty());
+    EXPECT_EQ(callbacks.size(), 1);
+    EXPECT_TRUE(isClosed());
+}
+
+TEST_F(AddPrinterStateTest, ConfirmChecksTheAddRightFirst) {
+    startSim({usbPrinter("u1", "KL-420")});
+    CurrentUser::set(User{2, QStringLiteral("clerk"), QString(), QString(), 1, 0, 1, QStringLiteral("1")});
+    openState();
+    confirm();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("noPermission"))});
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_FALSE(isClosed());
+}
+
+} // namespace
+} // namespace molv
