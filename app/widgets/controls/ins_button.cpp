@@ -13,7 +13,8 @@ InsButton::InsButton(InsButtonOptions options, QWidget* parent) : QPushButton(pa
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (options_.minWidth) setMinimumWidth(qRound(*options_.minWidth));
+    // No fixed minimum: minimumSizeHint() (the text, and minWidth at least) keeps a layout that runs
+    // short of room from squeezing the label out of the button.
     if (options_.height) setFixedHeight(qRound(*options_.height));
     retranslate();
     if (options_.translate) connect(&Translator::instance(), &Translator::localeChanged, this, &InsButton::retranslate);
