@@ -22,6 +22,9 @@ struct DynamicFormScreenOptions {
     bool allReadOnly = false;
     bool perItemButtons = false;
     DynamicFormScreenState::ChangeCallback onChange;
+    // A state the page keeps across rebuilds of its view (not owned; fields, form data and
+    // onChange above are then the state's own).
+    DynamicFormScreenState* state = nullptr;
 };
 
 class DynamicFormScreen : public QWidget {
