@@ -222,10 +222,12 @@ Printer* DeviceSimulator::findForOpen(const ordered_json& params) {
     return nullptr;
 }
 
-std::optional<Fault> DeviceSimulator::takeFault(const std::string& funcname, const std::string& printer) {
+std::optional<Fault> DeviceSimulator::takeFault(const std::string& funcname, const std::string& printer,
+                                                const std::string& armed) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (!it->funcname.empty() && it->funcname != funcname) continue;
         if (!it->printer.empty() && it->printer != printer) continue;
+        if (!it->armed.empty() && it->armed != armed) continue;
         Fault f = *it;
         if (it->count > 0 && --it->count == 0) faults_.erase(it);
         return f;
@@ -311,8 +313,16 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         } else if (auto it = handles_.find(r.handle); it != handles_.end()) {
             r.printer = it->second;
         }
-        fault = takeFault(r.funcname, r.printer);
+        // The certificate step this request answers, if the printer is waiting for one.
+        Printer* armedPrinter = nullptr;
+        if (r.funcname == "WriteAndReadDataExist" && !r.printer.empty()) {
+            Printer* p = byId(r.printer);
+            if (p && !p->armedCertificate.empty()) armedPrinter = p;
+        }
+        fault = takeFault(r.funcname, r.printer, armedPrinter ? armedPrinter->armedCertificate : std::string());
         r.faulted = fault && fault->kind != Fault::Kind::Delay;
+        // A refused payload is gone as well: the printer waits for the next do.
+        if (r.faulted && armedPrinter) armedPrinter->armedCertificate.clear();
         record(r);
     }
 
@@ -413,6 +423,11 @@ ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid)
     if (!dataValid) return reply(-30, "ERROR_INVALID_DATA", r.handle);
     if (f == "WriteData" && !r.numMatches) return reply(-1, "ERROR_INVALID_PARAMS", r.handle);
     if (f != "WriteData" && integer(params, "clearbuffer", 0) == 1) p->pending.clear();
+    if (f == "WriteAndReadDataExist" && !p->armedCertificate.empty()) {
+        const std::string name = p->armedCertificate;
+        if (!p->takeCertificate(r.units)) return reply(-30, "ERROR_INVALID_DATA: no PEM block for " + name, r.handle);
+        return reply(0, "success", r.handle);
+    }
     try {
         for (const auto& c : r.commands) p->execute(c);
     } catch (const CommandRefused& e) {

@@ -93,7 +93,7 @@ private:
     Printer* findForOpen(const nlohmann::ordered_json& params);
     Printer* byId(const std::string& id);
     const Printer* byId(const std::string& id) const;
-    std::optional<Fault> takeFault(const std::string& funcname, const std::string& printer);
+    std::optional<Fault> takeFault(const std::string& funcname, const std::string& printer, const std::string& armed);
     bool waitUnlessStopped(int ms);
     void record(const RecordedRequest& r); // with mutex_ held
 

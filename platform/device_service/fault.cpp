@@ -20,6 +20,7 @@ Fault faultFromJson(const nlohmann::ordered_json& j) {
         if (!known) throw std::invalid_argument("unknown fault kind: " + kind);
         f.funcname = j.value("funcname", "");
         f.printer = j.value("printer", "");
+        f.armed = j.value("armed", "");
         f.count = j.value("count", -1);
         f.delayMs = j.value("delay_ms", 0);
         f.httpStatus = j.value("status", 500);

@@ -23,10 +23,13 @@ struct Fault {
     int code = 0;
     std::string msg{};
     std::string body = "<html>busy</html>";
+    // A certificate step's name ("wifi_client_key", ...): the rule hits only the payload that follows
+    // the printer's do of that name; empty: any request.
+    std::string armed{};
 };
 
 // The control endpoint's form: {"kind": "delay"|"no_reply"|"cut_off"|"http_status"|"code"|"non_json",
-// "funcname", "printer", "count", "delay_ms", "status", "code", "msg", "body"}. Throws on a bad form.
+// "funcname", "printer", "armed", "count", "delay_ms", "status", "code", "msg", "body"}. Throws on a bad form.
 Fault faultFromJson(const nlohmann::ordered_json& j);
 
 } // namespace molv::sim

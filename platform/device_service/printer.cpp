@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace molv::sim {
 
@@ -201,12 +202,39 @@ void Printer::execute(const V1Command& c) {
             unlocked = true;
         else if (name == "reset_printer")
             unlocked = false;
+        else if (name == "save_param_zone")
+            ++paramZoneSaves;
+        else if (isCertificateCommand(name))
+            armedCertificate = name;
         else if (name == "delete" && c.args.size() == 3) {
             auto& list = files[arg(1)];
             list.erase(std::remove(list.begin(), list.end(), arg(2)), list.end());
         }
     }
     if (answer) pending.insert(pending.end(), answer->begin(), answer->end());
+}
+
+bool isCertificateCommand(const std::string& name) {
+    return name == "wifi_client_cert" || name == "wifi_client_key" || name == "wifi_root_ca";
+}
+
+bool holdsPemBlock(const std::string& text, const std::string& label) {
+    const std::string begin = "-----BEGIN " + label + "-----";
+    const size_t at = text.find(begin);
+    return at != std::string::npos && text.find("-----END " + label + "-----", at + begin.size()) != std::string::npos;
+}
+
+bool Printer::takeCertificate(const Units& payload) {
+    const std::string name = std::exchange(armedCertificate, std::string());
+    if (name.empty()) return false;
+    std::string text;
+    for (const uint16_t unit : payload) {
+        if (unit > 0xFF) return false; // PEM text travels as bytes
+        text.push_back(static_cast<char>(unit));
+    }
+    if (!holdsPemBlock(text, name == "wifi_client_key" ? "PRIVATE KEY" : "CERTIFICATE")) return false;
+    certificates[name] = text;
+    return true;
 }
 
 Bytes Printer::takePending() {

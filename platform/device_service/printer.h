@@ -50,6 +50,11 @@ struct Printer {
     Bytes status; // the 5- or 20-byte status form
     std::map<std::string, std::vector<std::string>> files; // "bitmaps", "labels", "autoform", "fonts"
     bool unlocked = false;
+    int paramZoneSaves = 0; // do "save_param_zone" received
+    // A certificate step: do "wifi_client_cert", "wifi_client_key" or "wifi_root_ca" names what the
+    // next WriteAndReadDataExist carries; the printer keeps each accepted PEM text by that name.
+    std::string armedCertificate;
+    std::map<std::string, std::string> certificates;
     Bytes pending; // output waiting to be read
     Download download;
     int downloadPolls = 2; // progress polls a download takes to finish
@@ -58,6 +63,9 @@ struct Printer {
     // hold throws CommandRefused and changes nothing.
     void execute(const V1Command& command);
     Bytes takePending();
+    // The payload of the armed certificate step: kept when it holds a PEM block of the armed kind.
+    // Disarms; false when refused or when nothing was armed.
+    bool takeCertificate(const Units& payload);
 
     // What getval of the ValID answers, or nothing when the printer does not know it.
     std::optional<Bytes> readValue(const std::string& valId) const;
@@ -66,5 +74,10 @@ struct Printer {
 };
 
 std::string kindName(PrinterKind kind);
+
+// The do names that arm a certificate step, and the PEM label each one takes.
+bool isCertificateCommand(const std::string& name);
+// Whether the text holds a begin line of the label followed by its end line.
+bool holdsPemBlock(const std::string& text, const std::string& label);
 
 } // namespace molv::sim

@@ -61,7 +61,11 @@ QWidget* BasicSet::buildForm() {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    form_ = new DynamicFormScreen(state_->form(), false, true);
+    DynamicFormScreenOptions options;
+    options.state = state_->form();
+    options.allReadOnly = false;
+    options.perItemButtons = true;
+    form_ = new DynamicFormScreen(options);
     column->addWidget(form_);
     buttonGroup_ = new InsButtonGroup({{QStringLiteral("top"), sh(20)}}, makeButtons(), Qt::AlignHCenter);
     column->addWidget(buttonGroup_);

@@ -6,6 +6,7 @@
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
+#include "app/system_setting/port_set/port_set.h"
 #include "app/system_setting/printer_info/printer_info.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
@@ -49,6 +50,7 @@ QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("printerInfo")) return new PrinterInfo;
     if (key == QLatin1String("basicSet")) return new BasicSet;
     if (key == QLatin1String("user")) return new UserPlaceholder;
+    if (key == QLatin1String("portSet")) return new PortSet;
     return new SettingPlaceholder(key);
 }
 

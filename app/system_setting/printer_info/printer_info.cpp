@@ -58,7 +58,11 @@ QWidget* PrinterInfo::buildPrinterInfo() {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    form_ = new DynamicFormScreen(state_->getDynamicForm(), true, false);
+    DynamicFormScreenOptions options;
+    options.state = state_->getDynamicForm();
+    options.allReadOnly = true;
+    options.perItemButtons = false;
+    form_ = new DynamicFormScreen(options);
     column->addWidget(form_);
     PrinterInfoState* state = state_;
     readInfo_ = pageButton(QStringLiteral("readInfo"), [state] { detach(state->readInfo()); });

@@ -63,11 +63,29 @@ bool needsLegacy(const QByteArray& errorOutput) {
     return errorOutput.contains("unsupported") || errorOutput.contains("RC2");
 }
 
-QCoro::Task<bool> runSplit(QStringList arguments, QString password, QString output) {
+// The block of the label in the text, begin line through end line; "" when there is none.
+QString pemBlock(const QString& text, const QString& label) {
+    const QString beginLine = QStringLiteral("-----BEGIN %1-----").arg(label);
+    const QString endLine = QStringLiteral("-----END %1-----").arg(label);
+    const qsizetype begin = text.indexOf(beginLine);
+    const qsizetype end = text.indexOf(endLine);
+    if (begin < 0 || end < 0 || end < begin + beginLine.size()) return {};
+    return text.mid(begin, end + endLine.size() - begin);
+}
+
+bool fileHoldsPemBlock(const QString& path, const QString& label) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && !pemBlock(QString::fromUtf8(file.readAll()), label).isEmpty();
+}
+
+// A run counts only when its output holds a block of the label: the tool exits 0 and leaves an
+// empty file for an archive that lacks the part (no CA certificates, say).
+QCoro::Task<bool> runSplit(QStringList arguments, QString password, QString output, QString label) {
     RunResult r = co_await runTool(arguments, password);
     if (!r.ok && needsLegacy(r.errorOutput)) r = co_await runTool(arguments << QStringLiteral("-legacy"), password);
-    if (!r.ok) QFile::remove(output); // no partial output stays behind
-    co_return r.ok;
+    const bool ok = r.ok && fileHoldsPemBlock(output, label);
+    if (!ok) QFile::remove(output); // no partial output stays behind
+    co_return ok;
 }
 
 // An empty file restricted to the owner, so that the tool writes into a file nobody else can read.
@@ -106,9 +124,11 @@ QCoro::Task<QStringList> convertCertificateFileToCertificateSubFile(QString arch
         QStringList{"pkcs12", in, archivePath, out, cert, "-clcerts", "-nokeys", tail1} + passin,
         QStringList{"pkcs12", in, archivePath, out, ca, "-cacerts", "-nokeys", tail1} + passin,
     };
+    const QStringList labels{QStringLiteral("PRIVATE KEY"), QStringLiteral("CERTIFICATE"),
+                             QStringLiteral("CERTIFICATE")};
     QStringList failed;
     for (int i = 0; i < runs.size(); ++i) {
-        if (!co_await runSplit(runs[i], password, results[i])) {
+        if (!co_await runSplit(runs[i], password, results[i], labels[i])) {
             failed << names[i];
             results[i].clear();
         }
@@ -123,15 +143,9 @@ QString readCertificateFileData(const QString& path, const QString& label) {
     QFile file(path);
     QString text;
     if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
-    const QString beginLine = QStringLiteral("-----BEGIN %1-----").arg(label);
-    const QString endLine = QStringLiteral("-----END %1-----").arg(label);
-    const qsizetype begin = text.indexOf(beginLine);
-    const qsizetype end = text.indexOf(endLine);
-    if (begin < 0 || end < 0 || end < begin + beginLine.size()) {
-        showToast(tr(QStringLiteral("invalidCertificate")));
-        return {};
-    }
-    return text.mid(begin, end + endLine.size() - begin);
+    const QString block = pemBlock(text, label);
+    if (block.isEmpty()) showToast(tr(QStringLiteral("invalidCertificate")));
+    return block;
 }
 
 QString readClientCertCertificateFileData(const QString& path) {

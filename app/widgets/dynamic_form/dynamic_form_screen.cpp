@@ -59,19 +59,8 @@ InsButton* rowButton(const QString& key, std::function<void()> onPressed) {
 DynamicFormScreen::DynamicFormScreen(DynamicFormScreenOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
     if (!options_.formData) options_.formData = std::make_shared<FormData>();
-    state_ = new DynamicFormScreenState(options_.fields, options_.formData, options_.onChange, this);
-    setUp();
-}
-
-DynamicFormScreen::DynamicFormScreen(DynamicFormScreenState* state, bool allReadOnly, bool perItemButtons,
-                                     QWidget* parent)
-    : QWidget(parent), state_(state) {
-    options_.allReadOnly = allReadOnly;
-    options_.perItemButtons = perItemButtons;
-    setUp();
-}
-
-void DynamicFormScreen::setUp() {
+    state_ = options_.state ? options_.state
+                            : new DynamicFormScreenState(options_.fields, options_.formData, options_.onChange, this);
     state_->setContext(this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);

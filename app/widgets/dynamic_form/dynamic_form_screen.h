@@ -22,15 +22,15 @@ struct DynamicFormScreenOptions {
     bool allReadOnly = false;
     bool perItemButtons = false;
     DynamicFormScreenState::ChangeCallback onChange;
+    // A state the page keeps across rebuilds of its view (not owned; fields, form data and
+    // onChange above are then the state's own).
+    DynamicFormScreenState* state = nullptr;
 };
 
 class DynamicFormScreen : public QWidget {
     Q_OBJECT
 public:
     explicit DynamicFormScreen(DynamicFormScreenOptions options, QWidget* parent = nullptr);
-    // A view over a state that its page keeps (fields, form data and old values outlive the view,
-    // as when the page is rebuilt); the page hands the fields to the state.
-    DynamicFormScreen(DynamicFormScreenState* state, bool allReadOnly, bool perItemButtons, QWidget* parent = nullptr);
 
     DynamicFormScreenState* state() const { return state_; }
     void rebuild();
@@ -52,7 +52,6 @@ private:
     };
     QWidget* initView(const FormFieldModel& field, bool readOnly);
     void addRow(QGridLayout* grid, int line, const FormFieldModel& field, Row& row);
-    void setUp();
 
     DynamicFormScreenOptions options_;
     DynamicFormScreenState* state_ = nullptr;

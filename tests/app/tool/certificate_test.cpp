@@ -138,6 +138,19 @@ TEST_F(CertificateTest, FailedRunsAreNamedAndLeaveNoOutput) {
     LogUtils::resetForTests();
 }
 
+TEST_F(CertificateTest, AnArchiveWithoutCaFailsItsRootCaPart) {
+    // The tool exits 0 for the CA run and leaves an empty file: that part is named as failed.
+    ASSERT_TRUE(openssl::archiveOpenssl());
+    const QString archive = makeArchive("noca.pfx", false, false);
+    const QStringList paths = test::await(certificate::convertCertificateFileToCertificateSubFile(archive, kPassword));
+    ASSERT_EQ(paths.size(), 3);
+    EXPECT_FALSE(paths[0].isEmpty());
+    EXPECT_FALSE(paths[1].isEmpty());
+    EXPECT_EQ(paths[2], QString());
+    EXPECT_EQ(toasts, QStringList{tr("uncompressFail", {{"name", QString("rootCA")}})});
+    EXPECT_FALSE(QFileInfo::exists(openssl::opensslDir() + "/rootCA.pem"));
+}
+
 TEST_F(CertificateTest, WithoutTheToolAllThreeRunsFail) {
     const QStringList paths =
         test::await(certificate::convertCertificateFileToCertificateSubFile(dir.file("x.pfx"), kPassword));

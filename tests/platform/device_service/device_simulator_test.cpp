@@ -429,3 +429,55 @@ TEST(SimRecords, ALimitKeepsOnlyTheLatestRequests) {
     EXPECT_EQ(records[0].funcname, "GetProcess");
     EXPECT_EQ(records[1].funcname, "ReadDataExist");
 }
+
+// The certificate steps: do names the kind, the next WriteAndReadDataExist carries the PEM text.
+TEST_F(SimTest, ACertificateStepKeepsOnlyAPemBlockOfTheArmedKind) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    const std::string cert = "junk\n-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n";
+    const std::string key = "-----BEGIN PRIVATE KEY-----\nREVG\n-----END PRIVATE KEY-----\n";
+    auto step = [&](const std::string& name, const std::string& pem) {
+        writeData(h, v1("do \"" + name + "\""));
+        return client.call("WriteAndReadDataExist", h,
+                           {{"data", unitsHex(pem)},
+                            {"trytime", 3},
+                            {"clearbuffer", 1},
+                            {"waitbeforereading", 100},
+                            {"customwaittime", 100}})["code"];
+    };
+    struct Case {
+        std::string name, pem;
+        int code;
+    } cases[] = {
+        {"wifi_client_cert", cert, 0},
+        {"wifi_client_key", key, 0},
+        {"wifi_root_ca", cert, 0},
+        {"wifi_client_key", cert, -30},
+        {"wifi_root_ca", key, -30},
+        {"wifi_client_cert", "", -30},
+        {"wifi_root_ca", "-----END CERTIFICATE-----\n-----BEGIN CERTIFICATE-----\n", -30},
+    };
+    for (const Case& c : cases) EXPECT_EQ(step(c.name, c.pem), c.code) << c.name << " " << c.pem;
+    const Printer p = sim.printer("u1");
+    EXPECT_EQ(p.certificates.at("wifi_client_cert"), cert);
+    EXPECT_EQ(p.certificates.at("wifi_client_key"), key);
+    EXPECT_EQ(p.certificates.size(), 3u) << "a refused payload replaces nothing";
+    EXPECT_TRUE(p.armedCertificate.empty());
+    // Without an armed step the exchange runs commands as always.
+    EXPECT_EQ(client.call("WriteAndReadDataExist", h, {{"data", unitsHex(key)}, {"clearbuffer", 1}})["code"], 0);
+}
+
+TEST_F(SimTest, ServerSetupKeysAndTheParameterSaveAreKept) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    std::string zeros;
+    for (int i = 0; i < 32; ++i) zeros += i ? " 00" : "00";
+    writeData(h, v1("do \"unlock_para\""));
+    for (const int keyId : {160, 125, 161})
+        EXPECT_EQ(
+            client.call("WriteAndReadDataExist", h, {{"data", setKey(keyId, 32, zeros)}, {"clearbuffer", 1}})["code"],
+            0);
+    writeData(h, v1("do \"save_param_zone\""));
+    const Printer p = sim.printer("u1");
+    for (const int keyId : {160, 125, 161})
+        EXPECT_EQ(p.keys.at(KeyAddress{1, static_cast<uint16_t>(keyId)}), Bytes(32, 0)) << keyId;
+    EXPECT_EQ(p.paramZoneSaves, 1);
+}

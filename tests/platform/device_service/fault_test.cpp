@@ -120,3 +120,31 @@ TEST_F(FaultTest, PrinterEndpointChangesStatusAndUnplugs) {
          {R"({"id":"nobody","attached":false})", R"({"id":"u1","status":"zz"})", R"({"status":"00"})", "x"})
         EXPECT_EQ(change(bad), 400) << bad;
 }
+
+TEST_F(FaultTest, ARuleForACertificateStepHitsOnlyThatStepsPayload) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    Fault keyRefused{Fault::Kind::Code, "WriteAndReadDataExist", "u1", -1, 0, 500, 601, "keyRefused"};
+    keyRefused.armed = "wifi_client_key";
+    sim.addFault(keyRefused);
+    auto call = [&](const std::string& name) {
+        if (!name.empty())
+            client.call("WriteData", h,
+                        {{"data", v1("do \"" + name + "\"")}, {"num", hexByteCount(v1("do \"" + name + "\""))}});
+        return client.call("WriteAndReadDataExist", h, {{"data", unitsHex("x")}, {"clearbuffer", 1}});
+    };
+    EXPECT_EQ(call("")["code"], 0) << "no step armed";
+    EXPECT_EQ(call("wifi_client_cert")["code"], -30) << "another step: the printer's own answer";
+    const auto refused = call("wifi_client_key");
+    EXPECT_EQ(refused["code"], 601);
+    EXPECT_EQ(refused["msg"], "keyRefused");
+    EXPECT_TRUE(sim.printer("u1").armedCertificate.empty()) << "the refused payload is used up";
+    EXPECT_EQ(call("")["code"], 0);
+
+    // The control endpoint's form names the step the same way.
+    sim.clearFaults();
+    auto res = client.post(R"({"kind":"code","code":602,"armed":"wifi_root_ca"})", "/_sim/fault");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(call("wifi_client_key")["code"], -30);
+    EXPECT_EQ(call("wifi_root_ca")["code"], 602);
+}
