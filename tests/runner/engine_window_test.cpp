@@ -25,9 +25,17 @@ QCoro::Task<bool> refuseClose() {
     ++closeAsked;
     co_return false;
 }
+// The app's answer that does not come while the test runs; the test's end lets it come, so that no
+// waiting handler outlives the program.
+QTimer& answerGate() {
+    static QTimer gate;
+    return gate;
+}
 QCoro::Task<bool> neverAnswer() {
     ++closeAsked;
-    co_await QCoro::sleepFor(std::chrono::seconds(30));
+    answerGate().setSingleShot(true);
+    answerGate().start(std::chrono::seconds(30));
+    co_await &answerGate();
     co_return true;
 }
 
@@ -39,7 +47,13 @@ protected:
         window_.AttachChildView(new QWidget);
         window_.show();
     }
-    void TearDown() override { ServiceRegistry::clear(); }
+    void TearDown() override {
+        if (answerGate().isActive()) {
+            answerGate().start(0);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !answerGate().isActive(); }, 1000));
+        }
+        ServiceRegistry::clear();
+    }
     bool closesWithin(int ms) {
         return QTest::qWaitFor([this] { return !window_.isVisible(); }, ms);
     }
