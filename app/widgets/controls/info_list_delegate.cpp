@@ -22,8 +22,7 @@ CellText cellText(const QStyleOptionViewItem& option, const QModelIndex& index) 
     cell.font = font.isValid() ? font.value<QFont>() : option.font;
     const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     // As a label lays its text out: mirrored for right-to-left text.
-    cell.flags =
-        int(QStyle::visualAlignment(cell.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, align));
+    cell.flags = int(QStyle::visualAlignment(cell.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, align));
     return cell;
 }
 } // namespace

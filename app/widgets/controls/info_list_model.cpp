@@ -22,8 +22,7 @@ QVariant InfoListModel::data(const QModelIndex& index, int role) const {
     const bool label = index.column() == LabelColumn;
     switch (role) {
     case Qt::DisplayRole: return label ? item.sn : item.msg;
-    case Qt::TextAlignmentRole:
-        return int(label ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    case Qt::TextAlignmentRole: return int(label ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
     case Qt::FontRole: return info_list::resultFont();
     case Qt::ForegroundRole: return app_style::resultText();
     default: return {};
