@@ -183,10 +183,12 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     column->addWidget(password_);
 
     DropDownOptions source;
-    source.entries = {SelItem{QStringLiteral("db_local"), kLocalDatabase}, SelItem{QStringLiteral("db_sql"), kSqlDatabase}};
+    source.entries = {SelItem{QStringLiteral("db_local"), kLocalDatabase},
+                      SelItem{QStringLiteral("db_sql"), kSqlDatabase}};
     source.value = kLocalDatabase;
-    source.icon = tinted(image(QStringLiteral("SQL_icon.png")).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                         AppColors::theme());
+    source.icon =
+        tinted(image(QStringLiteral("SQL_icon.png")).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+               AppColors::theme());
     source.width = kFieldWidth;
     source.height = kFieldHeight;
     source.onChanged = [this](const QString& value) {
