@@ -1,10 +1,12 @@
 #include "app/app.h"
 
+#include "app/const/app_colors.h"
 #include "app/const/constant.h"
 #include "app/request/printer_list.h"
 #include "app/router/unit_router.h"
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
+#include "app/widgets/controls/app_style.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/ui/navigator.h"
@@ -43,7 +45,7 @@ AppView::AppView(QString someParameter, AuthenticationBloc* bloc, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new Navigator(this);
     navigator_->setObjectName(QStringLiteral("appNavigator"));
-    navigator_->setStyleSheet(QStringLiteral("color: #19549c;"));
+    navigator_->setStyleSheet(app_style::textColorSheet(AppColors::theme()));
     layout->addWidget(navigator_);
     Constant::globalNavKey().attach(navigator_);
     navigator_->setRouteGenerator(&UnitRouter::generateRoute);

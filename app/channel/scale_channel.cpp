@@ -18,7 +18,7 @@ QCborValue field(const QCborMap& args, const char* key) {
 }
 
 QCborValue required(const QCborMap& args, const char* key, bool (QCborValue::*isType)() const) {
-    const QCborValue v = field(args, key);
+    QCborValue v = field(args, key);
     if (!(v.*isType)()) throw std::runtime_error(std::string("weightChangedCallback: bad or missing ") + key);
     return v;
 }

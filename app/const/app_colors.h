@@ -23,6 +23,10 @@ MOLV_COLOR(homePopBtnEndColor, "#933623")
 MOLV_COLOR(pluBgColor, "#D8D8D8")
 MOLV_COLOR(productListBg, "#ECEFF1")
 MOLV_COLOR(themeKeyboardSelected, "#599EAB")
+MOLV_COLOR(loginButtonColor, "#0091ff")
+MOLV_COLOR(loginButtonDisabledColor, "#b8c4cf")
+MOLV_COLOR(loginButtonDisabledTextColor, "#eef2f5")
+MOLV_COLOR(hintColor, "#9e9e9e")
 #undef MOLV_COLOR
 
 } // namespace molv::AppColors

@@ -1,5 +1,7 @@
 // The named text styles of the screens; sizes are in 1920 x 1080 design units.
 #pragma once
+#include "app/const/app_colors.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -25,9 +27,9 @@ MOLV_STYLE(setDescStyle, 0xFF999999u, 26, 400)
 MOLV_STYLE(setGroupStyle, 0xFF007FFFu, 26, 600)
 MOLV_STYLE(setBoldStyle, 0xFF3582ECu, 25, 700)
 MOLV_STYLE(setBtnStyle, 0xFFFFFFFFu, 25, 400)
-MOLV_STYLE(setActiveBtnStyle, 0xFF19549Cu, 25, 400)
+MOLV_STYLE(setActiveBtnStyle, AppColors::theme().rgba(), 25, 400)
 MOLV_STYLE(setUserStyle, 0xFFFFFFFFu, 30, 400)
-MOLV_STYLE(setActiveUserStyle, 0xFF19549Cu, 30, 700)
+MOLV_STYLE(setActiveUserStyle, AppColors::theme().rgba(), 30, 700)
 #undef MOLV_STYLE
 
 } // namespace AppTextStyle

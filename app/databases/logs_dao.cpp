@@ -17,6 +17,7 @@ QCoro::Task<QList<LogsEntity>> LogsDao::findAll() {
         QList<LogsEntity> rows;
         while (statement.step()) {
             std::vector<SqlValue> values;
+            values.reserve(names.size());
             for (int i = 0; i < names.size(); ++i) values.push_back(statement.column(i));
             rows.append(LogsEntity::fromColumns(names, values));
         }

@@ -13,7 +13,8 @@ void followState(Bloc<State>* bloc, QObject* receiver, std::function<bool(const 
                  std::function<void(const State&)> build) {
     auto previous = std::make_shared<State>(bloc->state());
     QObject::connect(bloc, &BlocBase::stateChanged, receiver, [bloc, previous, when, build] {
-        const State next = bloc->state();
+        // A copy: build() may move the bloc on, and the next round compares with what was built.
+        const State next = bloc->state(); // NOLINT(performance-unnecessary-copy-initialization)
         if (when(*previous, next)) build(next);
         *previous = next;
     });

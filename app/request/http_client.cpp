@@ -143,7 +143,7 @@ QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!timer->expired().isEmpty()) {
         failure = timer->expired();
-    } else if (!status.isValid()) {
+    } else if (!status.isValid()) { // NOLINT(bugprone-branch-clone): a bad status outranks a transport error
         failure = reply->errorString();
     } else if (const int code = status.toInt(); code < 200 || code > 299) {
         failure = QStringLiteral("HTTP status %1").arg(code);

@@ -81,7 +81,7 @@ Json portType(const Json& record) {
     switch (interface.get<int>()) {
     case 0: return "USB";
     case 1: {
-        const Json port = field(record, "serialNumber", "serial_number");
+        Json port = field(record, "serialNumber", "serial_number");
         if (!port.is_string() || port.get_ref<const std::string&>().empty())
             throw std::invalid_argument("a serial printer needs its port name");
         return port;

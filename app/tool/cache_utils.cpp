@@ -73,7 +73,7 @@ QString CacheUtils::newDownloadCacheFile(const QString& path) {
     const QFileInfo source(path);
     if (!source.isFile()) return fail(QStringLiteral("no such file: ") + path);
     if (folder().isEmpty()) return fail(QStringLiteral("the cache is not set up"));
-    const QString target = folder() + QLatin1Char('/') + source.fileName();
+    QString target = folder() + QLatin1Char('/') + source.fileName();
     // The source may already be the cached copy: replacing it would destroy it.
     if (QFileInfo(target).canonicalFilePath() == source.canonicalFilePath()) return target;
     QString error;

@@ -25,7 +25,7 @@ QString getSpecifiedPath(const QString& name) {
         console::print(QStringLiteral("创建目录失败: no program folder"));
         return {};
     }
-    const QString target = QDir::cleanPath(name.isEmpty() ? programDir : programDir + QLatin1Char('/') + name);
+    QString target = QDir::cleanPath(name.isEmpty() ? programDir : programDir + QLatin1Char('/') + name);
     const bool exists = QFileInfo(target).isDir();
     console::print(exists ? QStringLiteral("目录存在") : QStringLiteral("目录不存在"));
     if (exists) {

@@ -1,6 +1,7 @@
 #include "app/system_setting/device_list/device_list.h"
 
 #include "app/authentication/current_user.h"
+#include "app/const/app_colors.h"
 #include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
@@ -19,8 +20,8 @@ namespace molv {
 namespace {
 
 InsButton* pageButton(const QString& key, std::function<void()> onPressed, QWidget* parent) {
-    auto* button = new InsButton(InsButtonOptions{key, Qt::white, QColor::fromRgba(0xFF19549Cu), ssp(22), sw(180),
-                                                  sh(50), false, std::move(onPressed), true},
+    auto* button = new InsButton(InsButtonOptions{key, Qt::white, AppColors::theme(), ssp(22), sw(180), sh(50), false,
+                                                  std::move(onPressed), true},
                                  parent);
     button->setObjectName(key);
     return button;

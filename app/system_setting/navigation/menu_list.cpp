@@ -1,6 +1,7 @@
 #include "app/system_setting/navigation/menu_list.h"
 
 #include "app/authentication/current_user.h"
+#include "app/const/app_colors.h"
 #include "app/const/app_text_style.h"
 #include "app/home/tap_area.h"
 #include "app/system_setting/navigation/log_out.h"
@@ -123,7 +124,7 @@ QWidget* RightNavBar::buildChild(int position) {
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(icon);
         line->addSpacing(int(sw(16)));
-        const TextStyle style{QColor::fromRgba(current ? 0xFF19549Cu : 0xFF86C7FFu), 26, current ? 700 : 500};
+        const TextStyle style{current ? AppColors::theme() : QColor::fromRgba(0xFF86C7FFu), 26, current ? 700 : 500};
         line->addWidget(textLabel(molv::tr(entry.key), style, row), 1);
     }
     if (nav_bar::rowTappable(entry.key, user)) {
@@ -191,8 +192,8 @@ MenuList::MenuList(int currentIndex, const QList<MenuMap>* entries, std::functio
     navBar_ = new RightNavBar(
         entries, [this](int index) { onTapNav(index); }, currentIndex_, this);
     column->addWidget(navBar_, 1);
-    exit_ = new InsButton(InsButtonOptions{QStringLiteral("exit"), QColor::fromRgba(0xFF19549Cu), Qt::white, ssp(25),
-                                           sw(380), sh(65), true, [this] { log_out::logOut(this); }, true},
+    exit_ = new InsButton(InsButtonOptions{QStringLiteral("exit"), AppColors::theme(), Qt::white, ssp(25), sw(380),
+                                           sh(65), true, [this] { log_out::logOut(this); }, true},
                           this);
     exit_->setObjectName(QStringLiteral("exitButton"));
     column->addWidget(exit_, 0, Qt::AlignHCenter);

@@ -101,7 +101,7 @@ QString dataProcess(const QString& text) {
 }
 
 QString getVal(const QString& valID) {
-    const QString result = command(QStringLiteral("getval ") + quoted(valID));
+    QString result = command(QStringLiteral("getval ") + quoted(valID));
     LogUtils::d(QStringLiteral("generate val command->") + result);
     return result;
 }
@@ -128,7 +128,7 @@ QString getKey(int keyID, int keyType, int keyLength) {
     const QString lengthHex = hex_transfer::intToHex(length);
     const QString keyHex = hex_transfer::decimalToLittleEndianHex(keyID, 2);
     const QString tail = level() + QLatin1Char(' ') + keyHex + QLatin1Char(' ') + lengthHex;
-    const QString result = command(QStringLiteral("getkey")) + tail;
+    QString result = command(QStringLiteral("getkey")) + tail;
     console::print(QStringLiteral("byteParaLevel->") + level() + QStringLiteral(",littleEndianHex->") + keyHex +
                    QStringLiteral(",byteParaLength->") + lengthHex);
     console::print(QStringLiteral("hexByte->") + tail);

@@ -126,7 +126,7 @@ QString readNumber(int keyType, const QString& hex, std::optional<int> scalerTyp
     }
     if (scaledText.isEmpty()) scaledText = value.toString();
     LogUtils::d(QStringLiteral("scalarMap[keyScalarType] -> ") + scaledText);
-    const QString result = value.toString();
+    QString result = value.toString();
     LogUtils::d(QStringLiteral("scalarMap[keyScalarType] ->data ") + result);
     return result;
 }

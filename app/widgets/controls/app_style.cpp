@@ -40,18 +40,60 @@ QListWidget#selectList::item:hover, QListWidget#fuzzyList::item:hover { backgrou
 QFrame#fuzzyBox { background: #ffffff; border: 1px solid #9e9e9e; border-radius: 4px; }
 QLineEdit#fuzzySearch { border: 1px solid #9e9e9e; border-radius: 4px; padding: 4px 6px; background: #ffffff; color: #000000; }
 QFrame#dialogFrame { background: #e2edfd; }
-QFrame#dialogTitleBar { background: #19549c; }
+QFrame#dialogTitleBar { background: %1; }
 QLabel#dialogTitle { color: #ffffff; }
 QFrame#dialogPanel { background: #ffffff; }
 QFrame#dialogPanel[absolute="true"] { background: #80dfedff; }
 QFrame#alertToast { background: #ffffff; border-radius: 12px; }
-QPushButton#alertClose { color: #19549c; background: transparent; border: none; padding: 6px 12px; }
+QPushButton#alertClose { color: %1; background: transparent; border: none; padding: 6px 12px; }
 QPushButton#alertClose:hover { background: #eef3fb; }
 QFrame#tempListBox { background: #3dffffff; border: 1px solid #e2e2e2; }
 QListWidget#tempListItems { background: transparent; border: none; outline: none; }
 QListWidget#tempListItems::item { padding: 5px; }
 QCheckBox#showPassword, QRadioButton { color: #19548c; }
-)");
+)")
+        .arg(css(AppColors::theme()));
+}
+
+QString textColorSheet(const QColor& color) {
+    return QStringLiteral("color: %1;").arg(css(color));
+}
+
+QString pillFieldSheet(int radius) {
+    return QStringLiteral("QLineEdit#inputWidgetField { background: %1; border: 1px solid %1; border-radius: %2px; "
+                          "color: %3; }")
+        .arg(css(Qt::white))
+        .arg(radius)
+        .arg(css(Qt::black));
+}
+
+QString pillSelectSheet(int radius) {
+    return QStringLiteral("QFrame#selectBox { background: %1; border: 1px solid %1; border-radius: %2px; }")
+        .arg(css(Qt::white))
+        .arg(radius);
+}
+
+QString bareToolButtonSheet() {
+    return QStringLiteral("QToolButton { border: none; background: transparent; }");
+}
+
+QString textButtonSheet(const QColor& color) {
+    return QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }").arg(css(color));
+}
+
+QString loginButtonSheet() {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; }"
+                          "QPushButton:disabled { background: %3; color: %4; }")
+        .arg(css(AppColors::loginButtonColor()), css(Qt::white), css(AppColors::loginButtonDisabledColor()),
+             css(AppColors::loginButtonDisabledTextColor()));
+}
+
+QString loginCheckSheet() {
+    return QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid %1; border-radius: "
+                          "4px; background: transparent; }"
+                          "QCheckBox::indicator:checked { background: %1; image: none; border: 4px solid %1; }"
+                          "QCheckBox::indicator:checked:!pressed { background: %2; }")
+        .arg(css(Qt::white), css(AppColors::loginButtonColor()));
 }
 
 void ensureApplied() {

@@ -1,6 +1,7 @@
 // The look of the controls in one place: the application style sheet (selected by object names
 // and properties) and the fonts of the named text styles, scaled to the window.
 #pragma once
+#include "app/const/app_colors.h"
 #include "app/const/app_text_style.h"
 
 #include <QColor>
@@ -41,7 +42,29 @@ inline QColor lightBlueGround() {
     return QColor::fromRgba(0x80DFEDFFu);
 }
 inline QColor titleBlue() {
-    return QColor::fromRgba(0xFF19549Cu);
+    return AppColors::theme();
 }
+// The soft shadow under a raised button.
+inline QColor buttonShadow() {
+    QColor c = AppColors::shawColor();
+    c.setAlpha(60);
+    return c;
+}
+
+// Sheets of a widget's own, where a page sets a piece apart from the application sheet.
+// "color: <colour>;".
+QString textColorSheet(const QColor& color);
+// An InputWidget's line edit as a white pill with black text.
+QString pillFieldSheet(int radius);
+// A SelectWidget's box as a white pill.
+QString pillSelectSheet(int radius);
+// A tool button without border or ground.
+QString bareToolButtonSheet();
+// A push button that is only its text, in the given colour.
+QString textButtonSheet(const QColor& color);
+// The login button: the login colour, and greyed while it is disabled.
+QString loginButtonSheet();
+// The remember box on the login page's picture: a white outline, filled in the login colour when ticked.
+QString loginCheckSheet();
 
 } // namespace molv::app_style

@@ -1,25 +1,25 @@
 #include "app/widgets/controls/info_list.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/info_list_delegate.h"
+#include "app/widgets/controls/info_list_model.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace molv {
 
 namespace {
-constexpr int kGap = 20;
-
 QLabel* resultLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(info_list::resultFont());
     app_style::setTextColor(label, app_style::resultText());
     label->setTextFormat(Qt::PlainText);
-    // Line height 1.5 of the 14 text size.
-    label->setMinimumHeight(21);
+    label->setMinimumHeight(InfoListDelegate::kMinRowHeight);
     return label;
 }
 
@@ -36,38 +36,63 @@ double info_list::getLabelMaxWidth(const QList<InfoItem>& rows, const QFont& fon
     const QFontMetricsF fm(font);
     double widest = 0;
     for (const auto& row : rows) widest = std::max(widest, fm.horizontalAdvance(row.sn));
-    return widest + kGap;
+    return widest + InfoListDelegate::kGap;
 }
 
-InfoList::InfoList(QList<InfoItem> items, QWidget* parent) : QWidget(parent), items_(std::move(items)) {
+InfoList::InfoList(QList<InfoItem> items, QWidget* parent)
+    : QWidget(parent), model_(new InfoListModel(std::move(items), this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    if (items_.isEmpty()) {
+    if (model_->items().isEmpty()) {
         outer->addWidget(emptyText(this), 0, Qt::AlignCenter);
         return;
     }
-    labelWidth_ = int(std::ceil(info_list::getLabelMaxWidth(items_, info_list::resultFont())));
-    auto* block = new QWidget(this);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const auto& item : items_) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(0);
-        QLabel* label = resultLabel(item.sn, block);
-        label->setFixedWidth(labelWidth_);
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        line->addWidget(label, 0, Qt::AlignTop);
-        line->addSpacing(kGap);
-        QLabel* msg = resultLabel(item.msg, block);
-        msg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        line->addWidget(msg, 0, Qt::AlignTop);
-        line->addStretch(1);
-        column->addLayout(line);
-        labels_.append(label);
-        messages_.append(msg);
+    labelWidth_ = int(std::ceil(info_list::getLabelMaxWidth(model_->items(), info_list::resultFont())));
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("infoListRows"));
+    view_->setModel(model_);
+    auto* delegate = new InfoListDelegate(view_);
+    view_->setItemDelegate(delegate);
+    // A still block of text: no selection, focus, grid, headers, frame, scrolling or own background.
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->setShowGrid(false);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->viewport()->setAutoFillBackground(false);
+    for (QHeaderView* header : {view_->horizontalHeader(), view_->verticalHeader()}) {
+        header->hide();
+        header->setMinimumSectionSize(0);
     }
-    outer->addWidget(block, 0, Qt::AlignCenter);
+    // The label column is as wide as the widest label; the message column as its widest message.
+    const QStyleOptionViewItem option;
+    int messageWidth = 0;
+    int height = 0;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const QModelIndex label = model_->index(row, InfoListModel::LabelColumn);
+        const QModelIndex message = model_->index(row, InfoListModel::MessageColumn);
+        const QSize messageSize = delegate->sizeHint(option, message);
+        const int rowHeight = std::max(delegate->sizeHint(option, label).height(), messageSize.height());
+        view_->setRowHeight(row, rowHeight);
+        messageWidth = std::max(messageWidth, messageSize.width());
+        height += rowHeight;
+    }
+    view_->setColumnWidth(InfoListModel::LabelColumn, labelWidth_);
+    view_->setColumnWidth(InfoListModel::MessageColumn, messageWidth);
+    view_->setFixedSize(labelWidth_ + messageWidth, height);
+    outer->addWidget(view_, 0, Qt::AlignCenter);
+}
+
+const QList<InfoItem>& InfoList::items() const {
+    return model_->items();
+}
+
+QRect InfoList::textRect(int row, int column) const {
+    if (!view_) return {};
+    const QRect cell = view_->visualRect(model_->index(row, column));
+    return InfoListDelegate::textRect(cell, column).translated(view_->viewport()->mapTo(this, QPoint(0, 0)));
 }
 
 InfoGroup::InfoGroup(QList<InfoGroupItem> groups, QWidget* parent) : QWidget(parent) {

@@ -1,6 +1,6 @@
 // Result lists: rows of a label and a message with the labels right-aligned in one column
-// (InfoList), and such lists grouped under a printer's name (InfoGroup). Text 14, 0xFF333333,
-// line height 1.5; the block is centred in its space.
+// (InfoList, a table view over an InfoListModel), and such lists grouped under a printer's name
+// (InfoGroup). Text 14, 0xFF333333, line height 1.5; the block is centred in its space.
 #pragma once
 #include "app/widgets/controls/info_item.h"
 
@@ -8,8 +8,11 @@
 #include <QWidget>
 
 class QLabel;
+class QTableView;
 
 namespace molv {
+
+class InfoListModel;
 
 namespace info_list {
 // The font of the result rows.
@@ -23,16 +26,18 @@ class InfoList : public QWidget {
 public:
     explicit InfoList(QList<InfoItem> items, QWidget* parent = nullptr);
 
-    const QList<InfoItem>& items() const { return items_; }
+    const QList<InfoItem>& items() const;
     int labelColumnWidth() const { return labelWidth_; }
-    QList<QLabel*> labels() const { return labels_; }
-    QList<QLabel*> messages() const { return messages_; }
+    InfoListModel* model() const { return model_; }
+    // The rows; none when the list is empty.
+    QTableView* view() const { return view_; }
+    // Where a row's label or message text is drawn, in this widget's coordinates.
+    QRect textRect(int row, int column) const;
 
 private:
-    QList<InfoItem> items_;
+    InfoListModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
     int labelWidth_ = 0;
-    QList<QLabel*> labels_;
-    QList<QLabel*> messages_;
 };
 
 class InfoGroup : public QWidget {

@@ -22,7 +22,7 @@ InputDot::InputDot(double width, const QString& value, std::function<void(const 
 void InputDot::setValue(const QString& value) {
     if (value == text()) return;
     setText(value);
-    setCursorPosition(value.size());
+    setCursorPosition(int(value.size()));
 }
 
 } // namespace molv

@@ -72,7 +72,7 @@ void InputWidget::setValue(const QString& value) {
         field_->clear();
     } else if (value != field_->text()) {
         field_->setText(value);
-        field_->setCursorPosition(value.size());
+        field_->setCursorPosition(int(value.size()));
     }
     previous_ = field_->text();
 }

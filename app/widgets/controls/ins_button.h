@@ -1,6 +1,8 @@
 // The push button of all screens: a flat button on its ground colour, 25 of space left and right,
 // corners of 4 (999 when round: a pill). Without a press handler it is disabled.
 #pragma once
+#include "app/const/app_colors.h"
+
 #include <QColor>
 #include <QPushButton>
 #include <functional>
@@ -11,7 +13,7 @@ namespace molv {
 struct InsButtonOptions {
     QString label;
     QColor textColor = Qt::white;
-    QColor groundColor = QColor::fromRgba(0xFF19549Cu);
+    QColor groundColor = AppColors::theme();
     double fontSize = 14;
     std::optional<double> minWidth;
     std::optional<double> height;

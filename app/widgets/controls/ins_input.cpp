@@ -60,7 +60,7 @@ QWidget* InsInput::editor() const {
 void InsInput::setValue(const QString& value) {
     current_ = value;
     const QString shown = area_ ? area_->toPlainText() : line_->text();
-    if (shown != value) showInEditor(value, value.size());
+    if (shown != value) showInEditor(value, int(value.size()));
 }
 
 void InsInput::setReadOnly(bool readOnly) {

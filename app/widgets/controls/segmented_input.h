@@ -21,7 +21,7 @@ public:
     void setReadOnly(bool readOnly);
     QStringList parts() const { return parts_; }
     QString joined() const { return parts_.join(separator_); }
-    int count() const { return boxes_.size(); }
+    int count() const { return int(boxes_.size()); }
     InsInput* box(int index) const { return boxes_.value(index); }
 
 protected:

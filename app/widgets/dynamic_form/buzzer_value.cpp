@@ -42,7 +42,7 @@ QString decimalToHex(const QString& value) {
 namespace {
 // A part wider than one byte would shift every byte after it into its neighbour.
 QString bytePart(const QString& value) {
-    const QString hex = decimalToHex(value);
+    QString hex = decimalToHex(value);
     if (hex.size() > 2) throw BuzzerValueError("a buzzer value is beyond 255");
     return hex;
 }

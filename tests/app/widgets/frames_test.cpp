@@ -1,6 +1,7 @@
 #include "app/widgets/controls/dotted_line.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/info_list.h"
+#include "app/widgets/controls/info_list_model.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/ins_progress.h"
@@ -83,17 +84,20 @@ TEST(WidgetHelperTest, PlaceholderTakes29Shares) {
 
 TEST(InfoListTest, LabelsShareOneRightEdge) {
     InfoList empty({});
-    EXPECT_EQ(empty.labels().size(), 0);
+    EXPECT_EQ(empty.model()->rowCount(), 0);
     InfoList list({{QStringLiteral("A"), QStringLiteral("ok")},
                    {QStringLiteral("Printer long name"), QStringLiteral("timeout")}});
     list.resize(600, 200);
     list.show();
     const QFontMetricsF fm(info_list::resultFont());
     EXPECT_EQ(list.labelColumnWidth(), int(std::ceil(fm.horizontalAdvance(QStringLiteral("Printer long name")) + 20)));
-    ASSERT_EQ(list.labels().size(), 2);
-    EXPECT_EQ(list.labels()[0]->geometry().right(), list.labels()[1]->geometry().right());
-    EXPECT_EQ(list.labels()[0]->alignment() & Qt::AlignRight, Qt::AlignRight);
-    EXPECT_EQ(list.messages()[0]->x() - list.labels()[0]->geometry().right() - 1, 20);
+    ASSERT_EQ(list.model()->rowCount(), 2);
+    const auto label = [&](int row) { return list.textRect(row, InfoListModel::LabelColumn); };
+    const auto message = [&](int row) { return list.textRect(row, InfoListModel::MessageColumn); };
+    EXPECT_EQ(label(0).right(), label(1).right());
+    const auto alignment = list.model()->index(0, InfoListModel::LabelColumn).data(Qt::TextAlignmentRole).toInt();
+    EXPECT_EQ(alignment & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(message(0).x() - label(0).right() - 1, 20);
     EXPECT_DOUBLE_EQ(info_list::getLabelMaxWidth({}, info_list::resultFont()), 20);
 }
 
