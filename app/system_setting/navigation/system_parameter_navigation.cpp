@@ -5,6 +5,7 @@
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
+#include "app/system_setting/tools/tools.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/ui/navigator.h"
@@ -46,6 +47,7 @@ QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("deviceList")) return new DeviceList;
     if (key == QLatin1String("basicSet")) return new BasicSettingForm;
     if (key == QLatin1String("user")) return new UserPlaceholder;
+    if (key == QLatin1String("adminTools")) return new Tools;
     return new SettingPlaceholder(key);
 }
 
