@@ -3,6 +3,7 @@
 #include "app/const/error_text.h"
 #include "app/databases/logs_code.h"
 #include "app/request/promise.h"
+#include "app/system_setting/tools/tools_rules.h"
 #include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
@@ -29,7 +30,8 @@ DownloadProgressRun::DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks)
 QPointer<DownloadProgressRun> DownloadProgressRun::start(QList<ProgressFile> rows, Hooks hooks) {
     QPointer<DownloadProgressRun> run = new DownloadProgressRun(std::move(rows), std::move(hooks));
     for (QTimer* timer : run->timers_) timer->start();
-    if (run->rows_.isEmpty()) QTimer::singleShot(0, run, [run] {
+    if (run->rows_.isEmpty())
+        QTimer::singleShot(0, run, [run] {
             if (run && run->hooks_.allEnded) run->hooks_.allEnded();
             if (run) run->deleteLater();
         });
@@ -62,9 +64,9 @@ DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file,
         if (message) *message = molv::tr(QStringLiteral("downFailed"));
         return Outcome::failed;
     }
-    const nlohmann::ordered_json custom = reply.value("custom", nlohmann::ordered_json::object());
-    const nlohmann::ordered_json code = custom.is_object() ? custom.value("code", nlohmann::ordered_json()) : nullptr;
-    const nlohmann::ordered_json value = custom.is_object() ? custom.value("value", nlohmann::ordered_json()) : nullptr;
+    const nlohmann::ordered_json custom = tools_rules::memberOf(reply, "custom");
+    const nlohmann::ordered_json code = tools_rules::memberOf(custom, "code");
+    const nlohmann::ordered_json value = tools_rules::memberOf(custom, "value");
     const bool codeZero = code.is_number_integer() && code.get<int>() == 0;
     if (codeZero && value.is_string() && value.get<std::string>() == "100") {
         file.progressValue = 100;

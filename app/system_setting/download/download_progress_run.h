@@ -8,8 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 class QTimer;
 

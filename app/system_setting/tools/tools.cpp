@@ -125,15 +125,20 @@ QWidget* Tools::buildIntroTest() {
     path->setEnabled(false);
     path->setPlaceholderText(s->filePath());
     pathRow->addWidget(path, 1);
-    pathRow->addWidget(button(QStringLiteral("fileLoading"), [s] { detach(s->importFile()); }, body));
+    pathRow->addWidget(button(
+        QStringLiteral("fileLoading"), [s] { detach(s->importFile()); }, body));
     left->addLayout(pathRow);
     const double fieldWidth = ScreenScale::instance().fractionOfWidth(0.3);
-    left->addWidget(textField(QStringLiteral("instructionData"), ToolsState::dataText(), 8, fieldWidth,
-                              [](const QString& t) { ToolsState::dataText() = t; }, body));
+    left->addWidget(textField(
+        QStringLiteral("instructionData"), ToolsState::dataText(), 8, fieldWidth,
+        [](const QString& t) { ToolsState::dataText() = t; }, body));
     if (printers < 2)
-        left->addWidget(button(QStringLiteral("read"), [s] { detach(s->readData()); }, body), 0, Qt::AlignLeft);
-    left->addWidget(textField(QStringLiteral("instructionReceived"), s->receivedText(), 8, fieldWidth,
-                              [s](const QString& t) { s->setReceivedText(t); }, body));
+        left->addWidget(button(
+                            QStringLiteral("read"), [s] { detach(s->readData()); }, body),
+                        0, Qt::AlignLeft);
+    left->addWidget(textField(
+        QStringLiteral("instructionReceived"), s->receivedText(), 8, fieldWidth,
+        [s](const QString& t) { s->setReceivedText(t); }, body));
     left->addStretch();
 
     auto* right = new QVBoxLayout;
@@ -159,15 +164,15 @@ QWidget* Tools::buildIntroTest() {
     formatRow->addWidget(label(molv::tr(QStringLiteral("sendOption")), body));
     QList<SelItem> formats;
     for (const SelItem& f : s->sendFormatChoices()) formats.append({molv::tr(f.label), f.value});
-    auto* radios = new InsRadioGroup(formats, s->sendFormat(), false,
-                                     [s](const QString& v) { s->setSendFormat(v.toInt()); }, body);
+    auto* radios = new InsRadioGroup(
+        formats, s->sendFormat(), false, [s](const QString& v) { s->setSendFormat(v.toInt()); }, body);
     radios->setObjectName(QStringLiteral("sendFormat"));
     formatRow->addWidget(radios);
     formatRow->addStretch();
 
     auto* loopRow = row();
-    loopRow->addWidget(checkBox(QStringLiteral("loopSend"), s->loopSend(), s->sendReceive(),
-                                [s](bool on) { s->setLoopSend(on); }, body));
+    loopRow->addWidget(checkBox(
+        QStringLiteral("loopSend"), s->loopSend(), s->sendReceive(), [s](bool on) { s->setLoopSend(on); }, body));
     loopRow->addWidget(label(molv::tr(QStringLiteral("loopSend")), body));
     if (printers > 0) {
         auto* count = label(QString::number(s->sentCount() / printers), body);
@@ -179,8 +184,9 @@ QWidget* Tools::buildIntroTest() {
 
     auto* intervalRow = row();
     intervalRow->addWidget(label(molv::tr(QStringLiteral("sendInterval")), body));
-    auto* interval = new InputDot(60, QString::number(s->interval()), [s](const QString& t) { s->setIntervalText(t); },
-                                  InputDot::Keyboard::number, body);
+    auto* interval = new InputDot(
+        60, QString::number(s->interval()), [s](const QString& t) { s->setIntervalText(t); },
+        InputDot::Keyboard::number, body);
     interval->setObjectName(QStringLiteral("sendIntervalField"));
     intervalRow->addWidget(interval);
     intervalRow->addWidget(label(QStringLiteral(" (>100)"), body));
@@ -189,30 +195,38 @@ QWidget* Tools::buildIntroTest() {
 
     if (printers <= 1) {
         auto* receiveRow = row();
-        receiveRow->addWidget(checkBox(QStringLiteral("sendReceive"), s->sendReceive(), s->loopSend(),
-                                       [s](bool on) { s->setSendReceive(on); }, body));
+        receiveRow->addWidget(checkBox(
+            QStringLiteral("sendReceive"), s->sendReceive(), s->loopSend(), [s](bool on) { s->setSendReceive(on); },
+            body));
         receiveRow->addWidget(label(molv::tr(QStringLiteral("sendReceive")), body));
         receiveRow->addStretch();
     }
     if (printers < 2) {
         auto* lengthRow = row();
         lengthRow->addWidget(label(molv::tr(QStringLiteral("dataLength")), body));
-        auto* length = new InputDot(80, QString::number(s->dataLength()),
-                                    [s](const QString& t) { s->setDataLengthText(t); }, InputDot::Keyboard::text, body);
+        auto* length = new InputDot(
+            80, QString::number(s->dataLength()), [s](const QString& t) { s->setDataLengthText(t); },
+            InputDot::Keyboard::text, body);
         length->setObjectName(QStringLiteral("dataLengthField"));
         lengthRow->addWidget(length);
         lengthRow->addStretch();
     }
     auto* clearRow = row();
-    clearRow->addWidget(checkBox(QStringLiteral("sendClear"), s->clearAfterSend(), false,
-                                 [s](bool on) { s->setClearAfterSend(on); }, body));
+    clearRow->addWidget(checkBox(
+        QStringLiteral("sendClear"), s->clearAfterSend(), false, [s](bool on) { s->setClearAfterSend(on); }, body));
     clearRow->addWidget(label(molv::tr(QStringLiteral("sendClear")), body));
     clearRow->addStretch();
     if (s->isLooping())
-        right->addWidget(button(QStringLiteral("stop"), [s] { s->stopCommand(); }, body), 0, Qt::AlignLeft);
+        right->addWidget(button(
+                             QStringLiteral("stop"), [s] { s->stopCommand(); }, body),
+                         0, Qt::AlignLeft);
     else
-        right->addWidget(button(QStringLiteral("send"), [s] { detach(s->sendCommand()); }, body), 0, Qt::AlignLeft);
-    right->addWidget(button(QStringLiteral("clear"), [s] { s->clearData(); }, body), 0, Qt::AlignLeft);
+        right->addWidget(button(
+                             QStringLiteral("send"), [s] { detach(s->sendCommand()); }, body),
+                         0, Qt::AlignLeft);
+    right->addWidget(button(
+                         QStringLiteral("clear"), [s] { s->clearData(); }, body),
+                     0, Qt::AlignLeft);
     right->addStretch();
 
     columns->addLayout(left);
@@ -254,8 +268,10 @@ QWidget* Tools::buildFileManage() {
     auto* pathField = new InputWidget(path, choose);
     pathField->setObjectName(QStringLiteral("fileNameField"));
     pathRow->addWidget(pathField);
-    pathRow->addWidget(button(QStringLiteral("..."), [s] { detach(s->chooseFileType()); }, choose));
-    pathRow->addWidget(button(QStringLiteral("down"), [s] { detach(s->downFileManage()); }, choose));
+    pathRow->addWidget(button(
+        QStringLiteral("..."), [s] { detach(s->chooseFileType()); }, choose));
+    pathRow->addWidget(button(
+        QStringLiteral("down"), [s] { detach(s->downFileManage()); }, choose));
     pathRow->addStretch();
     chooseColumn->addLayout(pathRow);
     if (s->chosenFileType() == QStringLiteral("图片") && s->checkPrintIsPos(QStringLiteral("图片"))) {
@@ -294,20 +310,27 @@ QWidget* Tools::buildFileManage() {
         const QString name = kind.listName;
         const QStringList k = keys.value(name);
         QList<QWidget*> buttons;
-        buttons << button(k[0], [s, name] { detach(s->getListAll(name)); }, nullptr);
+        buttons << button(
+            k[0], [s, name] { detach(s->getListAll(name)); }, nullptr);
         if (name == QLatin1String("fonts")) {
-            buttons << button(k[1], [s, name] { detach(s->deleteSelect(name)); }, nullptr);
-            buttons << button(k[2], [s, name] { detach(s->deleteAll(name)); }, nullptr);
+            buttons << button(
+                k[1], [s, name] { detach(s->deleteSelect(name)); }, nullptr);
+            buttons << button(
+                k[2], [s, name] { detach(s->deleteAll(name)); }, nullptr);
         } else {
-            buttons << button(k[1], [s, name] { detach(s->printSelect(name)); }, nullptr);
-            buttons << button(k[2], [s, name] { detach(s->deleteSelect(name)); }, nullptr);
+            buttons << button(
+                k[1], [s, name] { detach(s->printSelect(name)); }, nullptr);
+            buttons << button(
+                k[2], [s, name] { detach(s->deleteSelect(name)); }, nullptr);
             if (name == QLatin1String("autoform"))
-                buttons << button(k[3], [s] { detach(s->autoLabel()); }, nullptr);
+                buttons << button(
+                    k[3], [s] { detach(s->autoLabel()); }, nullptr);
             else
-                buttons << button(k[3], [s, name] { detach(s->deleteAll(name)); }, nullptr);
+                buttons << button(
+                    k[3], [s, name] { detach(s->deleteAll(name)); }, nullptr);
         }
-        auto* list = new TempList(kind.key, s->list(name), buttons, s->selection(name),
-                                  [s, name](int i) { s->select(name, i); }, body);
+        auto* list = new TempList(
+            kind.key, s->list(name), buttons, s->selection(name), [s, name](int i) { s->select(name, i); }, body);
         list->setObjectName(QStringLiteral("list_") + name);
         list->setFixedWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
         lists->addWidget(list, 0, Qt::AlignTop);
@@ -318,8 +341,9 @@ QWidget* Tools::buildFileManage() {
         print->setFixedWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
         auto* printColumn = new QVBoxLayout(print);
         printColumn->addWidget(label(molv::tr(QStringLiteral("enterTextTip")), print));
-        auto* text = textField(QStringLiteral("testText"), s->testText(), 9, 0,
-                               [s](const QString& t) { s->setTestText(t.left(256)); }, print);
+        auto* text = textField(
+            QStringLiteral("testText"), s->testText(), 9, 0, [s](const QString& t) { s->setTestText(t.left(256)); },
+            print);
         printColumn->addWidget(text);
         SelectWidgetOptions charset;
         charset.items = s->characterSetChoices();

@@ -56,14 +56,14 @@ bool isHexByte(const QString& token) {
 
 const QList<FileKind>& fileKinds() {
     static const QList<FileKind> kinds = {
-        {QStringLiteral("picture"), QStringLiteral("图片"), QStringLiteral("ImageDownloadParam"), QStringLiteral("bitmaps"),
-         QStringLiteral("image"), 8, 5},
+        {QStringLiteral("picture"), QStringLiteral("图片"), QStringLiteral("ImageDownloadParam"),
+         QStringLiteral("bitmaps"), QStringLiteral("image"), 8, 5},
         {QStringLiteral("template"), QStringLiteral("模板"), QStringLiteral("TemplateDownloadParam"),
          QStringLiteral("labels"), QStringLiteral("template"), 5, 2},
         {QStringLiteral("autoTemple"), QStringLiteral("自动模板"), QStringLiteral("AutoTemplateDownloadParam"),
          QStringLiteral("autoform"), QStringLiteral("auto template"), 3, 2},
-        {QStringLiteral("vectorParam"), QStringLiteral("字体下载"), QStringLiteral("VectorParam"), QStringLiteral("fonts"),
-         QStringLiteral("vector font"), 3, 2},
+        {QStringLiteral("vectorParam"), QStringLiteral("字体下载"), QStringLiteral("VectorParam"),
+         QStringLiteral("fonts"), QStringLiteral("vector font"), 3, 2},
     };
     return kinds;
 }
@@ -133,8 +133,8 @@ std::optional<DownloadPlan> downloadPlan(const FileKind& kind, const nlohmann::o
 }
 
 QString coverImgID(int number) {
-    const QString digits = number >= 0 && number < 10 ? QStringLiteral("0") + QString::number(number)
-                                                      : QString::number(number);
+    const QString digits =
+        number >= 0 && number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
     return QStringLiteral("%1 %2")
         .arg(digits.at(0).unicode(), 2, 16, QLatin1Char('0'))
         .arg(digits.at(1).unicode(), 2, 16, QLatin1Char('0'));

@@ -9,6 +9,13 @@
 
 namespace molv::tools_rules {
 
+// A member of an object, null when it (or the object) is missing (json::value cannot give null).
+inline nlohmann::ordered_json memberOf(const nlohmann::ordered_json& j, const std::string& key) {
+    if (!j.is_object()) return nullptr;
+    const auto it = j.find(key);
+    return it == j.end() ? nlohmann::ordered_json() : *it;
+}
+
 // One kind of stored file, as the page and the downloads name it.
 struct FileKind {
     QString key; // translation key of its label and list title

@@ -121,7 +121,8 @@ bool ToolsState::checkPrintIsPos(const QString& type) const {
     LogUtils::d(QStringLiteral("checkPrintIsPos UI choose type is") + type);
     const auto section = fileConfig_.find("ImageDownloadParam");
     nlohmann::ordered_json functionType;
-    if (section != fileConfig_.end() && section->is_object()) functionType = section->value("FunctionType", nullptr);
+    if (section != fileConfig_.end() && section->is_object())
+        functionType = tools_rules::memberOf(*section, "FunctionType");
     LogUtils::d(QStringLiteral("checkPrintIsPos Config functionType is ") +
                 QString::fromStdString(functionType.dump()));
     const bool pos = (type == QLatin1String("bitmaps") || type == QStringLiteral("图片")) &&
@@ -173,7 +174,7 @@ QCoro::Task<void> ToolsState::getListAll(QString listName) {
     OverlayHost::dismissLoading();
     if (!self || reply.is_null()) co_return;
     if (!promise::isCodeZero(reply)) {
-        showToast(error_text::errorCode(reply.value("code", nlohmann::ordered_json())));
+        showToast(error_text::errorCode(tools_rules::memberOf(reply, "code")));
         co_return;
     }
     lists_[listName] = tools_rules::parseStoredList(listName, dataOf(reply));
@@ -193,8 +194,8 @@ QCoro::Task<void> ToolsState::deleteAll(QString listName) {
     }
     QPointer<ToolsState> self(this);
     for (const QString& name : lists_.value(listName)) {
-        co_await promise::getWriteData(
-            *handle, custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, name));
+        co_await promise::getWriteData(*handle,
+                                       custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, name));
         co_await promise::getResponseDataEOF(*handle);
         if (!self) break;
     }
@@ -322,7 +323,7 @@ QCoro::Task<void> ToolsState::downFileManage() {
     try {
         co_await reconnect::reconnect();
         if (!self || HttpApi::batchIdsList().isEmpty()) co_return;
-        const nlohmann::ordered_json section = fileConfig_.value(kind->section.toStdString(), nlohmann::ordered_json());
+        const nlohmann::ordered_json section = tools_rules::memberOf(fileConfig_, kind->section.toStdString());
         const std::optional<tools_rules::DownloadPlan> plan =
             tools_rules::downloadPlan(*kind, section.is_object() ? section : nlohmann::ordered_json::object());
         const bool pos = checkPrintIsPos(*chosenFileType_);
@@ -331,8 +332,10 @@ QCoro::Task<void> ToolsState::downFileManage() {
         for (qint64 id : ids) {
             SinglePrinterTaskParams p;
             p.id = id;
-            p.data = {{QString::fromLatin1("section"), kind->section}, {QString::fromLatin1("path"), chosenFilePath_},
-                      {QString::fromLatin1("isPos"), pos}, {QString::fromLatin1("planValid"), plan.has_value()}};
+            p.data = {{QString::fromLatin1("section"), kind->section},
+                      {QString::fromLatin1("path"), chosenFilePath_},
+                      {QString::fromLatin1("isPos"), pos},
+                      {QString::fromLatin1("planValid"), plan.has_value()}};
             if (plan) {
                 p.data.insert({{QString::fromLatin1("type"), plan->type},
                                {QString::fromLatin1("method"), plan->method},
@@ -405,7 +408,7 @@ void ToolsState::showCustomDialog(const tools_rules::FileKind& kind, QList<qint6
         file.printerId = HttpApi::printerIdMap().value(id);
         progressList_ << file;
     }
-    const nlohmann::ordered_json section = fileConfig_.value(kind.section.toStdString(), nlohmann::ordered_json());
+    const nlohmann::ordered_json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
     const bool isRestart = section.is_object() && section.value("isRestart", false) == true;
     const QPointer<ToolsState> self(this);
     const QString sectionName = kind.section;

@@ -35,7 +35,8 @@ QString msgOf(const nlohmann::ordered_json& reply) {
 }
 
 QString byteCountToast(const QString& dataHex) {
-    return molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：") + QString::number(promise::byteCount(dataHex));
+    return molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：") +
+           QString::number(promise::byteCount(dataHex));
 }
 
 std::optional<int> wholeNumber(const QString& text) {
@@ -202,8 +203,9 @@ QCoro::Task<void> ToolsState::getSendTask() {
         emit changed();
         co_return;
     }
-    const QString mode = loopSend_ ? QStringLiteral("loop") : sendReceive_ ? QStringLiteral("receive")
-                                                                         : QStringLiteral("plain");
+    const QString mode = loopSend_      ? QStringLiteral("loop")
+                         : sendReceive_ ? QStringLiteral("receive")
+                                        : QStringLiteral("plain");
     QList<SinglePrinterTaskParams> items;
     for (qint64 id : HttpApi::batchIdsList()) {
         SinglePrinterTaskParams p;
@@ -265,7 +267,7 @@ QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(SinglePrinterTask
                 showToast(byteCountToast(state->received_));
                 result.codes << 0;
             } else {
-                showToast(error_text::errorCode(reply.value("code", nlohmann::ordered_json())));
+                showToast(error_text::errorCode(tools_rules::memberOf(reply, "code")));
             }
         } else {
             const nlohmann::ordered_json reply = co_await promise::getWriteData(handle, payload);

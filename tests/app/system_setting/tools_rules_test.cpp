@@ -19,7 +19,8 @@ TEST(StoredList, KeepsPictureNamesAndReadsBlanksAsTheyStand) {
         QStringList names;
     };
     const Case cases[] = {
-        {"bitmaps", hexOf(QStringLiteral("a.bmp,B.PNG,c.txt,图.jpg,x.JPG.bak")),
+        {"bitmaps",
+         hexOf(QStringLiteral("a.bmp,B.PNG,c.txt,图.jpg,x.JPG.bak")),
          {QStringLiteral("a.bmp"), QStringLiteral("B.PNG"), QStringLiteral("x.JPG.bak")}},
         {"labels", hexOf(QStringLiteral(" ")), {}},
         {"labels", hexOf(QStringLiteral("t1, t2")), {QStringLiteral("t1"), QStringLiteral(" t2")}},

@@ -6,8 +6,8 @@
 #include "app/system_setting/tools/tools_state.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
-#include "platform/engine/platform_services.h"
 #include "app/widgets/dialog/alert_dialog.h"
+#include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "tests/app/system_setting/console_fixture.h"
 
@@ -137,7 +137,12 @@ TEST_P(ToolsTest, ListingsFilterImagesAndAFailedListingKeepsTheList) {
     EXPECT_EQ(sim.requests("ReadDataExist")[0].params.value("trytime", 0), 1);
     state->select(QStringLiteral("bitmaps"), 1);
 
-    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "WriteAndReadData_Value_Key", .printer = "A", .count = 1, .code = -308, .msg = "bad"});
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code,
+                            .funcname = "WriteAndReadData_Value_Key",
+                            .printer = "A",
+                            .count = 1,
+                            .code = -308,
+                            .msg = "bad"});
     test::await(state->getListAll(QStringLiteral("bitmaps")));
     EXPECT_EQ(state->list(QStringLiteral("bitmaps")).size(), 3);
     EXPECT_EQ(state->selection(QStringLiteral("bitmaps")), 1);
@@ -232,7 +237,7 @@ TEST_P(ToolsTest, ATemplateDownloadIsFollowedToItsEndAndTheListIsReadAgain) {
     toasts.clear();
     test::await(state->downFileManage());
     ASSERT_EQ(sim.requests("FileDownLoad").size(), 1u);
-    const auto& params = sim.requests("FileDownLoad")[0].params;
+    const nlohmann::ordered_json params = sim.requests("FileDownLoad")[0].params;
     EXPECT_EQ(params.value("method", std::string()), "diy");
     EXPECT_EQ(params.value("type", std::string()), "template");
     EXPECT_EQ(params.value("pre_method", 0), 2);
@@ -241,8 +246,8 @@ TEST_P(ToolsTest, ATemplateDownloadIsFollowedToItsEndAndTheListIsReadAgain) {
     EXPECT_EQ(params.value("bin_param", std::string()), "template");
     ASSERT_TRUE(state->progressRun());
     QList<double> seen;
-    connect(state->progressRun(), &DownloadProgressRun::rowChanged, state.get(),
-            [&, run = state->progressRun()](int row) { seen << run->rows()[row].progressValue; });
+    QObject::connect(state->progressRun(), &DownloadProgressRun::rowChanged, state.get(),
+                     [&, run = state->progressRun()](int row) { seen << run->rows()[row].progressValue; });
     ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
     EXPECT_EQ(seen, (QList<double>{10, 55, 100}));
     EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
@@ -257,22 +262,23 @@ TEST_P(ToolsTest, ADelayedPollIsNotRepeatedAndTheRunEndsOnceBeforeTheRestart) {
     test::await(state->chooseFileType());
     sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"100", 0}}; });
     // The first poll's reply comes only after many ticks.
-    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Delay, .funcname = "GetProcess", .printer = "A", .count = 1, .delayMs = 300});
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "GetProcess", .printer = "A", .count = 1, .delayMs = 300});
     test::await(state->downFileManage());
     QPointer<DownloadProgressRun> run = state->progressRun();
     ASSERT_TRUE(run);
-    // The close control does nothing while a row runs... (not yet in progress: it may close)
     ASSERT_TRUE(settle([&] { return !run; }));
     EXPECT_EQ(sim.requests("GetProcess").size(), 1u) << "a tick while a poll waits starts no other";
     EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
 
     // The end of a run restarts the run's printers that still have a handle, after the re-read,
     // also when the page went.
     sim.clearRequests();
     QList<qint64> ids = HttpApi::batchIdsList();
     ids << 9999; // no handle
-    test::await(ToolsState::getALlAndRestart(nullptr, QStringLiteral("TemplateDownloadParam"),
-                                             QStringLiteral("labels"), true, ids));
+    test::await(ToolsState::getALlAndRestart(nullptr, QStringLiteral("TemplateDownloadParam"), QStringLiteral("labels"),
+                                             true, ids));
     EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
     ASSERT_EQ(writes("A").size(), 1u);
     EXPECT_EQ(QString::fromStdString(writes("A")[0]), custom_instruction::doCommand(QStringLiteral("reset_printer")));
@@ -293,7 +299,13 @@ TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheR
     use({"A"});
     for (const Case& c : cases) {
         sim.updatePrinter("A", [&](sim::Printer& p) { p.processSteps = {c.steps.begin(), c.steps.end()}; });
-        if (c.noReply) sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "GetProcess", .printer = "A", .count = 1, .code = -1, .msg = "x"});
+        if (c.noReply)
+            sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code,
+                                    .funcname = "GetProcess",
+                                    .printer = "A",
+                                    .count = 1,
+                                    .code = -1,
+                                    .msg = "x"});
         toasts.clear();
         std::optional<DownloadProgressRun::Outcome> outcome;
         int allEnded = 0;
@@ -308,8 +320,10 @@ TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheR
         ASSERT_TRUE(settle([&] { return !run; }));
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(allEnded, 1);
-        if (!c.toast.isEmpty()) EXPECT_EQ(toasts, QStringList{c.toast});
-        else EXPECT_EQ(toasts.size(), 1);
+        if (!c.toast.isEmpty())
+            EXPECT_EQ(toasts, QStringList{c.toast});
+        else
+            EXPECT_EQ(toasts.size(), 1);
     }
     // A row in progress keeps the dialog open.
     sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"10", 702}, {"20", 702}, {"100", 0}}; });
@@ -376,7 +390,7 @@ TEST_P(ToolsTest, SendsHexAndTextPayloads) {
     state->setSendFormat(1);
     ToolsState::dataText() = QStringLiteral("AB");
     test::await(state->sendCommand());
-    ASSERT_TRUE(settle([&] { return writes("A").size() == 2; }));
+    ASSERT_TRUE(settle([&] { return toasts.size() == 2; }));
     EXPECT_EQ(writes("A")[1], "41 42");
     EXPECT_EQ(raw("A"), "1b 40 41 42");
 
@@ -407,7 +421,8 @@ TEST_P(ToolsTest, ALoopCountsOneFiringPerPrinterBatchAndStopLetsTheBatchFinish) 
     ASSERT_TRUE(state->hasRepeatTimer());
     ASSERT_TRUE(settle([&] { return state->sentCount() >= 4; }));
     // Hold the next batch's writes, stop while they are in flight: the batch completes.
-    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Delay, .funcname = "WriteData", .printer = "", .count = 2, .delayMs = 200});
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "WriteData", .printer = "", .count = 2, .delayMs = 200});
     const int before = static_cast<int>(sim.requests("WriteData").size());
     ASSERT_TRUE(settle([&] { return static_cast<int>(sim.requests("WriteData").size()) >= before + 2; }));
     state->stopCommand();
@@ -465,12 +480,15 @@ TEST_P(ToolsScreenshots, ToolsPageAndDownloadProgress) {
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         Translator::instance().setLocale(locale);
         shell->state()->onTap(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shell->state()->onTap(6);
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Tools* page = nav.findChild<Tools*>();
         ASSERT_NE(page, nullptr);
         ToolsState* s = page->state();
-        for (const char* list : {"bitmaps", "labels", "autoform", "fonts"}) test::await(s->getListAll(QLatin1String(list)));
+        for (const char* list : {"bitmaps", "labels", "autoform", "fonts"})
+            test::await(s->getListAll(QLatin1String(list)));
         s->select(QStringLiteral("labels"), 0);
         s->setChosenFileType(QStringLiteral("模板"));
         ToolsState::dataText() = QStringLiteral("1b 40 1d 56 42 00");

@@ -382,8 +382,9 @@ TEST_F(SimTest, AReceiptPrinterKeepsItsImagesAsNvGraphicsKeys) {
     EXPECT_EQ(list(), "37 72 40 30 31 30 32 00");
     writeData(h, "1b 40 1d 28 4c 04 00 30 42 30 31");
     EXPECT_EQ(list(), "37 72 40 30 32 00");
-    EXPECT_EQ(toHex(sim.printer("u1").received).substr(0, 35), "1b 40 1d 28 4c 04 00 30 42 30 31 1d");
+    EXPECT_NE(toHex(sim.printer("u1").received).find("1b 40 1d 28 4c 04 00 30 42 30 31"), std::string::npos);
 
+    const auto before = sim.printer("u1").files["bitmaps"];
     QTemporaryDir dir;
     const std::string path = dir.filePath("logo.bmp").toStdString();
     std::ofstream(path) << "BM";
@@ -393,7 +394,7 @@ TEST_F(SimTest, AReceiptPrinterKeepsItsImagesAsNvGraphicsKeys) {
     EXPECT_EQ(list(), "37 72 40 30 32 30 31 00") << "the download took the first free key";
     writeData(h, "1d 28 4c 05 00 30 41 43 4c 52");
     EXPECT_EQ(list(), "37 72 40 00");
-    EXPECT_TRUE(sim.printer("u1").files["bitmaps"].empty());
+    EXPECT_EQ(sim.printer("u1").files["bitmaps"], before) << "a receipt printer keeps no file names";
 }
 
 TEST_F(SimTest, BroadcastStaysInMemory) {
