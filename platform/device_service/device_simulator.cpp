@@ -399,12 +399,18 @@ ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid)
         Download& d = p->download;
         std::string value = d.path.empty() ? "0" : "100";
         int code = 0;
+        if (!p->processSteps.empty()) {
+            const ProcessStep step = p->processSteps.front();
+            p->processSteps.pop_front();
+            if (d.active && step.value == "100" && step.code == 0) p->finishDownload();
+            return reply(0, "success", r.handle, "", {{"value", step.value}, {"code", step.code}});
+        }
         if (d.active) {
             ++d.polls;
             const int total = std::max(1, p->downloadPolls);
             value = std::to_string(std::min(100, d.polls * 100 / total));
             if (d.polls >= total)
-                d.active = false;
+                p->finishDownload();
             else
                 code = 702;
         }
@@ -423,6 +429,7 @@ ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid)
     if (!dataValid) return reply(-30, "ERROR_INVALID_DATA", r.handle);
     if (f == "WriteData" && !r.numMatches) return reply(-1, "ERROR_INVALID_PARAMS", r.handle);
     if (f != "WriteData" && integer(params, "clearbuffer", 0) == 1) p->pending.clear();
+    p->receiveRaw(rawBytes(r.units));
     if (f == "WriteAndReadDataExist" && !p->armedCertificate.empty()) {
         const std::string name = p->armedCertificate;
         if (!p->takeCertificate(r.units)) return reply(-30, "ERROR_INVALID_DATA: no PEM block for " + name, r.handle);

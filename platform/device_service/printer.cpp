@@ -237,6 +237,53 @@ bool Printer::takeCertificate(const Units& payload) {
     return true;
 }
 
+void Printer::receiveRaw(const Bytes& bytes) {
+    received.insert(received.end(), bytes.begin(), bytes.end());
+    // GS ( L pL pH m fn [data]: pL/pH count the bytes from m on.
+    for (size_t i = 0; i + 7 <= bytes.size(); ++i) {
+        if (bytes[i] != 0x1D || bytes[i + 1] != 0x28 || bytes[i + 2] != 0x4C) continue;
+        const size_t length = bytes[i + 3] | (bytes[i + 4] << 8);
+        if (length < 2 || i + 5 + length > bytes.size()) continue;
+        const uint8_t fn = bytes[i + 6];
+        const Bytes data(bytes.begin() + static_cast<std::ptrdiff_t>(i + 7),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(i + 5 + length));
+        if (fn == 0x40 && data == Bytes{0x4B, 0x43}) {
+            Bytes answer{0x37, 0x72, 0x40};
+            for (const std::string& key : nvImages) answer.insert(answer.end(), key.begin(), key.end());
+            answer.push_back(0);
+            pending.insert(pending.end(), answer.begin(), answer.end());
+        } else if (fn == 0x41 && data == Bytes{0x43, 0x4C, 0x52}) {
+            nvImages.clear();
+        } else if (fn == 0x42 && data.size() == 2) {
+            const std::string key(data.begin(), data.end());
+            nvImages.erase(std::remove(nvImages.begin(), nvImages.end(), key), nvImages.end());
+        }
+        i += 4 + length;
+    }
+}
+
+void Printer::finishDownload() {
+    download.active = false;
+    const std::string& path = download.path;
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (download.type == "image" && nvGraphics) {
+        for (int n = 1; n < 100; ++n) {
+            const std::string key = (n < 10 ? "0" : "") + std::to_string(n);
+            if (std::find(nvImages.begin(), nvImages.end(), key) != nvImages.end()) continue;
+            nvImages.push_back(key);
+            break;
+        }
+        return;
+    }
+    static const std::map<std::string, std::string> kLists = {
+        {"image", "bitmaps"}, {"template", "labels"}, {"auto template", "autoform"}, {"vector font", "fonts"}};
+    const auto list = kLists.find(download.type);
+    if (list == kLists.end() || name.empty()) return;
+    auto& names = files[list->second];
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
 Bytes Printer::takePending() {
     Bytes out;
     out.swap(pending);

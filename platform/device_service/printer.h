@@ -5,6 +5,7 @@
 #include "platform/device_service/v1_command.h"
 
 #include <compare>
+#include <deque>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +31,12 @@ struct Download {
     bool active = false;
     int polls = 0; // progress polls answered since the download started
     std::string type, method, path;
+};
+
+// One scripted answer to GetProcess: the progress text and the progress code in `custom`.
+struct ProcessStep {
+    std::string value;
+    int code = 0;
 };
 
 struct Printer {
@@ -58,6 +65,19 @@ struct Printer {
     Bytes pending; // output waiting to be read
     Download download;
     int downloadPolls = 2; // progress polls a download takes to finish
+    // When not empty, GetProcess answers these steps in order instead of counting polls; a step of
+    // "100" with code 0 ends the download.
+    std::deque<ProcessStep> processSteps;
+    // A receipt printer keeps its images as ESC/POS NV graphics under two-character keys; its image
+    // downloads add a key instead of a file name.
+    bool nvGraphics = false;
+    std::vector<std::string> nvImages;
+    Bytes received; // every raw byte written outside "& V1" commands, in order
+
+    // The raw printer language of one write: kept, and the NV graphics functions of GS ( L run.
+    void receiveRaw(const Bytes& bytes);
+    // A finished download joins its kind's list (or, for a receipt printer's image, the keys).
+    void finishDownload();
 
     // Runs one command; its answer, if any, joins the pending output. A value the printer cannot
     // hold throws CommandRefused and changes nothing.

@@ -85,6 +85,13 @@ Printer parsePrinter(const nlohmann::ordered_json& j) {
             p.keys[parseKeyAddress(key)] = parseBytes(hex.get<std::string>(), p.id + " key " + key);
     if (j.contains("values"))
         for (const auto& [valId, text] : j.at("values").items()) p.values[valId] = text.get<std::string>();
+    if (j.contains("nvImages")) {
+        p.nvGraphics = true;
+        p.nvImages = j.at("nvImages").get<std::vector<std::string>>();
+    }
+    if (j.contains("processSteps"))
+        for (const auto& step : j.at("processSteps"))
+            p.processSteps.push_back({step.at("value").get<std::string>(), step.at("code").get<int>()});
     if (j.contains("files"))
         for (const auto& [list, names] : j.at("files").items()) p.files[list] = names.get<std::vector<std::string>>();
     return p;

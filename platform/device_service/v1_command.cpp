@@ -81,4 +81,11 @@ std::vector<V1Command> parseV1Commands(const Units& units) {
     return commands;
 }
 
+Bytes rawBytes(const Units& units) {
+    Bytes out;
+    const size_t end = findPrefix(units, 0);
+    for (size_t i = 0; i < end; ++i) out.push_back(static_cast<uint8_t>(units[i] & 0xFF));
+    return out;
+}
+
 } // namespace molv::sim

@@ -23,6 +23,10 @@ struct V1Command {
 // Every command in the units, in order; data around them (raw printer language) is skipped.
 std::vector<V1Command> parseV1Commands(const Units& units);
 
+// The data ahead of the first command (a command runs to the next one): the raw printer language of
+// a request, one byte per unit.
+Bytes rawBytes(const Units& units);
+
 // The quoted arguments of a command text after its verb, at most maxCount of them: separators are
 // quote-blank-quote, taken from the left, so a quote inside the last argument stays part of it and an
 // argument without its closing quote runs to the end.

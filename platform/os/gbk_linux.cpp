@@ -48,4 +48,28 @@ std::string utf8ToGbk(std::string_view utf8) {
     return out;
 }
 
+std::optional<std::string> gbkBytesToUtf8(std::string_view gbk) {
+    std::string out;
+    if (gbk.empty()) return out;
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    char* in = const_cast<char*>(gbk.data());
+    std::size_t inLeft = gbk.size();
+    char buffer[256];
+    bool ok = true;
+    while (inLeft > 0) {
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        const std::size_t done = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<std::size_t>(dst - buffer));
+        if (done != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        ok = false; // EILSEQ: not GBK; EINVAL: a character cut off at the end
+        break;
+    }
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
 } // namespace molv::os

@@ -8,6 +8,7 @@
 #include "app/system_setting/navigation/setting_pages.h"
 #include "app/system_setting/port_set/port_set.h"
 #include "app/system_setting/printer_info/printer_info.h"
+#include "app/system_setting/tools/tools.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/ui/navigator.h"
@@ -51,6 +52,7 @@ QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("basicSet")) return new BasicSet;
     if (key == QLatin1String("user")) return new UserPlaceholder;
     if (key == QLatin1String("portSet")) return new PortSet;
+    if (key == QLatin1String("adminTools")) return new Tools;
     return new SettingPlaceholder(key);
 }
 

@@ -355,6 +355,48 @@ TEST_F(SimTest, DownloadProgressIsTextAndItsCodeANumber) {
     EXPECT_EQ(sim.printer("u1").download.path, path);
 }
 
+TEST_F(SimTest, AFinishedDownloadJoinsItsListAndScriptedPollsAnswerInOrder) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("box.prn").toStdString();
+    std::ofstream(path) << "^XA^XZ";
+    sim.updatePrinter("u1", [](Printer& p) { p.processSteps = {{"10", 702}, {"-", 705}, {"100", 0}}; });
+    EXPECT_EQ(client.call("FileDownLoad", h, {{"type", "template"}, {"method", "diy"}, {"path", path}})["code"], 0);
+    EXPECT_EQ(client.call("GetProcess", h)["custom"], ordered_json::parse(R"({"value":"10","code":702})"));
+    EXPECT_EQ(client.call("GetProcess", h)["custom"], ordered_json::parse(R"({"value":"-","code":705})"));
+    EXPECT_TRUE(sim.printer("u1").files["labels"].empty()) << "not finished yet";
+    EXPECT_EQ(client.call("GetProcess", h)["custom"], ordered_json::parse(R"({"value":"100","code":0})"));
+    EXPECT_EQ(sim.printer("u1").files.at("labels"), std::vector<std::string>{"box.prn"});
+}
+
+TEST_F(SimTest, AReceiptPrinterKeepsItsImagesAsNvGraphicsKeys) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    sim.updatePrinter("u1", [](Printer& p) {
+        p.nvGraphics = true;
+        p.nvImages = {"01", "02"};
+    });
+    const auto list = [&] {
+        return client.call("WriteAndReadDataExist", h,
+                           {{"data", "1d 28 4c 04 00 30 40 4b 43"}, {"trytime", 3}, {"clearbuffer", 1}})["data"];
+    };
+    EXPECT_EQ(list(), "37 72 40 30 31 30 32 00");
+    writeData(h, "1b 40 1d 28 4c 04 00 30 42 30 31");
+    EXPECT_EQ(list(), "37 72 40 30 32 00");
+    EXPECT_NE(toHex(sim.printer("u1").received).find("1b 40 1d 28 4c 04 00 30 42 30 31"), std::string::npos);
+
+    const auto before = sim.printer("u1").files["bitmaps"];
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("logo.bmp").toStdString();
+    std::ofstream(path) << "BM";
+    client.call("FileDownLoad", h, {{"type", "image"}, {"method", "common"}, {"path", path}});
+    for (int poll = 0; poll < 10 && client.call("GetProcess", h)["custom"]["code"] != 0; ++poll) {
+    }
+    EXPECT_EQ(list(), "37 72 40 30 32 30 31 00") << "the download took the first free key";
+    writeData(h, "1d 28 4c 05 00 30 41 43 4c 52");
+    EXPECT_EQ(list(), "37 72 40 00");
+    EXPECT_EQ(sim.printer("u1").files["bitmaps"], before) << "a receipt printer keeps no file names";
+}
+
 TEST_F(SimTest, BroadcastStaysInMemory) {
     EXPECT_EQ(client.call("BroadcastSend", {}, {{"data", "63 66 67 01"}, {"timeout", 3000}})["code"], 0);
     ordered_json recv = request("BroadcastRecv", {}, {{"timeout", 3000}, {"datatype", 1}});

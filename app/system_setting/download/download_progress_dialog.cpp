@@ -1,0 +1,46 @@
+#include "app/system_setting/download/download_progress_dialog.h"
+
+#include "app/const/constant.h"
+#include "app/system_setting/download/download_progress_run.h"
+#include "app/widgets/controls/ins_progress.h"
+#include "app/widgets/dialog/widget_dialog.h"
+#include "platform/ui/navigator.h"
+
+#include <QVBoxLayout>
+
+namespace molv {
+
+QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWidget* context) {
+    QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
+    if (!nav) nav = Constant::globalNavKey().currentState();
+    if (!run || !nav) return nullptr;
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("downloadProgressRows"));
+    auto* layout = new QVBoxLayout(column);
+    QList<QPointer<InsProgress>> rows;
+    for (const ProgressFile& file : run->rows()) {
+        auto* row = new InsProgress(file.name, file.progressValue, column);
+        layout->addWidget(row);
+        rows << row;
+    }
+    const QPointer<DownloadProgressRun> owner(run);
+    WidgetDialogOptions options;
+    options.child = column;
+    options.width = 0.5;
+    options.onBack = [owner] {
+        if (owner) owner->requestClose();
+    };
+    QPointer<WidgetDialog> dialog = new WidgetDialog(std::move(options));
+    dialog->setObjectName(QStringLiteral("downloadProgressDialog"));
+    QObject::connect(run, &DownloadProgressRun::rowChanged, dialog, [owner, rows](int i) {
+        if (owner && rows.value(i)) rows.value(i)->update(owner->rows().value(i));
+    });
+    QObject::connect(run, &DownloadProgressRun::closeDialog, dialog, [nav, dialog] {
+        if (nav && dialog) nav->closeDialog(dialog);
+    });
+    nav->showDialog(dialog, false);
+    run->dialogShown();
+    return dialog;
+}
+
+} // namespace molv

@@ -1,0 +1,120 @@
+#include "app/system_setting/download/download_progress_run.h"
+
+#include "app/const/error_text.h"
+#include "app/databases/logs_code.h"
+#include "app/request/promise.h"
+#include "app/system_setting/tools/tools_rules.h"
+#include "app/tool/toast.h"
+#include "platform/engine/detach.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/translator.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace molv {
+
+DownloadProgressRun::DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks)
+    : QObject(QCoreApplication::instance()), rows_(std::move(rows)), hooks_(std::move(hooks)) {
+    const int interval = Settings::instance().timeoutMs(QLatin1String(kPollInterval), kPollIntervalMs);
+    for (int i = 0; i < rows_.size(); ++i) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this, [this, i] { tick(i); });
+        timers_ << timer;
+        inFlight_ << false;
+        ended_ << false;
+    }
+}
+
+QPointer<DownloadProgressRun> DownloadProgressRun::start(QList<ProgressFile> rows, Hooks hooks) {
+    QPointer<DownloadProgressRun> run = new DownloadProgressRun(std::move(rows), std::move(hooks));
+    for (QTimer* timer : run->timers_) timer->start();
+    if (run->rows_.isEmpty())
+        QTimer::singleShot(0, run, [run] {
+            if (run && run->hooks_.allEnded) run->hooks_.allEnded();
+            if (run) run->deleteLater();
+        });
+    return run;
+}
+
+bool DownloadProgressRun::allRowsEnded() const {
+    return std::all_of(ended_.begin(), ended_.end(), [](bool e) { return e; });
+}
+
+void DownloadProgressRun::requestClose() {
+    if (!dialogOpen_) return;
+    if (hooks_.mayClose && !hooks_.mayClose(rows_)) return;
+    dialogOpen_ = false;
+    emit closeDialog();
+    if (hooks_.closed) hooks_.closed();
+}
+
+void DownloadProgressRun::tick(int row) {
+    // A poll that still waits for its reply keeps the next tick from starting another.
+    if (ended_.value(row, true) || inFlight_[row]) return;
+    inFlight_[row] = true;
+    detach(poll(row));
+}
+
+DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file, const nlohmann::ordered_json& reply,
+                                                             QString* message) {
+    if (reply.is_null()) {
+        file.inProgress = false;
+        if (message) *message = molv::tr(QStringLiteral("downFailed"));
+        return Outcome::failed;
+    }
+    const nlohmann::ordered_json custom = tools_rules::memberOf(reply, "custom");
+    const nlohmann::ordered_json code = tools_rules::memberOf(custom, "code");
+    const nlohmann::ordered_json value = tools_rules::memberOf(custom, "value");
+    const bool codeZero = code.is_number_integer() && code.get<int>() == 0;
+    if (codeZero && value.is_string() && value.get<std::string>() == "100") {
+        file.progressValue = 100;
+        file.inProgress = false;
+        if (message) *message = molv::tr(QStringLiteral("downSuccess"));
+        return Outcome::success;
+    }
+    if (code.is_number_integer() && (code.get<int>() == 702 || code.get<int>() == -7102)) {
+        file.inProgress = true;
+        bool ok = false;
+        const double v = value.is_string() ? QString::fromStdString(value.get<std::string>()).toDouble(&ok) : 0;
+        if (ok) file.progressValue = std::clamp(v, 0.0, 100.0);
+        return Outcome::running;
+    }
+    file.inProgress = false;
+    if (message) *message = error_text::errorCode(code);
+    return Outcome::error;
+}
+
+QCoro::Task<void> DownloadProgressRun::poll(int row) {
+    QPointer<DownloadProgressRun> self(this);
+    const QString handle = rows_[row].printerId;
+    const nlohmann::ordered_json reply = co_await promise::getProcess(handle);
+    if (!self) co_return;
+    inFlight_[row] = false;
+    // A row ends once: a reply that comes after its end changes nothing.
+    if (ended_[row]) co_return;
+    QString message;
+    const Outcome outcome = applyReply(rows_[row], reply, &message);
+    emit rowChanged(row);
+    if (outcome == Outcome::running) co_return;
+    if (outcome == Outcome::failed) LogsCode::successLog(message);
+    showToast(message);
+    endRow(row, outcome);
+}
+
+void DownloadProgressRun::endRow(int row, Outcome outcome) {
+    ended_[row] = true;
+    timers_[row]->stop();
+    if (hooks_.rowEnded) hooks_.rowEnded(row, rows_[row], outcome);
+    if (allEnded_ || !allRowsEnded()) return;
+    allEnded_ = true;
+    if (dialogOpen_) {
+        dialogOpen_ = false;
+        emit closeDialog();
+    }
+    if (hooks_.allEnded) hooks_.allEnded();
+    deleteLater();
+}
+
+} // namespace molv

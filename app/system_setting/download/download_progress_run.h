@@ -1,0 +1,70 @@
+// The progress run of a file download into printers: one row per printer, each polled once a second
+// until it ends, with a hook per ended row and one when all have ended. The application owns a
+// run (it outlives the page that started it); the dialog that shows it is only a view.
+#pragma once
+#include "app/models/progress_file.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+class QTimer;
+
+namespace molv {
+
+class DownloadProgressRun : public QObject {
+    Q_OBJECT
+public:
+    // The poll period and the wait before the first poll, and its production value.
+    static constexpr const char* kPollInterval = "downloadProgress.poll";
+    static constexpr int kPollIntervalMs = 1000;
+
+    enum class Outcome { running, success, failed, error };
+
+    struct Hooks {
+        std::function<void(int row, const ProgressFile& file, Outcome outcome)> rowEnded;
+        std::function<void()> allEnded; // runs once, after the last row ended
+        // The caller's rule for the close control: true lets the dialog close.
+        std::function<bool(const QList<ProgressFile>& rows)> mayClose;
+        std::function<void()> closed; // the dialog was closed by its control
+    };
+
+    // Starts one timer per row; the run belongs to the application and deletes itself once every
+    // row has ended and the all-ended hook has run.
+    static QPointer<DownloadProgressRun> start(QList<ProgressFile> rows, Hooks hooks);
+
+    const QList<ProgressFile>& rows() const { return rows_; }
+    bool rowEnded(int row) const { return ended_.value(row); }
+    bool allRowsEnded() const;
+    bool dialogOpen() const { return dialogOpen_; }
+
+    // The close control: closes (and tells the caller) only when the caller's rule allows it.
+    void requestClose();
+    void dialogShown() { dialogOpen_ = true; }
+
+    // How a GetProcess reply moves a row; pure.
+    static Outcome applyReply(ProgressFile& file, const nlohmann::ordered_json& reply, QString* message);
+
+signals:
+    void rowChanged(int row);
+    void closeDialog();
+
+private:
+    DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks);
+    void tick(int row);
+    QCoro::Task<void> poll(int row);
+    void endRow(int row, Outcome outcome);
+
+    QList<ProgressFile> rows_;
+    Hooks hooks_;
+    QList<QTimer*> timers_;
+    QList<bool> inFlight_;
+    QList<bool> ended_;
+    bool allEnded_ = false;
+    bool dialogOpen_ = false;
+};
+
+} // namespace molv

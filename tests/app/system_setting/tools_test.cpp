@@ -1,0 +1,525 @@
+// The tools page against the simulator and a real store: stored files, a receipt printer's images,
+// downloads with their progress run, and the instruction test.
+#include "app/system_setting/download/download_progress_run.h"
+#include "app/system_setting/navigation/system_parameter_navigation.h"
+#include "app/system_setting/tools/tools.h"
+#include "app/system_setting/tools/tools_state.h"
+#include "app/tool/cache_utils.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "platform/engine/platform_services.h"
+#include "platform/engine/service_registry.h"
+#include "tests/app/system_setting/console_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace molv::test {
+namespace {
+
+// A file dialog that answers the paths it was given, one per opening.
+class ScriptedFileDialog : public FileDialogService {
+public:
+    QStringList answers;
+    QCoro::Task<QStringList> openFiles(QStringList, bool) override {
+        co_return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
+    }
+    QCoro::Task<QString> saveFile(QString, QStringList) override { co_return QString(); }
+};
+
+class ToolsTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        if (IsSkipped()) return;
+        auto& s = Settings::instance();
+        s.setTimeoutMs(QLatin1String(DownloadProgressRun::kPollInterval), 20);
+        s.setTimeoutMs(QLatin1String(ToolsState::kRereadDelay), 1);
+        CacheUtils::init();
+        ServiceRegistry::set<FileDialogService>(files);
+        ToolsState::dataText().clear();
+    }
+    void TearDown() override {
+        ServiceRegistry::set<FileDialogService>(nullptr);
+        ToolsState::dataText().clear();
+        ConsoleTest::TearDown();
+    }
+
+    // A, with stored files; D, the receipt printer, with image keys.
+    std::vector<sim::Printer> fleet() const override {
+        sim::Printer a = usbPrinter("A", "ML-420T", "V2.1.4");
+        a.files = {{"bitmaps", {"logo.bmp", "seal.png"}},
+                   {"labels", {"shipping", "price"}},
+                   {"autoform", {}},
+                   {"fonts", {"simsun.ttf", "arial.ttf"}}};
+        sim::Printer d = usbPrinter("D", "MR-80", "V1.0.9");
+        d.nvGraphics = true;
+        d.nvImages = {"05", "12"};
+        return {a, usbPrinter("B", "ML-420T", "V2.1.5"), usbPrinter("C", "ML-420T"), d, usbPrinter("E", "ML-420T")};
+    }
+
+    // Connects and selects the printers, and takes the first one's model configuration.
+    void use(std::initializer_list<const char*> ids) {
+        load();
+        tick(ids);
+        test::await(list().connectDevice());
+        system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
+        state = std::make_unique<ToolsState>();
+        state->initState();
+        sim.clearRequests();
+    }
+
+    // Runs the event loop until the condition holds (at most 10 s, so a fault fails instead of hanging).
+    static bool settle(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000) QTest::qWait(5);
+        return done();
+    }
+
+    std::vector<std::string> writes(const std::string& id, const std::string& funcname = "WriteData") const {
+        std::vector<std::string> out;
+        for (const auto& r : sim.requests(funcname))
+            if (r.printer == id) out.push_back(r.params.value("data", std::string()));
+        return out;
+    }
+    std::string raw(const std::string& id) const { return sim::toHex(sim.printer(id).received); }
+    QString localFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.file(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    std::shared_ptr<ScriptedFileDialog> files = std::make_shared<ScriptedFileDialog>();
+    std::unique_ptr<ToolsState> state;
+};
+
+TEST_P(ToolsTest, TheKindsOfTheModelAreOfferedAndTheFilesSectionIsForOnePrinterOnly) {
+    use({"A"});
+    QStringList types;
+    for (const SelItem& c : state->fileTypeChoices()) types << c.value.toString();
+    EXPECT_EQ(types, (QStringList{QStringLiteral("图片"), QStringLiteral("模板"), QStringLiteral("自动模板"),
+                                  QStringLiteral("字体下载")}));
+    {
+        Tools page;
+        EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("fileManagePanel")), nullptr);
+        EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("imgPositionSelect")), nullptr) << "not a receipt printer";
+    }
+    tick({"B"});
+    test::await(list().connectDevice());
+    ASSERT_EQ(HttpApi::batchIdsList().size(), 2);
+    Tools page;
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("fileManagePanel")), nullptr);
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("read")), nullptr);
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("dataLengthField")), nullptr);
+    sim.clearRequests();
+    test::await(page.state()->getListAll(QStringLiteral("labels")));
+    test::await(page.state()->autoLabel());
+    EXPECT_TRUE(sim.requests().empty()) << "file operations do nothing with two printers";
+}
+
+TEST_P(ToolsTest, ListingsFilterImagesAndAFailedListingKeepsTheList) {
+    use({"A"});
+    sim.updatePrinter("A", [](sim::Printer& p) {
+        p.files["bitmaps"] = {"a.bmp", "B.PNG", "c.txt", "图.jpg", "x.JPG.bak"};
+    });
+    test::await(state->getListAll(QStringLiteral("bitmaps")));
+    EXPECT_EQ(state->list(QStringLiteral("bitmaps")),
+              (QStringList{QStringLiteral("a.bmp"), QStringLiteral("B.PNG"), QStringLiteral("x.JPG.bak")}));
+    ASSERT_EQ(sim.requests("ReadDataExist").size(), 1u);
+    EXPECT_EQ(sim.requests("ReadDataExist")[0].params.value("trytime", 0), 1);
+    state->select(QStringLiteral("bitmaps"), 1);
+
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code,
+                            .funcname = "WriteAndReadData_Value_Key",
+                            .printer = "A",
+                            .count = 1,
+                            .code = -308,
+                            .msg = "bad"});
+    test::await(state->getListAll(QStringLiteral("bitmaps")));
+    EXPECT_EQ(state->list(QStringLiteral("bitmaps")).size(), 3);
+    EXPECT_EQ(state->selection(QStringLiteral("bitmaps")), 1);
+    EXPECT_EQ(toasts.size(), 1);
+
+    sim.updatePrinter("A", [](sim::Printer& p) { p.files["bitmaps"].clear(); });
+    test::await(state->getListAll(QStringLiteral("bitmaps")));
+    EXPECT_TRUE(state->list(QStringLiteral("bitmaps")).isEmpty());
+    EXPECT_EQ(state->selection(QStringLiteral("bitmaps")), -1);
+}
+
+TEST_P(ToolsTest, DeletingFontsDropsThemLocallyAndTemplatesAreReadAgain) {
+    use({"A"});
+    test::await(state->getListAll(QStringLiteral("fonts")));
+    test::await(state->deleteSelect(QStringLiteral("fonts")));
+    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("noFileSelect")));
+    state->select(QStringLiteral("fonts"), 1);
+    test::await(state->deleteSelect(QStringLiteral("fonts")));
+    EXPECT_EQ(state->list(QStringLiteral("fonts")), QStringList{QStringLiteral("simsun.ttf")});
+    EXPECT_FALSE(state->selectedName(QStringLiteral("fonts"))) << "the last entry went: no selection";
+    sim.clearRequests();
+    test::await(state->deleteAll(QStringLiteral("fonts")));
+    EXPECT_TRUE(state->list(QStringLiteral("fonts")).isEmpty());
+    EXPECT_EQ(writes("A").size(), 1u);
+    EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "fonts are not read again";
+
+    test::await(state->getListAll(QStringLiteral("labels")));
+    sim.clearRequests();
+    test::await(state->deleteAll(QStringLiteral("labels")));
+    EXPECT_EQ(writes("A").size(), 2u);
+    EXPECT_EQ(sim.requests("WriteAndReadDataEOF").size(), 2u);
+    EXPECT_EQ(sim.requests("WriteAndReadData_Value_Key").size(), 1u);
+    EXPECT_TRUE(state->list(QStringLiteral("labels")).isEmpty());
+    EXPECT_TRUE(sim.printer("A").files.at("labels").empty());
+}
+
+TEST_P(ToolsTest, AReceiptPrintersImagesAreNvGraphicsKeys) {
+    use({"D"});
+    EXPECT_TRUE(state->checkPrintIsPos(QStringLiteral("图片")));
+    state->setChosenFileType(QStringLiteral("图片"));
+    {
+        Tools page;
+        page.state()->setChosenFileType(QStringLiteral("图片"));
+        page.build();
+        EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("imgPositionSelect")), nullptr);
+    }
+    test::await(state->getListAll(QStringLiteral("bitmaps")));
+    ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("bitmaps")).size() == 2; }));
+    EXPECT_EQ(state->list(QStringLiteral("bitmaps")), (QStringList{QStringLiteral("05"), QStringLiteral("12")}));
+
+    state->select(QStringLiteral("bitmaps"), 0);
+    state->setImagePosition(tools_rules::ImagePosition::centre);
+    sim.clearRequests();
+    test::await(state->printSelect(QStringLiteral("bitmaps")));
+    ASSERT_TRUE(settle([&] { return !writes("D").empty(); }));
+    EXPECT_EQ(writes("D")[0], "1b 61 31 1d 28 4c 06 00 30 45 30 35 01 01 0d 0a 1d 56 42 00");
+
+    state->select(QStringLiteral("bitmaps"), 1);
+    test::await(state->deleteSelect(QStringLiteral("bitmaps")));
+    ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("bitmaps")) == QStringList{QStringLiteral("05")}; }));
+    EXPECT_EQ(writes("D")[1], "1d 28 4c 04 00 30 42 31 32");
+
+    test::await(state->deleteAll(QStringLiteral("bitmaps")));
+    ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("bitmaps")).isEmpty(); }));
+    EXPECT_EQ(writes("D")[2], "1d 28 4c 05 00 30 41 43 4c 52");
+
+    // A key that is not two decimal digits is never sent (it would address another key).
+    sim.updatePrinter("D", [](sim::Printer& p) { p.nvImages = {"ab"}; });
+    test::await(state->getListAll(QStringLiteral("bitmaps")));
+    ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("bitmaps")).size() == 1; }));
+    state->select(QStringLiteral("bitmaps"), 0);
+    sim.clearRequests();
+    toasts.clear();
+    test::await(state->printSelect(QStringLiteral("bitmaps")));
+    test::await(state->deleteSelect(QStringLiteral("bitmaps")));
+    QTest::qWait(20);
+    EXPECT_TRUE(writes("D").empty());
+    EXPECT_EQ(toasts, (QStringList{tr(QStringLiteral("imageKeyInvalid")), tr(QStringLiteral("imageKeyInvalid"))}));
+}
+
+TEST_P(ToolsTest, ATemplateDownloadIsFollowedToItsEndAndTheListIsReadAgain) {
+    use({"A"});
+    test::await(state->downFileManage());
+    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("chooseFileType")));
+    state->setChosenFileType(QStringLiteral("模板"));
+    test::await(state->downFileManage());
+    EXPECT_EQ(toasts.value(1), tr(QStringLiteral("chooseFile")));
+
+    files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+    test::await(state->chooseFileType());
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"10", 702}, {"55", 702}, {"100", 0}}; });
+    toasts.clear();
+    test::await(state->downFileManage());
+    ASSERT_EQ(sim.requests("FileDownLoad").size(), 1u);
+    const nlohmann::ordered_json params = sim.requests("FileDownLoad")[0].params;
+    EXPECT_EQ(params.value("method", std::string()), "diy");
+    EXPECT_EQ(params.value("type", std::string()), "template");
+    EXPECT_EQ(params.value("pre_method", 0), 2);
+    EXPECT_EQ(params.value("download_method", 0), 4);
+    EXPECT_EQ(params.value("packagesize", 0), 512);
+    EXPECT_EQ(params.value("bin_param", std::string()), "template");
+    ASSERT_TRUE(state->progressRun());
+    QList<double> seen;
+    QObject::connect(state->progressRun(), &DownloadProgressRun::rowChanged, state.get(),
+                     [&, run = state->progressRun()](int row) { seen << run->rows()[row].progressValue; });
+    ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
+    EXPECT_EQ(seen, (QList<double>{10, 55, 100}));
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(sim.requests("GetProcess").size(), 3u);
+    EXPECT_FALSE(nav.findChild<QWidget*>(QStringLiteral("downloadProgressDialog"))) << "the dialog closed";
+}
+
+TEST_P(ToolsTest, ADelayedPollIsNotRepeatedAndTheRunEndsOnceBeforeTheRestart) {
+    use({"A"});
+    state->setChosenFileType(QStringLiteral("模板"));
+    files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+    test::await(state->chooseFileType());
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"100", 0}}; });
+    // The first poll's reply comes only after many ticks.
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "GetProcess", .printer = "A", .count = 1, .delayMs = 300});
+    test::await(state->downFileManage());
+    QPointer<DownloadProgressRun> run = state->progressRun();
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(settle([&] { return !run; }));
+    EXPECT_EQ(sim.requests("GetProcess").size(), 1u) << "a tick while a poll waits starts no other";
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
+
+    // The end of a run restarts the run's printers that still have a handle, after the re-read,
+    // also when the page went.
+    sim.clearRequests();
+    QList<qint64> ids = HttpApi::batchIdsList();
+    ids << 9999; // no handle
+    test::await(ToolsState::getALlAndRestart(nullptr, QStringLiteral("TemplateDownloadParam"), QStringLiteral("labels"),
+                                             true, ids));
+    EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
+    ASSERT_EQ(writes("A").size(), 1u);
+    EXPECT_EQ(QString::fromStdString(writes("A")[0]), custom_instruction::doCommand(QStringLiteral("reset_printer")));
+}
+
+TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheRunningRows) {
+    struct Case {
+        std::vector<sim::ProcessStep> steps;
+        bool noReply;
+        DownloadProgressRun::Outcome outcome;
+        QString toast;
+    };
+    const Case cases[] = {
+        {{{"40", -7102}, {"100", 0}}, false, DownloadProgressRun::Outcome::success, tr(QStringLiteral("downSuccess"))},
+        {{{"80", 0}}, false, DownloadProgressRun::Outcome::error, QString()},
+        {{}, true, DownloadProgressRun::Outcome::failed, tr(QStringLiteral("downFailed"))},
+    };
+    use({"A"});
+    for (const Case& c : cases) {
+        sim.updatePrinter("A", [&](sim::Printer& p) { p.processSteps = {c.steps.begin(), c.steps.end()}; });
+        if (c.noReply)
+            sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code,
+                                    .funcname = "GetProcess",
+                                    .printer = "A",
+                                    .count = 1,
+                                    .code = -1,
+                                    .msg = "x"});
+        toasts.clear();
+        std::optional<DownloadProgressRun::Outcome> outcome;
+        int allEnded = 0;
+        ProgressFile row;
+        row.printerId = HttpApi::printerIdMap().value(HttpApi::batchIdsList().first());
+        DownloadProgressRun::Hooks hooks;
+        hooks.rowEnded = [&](int, const ProgressFile&, DownloadProgressRun::Outcome o) { outcome = o; };
+        hooks.allEnded = [&] { ++allEnded; };
+        hooks.mayClose = [](const QList<ProgressFile>& rows) { return !rows[0].inProgress; };
+        QPointer<DownloadProgressRun> run = DownloadProgressRun::start({row}, hooks);
+        run->dialogShown();
+        ASSERT_TRUE(settle([&] { return !run; }));
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(allEnded, 1);
+        if (!c.toast.isEmpty())
+            EXPECT_EQ(toasts, QStringList{c.toast});
+        else
+            EXPECT_EQ(toasts.size(), 1);
+    }
+    // A row in progress keeps the dialog open.
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"10", 702}, {"20", 702}, {"100", 0}}; });
+    ProgressFile row;
+    row.printerId = HttpApi::printerIdMap().value(HttpApi::batchIdsList().first());
+    DownloadProgressRun::Hooks hooks;
+    int closed = 0;
+    hooks.mayClose = [](const QList<ProgressFile>& rows) { return !rows[0].inProgress; };
+    hooks.closed = [&] { ++closed; };
+    QPointer<DownloadProgressRun> run = DownloadProgressRun::start({row}, hooks);
+    run->dialogShown();
+    ASSERT_TRUE(settle([&] { return run && run->rows()[0].inProgress; }));
+    run->requestClose();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(run->dialogOpen());
+    ASSERT_TRUE(settle([&] { return !run; }));
+}
+
+TEST_P(ToolsTest, ADownloadWhoseFileCannotBeCopiedSendsNothing) {
+    use({"A"});
+    state->setChosenFileType(QStringLiteral("模板"));
+    const QString path = localFile(QStringLiteral("gone.prn"), "x");
+    files->answers << path;
+    test::await(state->chooseFileType());
+    QFile::remove(path);
+    test::await(state->downFileManage());
+    EXPECT_TRUE(sim.requests("FileDownLoad").empty());
+    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("downFailed")));
+    EXPECT_FALSE(state->progressRun());
+}
+
+TEST_P(ToolsTest, ChoosingAFileRefusesANonAsciiNameOnly) {
+    use({"A"});
+    QDir().mkpath(dir.file(QStringLiteral("标签")));
+    const QString chinese = localFile(QStringLiteral("标签/图.prn"), "x");
+    const QString inFolder = localFile(QStringLiteral("标签/box.prn"), "x");
+    files->answers << chinese << inFolder;
+    test::await(state->chooseFileType());
+    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("chooseFileNameError")));
+    EXPECT_TRUE(state->chosenFilePath().isEmpty());
+    EXPECT_FALSE(state->isBusy());
+    test::await(state->chooseFileType());
+    EXPECT_EQ(state->chosenFilePath(), inFolder);
+    test::await(state->chooseFileType()); // cancelled
+    EXPECT_EQ(state->chosenFilePath(), inFolder);
+    EXPECT_FALSE(state->isBusy());
+}
+
+TEST_P(ToolsTest, SendsHexAndTextPayloads) {
+    use({"A"});
+    ToolsState::dataText() = QStringLiteral("1b 40");
+    test::await(state->sendCommand());
+    ASSERT_TRUE(settle([&] { return !state->isBusy(); }));
+    ASSERT_EQ(writes("A").size(), 1u);
+    EXPECT_EQ(writes("A")[0], "1b 40");
+    EXPECT_EQ(sim.requests("WriteData")[0].params.value("num", 0), 2);
+
+    ToolsState::dataText() = QStringLiteral("1b40");
+    toasts.clear();
+    test::await(state->sendCommand());
+    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("hexInputError"))});
+    EXPECT_EQ(writes("A").size(), 1u);
+
+    state->setSendFormat(1);
+    ToolsState::dataText() = QStringLiteral("AB");
+    test::await(state->sendCommand());
+    ASSERT_TRUE(settle([&] { return toasts.size() == 2; }));
+    EXPECT_EQ(writes("A")[1], "41 42");
+    EXPECT_EQ(raw("A"), "1b 40 41 42");
+
+    // Send and receive: the answer's bytes are counted.
+    state->setSendFormat(2);
+    state->setSendReceive(true);
+    ToolsState::dataText() = custom_instruction::getVal(QStringLiteral("dpi"));
+    toasts.clear();
+    test::await(state->sendCommand());
+    ASSERT_TRUE(settle([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(state->receivedText(), QStringLiteral("32 30 33 00"));
+    EXPECT_EQ(toasts[0], tr(QStringLiteral("sendReceive")) + QStringLiteral("：4"));
+}
+
+TEST_P(ToolsTest, ALoopCountsOneFiringPerPrinterBatchAndStopLetsTheBatchFinish) {
+    use({"A", "B"});
+    ToolsState::dataText() = QStringLiteral("1b 40");
+    state->setLoopSend(true);
+    state->setIntervalText(QStringLiteral("0"));
+    test::await(state->sendCommand());
+    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("intervalTooShort")));
+    EXPECT_FALSE(state->hasRepeatTimer());
+
+    state->setIntervalText(QStringLiteral("150"));
+    state->setClearAfterSend(true);
+    state->setClearAfterSend(false);
+    test::await(state->sendCommand());
+    ASSERT_TRUE(state->hasRepeatTimer());
+    ASSERT_TRUE(settle([&] { return state->sentCount() >= 4; }));
+    // Hold the next batch's writes, stop while they are in flight: the batch completes.
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "WriteData", .printer = "", .count = 2, .delayMs = 200});
+    const int before = static_cast<int>(sim.requests("WriteData").size());
+    ASSERT_TRUE(settle([&] { return static_cast<int>(sim.requests("WriteData").size()) >= before + 2; }));
+    state->stopCommand();
+    EXPECT_FALSE(state->isLooping());
+    ASSERT_TRUE(settle([&] { return state->sentCount() % 2 == 0 && state->sentCount() >= 6; }));
+    QTest::qWait(400);
+    EXPECT_EQ(state->sentCount() % 2, 0) << "each firing wrote to both printers";
+    EXPECT_EQ(writes("A").size(), writes("B").size());
+}
+
+TEST_P(ToolsTest, ImportsTextWithLfAndKeepsTheDataOnAMalformedFile) {
+    use({"A"});
+    state->setSendFormat(1);
+    files->answers << localFile(QStringLiteral("a.txt"), "AB\r\nCD\r\n");
+    test::await(state->importFile());
+    EXPECT_EQ(ToolsState::dataText(), QStringLiteral("AB\nCD\n"));
+    files->answers << localFile(QStringLiteral("bad.txt"), "A\xFF\xFF");
+    test::await(state->importFile());
+    EXPECT_EQ(ToolsState::dataText(), QStringLiteral("AB\nCD\n"));
+    EXPECT_TRUE(state->filePath().endsWith(QStringLiteral("a.txt")));
+    files->answers << localFile(QStringLiteral("big.bin"), QByteArray(ToolsState::kMaxImportBytes + 1, 'x'));
+    test::await(state->importFile());
+    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("importTooLarge")));
+    EXPECT_FALSE(state->isBusy());
+    state->setSendFormat(2);
+    files->answers << localFile(QStringLiteral("b.bin"), "\x1b\x40");
+    test::await(state->importFile());
+    EXPECT_EQ(ToolsState::dataText(), QStringLiteral("1b 40"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ToolsTest, testing::Values(PrismaProvider::sqlite), providerName);
+
+} // namespace
+} // namespace molv::test
+
+namespace molv::test {
+namespace {
+
+class ToolsScreenshots : public ToolsTest {};
+
+// Pictures for review: the page with its lists and a filled instruction test, and the progress dialog
+// in the middle of a download, in English, Chinese and Russian.
+TEST_P(ToolsScreenshots, ToolsPageAndDownloadProgress) {
+    const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
+    QDir().mkpath(out);
+    nav.pushNamed(QStringLiteral("system_setting"));
+    auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    ASSERT_NE(shell, nullptr);
+    nav.show();
+    QTRY_COMPARE(DeviceListState::instance().shownIds().size(), 4);
+    DeviceListState::instance().tick(rows["A"], true);
+    test::await(DeviceListState::instance().connectDevice());
+    if (auto* toast = qobject_cast<AlertToast*>(nav.topDialog())) toast->closeButton()->click();
+    QTRY_VERIFY(shell->state()->shownKeys().contains("adminTools"));
+    for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
+        Translator::instance().setLocale(locale);
+        shell->state()->onTap(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell->state()->onTap(6);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Tools* page = nav.findChild<Tools*>();
+        ASSERT_NE(page, nullptr);
+        ToolsState* s = page->state();
+        for (const char* list : {"bitmaps", "labels", "autoform", "fonts"})
+            test::await(s->getListAll(QLatin1String(list)));
+        s->select(QStringLiteral("labels"), 0);
+        s->setChosenFileType(QStringLiteral("模板"));
+        ToolsState::dataText() = QStringLiteral("1b 40 1d 56 42 00");
+        s->setReceivedText(QStringLiteral("32 30 33 00"));
+        QTest::qWait(20);
+        auto* scroll = page->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/tools_%2.png").arg(out, locale)));
+        scroll->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/tools_instruction_test_%2.png").arg(out, locale)));
+
+        files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+        test::await(s->chooseFileType());
+        sim.updatePrinter("A", [](sim::Printer& p) {
+            p.processSteps = {{"45", 702}, {"45", 702}, {"45", 702}, {"45", 702}, {"45", 702},
+                              {"45", 702}, {"45", 702}, {"45", 702}, {"100", 0}};
+        });
+        test::await(s->downFileManage());
+        QPointer<DownloadProgressRun> run = s->progressRun();
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(settle([&] { return run && run->rows()[0].progressValue == 45; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/download_progress_%2.png").arg(out, locale)));
+        ASSERT_TRUE(settle([&] { return !run; }));
+        QTest::qWait(20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ToolsScreenshots, testing::Values(PrismaProvider::sqlite), providerName);
+
+} // namespace
+} // namespace molv::test
