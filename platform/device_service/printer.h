@@ -53,6 +53,9 @@ struct Printer {
     Bytes pending; // output waiting to be read
     Download download;
     int downloadPolls = 2; // progress polls a download takes to finish
+    // The command language the printer names when asked (key 312 at level 01): 00 ZPL, 01 CPCL,
+    // 02 plain text; none: the key is an ordinary stored one.
+    std::optional<uint8_t> commandLanguage;
 
     // Runs one command; its answer, if any, joins the pending output. A value the printer cannot
     // hold throws CommandRefused and changes nothing.
