@@ -2,6 +2,7 @@
 
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
+#include "app/system_setting/function_test/function_test.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
@@ -45,6 +46,7 @@ void PageArea::jumpToPage(int index) {
 QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("deviceList")) return new DeviceList;
     if (key == QLatin1String("basicSet")) return new BasicSettingForm;
+    if (key == QLatin1String("functionTest")) return new FunctionTest;
     if (key == QLatin1String("user")) return new UserPlaceholder;
     return new SettingPlaceholder(key);
 }
