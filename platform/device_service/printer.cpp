@@ -17,6 +17,7 @@ namespace {
 // The model name the printer reports to the level-00 query, and where it keeps its resolution.
 constexpr KeyAddress kModelKey{0, 4};
 constexpr KeyAddress kDpiKey{1, 253};
+constexpr KeyAddress kCommandLanguageKey{1, 312};
 
 Bytes textAnswer(const std::string& text) {
     Bytes out(text.begin(), text.end());
@@ -147,6 +148,8 @@ std::optional<Bytes> Printer::readKey(KeyAddress address, size_t length) const {
         stored.assign(model.begin(), model.end());
     else if (address == kDpiKey)
         stored = littleEndian(dpi, std::clamp(length, size_t{2}, kMaxResolutionBytes));
+    else if (address == kCommandLanguageKey && commandLanguage)
+        stored = Bytes{*commandLanguage};
     else if (auto k = keys.find(address); k != keys.end())
         stored = k->second;
     else if (auto field = identityText(*this, address))

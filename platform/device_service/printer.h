@@ -78,6 +78,9 @@ struct Printer {
     void receiveRaw(const Bytes& bytes);
     // A finished download joins its kind's list (or, for a receipt printer's image, the keys).
     void finishDownload();
+    // The command language the printer names when asked (key 312 at level 01): 00 ZPL, 01 CPCL,
+    // 02 plain text; none: the key is an ordinary stored one.
+    std::optional<uint8_t> commandLanguage;
 
     // Runs one command; its answer, if any, joins the pending output. A value the printer cannot
     // hold throws CommandRefused and changes nothing.

@@ -79,6 +79,11 @@ Printer parsePrinter(const nlohmann::ordered_json& j) {
     p.attached = j.value("attached", true);
     p.downloadPolls = intField(j, "downloadPolls", 2, 0, 1000, p.id);
     p.status = parseBytes(j.value("status", "ff ff ff 00 00"), p.id + " status");
+    if (j.contains("commandLanguage")) {
+        const Bytes language = parseBytes(j.at("commandLanguage").get<std::string>(), p.id + " commandLanguage");
+        if (language.size() != 1) throw std::runtime_error("commandLanguage of " + p.id + " is not one byte");
+        p.commandLanguage = language[0];
+    }
     for (const char* list : {"bitmaps", "labels", "autoform", "fonts"}) p.files[list];
     if (j.contains("keys"))
         for (const auto& [key, hex] : j.at("keys").items())

@@ -11,7 +11,8 @@ namespace molv::sim {
 // {"printers": [{"id", "kind": "usb"|"com"|"net(label)"|"net(pos)", "name", "sn", "serialPort", "ip",
 // "port", "mask", "gateway", "dhcp", "wifi", "model", "firmware", "dpi", "attached",
 // "status": hex, "keys": {"<id>" or "<level>:<id>": hex}, "values": {ValID: text},
-// "files": {list: [names]}, "downloadPolls", "processSteps": [{"value", "code"}], "nvImages": [keys]}]}. Throws std::runtime_error on a malformed fixture.
+// "files": {list: [names]}, "downloadPolls", "processSteps": [{"value", "code"}], "nvImages": [keys],
+// "commandLanguage": one hex byte}]}. Throws std::runtime_error on a malformed fixture.
 std::vector<Printer> parsePrinters(const nlohmann::ordered_json& fixture);
 std::vector<Printer> loadPrinters(const std::string& path);
 // Blank-separated hex bytes; `what` names the value in the error.

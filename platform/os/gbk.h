@@ -1,5 +1,6 @@
-// GBK encoding of text for printers that take Chinese text in GBK. Linux: glibc iconv; Windows: code
-// page 936. A character GBK cannot hold (and a malformed UTF-8 sequence) becomes "?"; nothing throws.
+// GBK text for printers that take Chinese text in GBK. Linux: glibc iconv; Windows: code page 936.
+// Encoding replaces a character GBK cannot hold (and a malformed UTF-8 sequence) by "?"; decoding
+// fails on malformed GBK rather than guess. Nothing throws.
 #pragma once
 #include <optional>
 #include <string>
@@ -13,15 +14,14 @@
 namespace molv::os {
 
 std::string utf8ToGbk(std::string_view utf8);
-
-// GBK bytes as UTF-8; none for malformed input (a byte sequence that is not GBK, or one cut off).
-std::optional<std::string> gbkBytesToUtf8(std::string_view gbk);
+// The GBK bytes as UTF-8; none when they are not valid GBK (a cut-off or undefined sequence).
+std::optional<std::string> gbkToUtf8(std::string_view gbk);
 
 #ifdef QT_CORE_LIB
-// The same for Qt callers; the library itself stays Qt-free.
+// The Qt callers' form; the library itself stays Qt-free for the Windows cross-build.
 inline std::optional<QString> gbkToUtf8(const QByteArray& gbk) {
     const std::optional<std::string> utf8 =
-        gbkBytesToUtf8(std::string_view(gbk.constData(), static_cast<std::size_t>(gbk.size())));
+        gbkToUtf8(std::string_view(gbk.constData(), static_cast<std::size_t>(gbk.size())));
     if (!utf8) return std::nullopt;
     return QString::fromStdString(*utf8);
 }

@@ -23,16 +23,17 @@ std::string utf8ToGbk(std::string_view utf8) {
     return out;
 }
 
-std::optional<std::string> gbkBytesToUtf8(std::string_view gbk) {
+std::optional<std::string> gbkToUtf8(std::string_view gbk) {
     std::string out;
     if (gbk.empty()) return out;
     constexpr UINT kGbk = 936;
     const int inSize = static_cast<int>(gbk.size());
-    // MB_ERR_INVALID_CHARS: a malformed sequence fails the whole conversion.
+    // MB_ERR_INVALID_CHARS: malformed input fails instead of turning into replacement characters.
     const int wideSize = MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), inSize, nullptr, 0);
     if (wideSize <= 0) return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-    MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), inSize, wide.data(), wideSize);
+    if (MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), inSize, wide.data(), wideSize) != wideSize)
+        return std::nullopt;
     const int outSize = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
     if (outSize <= 0) return std::nullopt;
     out.resize(static_cast<std::size_t>(outSize));

@@ -3,6 +3,7 @@
 #include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
+#include "app/system_setting/function_test/function_test.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
@@ -50,6 +51,7 @@ QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("deviceList")) return new DeviceList;
     if (key == QLatin1String("printerInfo")) return new PrinterInfo;
     if (key == QLatin1String("basicSet")) return new BasicSet;
+    if (key == QLatin1String("functionTest")) return new FunctionTest;
     if (key == QLatin1String("user")) return new UserPlaceholder;
     if (key == QLatin1String("portSet")) return new PortSet;
     if (key == QLatin1String("adminTools")) return new Tools;

@@ -196,6 +196,27 @@ TEST_F(SimTest, TheResolutionTakesWhatFitsAndRefusesTheRest) {
     EXPECT_EQ(writeData(h, setKey(253, 4, "01 02 03 04"))["code"], -30);
 }
 
+TEST_F(SimTest, KeyThreeTwelveNamesTheFixturesCommandLanguage) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    for (const char* language : {"00", "01", "02"}) {
+        sim.updatePrinter("u1", [&](Printer& p) { p.commandLanguage = parseBytes(language, "language").at(0); });
+        // The query as the console sends it: WriteAndReadDataExist with the one-byte getkey.
+        const auto r =
+            client.call("WriteAndReadDataExist", h, {{"data", getKey(312, 1)}, {"trytime", 3}, {"clearbuffer", 1}});
+        EXPECT_EQ(r["data"], language);
+        // Asked for more, it answers the language byte padded, not the stored key.
+        EXPECT_EQ(readBack(h, getKey(312, 4))["data"], std::string(language) + " 00 00 00");
+    }
+    EXPECT_EQ(parsePrinters(ordered_json::parse(R"({"printers": [{"id": "p", "commandLanguage": "01"}]})"))
+                  .at(0)
+                  .commandLanguage,
+              std::optional<uint8_t>(1));
+    for (const char* bad : {"", "01 02", "zz"})
+        EXPECT_THROW(parsePrinters(ordered_json{{"printers", {{{"id", "p"}, {"commandLanguage", bad}}}}}),
+                     std::runtime_error)
+            << bad;
+}
+
 TEST(SimFixture, KeyIdsOutsideTheirRangeAreRefused) {
     const auto withKey = [](const std::string& key) {
         return ordered_json{{"printers", ordered_json::array({{{"id", "p"}, {"keys", {{key, "01"}}}}})}};

@@ -4,6 +4,7 @@
 #include "tests/platform/device_service/sim_client.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace molv::sim;
@@ -80,4 +81,10 @@ TEST(KwdSim, FixtureHoldsLabelAndReceiptPrintersOfEveryConnection) {
     EXPECT_EQ(withoutModel, std::vector<std::string>{"unknown-usb"});
     EXPECT_GT(usb, 2);
     EXPECT_TRUE(fiveByte && twentyByte);
+    // The sample label printer answers the command-language query with ZPL.
+    const auto labelUsb =
+        std::find_if(printers.begin(), printers.end(), [](const Printer& p) { return p.id == "label-usb"; });
+    ASSERT_NE(labelUsb, printers.end());
+    EXPECT_EQ(labelUsb->model, "ML-420T");
+    EXPECT_EQ(labelUsb->commandLanguage, std::optional<uint8_t>(0));
 }

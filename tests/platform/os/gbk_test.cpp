@@ -1,30 +1,39 @@
-// GBK text read back as UTF-8, shared by the Linux and the Windows test programs.
+// The GBK conversions, shared by the Linux test program and the Windows one under wine.
 #include "platform/os/gbk.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-namespace molv::os {
-namespace {
+using namespace molv::os;
 
-TEST(GbkBytesToUtf8, DecodesGbkAndRefusesMalformedInput) {
-    struct Case {
-        std::string gbk;
-        std::optional<std::string> utf8;
-    };
-    const Case cases[] = {
+TEST(Gbk, DecodesWellFormedGbkAndRefusesMalformedInput) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
         {"", std::string()},
-        {"AB\r\n", std::string("AB\r\n")},
-        {"\xD6\xD0\xCE\xC4", std::string("\xE4\xB8\xAD\xE6\x96\x87")}, // 中文
-        {"A\xD6", std::nullopt}, // a two-byte character cut off
-        {"\xFF\xFF", std::nullopt}, // not GBK
+        {"abc\r\n", std::string("abc\r\n")},
+        {"\xd6\xd0\xce\xc4", std::string("\xe4\xb8\xad\xe6\x96\x87")}, // 中文
+        {"A\xd6\xd0"
+         "B",
+         std::string("A\xe4\xb8\xad"
+                     "B")},
+        {"A\xd6", std::nullopt}, // a lead byte cut off at the end
+        {"\xd6\xd0\xff", std::nullopt}, // no GBK character starts with ff
+        {"\x81\x20", std::nullopt}, // a lead byte with a trail byte no character has
     };
-    for (const Case& c : cases) EXPECT_EQ(gbkBytesToUtf8(c.gbk), c.utf8) << c.gbk;
+    for (const auto& [gbk, utf8] : cases) EXPECT_EQ(gbkToUtf8(std::string_view(gbk)), utf8) << gbk;
 }
 
-TEST(GbkBytesToUtf8, ReadsBackWhatUtf8ToGbkWrote) {
-    const std::string text = "\xE6\xB5\x8B\xE8\xAF\x95 label 1";
-    EXPECT_EQ(gbkBytesToUtf8(utf8ToGbk(text)), text);
+TEST(Gbk, DecodingUndoesTheEncoding) {
+    const std::string text = "\xe6\xb5\x8b\xe8\xaf\x95 label 1\n\xe4\xb8\xad\xe6\x96\x87"; // 测试 label 1, 中文
+    EXPECT_EQ(gbkToUtf8(utf8ToGbk(text)), text);
 }
 
-} // namespace
-} // namespace molv::os
+#ifdef QT_CORE_LIB
+TEST(Gbk, QtFormDecodesToTextOrNothing) {
+    EXPECT_EQ(gbkToUtf8(QByteArray("\xd6\xd0\xce\xc4")), std::optional<QString>(QStringLiteral("中文")));
+    EXPECT_EQ(gbkToUtf8(QByteArray()), std::optional<QString>(QString()));
+    EXPECT_EQ(gbkToUtf8(QByteArray("\xd6")), std::nullopt);
+}
+#endif

@@ -17,7 +17,7 @@ namespace {
 class PortSetScreenshots : public test::PortSetTest {};
 
 TEST_P(PortSetScreenshots, WifiSectionAndCertificatePanel) {
-    const QString out = QStringLiteral(MOLV_TEST_BIN_DIR "/../screenshots");
+    const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
     nav.pushNamed(QStringLiteral("system_setting"));
     auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());

@@ -1,0 +1,214 @@
+#include "app/system_setting/function_test/function_test.h"
+
+#include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/info_list.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/panel.h"
+#include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dialog/alert_dialog.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/translator.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace molv {
+
+namespace {
+constexpr int kButtonWidth = 150;
+constexpr int kButtonHeight = 45;
+constexpr int kButtonSpace = 10;
+constexpr int kButtonPadding = 25; // InsButton's own space left and right of its label
+constexpr int kTextLines = 8;
+constexpr int kHintColumns = 5;
+
+// The function buttons in rows as the width allows, each with its space on every side.
+class ButtonFlow : public QWidget {
+public:
+    explicit ButtonFlow(QWidget* parent) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(QWidget* button) {
+        button->setParent(this);
+        buttons_.append(button);
+        place(width());
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return rows(width) * cell().height(); }
+    QSize sizeHint() const override {
+        const int width = cell().width() * int(std::clamp<qsizetype>(buttons_.size(), 1, kHintColumns));
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return cell(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(width()); }
+
+private:
+    static QSize cell() { return {kButtonWidth + 2 * kButtonSpace, kButtonHeight + 2 * kButtonSpace}; }
+    int perRow(int width) const { return std::max(1, width / cell().width()); }
+    int rows(int width) const {
+        const int n = int(buttons_.size());
+        return n == 0 ? 0 : (n + perRow(width) - 1) / perRow(width);
+    }
+    void place(int width) {
+        const int n = perRow(width);
+        for (int i = 0; i < buttons_.size(); ++i)
+            buttons_[i]->setGeometry((i % n) * cell().width() + kButtonSpace, (i / n) * cell().height() + kButtonSpace,
+                                     kButtonWidth, kButtonHeight);
+    }
+    QList<QWidget*> buttons_;
+};
+} // namespace
+
+FunctionTest::FunctionTest(QWidget* parent) : QWidget(parent), state_(new FunctionTestState(this)) {
+    build();
+}
+
+FunctionTest::FunctionTest(nlohmann::ordered_json functionConfig, QWidget* parent)
+    : QWidget(parent), state_(new FunctionTestState(std::move(functionConfig), this)) {
+    build();
+}
+
+void FunctionTest::build() {
+    setObjectName(QStringLiteral("page_functionTest"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+    if (!state_->enabledFunctions().isEmpty()) column->addWidget(buildFunction());
+    if (state_->showsTextPrintTest()) column->addWidget(buildTextPrintTest());
+    column->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    connect(state_, &FunctionTestState::changed, this, &FunctionTest::showState);
+    connect(state_, &FunctionTestState::resultsReady, this, &FunctionTest::showResults);
+}
+
+QWidget* FunctionTest::buildFunction() {
+    auto* flow = new ButtonFlow(nullptr);
+    const QString locale = Translator::instance().locale();
+    for (const nlohmann::ordered_json& entry : state_->enabledFunctions()) {
+        auto* button =
+            new InsButton(InsButtonOptions{FunctionTestState::functionLabel(entry, locale), Qt::white,
+                                           app_style::titleBlue(), 12, double(kButtonWidth), double(kButtonHeight),
+                                           false, [this, entry] { detach(state_->doCommand(entry)); }, false},
+                          flow);
+        button->setFixedSize(kButtonWidth, kButtonHeight);
+        // A label longer than the fixed button ends in an ellipsis; the whole of it is the tip.
+        const QString label = button->text();
+        button->setText(button->fontMetrics().elidedText(label, Qt::ElideRight, kButtonWidth - 2 * kButtonPadding));
+        button->setToolTip(label);
+        flow->add(button);
+        functionButtons_.append(button);
+    }
+    auto* panel = new Panel(molv::tr(QStringLiteral("functionTest")), flow);
+    panel->setObjectName(QStringLiteral("functionPanel"));
+    return panel;
+}
+
+QWidget* FunctionTest::buildTextPrintTest() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(10);
+
+    textField_ = new QPlainTextEdit(body);
+    textField_->setObjectName(QStringLiteral("testText"));
+    textField_->setFont(app_style::font(14));
+    textField_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #7A7A7A; border-radius: 4px; }"));
+    textField_->setFixedHeight(textField_->fontMetrics().lineSpacing() * kTextLines + 16);
+    textField_->setPlainText(state_->testText());
+    connect(textField_, &QPlainTextEdit::textChanged, this, &FunctionTest::textEdited);
+    column->addWidget(textField_);
+    counter_ = new QLabel(body);
+    counter_->setObjectName(QStringLiteral("testTextCounter"));
+    counter_->setFont(app_style::font(12));
+    app_style::setTextColor(counter_, QColor::fromRgba(0xFF7A7A7A));
+    column->addWidget(counter_, 0, Qt::AlignRight);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch();
+    languageBox_ = new QCheckBox(body);
+    languageBox_->setObjectName(QStringLiteral("chooseLanguageBox"));
+    connect(languageBox_, &QCheckBox::clicked, this, [this](bool on) { state_->setChooseLanguage(on); });
+    row->addWidget(languageBox_);
+    auto* label = new QLabel(molv::tr(QStringLiteral("chooseLanguage")), body);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(app_style::font(14));
+    row->addWidget(label);
+    row->addSpacing(10);
+    languageSelect_ = new SelectWidget(
+        SelectWidgetOptions{FunctionTestState::languageChoices(),
+                            state_->chosenLanguage(),
+                            {},
+                            230,
+                            135,
+                            35,
+                            nullptr,
+                            !state_->chooseLanguage(),
+                            [this](const QVariant& value) { state_->setChosenLanguage(value.toString()); }},
+        body);
+    row->addWidget(languageSelect_);
+    row->addSpacing(10);
+    sendButton_ = new InsButton(InsButtonOptions{QStringLiteral("send"),
+                                                 Qt::white,
+                                                 app_style::titleBlue(),
+                                                 12,
+                                                 {},
+                                                 35,
+                                                 false,
+                                                 [this] { detach(state_->testTextPrint()); },
+                                                 true},
+                                body);
+    sendButton_->setObjectName(QStringLiteral("send"));
+    row->addWidget(sendButton_);
+    column->addLayout(row);
+
+    auto* panel = new Panel(molv::tr(QStringLiteral("textPrintTest")), body);
+    panel->setObjectName(QStringLiteral("textPrintPanel"));
+    showState();
+    return panel;
+}
+
+void FunctionTest::textEdited() {
+    QString text = textField_->toPlainText();
+    if (text.size() > kMaxTestTextLength) {
+        text.truncate(kMaxTestTextLength);
+        const QSignalBlocker block(textField_);
+        textField_->setPlainText(text);
+        textField_->moveCursor(QTextCursor::End);
+    }
+    state_->setTestText(text);
+    counter_->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxTestTextLength));
+}
+
+void FunctionTest::showState() {
+    if (!languageSelect_) return;
+    languageBox_->setChecked(state_->chooseLanguage());
+    // The box only enables the choice: a language chosen before stays in force when it is cleared.
+    languageSelect_->setDisabled(!state_->chooseLanguage());
+    languageSelect_->setValue(state_->chosenLanguage());
+    counter_->setText(QStringLiteral("%1/%2").arg(state_->testText().size()).arg(kMaxTestTextLength));
+}
+
+void FunctionTest::showResults(const QList<InfoGroupItem>& groups) {
+    showCustomDialog(this, new InfoGroup(groups));
+}
+
+} // namespace molv

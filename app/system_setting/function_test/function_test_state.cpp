@@ -1,0 +1,246 @@
+#include "app/system_setting/function_test/function_test_state.h"
+
+#include "app/request/http_api.h"
+#include "app/request/promise.h"
+#include "app/request/reconnect.h"
+#include "app/system_setting/tools/text_print.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/tool/console.h"
+#include "app/tool/device/system_config.h"
+#include "app/tool/i18n.h"
+#include "app/tool/log.h"
+#include "app/tool/redact.h"
+#include "app/tool/toast.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/translator.h"
+
+#include <QPointer>
+
+namespace molv {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString textOf(const nlohmann::ordered_json& map, const char* key) {
+    if (!map.is_object()) return {};
+    const auto it = map.find(key);
+    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+bool isEnabled(const nlohmann::ordered_json& map) {
+    if (!map.is_object()) return false;
+    const auto it = map.find("IsEnable");
+    return it != map.end() && it->is_boolean() && it->get<bool>();
+}
+
+InfoItem textPrintRow(const QString& message) {
+    return InfoItem{molv::tr(QStringLiteral("textPrintTest")), message};
+}
+} // namespace
+
+FunctionTestState::FunctionTestState(QObject* parent) : FunctionTestState(getFunctionConfig(), parent) {}
+
+FunctionTestState::FunctionTestState(Json functionConfig, QObject* parent)
+    : QObject(parent), functionConfig_(functionConfig.is_object() ? std::move(functionConfig) : Json::object()) {}
+
+FunctionTestState::Json FunctionTestState::getFunctionConfig() {
+    return system_config::getFunctionConfig();
+}
+
+QList<FunctionTestState::Json> FunctionTestState::enabledFunctions() const {
+    QList<Json> out;
+    const auto list = functionConfig_.find("FunctionList");
+    if (list == functionConfig_.end() || !list->is_array()) return out;
+    for (const Json& entry : *list)
+        if (isEnabled(entry)) out.append(entry);
+    return out;
+}
+
+bool FunctionTestState::showsTextPrintTest() const {
+    const auto test = functionConfig_.find("PrintTestText");
+    return test != functionConfig_.end() && isEnabled(*test);
+}
+
+QString FunctionTestState::functionLabel(const Json& entry, const QString& locale) {
+    const auto list = entry.find("LanguageList");
+    return i18n::getLanguageText(list != entry.end() ? *list : Json(), locale, textOf(entry, "FunctionName"));
+}
+
+QString FunctionTestState::commandOf(const Json& entry) {
+    const auto type = entry.find("FunctionType");
+    const bool named = type != entry.end() && type->is_number_integer() && type->get<int>() == 1;
+    if (named) {
+        const QString name = textOf(entry, "Do_Command");
+        return name.isEmpty() ? QString() : custom_instruction::doCommand(name);
+    }
+    return textOf(entry, "Custom_Command");
+}
+
+QList<SelItem> FunctionTestState::languageChoices() {
+    return {{QStringLiteral("简体中文"), QStringLiteral("zh-cn")},
+            {QStringLiteral("英语"), QStringLiteral("en-us")},
+            {QStringLiteral("俄语"), QStringLiteral("ru-ru")}};
+}
+
+void FunctionTestState::setChooseLanguage(bool choose) {
+    chooseLanguage_ = choose;
+    emit changed();
+}
+
+void FunctionTestState::setChosenLanguage(const QString& language) {
+    chosenLanguage_ = language;
+    emit changed();
+}
+
+QCoro::Task<QList<SinglePrinterTaskResult>> FunctionTestState::doCommand(Json entry) {
+    const QString command = commandOf(entry);
+    if (command.isEmpty()) co_return QList<SinglePrinterTaskResult>();
+    QList<SinglePrinterTaskResult> results;
+    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
+    try {
+        co_await reconnect::reconnect();
+        if (!HttpApi::batchIdsList().isEmpty()) {
+            QList<SinglePrinterTaskParams> params;
+            for (const qint64 id : HttpApi::batchIdsList())
+                params.append(SinglePrinterTaskParams{id, {{QStringLiteral("command"), command}}});
+            results = co_await asyncTask::asyncTaskCompleter(params, &function_test::sendAsyncTask);
+            QStringList codes;
+            for (const SinglePrinterTaskResult& r : results) {
+                QStringList one;
+                for (const int code : r.codes) one << QString::number(code);
+                codes << QLatin1Char('[') + one.join(QLatin1Char(',')) + QLatin1Char(']');
+            }
+            console::print(QStringLiteral("result: [") + codes.join(QStringLiteral(", ")) + QLatin1Char(']'));
+        }
+    } catch (const std::exception& e) {
+        console::print(QString::fromUtf8(e.what()));
+        log::debugLog(e);
+    }
+    OverlayHost::dismissLoading();
+    co_return results;
+}
+
+QCoro::Task<void> FunctionTestState::testTextPrint() {
+    if (testText_.isEmpty()) {
+        showToast(molv::tr(QStringLiteral("loadFileChar")));
+        co_return;
+    }
+    // The page may go while the printers work: nothing of it is read after the first wait.
+    const QPointer<FunctionTestState> self(this);
+    const QVariantMap data{{QStringLiteral("text"), testText_}, {QStringLiteral("language"), chosenLanguage_}};
+    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")) + QStringLiteral("..."));
+    co_await reconnect::reconnect();
+    if (HttpApi::batchIdsList().isEmpty()) {
+        OverlayHost::dismissLoading();
+        co_return;
+    }
+    QList<SinglePrinterTaskParams> params;
+    for (const qint64 id : HttpApi::batchIdsList()) params.append(SinglePrinterTaskParams{id, data});
+    const QList<SinglePrinterTaskCommonResult<InfoItem>> results =
+        co_await asyncTask::asyncTaskCompleter(params, &function_test::singleTestTextPrintTask);
+    OverlayHost::dismissLoading();
+    QList<InfoGroupItem> groups;
+    for (const auto& result : results) {
+        if (result.rows.isEmpty()) continue;
+        InfoGroupItem group{QString(), result.rows};
+        for (const Item& item : HttpApi::printerAllList())
+            if (item.deviceRecord.id == result.id) {
+                group.name = item.deviceRecord.name;
+                break;
+            }
+        groups.append(group);
+    }
+    if (groups.isEmpty()) {
+        showToast(molv::tr(QStringLiteral("writeSuccess")));
+        co_return;
+    }
+    if (self) emit self->resultsReady(groups);
+}
+
+namespace function_test {
+
+QString zplForm(const QString& text, const QString& language) {
+    const QStringList lines = text_print::textLines(text);
+    QString out;
+    if (language == QLatin1String("ru-ru")) {
+        out = QStringLiteral("^XA\r\n^CI28\r\n^LL500\r\n^FO0,10\r\n");
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            out += QStringLiteral("^FO0,") + QString::number(54 * i + 15) +
+                   QStringLiteral("\r\n^A@N,30,30,E:tt0003m_^FD") + lines[i] + QStringLiteral("^FS") + kCrLf;
+    } else {
+        out =
+            QStringLiteral("^XA\r\n^LL") + QString::number(54 * lines.size() + 100) + QStringLiteral("\r\n^LH0,0\r\n");
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            out += QStringLiteral("^FO80,") + QString::number(54 * i + 15) +
+                   QStringLiteral("^CI14^A@N,24,24,E:SIMSUN.TTF^FD") + lines[i] + QStringLiteral("^FS") + kCrLf;
+    }
+    return out + QStringLiteral("^XZ") + kCrLf;
+}
+
+QString cpclForm(const QString& text) {
+    const QStringList lines = text_print::textLines(text);
+    QString out = QStringLiteral("! 0 200 200 500 1") + kCrLf;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out += QStringLiteral("TEXT 5 0 78 ") + QString::number(40 * i + 40) + QLatin1Char(' ') + lines[i] + kCrLf;
+    return out + QStringLiteral("FORM") + kCrLf + QStringLiteral("PRINT") + kCrLf;
+}
+
+QString escForm(const QString& text) {
+    return text_print::plainTextForm(text);
+}
+
+QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(SinglePrinterTaskParams params) {
+    const QString handle = HttpApi::printerIdMap().value(params.id);
+    const Json reply = co_await promise::getWriteData(handle, params.data.value(QStringLiteral("command")).toString());
+    SinglePrinterTaskResult result;
+    if (promise::isCodeZero(reply)) result.codes.append(0);
+    co_return result;
+}
+
+QCoro::Task<SinglePrinterTaskCommonResult<InfoItem>> singleTestTextPrintTask(SinglePrinterTaskParams params) {
+    const QString handle = HttpApi::printerIdMap().value(params.id);
+    const QString text = params.data.value(QStringLiteral("text")).toString();
+    const QString language = params.data.value(QStringLiteral("language")).toString();
+    SinglePrinterTaskCommonResult<InfoItem> result{params.id, {}};
+    const std::optional<QString> type = co_await text_print::getCommonType(handle, kLanguageQueryTries);
+    console::print(QStringLiteral("commandType -> ") + (type ? redact::hidden(*type) : QStringLiteral("null")));
+    if (!type) {
+        result.rows.append(textPrintRow(molv::tr(QStringLiteral("noLanguageAnswer"))));
+        co_return result;
+    }
+    Json written;
+    if (*type == QLatin1String("00"))
+        written = co_await testTextPrintByZPL(handle, text, language);
+    else if (*type == QLatin1String("01"))
+        written = co_await testTextPrintByCPCL(handle, text);
+    else if (*type == QLatin1String("02"))
+        written = co_await testTextPrintByESC(handle, text);
+    else {
+        result.rows.append(textPrintRow(molv::tr(QStringLiteral("unknownInstructionType"))));
+        co_return result;
+    }
+    if (!promise::isCodeZero(written))
+        result.rows.append(textPrintRow(QString::fromStdString(written.value("msg", std::string()))));
+    co_return result;
+}
+
+QCoro::Task<Json> testTextPrintByZPL(QString handle, QString text, QString language) {
+    console::print(QStringLiteral("data->") + redact::hidden(text));
+    const bool russian = language == QLatin1String("ru-ru");
+    co_return co_await text_print::writeForm(handle, zplForm(text, language),
+                                             russian ? QStringLiteral("utf8") : QStringLiteral("gbk"));
+}
+
+QCoro::Task<Json> testTextPrintByCPCL(QString handle, QString text) {
+    const QString command = cpclForm(text);
+    console::print(QStringLiteral("command->") + redact::hidden(command));
+    co_return co_await text_print::writeForm(handle, command, QStringLiteral("gbk"));
+}
+
+QCoro::Task<Json> testTextPrintByESC(QString handle, QString text) {
+    co_return co_await text_print::writeForm(handle, escForm(text), QStringLiteral("gbk"));
+}
+
+} // namespace function_test
+
+} // namespace molv
