@@ -13,6 +13,7 @@
 #include "tests/support/first_run.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -152,11 +153,21 @@ QWidget* shownOfClass(const QWidget* root, const char* className) {
     return nullptr;
 }
 
+// The texts an operator reads: labels, and the cells of lists drawn by item views.
 QStringList labelTexts(const QWidget* root) {
     QStringList texts;
-    if (root)
-        for (const QLabel* l : root->findChildren<QLabel*>())
-            if (l->isVisible() && !l->text().isEmpty()) texts << l->text();
+    if (!root) return texts;
+    for (const QLabel* l : root->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty()) texts << l->text();
+    for (const QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = view->model();
+        if (!view->isVisible() || !model) continue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
+                if (!text.isEmpty()) texts << text;
+            }
+    }
     return texts;
 }
 
