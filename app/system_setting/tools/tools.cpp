@@ -1,5 +1,6 @@
 #include "app/system_setting/tools/tools.h"
 
+#include "app/const/app_colors.h"
 #include "app/request/http_api.h"
 #include "app/system_setting/tools/tools_state.h"
 #include "app/widgets/controls/app_style.h"
@@ -30,8 +31,8 @@ namespace molv {
 namespace {
 
 InsButton* button(const QString& key, std::function<void()> onPressed, QWidget* parent) {
-    auto* b = new InsButton(InsButtonOptions{key, Qt::white, QColor::fromRgba(0xFF19549Cu), ssp(12), std::nullopt,
-                                             std::nullopt, false, std::move(onPressed), true},
+    auto* b = new InsButton(InsButtonOptions{key, Qt::white, AppColors::theme(), ssp(12), std::nullopt, std::nullopt,
+                                             false, std::move(onPressed), true},
                             parent);
     b->setObjectName(key);
     return b;
@@ -355,6 +356,10 @@ QWidget* Tools::buildFileManage() {
         auto* charsetBox = new SelectWidget(charset, print);
         charsetBox->setObjectName(QStringLiteral("characterSetSelect"));
         printColumn->addWidget(charsetBox);
+        auto* printSend = button(
+            QStringLiteral("send"), [s] { detach(text_print::testTextPrint(s->textPrintInput())); }, print);
+        printSend->setObjectName(QStringLiteral("textPrintSend")); // the instruction test has a "send" too
+        printColumn->addWidget(printSend);
         printColumn->addStretch();
         lists->addWidget(print, 0, Qt::AlignTop);
     }

@@ -64,6 +64,14 @@ ToolsState* ToolsState::byToken(quint64 token) {
     return liveStates().value(token, nullptr);
 }
 
+text_print::TextPrintInput ToolsState::textPrintInput() const {
+    const QString fonts = QStringLiteral("fonts");
+    const QStringList names = list(fonts);
+    const int chosen = selection(fonts);
+    return {chosen >= 0 && chosen < names.size() ? names[chosen] : QString(), testText_, chosenCharacterSet_,
+            functionConfig_};
+}
+
 void ToolsState::initState() {
     getFileParam();
     getFunctionParam();

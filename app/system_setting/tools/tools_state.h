@@ -5,6 +5,7 @@
 #include "app/models/progress_file.h"
 #include "app/models/sel_item.h"
 #include "app/request/async_task.h"
+#include "app/system_setting/tools/text_print.h"
 #include "app/system_setting/tools/tools_rules.h"
 
 #include <QCoroTask>
@@ -64,6 +65,9 @@ public:
     void setTestText(const QString& text) { testText_ = text; }
     const QList<SelItem>& characterSetChoices() const { return characterSetChoices_; }
     QString chosenCharacterSet() const { return chosenCharacterSet_; }
+    // What the text print test sends: the font chosen in the font list, the test text, the character
+    // set and the model's functions.
+    text_print::TextPrintInput textPrintInput() const;
     void setChosenCharacterSet(const QString& value);
     // The rows of the last download's dialog, emptied by its close control.
     const QList<ProgressFile>& progressList() const { return progressList_; }

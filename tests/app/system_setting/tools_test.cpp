@@ -6,6 +6,7 @@
 #include "app/system_setting/tools/tools_state.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
+#include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
@@ -123,6 +124,35 @@ TEST_P(ToolsTest, TheKindsOfTheModelAreOfferedAndTheFilesSectionIsForOnePrinterO
     test::await(page.state()->getListAll(QStringLiteral("labels")));
     test::await(page.state()->autoLabel());
     EXPECT_TRUE(sim.requests().empty()) << "file operations do nothing with two printers";
+}
+
+TEST_P(ToolsTest, TheTextPrintButtonSendsTheChosenFontTextAndCharacterSet) {
+    use({"A"});
+    Tools page;
+    test::await(page.state()->getListAll(QStringLiteral("fonts")));
+    ASSERT_FALSE(page.state()->list(QStringLiteral("fonts")).isEmpty());
+    // The page is drawn again on every change of its state: the button is looked up at each press.
+    const auto send = [&page] { return page.findChild<InsButton*>(QStringLiteral("textPrintSend")); };
+    ASSERT_NE(send(), nullptr);
+    sim.clearRequests();
+    send()->click(); // no font chosen yet: the first check refuses
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 5000));
+    EXPECT_EQ(toasts.last(), molv::tr(QStringLiteral("noFontSelect")));
+    EXPECT_TRUE(sim.requests("WriteData").empty());
+
+    sim.updatePrinter("A", [](sim::Printer& p) { p.commandLanguage = 0; }); // it names ZPL when asked
+    page.state()->select(QStringLiteral("fonts"), 0);
+    page.state()->setTestText(QStringLiteral("AB"));
+    ASSERT_FALSE(page.state()->characterSetChoices().isEmpty());
+    page.state()->setChosenCharacterSet(page.state()->characterSetChoices().at(0).value.toString());
+    const text_print::TextPrintInput input = page.state()->textPrintInput();
+    EXPECT_EQ(input.font, page.state()->list(QStringLiteral("fonts")).at(0));
+    EXPECT_EQ(input.text, QStringLiteral("AB"));
+    ASSERT_NE(send(), nullptr);
+    send()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.requests("WriteData").empty(); }, 10000))
+        << toasts.join(u'|').toStdString() << " " << input.charset.toStdString();
+    EXPECT_EQ(sim.requests("WriteData")[0].printer, "A");
 }
 
 TEST_P(ToolsTest, ListingsFilterImagesAndAFailedListingKeepsTheList) {
