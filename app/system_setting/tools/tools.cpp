@@ -16,6 +16,7 @@
 #include "platform/ui/translator.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,9 +292,15 @@ QWidget* Tools::buildFileManage() {
     }
     column->addWidget(choose);
 
-    // The lists wrap in rows of as many as fit: four lists of 0.2 of the width fit one row.
-    auto* lists = new QHBoxLayout;
-    lists->setSpacing(20);
+    // Three to a row: a list takes 0.2 of the window's width and the page about three quarters.
+    auto* lists = new QGridLayout;
+    lists->setHorizontalSpacing(20);
+    lists->setVerticalSpacing(20);
+    int placed = 0;
+    const auto place = [lists, &placed](QWidget* w) {
+        lists->addWidget(w, placed / 3, placed % 3, Qt::AlignTop | Qt::AlignLeft);
+        ++placed;
+    };
     struct Buttons {
         const char* list;
         const char* print;
@@ -334,7 +341,7 @@ QWidget* Tools::buildFileManage() {
             kind.key, s->list(name), buttons, s->selection(name), [s, name](int i) { s->select(name, i); }, body);
         list->setObjectName(QStringLiteral("list_") + name);
         list->setFixedWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
-        lists->addWidget(list, 0, Qt::AlignTop);
+        place(list);
     }
     if (tools_rules::isEnabled(s->fileConfig(), *tools_rules::kindByList(QStringLiteral("fonts")))) {
         auto* print = new QWidget(body);
@@ -349,9 +356,10 @@ QWidget* Tools::buildFileManage() {
         SelectWidgetOptions charset;
         charset.items = s->characterSetChoices();
         charset.value = s->chosenCharacterSet().isEmpty() ? QVariant() : QVariant(s->chosenCharacterSet());
-        charset.label = molv::tr(QStringLiteral("characterSet"));
-        charset.labelWidth = 70;
-        charset.width = 170;
+        // Its title above the box: the narrow column leaves no room beside it in every language.
+        printColumn->addWidget(label(molv::tr(QStringLiteral("characterSet")), print));
+        charset.labelWidth = 0;
+        charset.width = 238;
         charset.onChanged = [s](const QVariant& v) { s->setChosenCharacterSet(v.toString()); };
         auto* charsetBox = new SelectWidget(charset, print);
         charsetBox->setObjectName(QStringLiteral("characterSetSelect"));
@@ -361,9 +369,9 @@ QWidget* Tools::buildFileManage() {
         printSend->setObjectName(QStringLiteral("textPrintSend")); // the instruction test has a "send" too
         printColumn->addWidget(printSend);
         printColumn->addStretch();
-        lists->addWidget(print, 0, Qt::AlignTop);
+        place(print);
     }
-    lists->addStretch();
+    lists->setColumnStretch(3, 1);
     column->addLayout(lists);
     auto* panel = new Panel(molv::tr(QStringLiteral("fileManagement")), body);
     panel->setObjectName(QStringLiteral("fileManagePanel"));
