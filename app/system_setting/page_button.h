@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace molv {
@@ -14,5 +16,8 @@ class InsButton;
 InsButton* pageButton(const QString& key, std::function<void()> onPressed);
 // The content of a page's scroll area.
 void whiteGround(QWidget* content);
+// A new white content for `scroll` in place of the old one (deleted later: it may hold the button
+// whose press asked for the rebuild); the caller fills the column and ends it with setWidget.
+QVBoxLayout* freshPageColumn(QScrollArea* scroll, QWidget** content);
 
 } // namespace molv
