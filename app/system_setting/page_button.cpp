@@ -4,6 +4,8 @@
 #include "app/widgets/controls/ins_button.h"
 #include "platform/ui/screen_scale.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace molv {
@@ -19,6 +21,18 @@ void whiteGround(QWidget* content) {
     content->setObjectName(QStringLiteral("pageGround"));
     content->setAttribute(Qt::WA_StyledBackground);
     content->setStyleSheet(QStringLiteral("QWidget#pageGround { background: #ffffff; }"));
+}
+
+QVBoxLayout* freshPageColumn(QScrollArea* scroll) {
+    if (QWidget* old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto* content = new QWidget;
+    whiteGround(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
+    return column;
 }
 
 } // namespace molv

@@ -16,8 +16,9 @@ class InsButton;
 InsButton* pageButton(const QString& key, std::function<void()> onPressed);
 // The content of a page's scroll area.
 void whiteGround(QWidget* content);
-// A new white content for `scroll` in place of the old one (deleted later: it may hold the button
-// whose press asked for the rebuild); the caller fills the column and ends it with setWidget.
-QVBoxLayout* freshPageColumn(QScrollArea* scroll, QWidget** content);
+// The column of a new white content for `scroll`, whose old content goes (later: it may hold the
+// button whose press asked for the rebuild); the caller fills it and hands its parentWidget() to
+// scroll->setWidget.
+QVBoxLayout* freshPageColumn(QScrollArea* scroll);
 
 } // namespace molv

@@ -43,18 +43,10 @@ InsButton* BasicSet::button(const QString& key) const {
 
 void BasicSet::build() {
     state_->build();
-    // The old content may hold the button whose press asked for this rebuild.
-    if (QWidget* old = scroll_->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    auto* content = new QWidget;
-    whiteGround(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
+    QVBoxLayout* column = freshPageColumn(scroll_);
     column->addWidget(buildForm());
     column->addStretch();
-    scroll_->setWidget(content);
+    scroll_->setWidget(column->parentWidget());
 }
 
 QWidget* BasicSet::buildForm() {
