@@ -82,8 +82,12 @@ RightNavBar::RightNavBar(const QList<MenuMap>* entries, std::function<void(int)>
 }
 
 void RightNavBar::rebuild() {
+    // Hidden at once: until the loop deletes them, the old rows would be drawn under the new ones.
     for (auto& [index, row] : rows_)
-        if (row) row->deleteLater();
+        if (row) {
+            row->hide();
+            row->deleteLater();
+        }
     rows_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) delete item;
     for (int position = 0; position < entries_->size(); ++position) rowsLayout_->addWidget(buildChild(position));

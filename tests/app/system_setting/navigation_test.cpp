@@ -13,6 +13,7 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/ui/provider.h"
+#include "platform/ui/translator.h"
 
 #include <QCoroSignal>
 #include <QImage>
@@ -261,6 +262,27 @@ TEST_P(MenuColumnTest, RowsAreMarkedByIndexAndTheRolesRowFollowsTheUser) {
     EXPECT_EQ(texts, QStringList{"User"}) << "an empty name and the role user";
     QTest::mouseClick(bar.row(10), Qt::LeftButton, {}, QPoint(bar.row(10)->width() - 5, 5));
     EXPECT_EQ(taps, QList<int>{10});
+}
+
+TEST_P(MenuColumnTest, ALocaleSwitchLeavesOnlyTheNewRowsShown) {
+    updateMenuMap(entries, menu_map::allEntries(), kBase);
+    QWidget window;
+    auto* bar = new RightNavBar(
+        &entries, [](int) {}, 10, &window);
+    window.resize(460, 700);
+    window.show();
+    const auto shownRows = [bar] {
+        int n = 0;
+        for (const QWidget* w : bar->findChildren<QWidget*>())
+            if (w->objectName().startsWith(QLatin1String("menuRow_")) && w->isVisible()) ++n;
+        return n;
+    };
+    ASSERT_EQ(shownRows(), entries.size());
+    Translator::instance().setLocale(QStringLiteral("zh_CN"));
+    // The new rows show once events run; the old ones must not be drawn beside them meanwhile.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownRows(), entries.size());
+    Translator::instance().setLocale(QStringLiteral("en_US"));
 }
 
 TEST_P(MenuColumnTest, TwoPicturesLeaveOneFileAndOnlyPicturesOfTheFolderAreDeleted) {
