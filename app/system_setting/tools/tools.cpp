@@ -32,7 +32,7 @@ namespace molv {
 namespace {
 
 InsButton* button(const QString& key, std::function<void()> onPressed, QWidget* parent) {
-    auto* b = new InsButton(InsButtonOptions{key, Qt::white, AppColors::theme(), ssp(12), std::nullopt, std::nullopt,
+    auto* b = new InsButton(InsButtonOptions{key, Qt::white, AppColors::theme(), ssp(16), std::nullopt, std::nullopt,
                                              false, std::move(onPressed), true},
                             parent);
     b->setObjectName(key);

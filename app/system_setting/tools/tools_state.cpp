@@ -220,30 +220,41 @@ QCoro::Task<void> ToolsState::deleteAll(QString listName) {
     OverlayHost::dismissLoading();
 }
 
-QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
-    if (manyPrinters()) co_return;
+std::optional<ToolsState::SelectedFile> ToolsState::selectedFile(const QString& listName) const {
+    if (manyPrinters()) return std::nullopt;
     const std::optional<QString> handle = firstHandle();
-    if (!handle) co_return;
+    if (!handle) return std::nullopt;
     const std::optional<QString> name = selectedName(listName);
     if (!name) {
         showToast(molv::tr(QStringLiteral("noFileSelect")));
-        co_return;
+        return std::nullopt;
     }
+    SelectedFile file{*handle, *name, std::nullopt};
     if (checkPrintIsPos(listName)) {
-        const std::optional<int> key = tools_rules::imageKeyNumber(*name);
-        if (!key) {
+        file.posKey = tools_rules::imageKeyNumber(*name);
+        if (!file.posKey) {
             showToast(molv::tr(QStringLiteral("imageKeyInvalid")));
-            co_return;
+            return std::nullopt;
         }
-        detach(delAppointPostMachineImg(*key, *handle));
+    }
+    return file;
+}
+
+QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
+    const std::optional<SelectedFile> file = selectedFile(listName);
+    if (!file) co_return;
+    const QString handle = file->handle;
+    const QString name = file->name;
+    if (file->posKey) {
+        detach(delAppointPostMachineImg(*file->posKey, handle));
         co_return;
     }
     QPointer<ToolsState> self(this);
     const int index = selection(listName);
     OverlayHost::showLoading(molv::tr(QStringLiteral("deleting")));
-    co_await promise::getWriteData(*handle,
-                                   custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, *name));
-    co_await promise::getResponseDataEOF(*handle);
+    co_await promise::getWriteData(handle,
+                                   custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, name));
+    co_await promise::getResponseDataEOF(handle);
     if (self) {
         if (listName == QLatin1String("fonts")) {
             lists_[listName].removeAt(index);
@@ -256,26 +267,17 @@ QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
 }
 
 QCoro::Task<void> ToolsState::printSelect(QString listName) {
-    if (manyPrinters()) co_return;
-    const std::optional<QString> handle = firstHandle();
-    if (!handle) co_return;
-    const std::optional<QString> name = selectedName(listName);
-    if (!name) {
-        showToast(molv::tr(QStringLiteral("noFileSelect")));
-        co_return;
-    }
-    if (checkPrintIsPos(listName)) {
-        const std::optional<int> key = tools_rules::imageKeyNumber(*name);
-        if (!key) {
-            showToast(molv::tr(QStringLiteral("imageKeyInvalid")));
-            co_return;
-        }
-        detach(printPostMachineImg(*key, *handle, imagePosition_));
+    const std::optional<SelectedFile> file = selectedFile(listName);
+    if (!file) co_return;
+    const QString handle = file->handle;
+    const QString name = file->name;
+    if (file->posKey) {
+        detach(printPostMachineImg(*file->posKey, handle, imagePosition_));
         co_return;
     }
     OverlayHost::showLoading(molv::tr(QStringLiteral("printing")));
-    co_await promise::getWriteData(*handle,
-                                   custom_instruction::doSpecialCommand(QStringLiteral("print"), listName, *name));
+    co_await promise::getWriteData(handle,
+                                   custom_instruction::doSpecialCommand(QStringLiteral("print"), listName, name));
     OverlayHost::dismissLoading();
 }
 

@@ -137,6 +137,14 @@ signals:
     void changed();
 
 private:
+    // The one printer's handle and the chosen file of a list (for a receipt printer's images also
+    // its key, 0-99); none, after the toast that says why, when there is nothing to act on.
+    struct SelectedFile {
+        QString handle;
+        QString name;
+        std::optional<int> posKey;
+    };
+    std::optional<SelectedFile> selectedFile(const QString& listName) const;
     std::optional<QString> firstHandle() const;
     bool manyPrinters() const;
     void showCustomDialog(const tools_rules::FileKind& kind, QList<qint64> ids);
