@@ -52,7 +52,7 @@ ScaleChannel::ScaleChannel() {
 }
 
 void ScaleChannel::init() {
-    MethodChannels::setHandler(kName, ChannelSide::App, [this](const MethodCall& call, MethodReply reply) {
+    MethodChannels::setHandler(kName, ChannelSide::App, [this](const MethodCall& call, const MethodReply& reply) {
         if (call.method != QLatin1String("weightChangedCallback")) {
             reply(MethodResult::notImplemented());
             return;

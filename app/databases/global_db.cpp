@@ -82,7 +82,7 @@ void GlobalDB::Waiter::await_suspend(std::coroutine_handle<> h) {
     owner->waiters_.push_back(slot);
 }
 
-void GlobalDB::releaseWaiters(const std::shared_ptr<AppDatabase>& database, std::exception_ptr error) {
+void GlobalDB::releaseWaiters(const std::shared_ptr<AppDatabase>& database, const std::exception_ptr& error) {
     // Queued events run in the order they were posted, so the waiters resume in the order they asked,
     // each after the opening caller has gone on.
     while (!waiters_.empty()) {

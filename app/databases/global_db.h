@@ -41,7 +41,7 @@ private:
 
     GlobalDB() = default;
     QCoro::Task<std::shared_ptr<AppDatabase>> openAndSeed();
-    void releaseWaiters(const std::shared_ptr<AppDatabase>& database, std::exception_ptr error);
+    void releaseWaiters(const std::shared_ptr<AppDatabase>& database, const std::exception_ptr& error);
 
     std::shared_ptr<AppDatabase> database_;
     bool opening_ = false;

@@ -4,7 +4,8 @@
 
 namespace molv {
 
-QCoro::Task<void> LogsDao::insertItem(LogsEntity entity) {
+// Task-returning routines take their arguments by value (see docs/CONVENTIONS.md).
+QCoro::Task<void> LogsDao::insertItem(LogsEntity entity) { // NOLINT(performance-unnecessary-value-param)
     return insertRow(worker_, QStringLiteral("REPLACE"), QString::fromLatin1(LogsEntity::table()),
                      LogsEntity::columns(), entity.values());
 }

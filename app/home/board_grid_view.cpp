@@ -55,7 +55,7 @@ BoardGridView::BoardGridView(QWidget* parent) : QWidget(parent) {
         auto* row = flex::line(rowWidget, QBoxLayout::LeftToRight);
         for (size_t i = start; i < start + columns && i < keys.size(); ++i) {
             if (i > start) flex::gap(row, kGapFlex);
-            const KeyboardComponentPtr key = keys[i];
+            const KeyboardComponentPtr& key = keys[i];
             KeyFace* face = key->containerBuild(keyContent(*key));
             flex::add(row, face, kKeyFlex);
             faces_ << face;

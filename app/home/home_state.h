@@ -22,8 +22,8 @@ struct HomeState {
 
     // filterMode and interactMode are always plu and normal.
     HomeState copyWith(std::optional<bool> productLocked_, std::optional<bool> autoPrint_,
-                       std::optional<WeightInfoPtr> weightInfo_, std::optional<QString> productUUID_,
-                       std::optional<ProductSearchOptionsPtr> searchOptions_) const {
+                       const std::optional<WeightInfoPtr>& weightInfo_, const std::optional<QString>& productUUID_,
+                       const std::optional<ProductSearchOptionsPtr>& searchOptions_) const {
         HomeState next;
         next.productLocked = productLocked_.value_or(productLocked);
         next.autoPrint = autoPrint_.value_or(autoPrint);

@@ -38,7 +38,7 @@ void ProductRepository::resetForTests() {
     options_ = std::make_shared<const ProductSearchOptions>();
 }
 
-void ProductRepository::publish(ProductSearchOptionsPtr next) {
+void ProductRepository::publish(const ProductSearchOptionsPtr& next) {
     options_ = next;
     QMetaObject::invokeMethod(
         this, [this, next] { emit optionsChanged(next); }, Qt::QueuedConnection);

@@ -31,7 +31,7 @@ signals:
 
 private:
     ProductRepository();
-    void publish(ProductSearchOptionsPtr next);
+    void publish(const ProductSearchOptionsPtr& next);
 
     ProductSearchOptionsPtr options_;
 };

@@ -12,7 +12,7 @@ struct ProductSearchOptions {
     HomeProductFilterMode mode = HomeProductFilterMode::plu;
     QString keyword;
 
-    std::shared_ptr<const ProductSearchOptions> copyWith(std::optional<QString> newKeyword,
+    std::shared_ptr<const ProductSearchOptions> copyWith(const std::optional<QString>& newKeyword,
                                                          std::optional<HomeProductFilterMode> newMode) const {
         return std::make_shared<const ProductSearchOptions>(
             ProductSearchOptions{newMode.value_or(mode), newKeyword.value_or(keyword)});

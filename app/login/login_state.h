@@ -17,8 +17,9 @@ struct LoginState {
     bool obscurePassword = true;
     bool rememberPassword = false;
 
-    LoginState copyWith(std::optional<Username> username = std::nullopt,
-                        std::optional<Password> password = std::nullopt, std::optional<Sqlite> sqlite = std::nullopt,
+    LoginState copyWith(const std::optional<Username>& username = std::nullopt,
+                        const std::optional<Password>& password = std::nullopt,
+                        const std::optional<Sqlite>& sqlite = std::nullopt,
                         std::optional<FormStatus> status = std::nullopt,
                         std::optional<bool> obscurePassword = std::nullopt,
                         std::optional<bool> rememberPassword = std::nullopt) const {

@@ -13,8 +13,8 @@ struct DatabaseConfig {
     bool isSqlite = true;
 
     // A new record with the given parts replaced and the others kept.
-    DatabaseConfig copyWith(std::optional<QString> userName, std::optional<QString> password,
-                            std::optional<QString> dataBaseUrl, std::optional<bool> isSqlite) const {
+    DatabaseConfig copyWith(const std::optional<QString>& userName, const std::optional<QString>& password,
+                            const std::optional<QString>& dataBaseUrl, std::optional<bool> isSqlite) const {
         return {userName.value_or(this->userName), password.value_or(this->password),
                 dataBaseUrl.value_or(this->dataBaseUrl), isSqlite.value_or(this->isSqlite)};
     }

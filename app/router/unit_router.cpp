@@ -34,7 +34,7 @@ Route UnitRouter::generateRoute(const QString& name) {
 
 void UnitRouter::setPageFactory(const QString& name, PageFactory factory) {
     if (factory)
-        overrides().insert(name, std::move(factory));
+        overrides()[name] = std::move(factory);
     else
         overrides().remove(name);
 }

@@ -10,7 +10,7 @@
 
 namespace molv {
 
-SystemParameterNavigationState::SystemParameterNavigationState(PageFor pageFor, QObject* parent)
+SystemParameterNavigationState::SystemParameterNavigationState(const PageFor& pageFor, QObject* parent)
     : QObject(parent), entries_(menu_map::allEntries(pageFor)) {
     updateMenuMap();
     subscription_ =

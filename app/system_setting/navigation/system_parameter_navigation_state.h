@@ -14,7 +14,7 @@ class SystemParameterNavigationState : public QObject {
     Q_OBJECT
 public:
     using PageFor = std::function<std::function<QWidget*()>(const QString& key)>;
-    explicit SystemParameterNavigationState(PageFor pageFor = {}, QObject* parent = nullptr);
+    explicit SystemParameterNavigationState(const PageFor& pageFor = {}, QObject* parent = nullptr);
 
     const QList<MenuMap>& entries() const { return entries_; }
     // The one list object the menu column reads; refilled in place.

@@ -160,12 +160,12 @@ bool DynamicFormScreenState::offersRead(const FormFieldModel& f, bool perItemBut
     return perItemButtons && HttpApi::connectIdsList().size() == 1 && !isBuzzerChild(f.key);
 }
 
-void DynamicFormScreenState::setValue(const QString& key, Json value) {
-    formData_->insert(key, std::move(value));
+void DynamicFormScreenState::setValue(const QString& key, const Json& value) {
+    formData_->insert(key, value);
 }
 
-void DynamicFormScreenState::choose(const QString& key, Json value) {
-    formData_->insert(key, std::move(value));
+void DynamicFormScreenState::choose(const QString& key, const Json& value) {
+    formData_->insert(key, value);
     emit changed();
     try {
         handleChange(key);

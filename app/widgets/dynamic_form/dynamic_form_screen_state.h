@@ -82,8 +82,8 @@ public:
     QCoro::Task<void> scanWifi(QString key);
 
     // An editor changed a value; the drop-down also runs the bindings.
-    void setValue(const QString& key, Json value);
-    void choose(const QString& key, Json value);
+    void setValue(const QString& key, const Json& value);
+    void choose(const QString& key, const Json& value);
 
 signals:
     void changed();

@@ -142,6 +142,8 @@ QCoro::Task<void> AppPrismaClient::disconnect() const {
     return EngineLink::stop(link_);
 }
 
+// Task-returning routines take their arguments by value (see docs/CONVENTIONS.md).
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 QCoro::Task<nlohmann::ordered_json> AppPrismaClient::executeRaw(QString sql, nlohmann::ordered_json parameters) const {
     return rawStatement(link_, query_text::rawStatement(sql, parameters));
 }
