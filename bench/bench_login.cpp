@@ -1,6 +1,7 @@
 // Start-up cost of the console: time from process start to the login page on screen (offscreen),
-// against a bare Qt program that shows one window, as a ratio measured in one run; and the resident
-// memory after a login on the SQLite store. Both programs are this one, started again as a child.
+// against a bare Qt program that shows one window (bench_bare_window, linked to Qt alone), as a ratio
+// measured in one run; and the resident memory after a login on the SQLite store. The console is this
+// program, started again as a child.
 #include "app/login/login_page.h"
 #include "app/main.h"
 #include "app/widgets/controls/input_widget.h"
@@ -8,7 +9,6 @@
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,7 +26,6 @@ using namespace molv;
 
 namespace {
 
-const char* kBare = "--bare-window";
 const char* kConsole = "--console";
 
 long residentKiB() {
@@ -40,16 +39,6 @@ long residentKiB() {
 void say(const char* line) {
     std::printf("%s\n", line);
     std::fflush(stdout);
-}
-
-int runBare(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(1280, 720);
-    window.show();
-    QTimer::singleShot(0, &app, [] { say("shown"); });
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
 }
 
 // The console's own start-up on a private program folder that borrows the build's data and engine.
@@ -96,15 +85,15 @@ struct ChildRun {
     long rssKiB = -1;
 };
 
-// Starts this program in a mode and times it until it says "shown".
-ChildRun runChild(const char* mode) {
+// Starts a program and times it until it says "shown".
+ChildRun runChild(const QString& program, const QStringList& arguments) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    child.start(program, arguments);
     ChildRun run;
     QByteArray output;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
@@ -124,8 +113,8 @@ void BM_StartToLoginPageVersusBareWindow(benchmark::State& state) {
     long rss = -1;
     int runs = 0;
     for (auto _ : state) {
-        const ChildRun b = runChild(kBare);
-        const ChildRun c = runChild(kConsole);
+        const ChildRun b = runChild(QStringLiteral(MOLV_BARE_WINDOW), {});
+        const ChildRun c = runChild(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kConsole)});
         if (b.shownMs <= 0 || c.shownMs <= 0) {
             state.SkipWithError("a child did not show its window");
             return;
@@ -147,7 +136,6 @@ BENCHMARK(BM_StartToLoginPageVersusBareWindow)->UseManualTime()->Iterations(5)->
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], kBare) == 0) return runBare(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], kConsole) == 0) return runConsole(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

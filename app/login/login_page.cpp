@@ -4,11 +4,24 @@
 #include "platform/ui/asset_path.h"
 #include "platform/ui/provider.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace molv {
+namespace {
+
+// Decoding the full-screen picture takes tens of milliseconds: it runs on a worker while the first
+// frame shows, and pages built later (after a log-out) take the decoded image at once.
+QFuture<QImage> backgroundImage() {
+    static const QFuture<QImage> image =
+        QtConcurrent::run([path = assetPath(QStringLiteral("assets/images/login_bg.png"))] { return QImage(path); });
+    return image;
+}
+
+} // namespace
 
 LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("loginPage"));
@@ -16,7 +29,17 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     modeBloc_ = new ModeBloc(this);
     provider::provide(this, bloc_);
     provider::provide(this, modeBloc_);
-    background_ = QPixmap(assetPath(QStringLiteral("assets/images/login_bg.png")));
+    const QFuture<QImage> image = backgroundImage();
+    if (image.isFinished()) {
+        setBackground(image.result());
+    } else {
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+            setBackground(watcher->result());
+            watcher->deleteLater();
+        });
+        watcher->setFuture(image);
+    }
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto* row = new QHBoxLayout;
@@ -34,11 +57,18 @@ void LoginPage::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), AppColors::theme());
         return;
     }
-    // Covers the whole page: scaled until both sides fill it, centred, the overhang cut off.
+    // Covers the whole page: scaled until both sides fill it, centred, the overhang cut off. The
+    // scaled copy is made once per size, not on every paint.
     const QSize scaled = background_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(target, background_);
+    if (scaled_.size() != scaled)
+        scaled_ = QPixmap::fromImage(background_.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    p.drawPixmap(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled_);
+}
+
+void LoginPage::setBackground(const QImage& image) {
+    background_ = image;
+    scaled_ = QPixmap();
+    update();
 }
 
 } // namespace molv

@@ -5,6 +5,7 @@
 #include "app/login/login_form.h"
 #include "app/login/mode_bloc.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -18,6 +19,9 @@ public:
     LoginBloc* bloc() const { return bloc_; }
     ModeBloc* modeBloc() const { return modeBloc_; }
     LoginForm* form() const { return form_; }
+    // The picture is decoded off the UI thread once per process; until it is there the page shows
+    // its fill colour.
+    bool hasBackground() const { return !background_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,7 +30,10 @@ private:
     LoginBloc* bloc_ = nullptr;
     ModeBloc* modeBloc_ = nullptr;
     LoginForm* form_ = nullptr;
-    QPixmap background_;
+    void setBackground(const QImage& image);
+
+    QImage background_;
+    QPixmap scaled_; // background_ at the size it was last painted
 };
 
 } // namespace molv

@@ -53,6 +53,8 @@ std::optional<QString> AppPreferences::protectedPassword() {
 }
 
 void AppPreferences::removePassword() {
+    // A sync rewrites the file: not for a key that is not there.
+    if (!prefs().contains(kPassword)) return;
     prefs().remove(kPassword);
     prefs().sync();
 }

@@ -15,6 +15,7 @@
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/settings.h"
+#include "platform/ui/asset_path.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/translator.h"
 #include "tests/app/orm/store_test_env.h"
@@ -410,6 +411,27 @@ TEST_F(LoginPageTest, TheSeededAdministratorLogsInOnMariaDb) {
     EXPECT_FALSE(log().contains(config.password.isEmpty() ? QStringLiteral("\x01") : config.password));
 }
 
+// The picture is decoded on a worker; once there it covers the page, centred, scaled once per size.
+TEST_F(LoginPageTest, TheBackgroundArrivesAndCoversThePageCentred) {
+    LoginPage* page = open();
+    QTRY_VERIFY_WITH_TIMEOUT(page->hasBackground(), 30000);
+    const QImage source(assetPath(QStringLiteral("assets/images/login_bg.png")));
+    ASSERT_FALSE(source.isNull());
+    for (const QSize size : {QSize(1280, 720), QSize(900, 900)}) {
+        nav.resize(size);
+        QCoreApplication::processEvents();
+        const QImage shown = page->grab().toImage();
+        const QSize scaled = source.size().scaled(page->size(), Qt::KeepAspectRatioByExpanding);
+        const QImage expected = source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QPoint offset((scaled.width() - page->width()) / 2, (scaled.height() - page->height()) / 2);
+        for (const QPoint at : {QPoint(2, 2), QPoint(page->width() - 3, page->height() - 3)}) {
+            const QColor a = shown.pixelColor(at), b = expected.pixelColor(at + offset);
+            EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 12)
+                << size.width() << "x" << size.height() << " at " << at.x() << "," << at.y();
+        }
+    }
+}
+
 TEST_F(LoginPageTest, Screenshots) {
     const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
@@ -417,7 +439,8 @@ TEST_F(LoginPageTest, Screenshots) {
         Translator::instance().setLocale(locale);
         for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
             nav.resize(size);
-            open();
+            LoginPage* page = open();
+            QTRY_VERIFY_WITH_TIMEOUT(page->hasBackground(), 30000);
             QCoreApplication::processEvents();
             const QString file =
                 QStringLiteral("%1/login_%2_%3x%4.png").arg(out, locale).arg(size.width()).arg(size.height());
