@@ -1,14 +1,11 @@
 #include "app/system_setting/device_list/add_group_table.h"
 
-#include "app/const/app_text_style.h"
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group_item_state.h"
-#include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/plain_table.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
-#include <QHeaderView>
 #include <algorithm>
 
 namespace molv::add_group {
@@ -112,26 +109,7 @@ QVariant GroupAbleDataTableState::headerData(int section, Qt::Orientation orient
 GroupAbleDataTable::GroupAbleDataTable(GroupAbleDataTableState* model, QWidget* parent) : QTableView(parent) {
     setObjectName(QStringLiteral("groupTable"));
     setModel(model);
-    plain_table::setUp(this);
-    setWordWrap(false);
-    // The header's font goes in its style sheet: a font set on a header with a style sheet is lost
-    // once the application's style sheet is polished again.
-    const TextStyle& style = AppTextStyle::setColorStyle();
-    const QFont headerFont = app_style::font(style);
-    horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { color: %1; background: white; border: none;"
-                       " border-bottom: 1px solid #E2E2E2; padding: 6px; font-size: %2px; }")
-            .arg(app_style::css(style.color))
-            .arg(headerFont.pixelSize() > 0 ? headerFont.pixelSize() : 16));
-    setFont(app_style::font(14));
-    horizontalHeader()->setSectionResizeMode(GroupAbleDataTableState::checkColumn, QHeaderView::Fixed);
-    horizontalHeader()->resizeSection(GroupAbleDataTableState::checkColumn, 48);
-    horizontalHeader()->setHighlightSections(false);
-    verticalHeader()->setDefaultSectionSize(44);
-    // The check box column takes its own clicks; a tap on any other cell toggles the row as well.
-    connect(this, &QTableView::clicked, this, [model](const QModelIndex& index) {
-        if (index.column() != GroupAbleDataTableState::checkColumn) model->toggle(index.row());
-    });
+    plain_table::setUpTicked(this, GroupAbleDataTableState::checkColumn, [model](int row) { model->toggle(row); });
     applyHeight();
     connect(&ScreenScale::instance(), &ScreenScale::resized, this, &GroupAbleDataTable::applyHeight);
 }
