@@ -3,8 +3,8 @@
 // reload, which makes new objects, shows no old tick.
 #pragma once
 #include "app/src/generated/prisma/prisma_models.h"
+#include "app/widgets/controls/ticked_table_model.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 #include <QTableView>
@@ -22,39 +22,18 @@ QString accountTypeKey(std::int64_t type);
 
 // The table's model. The selection belongs to the page; ticking adds or removes the row's user
 // object in it and reports selectionChanged.
-class GroupAbleDataTableState : public QAbstractTableModel {
+class GroupAbleDataTableState : public TickedRows<molv::User> {
     Q_OBJECT
 public:
-    enum Column { checkColumn, userColumn, accountTypeColumn, columnTotal };
+    enum Column { checkColumn = kCheckColumn, userColumn, accountTypeColumn, columnTotal };
 
     explicit GroupAbleDataTableState(Selection* selection, QObject* parent = nullptr);
 
     // The column keys, headed by their translations.
     static QStringList columnKeys();
 
-    void setRows(std::vector<UserRef> rows);
-    const std::vector<UserRef>& rows() const { return rows_; }
-    bool isTicked(int position) const;
-    void toggle(int position);
-    // The selection was changed by its owner (emptied after an action).
-    void selectionReset();
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-signals:
-    void selectionChanged();
-
-private:
-    bool isTicked(const UserRef& user) const;
-    void setTicked(int position, bool ticked);
-
-    Selection* selection_;
-    std::vector<UserRef> rows_;
+protected:
+    QString cellText(int position, int column) const override;
 };
 
 // The view: 0.7 of the window's height; a tap anywhere on a row toggles its tick.

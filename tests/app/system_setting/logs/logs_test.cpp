@@ -93,9 +93,9 @@ TEST_F(LogsPage, LinesOldestFirstWithTheUserAndTheContentRunTogether) {
            entry(QStringLiteral("bob"), QStringLiteral("<b>switch</b>"), localTime(2026, 11, 20, 14, 30)),
            entry(QStringLiteral("carl"), QStringLiteral("no time"), std::nullopt)});
     const auto page = open();
-    EXPECT_EQ(lines(*page), (QStringList{QStringLiteral("2026-2-03 09:05 alice") + saved,
-                                         QStringLiteral("2026-11-20 14:30 bob<b>switch</b>"),
-                                         QStringLiteral("carlno time")}));
+    EXPECT_EQ(lines(*page),
+              (QStringList{QStringLiteral("2026-2-03 09:05 alice") + saved,
+                           QStringLiteral("2026-11-20 14:30 bob<b>switch</b>"), QStringLiteral("carlno time")}));
     const QAbstractItemModel* model = page->list()->model();
     EXPECT_EQ(model->index(0, 0).data(LogsListModel::TimeRole).toString(), QStringLiteral("2026-2-03 09:05"));
     EXPECT_EQ(model->index(0, 0).data(LogsListModel::EntryRole).toString(), QStringLiteral("alice ") + saved.mid(1));

@@ -33,8 +33,7 @@ TEST(UsersTable, AccountTypesAndTicksByTheRowObject) {
         std::int64_t type;
         const char* key;
     } types[] = {{0, "superAdmin"}, {1, "admin"}, {2, "user"}, {7, "user"}, {-1, "user"}};
-    for (const auto& t : types)
-        EXPECT_EQ(user_page::accountTypeKey(t.type), QString::fromLatin1(t.key)) << t.type;
+    for (const auto& t : types) EXPECT_EQ(user_page::accountTypeKey(t.type), QString::fromLatin1(t.key)) << t.type;
 
     user_page::Selection selection;
     GroupAbleDataTableState table(&selection);
@@ -90,7 +89,8 @@ protected:
     }
     User add(const QString& name, std::int64_t type) {
         const QString hash = password_hash::hashWithSalt(QStringLiteral("secret-1"), "0123456789abcdef", 1000);
-        return *test::await(store.client().user().create(UserCreateInput{name, hash, QString(), type, 0, 0, QString()}));
+        return *test::await(
+            store.client().user().create(UserCreateInput{name, hash, QString(), type, 0, 0, QString()}));
     }
     QStringList shownNames() const {
         QStringList names;
@@ -249,9 +249,10 @@ TEST_P(UsersStore, AFailedDeleteKeepsTheSelectionAndTheTable) {
     const std::vector<UserRef> rows = s.users();
     // The store refuses the delete: a trigger on MariaDB, a read-only connection on SQLite.
     test::await(store.client().executeRaw(
-        mariaDb() ? QStringLiteral("CREATE TRIGGER keep_users BEFORE DELETE ON `User` FOR EACH ROW SIGNAL SQLSTATE '45000' "
-                                   "SET MESSAGE_TEXT = 'kept'")
-                  : QStringLiteral("PRAGMA query_only = ON")));
+        mariaDb()
+            ? QStringLiteral("CREATE TRIGGER keep_users BEFORE DELETE ON `User` FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                             "SET MESSAGE_TEXT = 'kept'")
+            : QStringLiteral("PRAGMA query_only = ON")));
     test::await(s.delUser());
     EXPECT_EQ(s.selection(), before);
     EXPECT_EQ(s.users(), rows);
