@@ -18,16 +18,10 @@ namespace molv {
 Logs::Logs(QWidget* parent) : QWidget(parent), state_(new LogsState(this)) {
     setObjectName(QStringLiteral("page_logs"));
     model_ = new LogsListModel(state_, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(this);
-    whiteGround(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
+    QVBoxLayout* column = whitePageColumn(this);
     column->setSpacing(int(sh(10)));
     column->addWidget(buildTitle());
     column->addWidget(buildSliverList(), 1);
-    outer->addWidget(content);
     connect(&Translator::instance(), &Translator::localeChanged, this, &Logs::retranslate);
     // A database that cannot be opened or read reaches the error hook; the page keeps its title.
     detach(state_->getLogsList());

@@ -3,7 +3,6 @@
 #include "app/system_setting/page_button.h"
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/icon_model.h"
-#include "platform/ui/screen_scale.h"
 
 #include <QVBoxLayout>
 
@@ -11,18 +10,12 @@ namespace molv::user_page {
 
 User::User(QWidget* parent) : QWidget(parent), state_(new UserState(this)) {
     setObjectName(QStringLiteral("page_user"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(this);
-    whiteGround(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
-    toolBar_ = new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), true, content);
+    QVBoxLayout* column = whitePageColumn(this);
+    toolBar_ = new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), true);
     column->addWidget(toolBar_, 0, Qt::AlignLeft);
-    table_ = new GroupAbleDataTable(state_->table(), content);
+    table_ = new GroupAbleDataTable(state_->table());
     column->addWidget(table_);
     column->addStretch();
-    outer->addWidget(content);
 
     connect(state_, &UserState::selectionChanged, this,
             [this] { toolBar_->setSelectionEmpty(state_->selection().isEmpty()); });
