@@ -23,16 +23,29 @@ void whiteGround(QWidget* content) {
     content->setStyleSheet(QStringLiteral("QWidget#pageGround { background: #ffffff; }"));
 }
 
+namespace {
+QVBoxLayout* paddedColumn(QWidget* content) {
+    whiteGround(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
+    return column;
+}
+} // namespace
+
 QVBoxLayout* freshPageColumn(QScrollArea* scroll) {
     if (QWidget* old = scroll->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
-    auto* content = new QWidget;
-    whiteGround(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
-    return column;
+    return paddedColumn(new QWidget);
+}
+
+QVBoxLayout* whitePageColumn(QWidget* page) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(page);
+    outer->addWidget(content);
+    return paddedColumn(content);
 }
 
 } // namespace molv

@@ -20,5 +20,7 @@ void whiteGround(QWidget* content);
 // button whose press asked for the rebuild); the caller fills it and hands its parentWidget() to
 // scroll->setWidget.
 QVBoxLayout* freshPageColumn(QScrollArea* scroll);
+// The column of a white content that fills `page` with the pages' padding.
+QVBoxLayout* whitePageColumn(QWidget* page);
 
 } // namespace molv

@@ -1,25 +1,14 @@
 #include "app/system_setting/device_list/add_group_table.h"
 
-#include "app/const/app_text_style.h"
-#include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group_item_state.h"
-#include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/plain_table.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
-#include <QHeaderView>
-#include <algorithm>
-
 namespace molv::add_group {
 
 GroupAbleDataTableState::GroupAbleDataTableState(Selection* selection, QObject* parent)
-    : QAbstractTableModel(parent), selection_(selection) {
-    connect(&Translator::instance(), &Translator::localeChanged, this, [this] {
-        emit headerDataChanged(Qt::Horizontal, 0, columnTotal - 1);
-        if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnTotal - 1));
-    });
-}
+    : TickedRows<TbGroup>(selection, columnKeys(), parent) {}
 
 QStringList GroupAbleDataTableState::columnKeys() {
     return {QStringLiteral("name"), QStringLiteral("category")};
@@ -29,109 +18,21 @@ QString GroupAbleDataTableState::transData(std::int64_t type) {
     return group_item::kindText(type);
 }
 
-void GroupAbleDataTableState::setRows(std::vector<GroupRef> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-bool GroupAbleDataTableState::isTicked(const GroupRef& group) const {
-    return std::find(selection_->cbegin(), selection_->cend(), group) != selection_->cend();
-}
-
 Row GroupAbleDataTableState::getRow(int position) const {
-    const GroupRef& group = rows_.at(static_cast<std::size_t>(position));
+    const TbGroup& group = rowAt(position);
     // The seeded group is named by a translation key; any other name has no entry and shows as typed.
-    return Row{molv::tr(group->name), transData(group->type), isTicked(group)};
+    return Row{molv::tr(group.name), transData(group.type), isTicked(position)};
 }
 
-void GroupAbleDataTableState::setTicked(int position, bool ticked) {
-    const GroupRef& group = rows_.at(static_cast<std::size_t>(position));
-    if (ticked == isTicked(group)) return;
-    if (ticked)
-        selection_->append(group);
-    else
-        selection_->removeAll(group);
-    emit dataChanged(index(position, checkColumn), index(position, checkColumn), {Qt::CheckStateRole});
-    emit selectionChanged();
-}
-
-void GroupAbleDataTableState::toggle(int position) {
-    if (position < 0 || position >= rowCount()) return;
-    setTicked(position, !isTicked(rows_[static_cast<std::size_t>(position)]));
-}
-
-void GroupAbleDataTableState::selectionReset() {
-    if (!rows_.empty())
-        emit dataChanged(index(0, checkColumn), index(rowCount() - 1, checkColumn), {Qt::CheckStateRole});
-    emit selectionChanged();
-}
-
-int GroupAbleDataTableState::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int GroupAbleDataTableState::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : columnTotal;
-}
-
-QVariant GroupAbleDataTableState::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::TextAlignmentRole) return QVariant(int(Qt::AlignCenter));
-    const Row row = getRow(index.row());
-    switch (index.column()) {
-    case checkColumn:
-        return role == Qt::CheckStateRole ? QVariant(int(row.ticked ? Qt::Checked : Qt::Unchecked)) : QVariant();
-    case nameColumn: return role == Qt::DisplayRole ? QVariant(row.name) : QVariant();
-    case categoryColumn: return role == Qt::DisplayRole ? QVariant(row.category) : QVariant();
-    default: return {};
-    }
-}
-
-bool GroupAbleDataTableState::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.column() != checkColumn || role != Qt::CheckStateRole || index.row() >= rowCount())
-        return false;
-    setTicked(index.row(), value.toInt() == Qt::Checked);
-    return true;
-}
-
-Qt::ItemFlags GroupAbleDataTableState::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled;
-    if (index.column() == checkColumn) f |= Qt::ItemIsUserCheckable;
-    return f;
-}
-
-QVariant GroupAbleDataTableState::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::TextAlignmentRole) return QVariant(int(Qt::AlignCenter));
-    if (role != Qt::DisplayRole || section == checkColumn || section >= columnTotal) return {};
-    return molv::tr(columnKeys()[section - nameColumn]);
+QString GroupAbleDataTableState::cellText(int position, int column) const {
+    const Row row = getRow(position);
+    return column == nameColumn ? row.name : row.category;
 }
 
 GroupAbleDataTable::GroupAbleDataTable(GroupAbleDataTableState* model, QWidget* parent) : QTableView(parent) {
     setObjectName(QStringLiteral("groupTable"));
     setModel(model);
-    plain_table::setUp(this);
-    setWordWrap(false);
-    // The header's font goes in its style sheet: a font set on a header with a style sheet is lost
-    // once the application's style sheet is polished again.
-    const TextStyle& style = AppTextStyle::setColorStyle();
-    const QFont headerFont = app_style::font(style);
-    horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { color: %1; background: white; border: none;"
-                       " border-bottom: 1px solid #E2E2E2; padding: 6px; font-size: %2px; }")
-            .arg(app_style::css(style.color))
-            .arg(headerFont.pixelSize() > 0 ? headerFont.pixelSize() : 16));
-    setFont(app_style::font(14));
-    horizontalHeader()->setSectionResizeMode(GroupAbleDataTableState::checkColumn, QHeaderView::Fixed);
-    horizontalHeader()->resizeSection(GroupAbleDataTableState::checkColumn, 48);
-    horizontalHeader()->setHighlightSections(false);
-    verticalHeader()->setDefaultSectionSize(44);
-    // The check box column takes its own clicks; a tap on any other cell toggles the row as well.
-    connect(this, &QTableView::clicked, this, [model](const QModelIndex& index) {
-        if (index.column() != GroupAbleDataTableState::checkColumn) model->toggle(index.row());
-    });
+    plain_table::setUpTicked(this, GroupAbleDataTableState::checkColumn, [model](int row) { model->toggle(row); });
     applyHeight();
     connect(&ScreenScale::instance(), &ScreenScale::resized, this, &GroupAbleDataTable::applyHeight);
 }

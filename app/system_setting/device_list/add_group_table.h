@@ -3,7 +3,9 @@
 // ticked while that very group object is in the dialog's selection, so a reload, which makes new
 // objects, shows no old tick.
 #pragma once
-#include <QAbstractTableModel>
+#include "app/src/generated/prisma/prisma_models.h"
+#include "app/widgets/controls/ticked_table_model.h"
+
 #include <QList>
 #include <QString>
 #include <QTableView>
@@ -12,8 +14,6 @@
 #include <vector>
 
 namespace molv {
-
-struct TbGroup;
 
 namespace add_group {
 
@@ -30,10 +30,10 @@ struct Row {
 
 // The table's model. The selection belongs to the dialog; ticking adds or removes the row's group
 // object in it and reports selectionChanged.
-class GroupAbleDataTableState : public QAbstractTableModel {
+class GroupAbleDataTableState : public TickedRows<TbGroup> {
     Q_OBJECT
 public:
-    enum Column { checkColumn, nameColumn, categoryColumn, columnTotal };
+    enum Column { checkColumn = kCheckColumn, nameColumn, categoryColumn, columnTotal };
 
     explicit GroupAbleDataTableState(Selection* selection, QObject* parent = nullptr);
 
@@ -42,29 +42,10 @@ public:
     // The text of a connection kind.
     static QString transData(std::int64_t type);
 
-    void setRows(std::vector<GroupRef> rows);
-    const std::vector<GroupRef>& rows() const { return rows_; }
     Row getRow(int position) const;
-    void toggle(int position);
-    // The selection was changed by its owner (emptied after an action).
-    void selectionReset();
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-signals:
-    void selectionChanged();
-
-private:
-    bool isTicked(const GroupRef& group) const;
-    void setTicked(int position, bool ticked);
-
-    Selection* selection_;
-    std::vector<GroupRef> rows_;
+protected:
+    QString cellText(int position, int column) const override;
 };
 
 // The view: a tap anywhere on a row toggles its tick.

@@ -1,14 +1,9 @@
 #include "app/system_setting/navigation/setting_pages.h"
 
-#include "app/authentication/current_user.h"
-#include "app/tool/log_utils.h"
-#include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/app_style.h"
-#include "app/widgets/controls/ins_button.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -39,27 +34,6 @@ QString SettingPlaceholder::text() const {
 void SettingPlaceholder::retranslate() {
     title_->setText(molv::tr(key_));
     note_->setText(molv::tr(QStringLiteral("pageNotReady")));
-}
-
-UserPlaceholder::UserPlaceholder(QWidget* parent) : SettingPlaceholder(QStringLiteral("user"), parent) {
-    const auto& user = currentUser();
-    // Rights are checked again by the dialog where it stores.
-    if (!user || (user->type != 0 && user->type != 1)) return;
-    auto* row = new QHBoxLayout;
-    auto button = [this](const QString& key, std::function<void()> onPressed) {
-        auto* b = new InsButton(InsButtonOptions{key, Qt::white, app_style::titleBlue(), ssp(22), sw(200), sh(50),
-                                                 false, std::move(onPressed), true},
-                                this);
-        b->setObjectName(key);
-        return b;
-    };
-    const auto logged = [](const QString& message) { LogUtils::d(QStringLiteral("user dialog: ") + message); };
-    add_ = button(QStringLiteral("addUser"), [this, logged] { AddUser::open(this, logged); });
-    editOwn_ = button(QStringLiteral("editUser"), [this, logged] { AddUser::open(this, logged, currentUser()); });
-    row->addWidget(add_);
-    row->addWidget(editOwn_);
-    row->addStretch();
-    column()->insertLayout(2, row);
 }
 
 } // namespace molv

@@ -4,12 +4,14 @@
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/function_test/function_test.h"
+#include "app/system_setting/logs/logs.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
 #include "app/system_setting/port_set/port_set.h"
 #include "app/system_setting/printer_info/printer_info.h"
 #include "app/system_setting/tools/tools.h"
+#include "app/system_setting/user/user.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/ui/navigator.h"
@@ -52,7 +54,8 @@ QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("printerInfo")) return new PrinterInfo;
     if (key == QLatin1String("basicSet")) return new BasicSet;
     if (key == QLatin1String("functionTest")) return new FunctionTest;
-    if (key == QLatin1String("user")) return new UserPlaceholder;
+    if (key == QLatin1String("user")) return new user_page::User;
+    if (key == QLatin1String("logs")) return new Logs;
     if (key == QLatin1String("portSet")) return new PortSet;
     if (key == QLatin1String("adminTools")) return new Tools;
     return new SettingPlaceholder(key);

@@ -187,9 +187,9 @@ QCoro::Task<void> AddUser::submitAdd() {
 
 QCoro::Task<void> AddUser::save() {
     QPointer<AddUser> self(this);
-    // The dialog is offered to administrators only; a save is checked here all the same, so that a
-    // plain user cannot grant rights or roles.
-    if (!maySave(CurrentUser::row())) {
+    // Checked here whoever opened the dialog, so that a plain user cannot grant rights or roles.
+    const bool manager = managesUsers(CurrentUser::row());
+    if (!maySave(CurrentUser::row(), user_, form_)) {
         showToast(molv::tr(QStringLiteral("noPermission")));
         co_return;
     }
@@ -220,7 +220,7 @@ QCoro::Task<void> AddUser::save() {
     bool failedWrite = false;
     try {
         if (isEditing()) {
-            const UserUpdateInput change = add_user::update(row);
+            const UserUpdateInput change = manager ? add_user::update(row) : add_user::ownAccountUpdate(row);
             const UserWhereUniqueInput which{user_->id};
             written = co_await users.update(change, which);
         } else {

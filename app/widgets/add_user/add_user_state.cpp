@@ -1,6 +1,7 @@
 #include "app/widgets/add_user/add_user_state.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace molv::add_user {
 
@@ -51,8 +52,20 @@ QString checkForm(const AddUserForm& form, bool editing) {
     return {};
 }
 
-bool maySave(const std::optional<User>& current) {
+bool managesUsers(const std::optional<User>& current) {
     return current && (current->type == kSuperAdministrator || current->type == kAdministrator);
+}
+
+bool maySave(const std::optional<User>& current, const std::optional<User>& edited, const AddUserForm& form) {
+    if (managesUsers(current)) return true;
+    if (!current || !edited || edited->id != current->id) return false;
+    const AddUserForm stored = fromUser(*edited);
+    QList<std::int64_t> groups = form.groupIds;
+    QList<std::int64_t> storedGroups = stored.groupIds;
+    std::sort(groups.begin(), groups.end());
+    std::sort(storedGroups.begin(), storedGroups.end());
+    return form.type == stored.type && form.addDelFlag == stored.addDelFlag && form.editFlag == stored.editFlag &&
+           groups == storedGroups;
 }
 
 UserCreateInput row(const AddUserForm& form, const QString& storedPassword) {
@@ -76,6 +89,13 @@ UserUpdateInput update(const UserCreateInput& row) {
     u.addDelFlag = IntFieldUpdateOperationsInput{row.addDelFlag, {}, {}, {}, {}};
     u.editFlag = IntFieldUpdateOperationsInput{row.editFlag, {}, {}, {}, {}};
     u.groupIds = StringFieldUpdateOperationsInput{row.groupIds};
+    return u;
+}
+
+UserUpdateInput ownAccountUpdate(const UserCreateInput& row) {
+    UserUpdateInput u;
+    u.userName = StringFieldUpdateOperationsInput{row.userName};
+    u.password = StringFieldUpdateOperationsInput{row.password};
     return u;
 }
 

@@ -43,13 +43,20 @@ QString passwordHintKey(const QString& password);
 // Checks 1 to 3 of the save: the translation key of the first that fails, or the empty text. On
 // edit an untouched (empty) password passes.
 QString checkForm(const AddUserForm& form, bool editing);
-// Only super administrators and administrators may create users or change rights and roles.
-bool maySave(const std::optional<User>& current);
+// Super administrators and administrators manage users: they create and delete them and change
+// roles and rights.
+bool managesUsers(const std::optional<User>& current);
+// A manager saves any form; a plain user only the edit of their own row with its role, rights and
+// groups as stored (name and password may change).
+bool maySave(const std::optional<User>& current, const std::optional<User>& edited, const AddUserForm& form);
 
 // The row to write; storedPassword is the hash of the typed password, or the edited row's own.
 UserCreateInput row(const AddUserForm& form, const QString& storedPassword);
 // Every column of the built row, for the update of an edited user.
 UserUpdateInput update(const UserCreateInput& row);
+// The name and password of the built row only: a plain user's save of their own row leaves the
+// role, rights and groups as the store holds them, even when the dialog opened on an older row.
+UserUpdateInput ownAccountUpdate(const UserCreateInput& row);
 
 } // namespace add_user
 } // namespace molv

@@ -1,11 +1,15 @@
 // The look the console's tables share: no cell selection, no editing, no focus frame, no grid, no
 // row header, and columns that share the width.
 #pragma once
+#include <functional>
 
 class QTableView;
 
 namespace molv::plain_table {
 
 void setUp(QTableView* view);
+// The tables of the dialogs and pages whose rows are ticked: the plain look, the header in the
+// title colour, 14 text, a fixed check box column and a tap on any other cell toggling its row.
+void setUpTicked(QTableView* view, int checkColumn, std::function<void(int row)> toggle);
 
 } // namespace molv::plain_table

@@ -4,10 +4,11 @@
 
 #include "app/request/promise.h"
 #include "app/system_setting/basic_set/basic_set.h"
+#include "app/system_setting/logs/logs.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
-#include "app/system_setting/navigation/setting_pages.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
+#include "app/system_setting/user/user.h"
 #include "app/tool/app_preferences.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "platform/engine/platform_services.h"
@@ -141,9 +142,9 @@ TEST_P(ShellTest, PagesAreMadeWhenShownAndOnlyTheFormsStayAlive) {
     EXPECT_FALSE(area->pageWidget(0)) << "the device list is closed when another page shows";
     shell.state()->onTap(7);
     EXPECT_TRUE(basic) << "the basic settings keep their state";
-    auto* logs = qobject_cast<SettingPlaceholder*>(area->pageWidget(7));
+    auto* logs = qobject_cast<Logs*>(area->pageWidget(7));
     ASSERT_NE(logs, nullptr);
-    EXPECT_TRUE(logs->text().startsWith("Logs")) << logs->text().toStdString();
+    EXPECT_EQ(logs->title()->text(), molv::tr("recentNews"));
     shell.state()->onTap(8);
     EXPECT_EQ(area->pageWidget(7), nullptr);
     EXPECT_EQ(shell.menuList()->currentIndex(), 8);
@@ -163,15 +164,14 @@ TEST_P(ShellTest, BasicSettingsShowTheModelsFormWithRowButtons) {
     EXPECT_GT(rowButtons, 3);
 }
 
-TEST_P(ShellTest, TheUserPageOffersTheUserDialogToAdministratorsOnly) {
-    UserPlaceholder admin;
-    EXPECT_NE(admin.addButton(), nullptr);
-    EXPECT_NE(admin.editOwnButton(), nullptr);
-    User plain = *currentUser();
-    plain.type = 2;
-    CurrentUser::set(plain);
-    UserPlaceholder user;
-    EXPECT_EQ(user.addButton(), nullptr);
+TEST_P(ShellTest, TheUserEntryShowsTheUsersPageWithItsTable) {
+    SystemParameterNavigation shell;
+    shell.resize(1280, 720);
+    shell.state()->onTap(10);
+    auto* page = qobject_cast<user_page::User*>(shell.pageArea()->pageWidget(10));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->state()->users().size() == 1; }, 20000));
+    EXPECT_EQ(page->table()->model()->index(0, 1).data().toString(), QStringLiteral("admin"));
 }
 
 // A file dialog that answers when the test says so.

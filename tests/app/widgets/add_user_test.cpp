@@ -69,9 +69,49 @@ TEST(AddUserForm, StartsAsAdministratorWithoutRightsAndTakesAnEditedRow) {
     tickGroup(ids, 3, false);
     EXPECT_EQ(joinGroupIds(ids), QStringLiteral("1"));
     EXPECT_EQ(joinGroupIds({}), QString());
+}
 
-    EXPECT_FALSE(maySave(std::nullopt));
-    for (std::int64_t type : {0, 1, 2}) EXPECT_EQ(maySave(User{1, {}, {}, {}, type, 1, 1, {}}), type != kUser) << type;
+TEST(AddUserForm, ManagersSaveAnyFormAndAPlainUserOnlyTheirOwnRowsNameAndPassword) {
+    const User own{7, QStringLiteral("cy"), QStringLiteral("hash"), {}, kUser, 0, 1, QStringLiteral("3,1")};
+    const User other{8, QStringLiteral("dd"), QStringLiteral("hash"), {}, kUser, 0, 0, QString()};
+    const auto changed = [&](auto change) {
+        AddUserForm form = fromUser(own);
+        change(form);
+        return form;
+    };
+    const AddUserForm renamed = changed([](AddUserForm& f) {
+        f.userName = QStringLiteral("cy2");
+        f.password = QStringLiteral("new-secret");
+        f.groupIds = {1, 3}; // the same groups ticked again in another order
+    });
+    const struct {
+        const char* what;
+        std::optional<User> current;
+        std::optional<User> edited;
+        AddUserForm form;
+        bool allowed;
+    } cases[] = {
+        {"nobody", std::nullopt, std::nullopt, AddUserForm{}, false},
+        {"super administrator adds", User{1, {}, {}, {}, kSuperAdministrator, 0, 0, {}}, std::nullopt, AddUserForm{},
+         true},
+        {"administrator edits another", User{2, {}, {}, {}, kAdministrator, 0, 0, {}}, other,
+         changed([](AddUserForm& f) { f.type = kAdministrator; }), true},
+        {"plain user adds", own, std::nullopt, AddUserForm{}, false},
+        {"plain user edits another", own, other, fromUser(other), false},
+        {"plain user: name, password", own, own, renamed, true},
+        {"plain user: role", own, own, changed([](AddUserForm& f) { f.type = kAdministrator; }), false},
+        {"plain user: add/delete right", own, own, changed([](AddUserForm& f) { f.addDelFlag = true; }), false},
+        {"plain user: edit right", own, own, changed([](AddUserForm& f) { f.editFlag = false; }), false},
+        {"plain user: groups", own, own, changed([](AddUserForm& f) { f.groupIds = {1}; }), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(maySave(c.current, c.edited, c.form), c.allowed) << c.what;
+    for (std::int64_t type : {0, 1, 2})
+        EXPECT_EQ(managesUsers(User{1, {}, {}, {}, type, 1, 1, {}}), type != kUser) << type;
+    EXPECT_FALSE(managesUsers(std::nullopt));
+
+    const UserUpdateInput mine = ownAccountUpdate(row(renamed, QStringLiteral("h2")));
+    EXPECT_TRUE(mine.userName && mine.password);
+    EXPECT_FALSE(mine.type || mine.addDelFlag || mine.editFlag || mine.groupIds || mine.model);
 }
 
 class AddUserStore : public testing::TestWithParam<PrismaProvider> {
@@ -227,6 +267,37 @@ TEST_P(AddUserStore, PlainUserCannotSave) {
     EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("noPermission"))});
     EXPECT_EQ(admin().addDelFlag, 1);
     EXPECT_FALSE(d.isClosed());
+}
+
+TEST_P(AddUserStore, APlainUserChangesTheirOwnPasswordButNotTheirRights) {
+    const User cy = addPlain(QStringLiteral("cy"));
+    CurrentUser::set(cy);
+    AddUser& d = open(cy);
+    d.addDelBox()->click();
+    save();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("noPermission"))});
+    EXPECT_EQ(userNamed(QStringLiteral("cy")), cy);
+    d.addDelBox()->click();
+    d.roleGroup()->button(0)->click();
+    toasts.clear();
+    save();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("noPermission"))}) << "nor the role";
+    d.roleGroup()->button(1)->click();
+
+    // The dialog opened on a row older than the store's: the administrator has granted a right since.
+    UserUpdateInput grant;
+    grant.editFlag = IntFieldUpdateOperationsInput{1, {}, {}, {}, {}};
+    test::await(store.client().user().update(grant, UserWhereUniqueInput{cy.id}));
+    type(d.passwordInput(), QStringLiteral("Changed-9"));
+    toasts.clear();
+    save();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    EXPECT_TRUE(d.isClosed());
+    const User after = userNamed(QStringLiteral("cy")).value();
+    EXPECT_TRUE(password_hash::verifyBlocking(QStringLiteral("Changed-9"), after.password).matches);
+    EXPECT_EQ(after.type, kUser);
+    EXPECT_EQ(after.editFlag, 1) << "the save writes the name and password only";
+    EXPECT_EQ(CurrentUser::row(), after);
 }
 
 TEST_P(AddUserStore, NameAndPasswordLabelsHoldTheirTextAndLineUp) {

@@ -1,0 +1,62 @@
+#include "app/system_setting/logs/logs.h"
+
+#include "app/const/app_text_style.h"
+#include "app/system_setting/logs/logs_list_model.h"
+#include "app/system_setting/logs/logs_row_delegate.h"
+#include "app/system_setting/page_button.h"
+#include "app/widgets/controls/app_style.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/screen_scale.h"
+#include "platform/ui/translator.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QVBoxLayout>
+
+namespace molv {
+
+Logs::Logs(QWidget* parent) : QWidget(parent), state_(new LogsState(this)) {
+    setObjectName(QStringLiteral("page_logs"));
+    model_ = new LogsListModel(state_, this);
+    QVBoxLayout* column = whitePageColumn(this);
+    column->setSpacing(int(sh(10)));
+    column->addWidget(buildTitle());
+    column->addWidget(buildSliverList(), 1);
+    connect(&Translator::instance(), &Translator::localeChanged, this, &Logs::retranslate);
+    // A database that cannot be opened or read reaches the error hook; the page keeps its title.
+    detach(state_->getLogsList());
+}
+
+QLabel* Logs::buildTitle() {
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("logsTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(app_style::font(AppTextStyle::setColorStyle()));
+    app_style::setTextColor(title_, AppTextStyle::setColorStyle().color);
+    retranslate();
+    return title_;
+}
+
+QListView* Logs::buildSliverList() {
+    list_ = new QListView;
+    list_->setObjectName(QStringLiteral("logsList"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new LogsRowDelegate(list_));
+    // Lines of one height: the view places only those that scroll into sight.
+    list_->setUniformItemSizes(true);
+    list_->setLayoutMode(QListView::Batched);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->viewport()->setAutoFillBackground(false);
+    return list_;
+}
+
+void Logs::retranslate() {
+    title_->setText(molv::tr(QStringLiteral("recentNews")));
+}
+
+} // namespace molv

@@ -1,0 +1,37 @@
+// The logs page's state (`_LogsState`): every entry of the operation log in the table's order
+// (oldest first), read once when the page is made, and the texts a line shows. No widgets.
+#pragma once
+#include "app/databases/entities.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace molv {
+
+namespace logs_page {
+// A line's time: "yyyy-M-dd HH:mm" in local time; nothing for an entry without a time.
+QString timeText(const LogsEntity& entry);
+// The rest of the line: the user and, without a separator, the content as stored.
+QString entryText(const LogsEntity& entry);
+} // namespace logs_page
+
+class LogsState : public QObject {
+    Q_OBJECT
+public:
+    explicit LogsState(QObject* parent = nullptr);
+
+    // Reads every entry of app.db's operation log. Throws when the database cannot be opened or
+    // read; the list then stays as it was.
+    QCoro::Task<void> getLogsList();
+    const QList<LogsEntity>& rows() const { return rows_; }
+
+signals:
+    void changed();
+
+private:
+    QList<LogsEntity> rows_;
+};
+
+} // namespace molv
