@@ -280,6 +280,7 @@ QCoro::Task<void> EngineLink::start(std::shared_ptr<EngineLink> self) {
 }
 
 QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
+    ++self->stops_;
     if (!self->isRunning()) {
         self->killNow();
         co_return;
@@ -306,6 +307,7 @@ QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
 
 QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation) {
     co_await start(self);
+    const quint64 stops = self->stops_;
     const QByteArray body =
         QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
     QString lastError;
@@ -365,6 +367,9 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
                 throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status.toInt()));
             co_return reply_json.contains("data") ? reply_json["data"] : json();
         }
+        // The engine was stopped under this request: asking again would only knock on a closed port
+        // (or one that another program took since).
+        if (self->stops_ != stops) throw PrismaError(QStringLiteral("The query engine was stopped"));
         if (attempt == retry_rule::kAttempts) break;
         const int ms = retry_rule::pauseMs(attempt, retry_rule::randomFactor());
         self->emitEvent({EngineEvent::Kind::Warn,

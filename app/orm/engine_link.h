@@ -81,6 +81,7 @@ private:
     QByteArray outputBuffer_;
     bool startupSeen_ = false;
     bool starting_ = false;
+    quint64 stops_ = 0; // counts stop(): a request that saw one is not tried again
     QString startError_;
     QNetworkAccessManager* network_ = nullptr;
 };

@@ -414,7 +414,7 @@ TEST_F(LoginPageTest, TheSeededAdministratorLogsInOnMariaDb) {
 // The picture is decoded on a worker; once there it covers the page, centred, scaled once per size.
 TEST_F(LoginPageTest, TheBackgroundArrivesAndCoversThePageCentred) {
     LoginPage* page = open();
-    QTRY_VERIFY_WITH_TIMEOUT(page->hasBackground(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->hasBackground(); }, 30000));
     const QImage source(assetPath(QStringLiteral("assets/images/login_bg.png")));
     ASSERT_FALSE(source.isNull());
     for (const QSize size : {QSize(1280, 720), QSize(900, 900)}) {
@@ -440,7 +440,7 @@ TEST_F(LoginPageTest, Screenshots) {
         for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
             nav.resize(size);
             LoginPage* page = open();
-            QTRY_VERIFY_WITH_TIMEOUT(page->hasBackground(), 30000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->hasBackground(); }, 30000));
             QCoreApplication::processEvents();
             const QString file =
                 QStringLiteral("%1/login_%2_%3x%4.png").arg(out, locale).arg(size.width()).arg(size.height());

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace molv {
@@ -240,6 +241,19 @@ TEST_F(RecordingEngine, AStalledEngineFailsTheRequestOnceItsTimeIsUp) {
         test::await(client.disconnect());
     }
     Settings::instance().setTimeoutMs(QStringLiteral("prismaQuery"), 30000);
+}
+
+// A request that the stop cut off ends at once with a message; it is not sent again.
+TEST_F(RecordingEngine, ARequestCutOffByTheStopIsNotTriedAgain) {
+    reply(json::parse(R"([{"stall":true}])"));
+    test::NoRetryWait::pauses().clear();
+    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+    QCoro::Task<QString> pending = findManyOutcome(&client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queries().size() == 1; }, 30000));
+    test::await(client.disconnect());
+    EXPECT_EQ(test::await(std::move(pending)), QStringLiteral("The query engine was stopped"));
+    EXPECT_TRUE(test::NoRetryWait::pauses().empty());
+    EXPECT_EQ(queries().size(), 1u);
 }
 
 TEST_F(RecordingEngine, ReadinessNeedsTheChildsOwnStartupLine) {
