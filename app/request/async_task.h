@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 #include <memory>
@@ -27,6 +28,12 @@ struct SinglePrinterTaskParams {
 struct SinglePrinterTaskResult {
     QList<int> codes;
 };
+
+// Whether each of the items' tasks gave a result with codes (a task that threw gave none).
+inline bool allSucceeded(const QList<SinglePrinterTaskResult>& results, qsizetype items) {
+    return results.size() == items && std::all_of(results.begin(), results.end(),
+                                                  [](const SinglePrinterTaskResult& r) { return !r.codes.isEmpty(); });
+}
 
 template <typename Row>
 struct SinglePrinterTaskCommonResult {

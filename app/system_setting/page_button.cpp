@@ -17,6 +17,16 @@ InsButton* pageButton(const QString& key, std::function<void()> onPressed) {
     return button;
 }
 
+QScrollArea* pageScrollArea(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroll);
+    return scroll;
+}
+
 void whiteGround(QWidget* content) {
     content->setObjectName(QStringLiteral("pageGround"));
     content->setAttribute(Qt::WA_StyledBackground);

@@ -1,5 +1,5 @@
 // The printer pages' shared looks: the push button of their button rows (a translated label on
-// the theme colour) and the white ground of their content.
+// the theme colour), their scroll area and the white ground of its content.
 #pragma once
 #include <QString>
 #include <functional>
@@ -14,6 +14,8 @@ class InsButton;
 
 // Named by its key, so that tests and style find it.
 InsButton* pageButton(const QString& key, std::function<void()> onPressed);
+// The page's one scroll area, filling it without margins or frame.
+QScrollArea* pageScrollArea(QWidget* page);
 // The content of a page's scroll area.
 void whiteGround(QWidget* content);
 // The column of a new white content for `scroll`, whose old content goes (later: it may hold the

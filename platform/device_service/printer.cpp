@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <utility>
 
 namespace molv::sim {
@@ -277,6 +278,11 @@ void Printer::finishDownload() {
             nvImages.push_back(key);
             break;
         }
+        return;
+    }
+    static const std::set<std::string> kInstalled = {"firmware", "wifi firmware", "font", "webfile"};
+    if (kInstalled.count(download.type) > 0) {
+        if (!name.empty()) installed[download.type] = name;
         return;
     }
     static const std::map<std::string, std::string> kLists = {

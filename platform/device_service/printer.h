@@ -56,6 +56,9 @@ struct Printer {
     std::map<std::string, std::string> values; // by ValID
     Bytes status; // the 5- or 20-byte status form
     std::map<std::string, std::vector<std::string>> files; // "bitmaps", "labels", "autoform", "fonts"
+    // The advanced downloads ("firmware", "wifi firmware", "font", "webfile"): the file name of the
+    // last one of each type that finished.
+    std::map<std::string, std::string> installed;
     bool unlocked = false;
     int paramZoneSaves = 0; // do "save_param_zone" received
     // A certificate step: do "wifi_client_cert", "wifi_client_key" or "wifi_root_ca" names what the
@@ -76,7 +79,8 @@ struct Printer {
 
     // The raw printer language of one write: kept, and the NV graphics functions of GS ( L run.
     void receiveRaw(const Bytes& bytes);
-    // A finished download joins its kind's list (or, for a receipt printer's image, the keys).
+    // A finished download joins its kind's list (or, for a receipt printer's image, the keys; for an
+    // advanced download, `installed`).
     void finishDownload();
     // The command language the printer names when asked (key 312 at level 01): 00 ZPL, 01 CPCL,
     // 02 plain text; none: the key is an ordinary stored one.

@@ -17,12 +17,7 @@ namespace molv {
 BasicSet::BasicSet(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page_basicSet"));
     state_ = new BasicSetState(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(scroll_);
+    scroll_ = pageScrollArea(this);
     connect(state_, &BasicSetState::changed, this, &BasicSet::build);
     connect(state_, &BasicSetState::buttonsChanged, this, &BasicSet::rebuildButtons);
     connect(&Translator::instance(), &Translator::localeChanged, this, &BasicSet::build);

@@ -38,6 +38,9 @@ QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWid
     QObject::connect(run, &DownloadProgressRun::closeDialog, dialog, [nav, dialog] {
         if (nav && dialog) nav->closeDialog(dialog);
     });
+    QObject::connect(dialog, &QObject::destroyed, run, [owner] {
+        if (owner) owner->dialogGone();
+    });
     nav->showDialog(dialog, false);
     run->dialogShown();
     return dialog;

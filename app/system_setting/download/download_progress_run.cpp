@@ -48,6 +48,12 @@ void DownloadProgressRun::requestClose() {
     dialogOpen_ = false;
     emit closeDialog();
     if (hooks_.closed) hooks_.closed();
+    if (allEnded_) deleteLater();
+}
+
+void DownloadProgressRun::dialogGone() {
+    dialogOpen_ = false;
+    if (allEnded_) deleteLater();
 }
 
 void DownloadProgressRun::tick(int row) {
@@ -109,12 +115,13 @@ void DownloadProgressRun::endRow(int row, Outcome outcome) {
     if (hooks_.rowEnded) hooks_.rowEnded(row, rows_[row], outcome);
     if (allEnded_ || !allRowsEnded()) return;
     allEnded_ = true;
-    if (dialogOpen_) {
+    if (dialogOpen_ && hooks_.closeWhenAllEnded) {
         dialogOpen_ = false;
         emit closeDialog();
     }
     if (hooks_.allEnded) hooks_.allEnded();
-    deleteLater();
+    // A dialog left open keeps the run: its close control still reaches the caller's hook.
+    if (!dialogOpen_) deleteLater();
 }
 
 } // namespace molv

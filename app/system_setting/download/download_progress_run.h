@@ -30,10 +30,13 @@ public:
         // The caller's rule for the close control: true lets the dialog close.
         std::function<bool(const QList<ProgressFile>& rows)> mayClose;
         std::function<void()> closed; // the dialog was closed by its control
+        // Whether the run closes its dialog once every row has ended; when not, the dialog stays
+        // until its control closes it, and the run lives as long as the dialog.
+        bool closeWhenAllEnded = true;
     };
 
     // Starts one timer per row; the run belongs to the application and deletes itself once every
-    // row has ended and the all-ended hook has run.
+    // row has ended, the all-ended hook has run and no dialog shows it any more.
     static QPointer<DownloadProgressRun> start(QList<ProgressFile> rows, Hooks hooks);
 
     const QList<ProgressFile>& rows() const { return rows_; }
@@ -44,6 +47,8 @@ public:
     // The close control: closes (and tells the caller) only when the caller's rule allows it.
     void requestClose();
     void dialogShown() { dialogOpen_ = true; }
+    // The dialog went by another road than its control (its navigator closed it).
+    void dialogGone();
 
     // How a GetProcess reply moves a row; pure.
     static Outcome applyReply(ProgressFile& file, const nlohmann::ordered_json& reply, QString* message);

@@ -21,12 +21,7 @@ namespace molv {
 PrinterInfo::PrinterInfo(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page_printerInfo"));
     state_ = new PrinterInfoState(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(scroll_);
+    scroll_ = pageScrollArea(this);
     connect(state_, &PrinterInfoState::changed, this, &PrinterInfo::rebuild);
     connect(&Translator::instance(), &Translator::localeChanged, this, &PrinterInfo::rebuild);
     rebuild();

@@ -362,10 +362,7 @@ QCoro::Task<void> ToolsState::downFileManage() {
             co_await asyncTask::asyncTaskCompleter<SinglePrinterTaskParams, SinglePrinterTaskResult>(
                 items, &ToolsState::downAsyncTask);
         if (!self) co_return;
-        const bool accepted = results.size() == items.size() &&
-                              std::all_of(results.begin(), results.end(),
-                                          [](const SinglePrinterTaskResult& r) { return !r.codes.isEmpty(); });
-        if (!accepted) {
+        if (!allSucceeded(results, items.size())) {
             showToast(molv::tr(QStringLiteral("downFailed")));
             co_return;
         }

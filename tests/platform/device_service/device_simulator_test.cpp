@@ -390,6 +390,23 @@ TEST_F(SimTest, AFinishedDownloadJoinsItsListAndScriptedPollsAnswerInOrder) {
     EXPECT_EQ(sim.printer("u1").files.at("labels"), std::vector<std::string>{"box.prn"});
 }
 
+TEST_F(SimTest, TheFourAdvancedKindsAreDownloadedAndPolledToTheirEnd) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    QTemporaryDir dir;
+    for (const char* type : {"firmware", "wifi firmware", "font", "webfile"}) {
+        SCOPED_TRACE(type);
+        const std::string name = std::string(type) == "wifi firmware" ? "wifi.bin" : std::string(type) + ".bin";
+        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path) << type;
+        ASSERT_EQ(client.call("FileDownLoad", h, {{"type", type}, {"method", "diy"}, {"path", path}})["code"], 0);
+        EXPECT_EQ(client.call("GetProcess", h)["custom"], ordered_json::parse(R"({"value":"50","code":702})"));
+        EXPECT_EQ(sim.printer("u1").installed.count(type), 0u) << "not finished yet";
+        EXPECT_EQ(client.call("GetProcess", h)["custom"], ordered_json::parse(R"({"value":"100","code":0})"));
+        EXPECT_EQ(sim.printer("u1").installed.at(type), name);
+    }
+    EXPECT_TRUE(sim.printer("u1").files["fonts"].empty()) << "a font library is not a stored vector font";
+}
+
 TEST_F(SimTest, AReceiptPrinterKeepsItsImagesAsNvGraphicsKeys) {
     const std::string h = client.open(usbOpen("SN-U1"));
     sim.updatePrinter("u1", [](Printer& p) {

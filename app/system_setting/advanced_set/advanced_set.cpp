@@ -1,0 +1,104 @@
+#include "app/system_setting/advanced_set/advanced_set.h"
+
+#include "app/system_setting/advanced_set/advanced_set_state.h"
+#include "app/system_setting/page_button.h"
+#include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/panel.h"
+#include "platform/engine/detach.h"
+#include "platform/ui/translator.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace molv {
+
+using advanced_set_rules::Kind;
+
+AdvancedSet::AdvancedSet(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("page_advancedSet"));
+    state_ = new AdvancedSetState(this);
+    state_->setContext(this);
+    scroll_ = pageScrollArea(this);
+    connect(state_, &AdvancedSetState::changed, this, &AdvancedSet::scheduleBuild);
+    connect(&Translator::instance(), &Translator::localeChanged, this, &AdvancedSet::scheduleBuild);
+    build();
+}
+
+void AdvancedSet::scheduleBuild() {
+    // A press reports from inside the button's own handler: the buttons go once it has returned.
+    if (buildPending_) return;
+    buildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        buildPending_ = false;
+        build();
+    });
+}
+
+void AdvancedSet::build() {
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    QVBoxLayout* column = freshPageColumn(scroll_);
+    for (QWidget* section : {printerFirmware(), wifiFirmware(), fontUpdate(), webFileDownload()})
+        if (section) column->addWidget(section);
+    column->addStretch();
+    scroll_->setWidget(column->parentWidget());
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget* AdvancedSet::printerFirmware() {
+    return panel(Kind::printerFirmware);
+}
+
+QWidget* AdvancedSet::wifiFirmware() {
+    return panel(Kind::wifiFirmware);
+}
+
+QWidget* AdvancedSet::fontUpdate() {
+    return panel(Kind::font);
+}
+
+QWidget* AdvancedSet::webFileDownload() {
+    return panel(Kind::webFile);
+}
+
+QWidget* AdvancedSet::panel(Kind kind) {
+    if (!state_->panelShown(kind)) return nullptr;
+    const advanced_set_rules::KindInfo& info = advanced_set_rules::info(kind);
+    AdvancedSetState* s = state_;
+    const int number = static_cast<int>(kind);
+    // While a choice or a run is under way the buttons are inert (an InsButton without a handler).
+    const bool busy = s->isBusy();
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    InputWidgetOptions field;
+    field.label = molv::tr(QStringLiteral("fileName"));
+    field.labelWidth = 120;
+    field.width = 350;
+    field.height = 35;
+    field.value = s->chosenPath(kind);
+    field.enabled = false;
+    auto* path = new InputWidget(field, body);
+    path->setObjectName(info.name + QStringLiteral("Path"));
+    row->addWidget(path);
+    InsButton* choose = pageButton(QStringLiteral("..."), busy ? std::function<void()>() : [s, number] {
+        detach(s->importFile(number));
+    });
+    choose->setObjectName(info.name + QStringLiteral("Choose"));
+    row->addWidget(choose);
+    if (s->actionShown(kind)) {
+        InsButton* action = pageButton(info.actionKey, busy ? std::function<void()>() : [s, number] {
+            detach(s->download(number));
+        });
+        action->setObjectName(info.name + QStringLiteral("Action"));
+        row->addWidget(action);
+    }
+    row->addStretch();
+    auto* frame = new Panel(molv::tr(info.titleKey), body);
+    frame->setObjectName(info.name + QStringLiteral("Panel"));
+    return frame;
+}
+
+} // namespace molv

@@ -1,0 +1,416 @@
+// The advanced page against the simulator and a real store: the panels the model offers, the
+// method tables, the run's failures, the progress polls with the font restart, the dialog's close
+// control, and the screenshots of the page and its progress dialog.
+#include "app/system_setting/advanced_set/advanced_set.h"
+#include "app/system_setting/advanced_set/advanced_set_state.h"
+#include "app/system_setting/download/download_progress_run.h"
+#include "app/tool/cache_utils.h"
+#include "app/tool/codec/custom_instruction.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_progress.h"
+#include "app/widgets/dialog/widget_dialog.h"
+#include "tests/app/system_setting/printer_page_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QToolButton>
+
+namespace molv::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Kind = advanced_set_rules::Kind;
+
+class AdvancedSetTest : public PrinterPageTest {
+protected:
+    void SetUp() override {
+        PrinterPageTest::SetUp();
+        if (IsSkipped()) return;
+        Settings::instance().setTimeoutMs(QLatin1String(DownloadProgressRun::kPollInterval), 20);
+        CacheUtils::init();
+    }
+
+    // Connects the printers (their model's configuration becomes the current one).
+    void use(std::initializer_list<const char*> names) {
+        connectPrinters(names, "advancedSet");
+        sim.clearRequests();
+        toasts.clear();
+    }
+
+    // Runs the event loop until the condition holds (at most 10 s, so a fault fails instead of hanging).
+    static bool settle(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000) QTest::qWait(5);
+        return done();
+    }
+
+    QString localFile(const QString& name, const QByteArray& bytes = "data") {
+        const QString path = dir.file(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    // Chooses a new file for the kind through the file dialog.
+    void choose(AdvancedSetState& state, Kind kind, const QString& name) {
+        files->opens << localFile(name);
+        test::await(state.importFile(static_cast<int>(kind)));
+    }
+    WidgetDialog* progressDialog() const { return nav.findChild<WidgetDialog*>(QStringLiteral("downloadProgressDialog")); }
+    void closeProgressDialog() {
+        WidgetDialog* dialog = progressDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->closeIcon()->click();
+        ASSERT_TRUE(settle([&] { return progressDialog() == nullptr; }));
+    }
+    // The restarts a printer received: WriteData of do "reset_printer".
+    int resets(const char* printer) const {
+        const std::string reset = custom_instruction::doCommand(QStringLiteral("reset_printer")).toStdString();
+        const std::vector<sim::RecordedRequest> writes = sim.requests("WriteData");
+        return int(std::count_if(writes.begin(), writes.end(), [&](const sim::RecordedRequest& r) {
+                                     return r.printer == printer && r.params.value("data", std::string()) == reset;
+                                 }));
+    }
+    int cacheFiles() const { return int(QDir(CacheUtils::cachePath()).entryList(QDir::Files).size()); }
+};
+
+TEST_P(AdvancedSetTest, TheModelDecidesThePanelsAndTheirActionButtons) {
+    use({"A"});
+    {
+        AdvancedSet page; // ML-420T: all four kinds, each with its button
+        for (const char* name : {"printerFirmware", "wifiFirmware", "fontUpdate", "webFileDownload"}) {
+            EXPECT_NE(page.findChild<QWidget*>(QLatin1String(name) + QStringLiteral("Panel")), nullptr) << name;
+            EXPECT_NE(page.findChild<QWidget*>(QLatin1String(name) + QStringLiteral("Action")), nullptr) << name;
+        }
+        auto* upgrade = page.findChild<InsButton*>(QStringLiteral("printerFirmwareAction"));
+        ASSERT_NE(upgrade, nullptr);
+        EXPECT_EQ(upgrade->options().label, QStringLiteral("upgrade"));
+        EXPECT_EQ(page.findChild<InsButton*>(QStringLiteral("webFileDownloadAction"))->options().label,
+                  QStringLiteral("down"));
+    }
+    // A Wi-Fi section with FunctionType 3 shows "upgrade" (the printer firmware table has 3); a font
+    // section with 0 has no "down"; a section without IsEnable is not shown.
+    const AdvancedSetState state(
+        Json::parse(R"({"IsEnable": true, "PrinterUpdateParam": {"FunctionType": 1},
+                        "WiFiUpdateParam": {"IsEnable": true, "FunctionType": 3}})"),
+        Json::parse(R"({"FontParam": {"IsEnable": true, "FunctionType": 0}, "WebFileDownloadParam": {"FunctionType": 1}})"));
+    EXPECT_FALSE(state.panelShown(Kind::printerFirmware));
+    EXPECT_TRUE(state.panelShown(Kind::wifiFirmware));
+    EXPECT_TRUE(state.actionShown(Kind::wifiFirmware));
+    EXPECT_TRUE(state.panelShown(Kind::font));
+    EXPECT_FALSE(state.actionShown(Kind::font));
+    EXPECT_FALSE(state.panelShown(Kind::webFile));
+}
+
+TEST_P(AdvancedSetTest, TheMethodTablesDecideWhatThePrinterIsSent) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* section; // the kind's section
+        const char* toast; // a refusal's toast, or null
+        Json sent; // the FileDownLoad parameters beyond handle and path
+    };
+    const Json fixed = {{"prefixEnable", 0}, {"packagesize", 0}, {"pre_method", 0}, {"download_method", 1},
+                        {"bin_param", ""}, {"after_cmd", ""}};
+    const Case cases[] = {
+        {"firmware diy", Kind::printerFirmware,
+         R"({"IsEnable": true, "FunctionType": 8, "PackageLength": 4096, "pre_method": 1, "download_method": 2,
+             "bin_param": "fw", "after_cmd": "reset_printer"})",
+         nullptr,
+         {{"type", "firmware"}, {"method", "diy"}, {"packagesize", 4096}, {"prefixEnable", 0}, {"pre_method", 1},
+          {"download_method", 3}, {"bin_param", "fw"}, {"after_cmd", "reset_printer"}}},
+        {"firmware bin", Kind::printerFirmware,
+         R"({"IsEnable": true, "FunctionType": 1, "PackageLength": 4096, "pre_method": 1, "bin_param": "fw"})", nullptr,
+         {{"type", "firmware"}, {"method", "bin"}}},
+        {"web diy", Kind::webFile,
+         R"({"IsEnable": true, "FunctionType": 1, "PackageLength": 1024, "pre_method": 0, "download_method": 3,
+             "bin_param": "web", "after_cmd": ""})",
+         nullptr,
+         {{"type", "webfile"}, {"method", "diy"}, {"packagesize", 1024}, {"prefixEnable", 0}, {"pre_method", 0},
+          {"download_method", 4}, {"bin_param", "web"}, {"after_cmd", ""}}},
+        {"web 2", Kind::webFile, R"({"IsEnable": true, "FunctionType": 2})", "setFileType", nullptr},
+        {"wifi 3", Kind::wifiFirmware, R"({"IsEnable": true, "FunctionType": 3})", "setFileType", nullptr},
+        {"wifi bin", Kind::wifiFirmware, R"({"IsEnable": true, "FunctionType": 1})", nullptr,
+         {{"type", "wifi firmware"}, {"method", "bin"}}},
+        {"font 3", Kind::font, R"({"IsEnable": true, "FunctionType": 3})", nullptr, {{"type", "font"}, {"method", "bin"}}},
+    };
+    use({"A"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json section = Json::parse(c.section);
+        Json update = {{"IsEnable", true}, {"PrinterUpdateParam", Json::object()}, {"WiFiUpdateParam", Json::object()}};
+        Json file = Json::object();
+        if (c.kind == Kind::printerFirmware) update["PrinterUpdateParam"] = section;
+        if (c.kind == Kind::wifiFirmware) update["WiFiUpdateParam"] = section;
+        if (c.kind == Kind::font) file["FontParam"] = section;
+        if (c.kind == Kind::webFile) file["WebFileDownloadParam"] = section;
+        AdvancedSetState state(update, file);
+        ASSERT_TRUE(state.actionShown(c.kind));
+        choose(state, c.kind, QStringLiteral("update.bin"));
+        sim.clearRequests();
+        toasts.clear();
+        const int cached = cacheFiles();
+        test::await(state.download(static_cast<int>(c.kind)));
+        EXPECT_FALSE(state.isBusy());
+        if (c.toast) {
+            EXPECT_EQ(toasts, QStringList{tr(QLatin1String(c.toast))});
+            EXPECT_TRUE(sim.requests("FileDownLoad").empty());
+            EXPECT_EQ(cacheFiles(), cached) << "no copy for a refused download";
+            continue;
+        }
+        ASSERT_EQ(sim.requests("FileDownLoad").size(), 1u) << toasts.join(u'|').toStdString();
+        const std::vector<sim::RecordedRequest> all = sim.requests();
+        const auto sentAt = std::find_if(all.begin(), all.end(),
+                                         [](const sim::RecordedRequest& r) { return r.funcname == "FileDownLoad"; });
+        ASSERT_NE(sentAt, all.begin());
+        EXPECT_EQ(std::prev(sentAt)->funcname, "SetDelayTime");
+        const Json params = sim.requests("FileDownLoad")[0].params;
+        Json expected = fixed;
+        for (const auto& [key, value] : c.sent.items()) expected[key] = value;
+        for (const auto& [key, value] : expected.items()) EXPECT_EQ(params.value(key, Json()), value) << key;
+        // The printer gets the cache's copy, not the operator's file.
+        const QString sent = QString::fromStdString(params.value("path", std::string()));
+        EXPECT_TRUE(sent.startsWith(CacheUtils::cachePath())) << sent.toStdString();
+        EXPECT_TRUE(sent.endsWith(QStringLiteral(".bin")));
+        EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("AdvancedWaitTips"))});
+        ASSERT_TRUE(settle([&] { return state.progressRun() && state.progressRun()->allRowsEnded(); }));
+        EXPECT_EQ(sim.printer("A").installed.at(params.value("type", std::string())), QFileInfo(sent).fileName().toStdString());
+        closeProgressDialog();
+    }
+}
+
+TEST_P(AdvancedSetTest, NoFileOrAFileThatWentIsRefusedBeforeAnythingIsSent) {
+    use({"A"});
+    AdvancedSetState state;
+    test::await(state.download(static_cast<int>(Kind::printerFirmware)));
+    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("fileNotExist"))});
+    choose(state, Kind::font, QStringLiteral("font.bin"));
+    EXPECT_EQ(state.chosenPath(Kind::font), dir.file("font.bin"));
+    test::await(state.importFile(static_cast<int>(Kind::font))); // cancelled: the choice stays
+    EXPECT_EQ(state.chosenPath(Kind::font), dir.file("font.bin"));
+    QFile::remove(dir.file("font.bin"));
+    test::await(state.download(static_cast<int>(Kind::font)));
+    EXPECT_EQ(toasts.value(1), tr(QStringLiteral("fileNotExist")));
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_FALSE(state.isBusy());
+}
+
+TEST_P(AdvancedSetTest, OnePrinterRefusingTheDownloadShowsDownFailedAndNoDialog) {
+    use({"A", "B"});
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "FileDownLoad", .printer = "B", .code = -20});
+    AdvancedSetState state;
+    choose(state, Kind::webFile, QStringLiteral("index.html"));
+    test::await(state.download(static_cast<int>(Kind::webFile)));
+    EXPECT_EQ(sim.requests("FileDownLoad").size(), 2u);
+    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("downFailed"))});
+    EXPECT_FALSE(state.progressRun());
+    EXPECT_EQ(progressDialog(), nullptr);
+    EXPECT_FALSE(state.isBusy());
+}
+
+TEST_P(AdvancedSetTest, ADiySectionLackingAValueFailsTheRunAndClearsBusy) {
+    use({"A"});
+    AdvancedSetState state(Json::parse(R"({"IsEnable": true, "PrinterUpdateParam": {"IsEnable": true,
+                               "FunctionType": 8, "PackageLength": 4096, "pre_method": 1, "download_method": 2,
+                               "after_cmd": ""}})"),
+                           Json::object());
+    choose(state, Kind::printerFirmware, QStringLiteral("fw.bin"));
+    test::await(state.download(static_cast<int>(Kind::printerFirmware)));
+    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("downFailed"))});
+    EXPECT_TRUE(sim.requests("FileDownLoad").empty());
+    EXPECT_FALSE(state.progressRun());
+    EXPECT_FALSE(state.isBusy());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_P(AdvancedSetTest, AButtonPressDuringARunCopiesNothingAndTheButtonsAreInert) {
+    use({"A"});
+    AdvancedSet page;
+    AdvancedSetState& state = *page.state();
+    choose(state, Kind::printerFirmware, QStringLiteral("fw.bin"));
+    choose(state, Kind::font, QStringLiteral("font.ttf"));
+    // The re-open before the run waits on the printer: the run is busy meanwhile.
+    sim.addFault(
+        sim::Fault{.kind = sim::Fault::Kind::Delay, .funcname = "PrinterOpen", .printer = "A", .count = 1, .delayMs = 300});
+    detach(state.download(static_cast<int>(Kind::printerFirmware)));
+    ASSERT_TRUE(state.isBusy());
+    const int cached = cacheFiles();
+    test::await(state.download(static_cast<int>(Kind::font)));
+    test::await(state.importFile(static_cast<int>(Kind::font)));
+    EXPECT_EQ(cacheFiles(), cached) << "a press while busy copies no file";
+    page.build();
+    const auto action = [&page] { return page.findChild<InsButton*>(QStringLiteral("fontUpdateAction")); };
+    ASSERT_NE(action(), nullptr);
+    EXPECT_FALSE(action()->isEnabled());
+    EXPECT_FALSE(page.findChild<InsButton*>(QStringLiteral("fontUpdateChoose"))->isEnabled());
+    ASSERT_TRUE(settle([&] { return !state.isBusy(); }));
+    EXPECT_EQ(sim.requests("FileDownLoad").size(), 1u);
+    ASSERT_TRUE(settle([&] { return action() && action()->isEnabled(); })) << "drawn again when the run ended";
+    ASSERT_TRUE(settle([&] { return state.progressRun() && state.progressRun()->allRowsEnded(); }));
+    closeProgressDialog();
+}
+
+TEST_P(AdvancedSetTest, AFinishedFontRestartsThePrinterOnceAndTheDialogStaysUntilClosed) {
+    use({"A"});
+    AdvancedSetState state; // ML-420T: font "diy" with isRestart
+    choose(state, Kind::font, QStringLiteral("font.bin"));
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"45", 702}, {"100", 0}}; });
+    // The first answer comes only after many ticks: no other poll starts meanwhile.
+    sim.addFault(
+        sim::Fault{.kind = sim::Fault::Kind::Delay, .funcname = "GetProcess", .printer = "A", .count = 1, .delayMs = 200});
+    test::await(state.download(static_cast<int>(Kind::font)));
+    const Json params = sim.requests("FileDownLoad").at(0).params;
+    EXPECT_EQ(params.value("method", std::string()), "diy");
+    EXPECT_EQ(params.value("packagesize", 0), 2048);
+    EXPECT_EQ(params.value("download_method", 0), 1);
+    EXPECT_EQ(params.value("bin_param", std::string()), "font");
+    QPointer<DownloadProgressRun> run = state.progressRun();
+    ASSERT_TRUE(run);
+    QList<double> seen;
+    QObject::connect(run, &DownloadProgressRun::rowChanged, &state,
+                     [&](int row) { seen << run->rows()[row].progressValue; });
+    ASSERT_TRUE(settle([&] { return resets("A") == 1; }));
+    QTest::qWait(100); // no poll after the end
+    EXPECT_EQ(seen, (QList<double>{45, 100}));
+    EXPECT_EQ(sim.requests("GetProcess").size(), 2u);
+    EXPECT_EQ(resets("A"), 1);
+    EXPECT_EQ(toasts, (QStringList{tr(QStringLiteral("AdvancedWaitTips")), tr(QStringLiteral("downSuccess"))}));
+    EXPECT_EQ(state.progressList().value(0).progressValue, 100);
+    // The dialog shows the end until its control closes it; only then does the run go.
+    WidgetDialog* dialog = progressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<InsProgress*>()->value(), 100);
+    EXPECT_TRUE(run);
+    closeProgressDialog();
+    EXPECT_TRUE(state.progressList().isEmpty());
+    EXPECT_TRUE(settle([&] { return !run; }));
+}
+
+TEST_P(AdvancedSetTest, ClosingTheDialogMidPollEmptiesTheShownListOnlyAndANewRunMayStart) {
+    use({"A", "B"});
+    AdvancedSetState state;
+    choose(state, Kind::font, QStringLiteral("font.bin"));
+    choose(state, Kind::webFile, QStringLiteral("index.html"));
+    const auto script = [this] {
+        for (const char* printer : {"A", "B"})
+            sim.updatePrinter(printer, [](sim::Printer& p) {
+                p.processSteps = {{"45", 702}, {"45", 702}, {"45", 702}, {"45", 702}, {"45", 702}, {"100", 0}};
+            });
+    };
+    script();
+    test::await(state.download(static_cast<int>(Kind::font)));
+    QPointer<DownloadProgressRun> fonts = state.progressRun();
+    ASSERT_TRUE(fonts);
+    ASSERT_EQ(state.progressList().size(), 2);
+    QStringList names = {state.progressList()[0].name, state.progressList()[1].name};
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
+    EXPECT_EQ(state.progressList()[1].type, QStringLiteral("font"));
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("AdvancedWaitTips"))), 2);
+    ASSERT_TRUE(settle([&] { return fonts->rows()[0].inProgress && fonts->rows()[1].inProgress; }));
+    closeProgressDialog();
+    EXPECT_TRUE(state.progressList().isEmpty());
+    ASSERT_TRUE(fonts);
+    EXPECT_EQ(fonts->rows().size(), 2) << "the polls keep their entries";
+    // Polls, toasts and the restarts go on without the dialog; the run goes when its rows ended.
+    ASSERT_TRUE(settle([&] { return !fonts && resets("A") == 1 && resets("B") == 1; }));
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 2);
+    EXPECT_TRUE(state.progressList().isEmpty());
+
+    // A web file run, its dialog closed mid-poll, then a font run while the web polls go on: each
+    // run has its own list, and each row ends once.
+    script();
+    test::await(state.download(static_cast<int>(Kind::webFile)));
+    QPointer<DownloadProgressRun> web = state.progressRun();
+    ASSERT_TRUE(web);
+    ASSERT_EQ(state.progressList().size(), 2);
+    EXPECT_EQ(state.progressList()[0].type, QStringLiteral("webfile"));
+    ASSERT_TRUE(settle([&] { return web->rows()[0].inProgress; }));
+    closeProgressDialog();
+    test::await(state.download(static_cast<int>(Kind::font)));
+    QPointer<DownloadProgressRun> again = state.progressRun();
+    ASSERT_TRUE(again);
+    ASSERT_NE(again, web);
+    ASSERT_EQ(state.progressList().size(), 2);
+    EXPECT_EQ(state.progressList()[1].type, QStringLiteral("font"));
+    ASSERT_TRUE(settle([&] { return !web && again->allRowsEnded() && resets("A") == 2 && resets("B") == 2; }));
+    closeProgressDialog();
+    EXPECT_FALSE(state.isBusy());
+}
+
+TEST_P(AdvancedSetTest, APollWithoutReplyEndsThatPrinterWithDownFailedOnly) {
+    use({"A", "B"});
+    AdvancedSetState state;
+    choose(state, Kind::font, QStringLiteral("font.bin"));
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "GetProcess", .printer = "B", .code = -1});
+    test::await(state.download(static_cast<int>(Kind::font)));
+    ASSERT_TRUE(state.progressRun());
+    ASSERT_TRUE(settle([&] { return state.progressRun()->allRowsEnded() && resets("A") == 1; }));
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("downFailed"))), 1);
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(resets("B"), 0);
+    closeProgressDialog();
+}
+
+TEST_P(AdvancedSetTest, TheRestartReadsTheModelAfreshAndNeedsAHandle) {
+    use({"A"});
+    const QString handle = HttpApi::printerIdMap().value(HttpApi::batchIdsList().first());
+    test::await(AdvancedSetState::restartPrinter(QString()));
+    EXPECT_TRUE(sim.requests("WriteData").empty());
+    test::await(AdvancedSetState::restartPrinter(handle));
+    EXPECT_EQ(resets("A"), 1);
+    // No model configuration any more (the session ended meanwhile): nothing is sent.
+    system_config::resetForTests();
+    test::await(AdvancedSetState::restartPrinter(handle));
+    EXPECT_EQ(resets("A"), 1);
+}
+
+TEST_P(AdvancedSetTest, ThePageIsTheShellsAdvancedEntry) {
+    use({"A"});
+    auto* page = showPage<AdvancedSet>(5);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QStringLiteral("page_advancedSet"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, AdvancedSetTest, testing::Values(PrismaProvider::sqlite), providerName);
+
+class AdvancedSetScreenshots : public AdvancedSetTest {};
+
+// The page with chosen files and its progress dialog in the middle of a download, in English,
+// Chinese and Russian (the longest texts).
+TEST_P(AdvancedSetScreenshots, AdvancedPageAndProgress) {
+    use({"A", "B"});
+    for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
+        SCOPED_TRACE(locale.toStdString());
+        Translator::instance().setLocale(locale);
+        shell->state()->onTap(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* page = showPage<AdvancedSet>(5);
+        ASSERT_NE(page, nullptr);
+        AdvancedSetState& state = *page->state();
+        choose(state, Kind::printerFirmware, QStringLiteral("ML-420T_V2.2.0.bin"));
+        choose(state, Kind::font, QStringLiteral("GB18030_24.bin"));
+        QTest::qWait(20);
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/advanced_settings_%2.png").arg(screenshotDir(), locale)));
+
+        for (const char* printer : {"A", "B"})
+            sim.updatePrinter(printer, [](sim::Printer& p) {
+                p.processSteps = {{"45", 702}, {"45", 702}, {"45", 702}, {"45", 702}, {"45", 702},
+                                  {"45", 702}, {"45", 702}, {"45", 702}, {"100", 0}};
+            });
+        test::await(state.download(static_cast<int>(Kind::printerFirmware)));
+        QPointer<DownloadProgressRun> run = state.progressRun();
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(settle([&] { return run->rows()[0].progressValue == 45 && run->rows()[1].progressValue == 45; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/advanced_progress_%2.png").arg(screenshotDir(), locale)));
+        ASSERT_TRUE(settle([&] { return run->allRowsEnded(); }));
+        closeProgressDialog();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, AdvancedSetScreenshots, testing::Values(PrismaProvider::sqlite), providerName);
+
+} // namespace
+} // namespace molv::test
