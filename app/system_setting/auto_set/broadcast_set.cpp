@@ -56,11 +56,12 @@ BroadcastSet::BroadcastSet(std::function<void()> onClose, QWidget* parent)
                                         "QListWidget::item:selected { color: #ffffff; background: #0d2f6e; }")
                              .arg(app_style::css(app_style::titleBlue())));
     list_->setFont(app_style::font(ssp(18)));
-    list_->setMinimumWidth(int(sw(300)));
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { state_->selectRow(list_->row(item)); });
+    list_->setMinimumWidth(int(sw(260)));
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { state_->selectRow(list_->row(item)); });
     left->addWidget(list_, 1);
-    row->addLayout(left, 2);
-    row->addWidget(buildSettings(), 3);
+    row->addLayout(left, 1);
+    row->addWidget(buildSettings(), 2);
     column->addLayout(row, 1);
     save_ = pageButton(QStringLiteral("save"), [this] { state_->save(); });
     column->addWidget(save_, 0, Qt::AlignCenter);
@@ -84,21 +85,28 @@ QWidget* BroadcastSet::buildSettings() {
     auto* grid = new QGridLayout(content);
     grid->setVerticalSpacing(int(sh(14)));
     grid->setHorizontalSpacing(int(sw(14)));
-    const QList<QLabel*> labels{rowLabel(QStringLiteral("ipAddress"), content),
-                                rowLabel(QStringLiteral("SubnetMask"), content),
-                                rowLabel(QStringLiteral("DefaultGateway"), content),
-                                rowLabel(QStringLiteral("port"), content)};
-    ip_ = new InsIpInput(QString(), QStringLiteral("."), false, [this](const QString& t) { state_->setIp(t); }, content);
-    mask_ = new InsIpInput(QString(), QStringLiteral("."), false, [this](const QString& t) { state_->setMask(t); },
-                           content);
-    gateway_ = new InsIpInput(QString(), QStringLiteral("."), false,
-                              [this](const QString& t) { state_->setGateway(t); }, content);
+    const QList<QLabel*> labels{
+        rowLabel(QStringLiteral("ipAddress"), content), rowLabel(QStringLiteral("SubnetMask"), content),
+        rowLabel(QStringLiteral("DefaultGateway"), content), rowLabel(QStringLiteral("port"), content)};
+    ip_ = new InsIpInput(
+        QString(), QStringLiteral("."), false, [this](const QString& t) { state_->setIp(t); }, content);
+    mask_ = new InsIpInput(
+        QString(), QStringLiteral("."), false, [this](const QString& t) { state_->setMask(t); }, content);
+    gateway_ = new InsIpInput(
+        QString(), QStringLiteral("."), false, [this](const QString& t) { state_->setGateway(t); }, content);
     InsInputOptions port;
     // Shown as the search gave it ("null" when the printer named none).
     port.width = sw(kPortWidth);
     port.readOnly = true;
     port_ = new InsInput(port, content);
     const QList<QWidget*> fields{ip_, mask_, gateway_, port_};
+    // Three digits fit an address box only with less room beside them than a text box has.
+    for (InsIpInput* address : {ip_, mask_, gateway_}) {
+        // Four boxes of 50 and three separators of 10, as the control draws them.
+        address->setMinimumWidth(4 * 50 + 3 * 10 + 2);
+        address->setStyleSheet(QStringLiteral("QLineEdit#insInputBox { background: #ffffff; color: #000000; "
+                                              "border: 1px solid #9e9e9e; padding-left: 4px; padding-right: 4px; }"));
+    }
     for (int i = 0; i < labels.size(); ++i) {
         grid->addWidget(labels[i], i, 0);
         grid->addWidget(fields[i], i, 1, Qt::AlignLeft);

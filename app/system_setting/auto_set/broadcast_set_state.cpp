@@ -180,8 +180,8 @@ QCoro::Task<bool> BroadcastSetState::setIPMsg(QString snHex, QString tag, QStrin
     co_return confirmed;
 }
 
-QCoro::Task<void> BroadcastSetState::setIPByBroadcast(QString ip, QString sn, QString mask, QString gateway,
-                                                      bool dhcp, int type) {
+QCoro::Task<void> BroadcastSetState::setIPByBroadcast(QString ip, QString sn, QString mask, QString gateway, bool dhcp,
+                                                      int type) {
     if (running) co_return;
     BusyScope scope;
     packetNumber = 1;
@@ -218,11 +218,12 @@ QCoro::Task<void> BroadcastSetState::setIPByBroadcast(QString ip, QString sn, QS
                 failed(QString::fromUtf8(a.failure));
                 co_return;
             }
-            steps.append({QString::fromUtf8(a.start), QString::fromUtf8(a.done), QString::fromUtf8(a.failure), command});
+            steps.append(
+                {QString::fromUtf8(a.start), QString::fromUtf8(a.done), QString::fromUtf8(a.failure), command});
         }
     }
-    const QString dhcpCommand =
-        broadcast_frame::getKeyByNetOrWifi(type, broadcast_frame::dhcpItem, dhcp ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString dhcpCommand = broadcast_frame::getKeyByNetOrWifi(type, broadcast_frame::dhcpItem,
+                                                                   dhcp ? QStringLiteral("1") : QStringLiteral("0"));
 
     LogUtils::d(QStringLiteral("解锁"));
     if (!co_await setIPMsg(snHex, tag, broadcast_frame::unlockCommand(), true)) {

@@ -82,7 +82,8 @@ SelfCheckPage::SelfCheckPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("selfCheckPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    page_ = new SelfTestPage(bloc(), [this] { dialog_support::close(this); }, this);
+    page_ = new SelfTestPage(
+        bloc(), [this] { dialog_support::close(this); }, this);
     outer->addWidget(page_);
 }
 

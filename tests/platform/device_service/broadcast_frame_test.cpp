@@ -144,8 +144,9 @@ TEST_F(BroadcastSim, TheAddressedPrinterTakesItsOwnInterfaceKeysOnlyWhileUnlocke
 TEST_F(BroadcastSim, MalformedFramesAreRecordedAndNotAnswered) {
     const std::string good = frame("SN-N1", 1, doCmd("unlock_para"));
     for (const std::string& bad : {good.substr(0, good.size() - 1) + "0", good + " ",
-                                   frame("SN-N1", 1, "1b 1c 26 20 56 31 20 64 6f 20 22 75 6e 6c 6f 63 6b 5f 70 61 72 61 "
-                                                     "22 0d 0a")
+                                   frame("SN-N1", 1,
+                                         "1b 1c 26 20 56 31 20 64 6f 20 22 75 6e 6c 6f 63 6b 5f 70 61 72 61 "
+                                         "22 0d 0a")
                                        .insert(8, " ")}) {
         send(bad);
         EXPECT_EQ(echo(), "") << bad;

@@ -18,9 +18,10 @@ QString setKeyHead() {
 }
 
 TEST(BroadcastFrame, WorkedExampleAndChecksums) {
-    EXPECT_EQ(bf::frame(bf::tag(QStringLiteral("A1")), 1, bf::unlockCommand()),
-              QStringLiteral("63 66 67 22 41 31 22 01 1b 1c 26 20 56 31 20 64 6f 20 22 75 6e 6c 6f 63 6b 5f 70 61 72 61 "
-                             "22 0d 0a 74"));
+    EXPECT_EQ(
+        bf::frame(bf::tag(QStringLiteral("A1")), 1, bf::unlockCommand()),
+        QStringLiteral("63 66 67 22 41 31 22 01 1b 1c 26 20 56 31 20 64 6f 20 22 75 6e 6c 6f 63 6b 5f 70 61 72 61 "
+                       "22 0d 0a 74"));
     struct Case {
         QString hex;
         QString code;
@@ -35,14 +36,15 @@ TEST(BroadcastFrame, WorkedExampleAndChecksums) {
     for (const Case& c : cases) EXPECT_EQ(bf::calculateCode(c.hex), c.code) << c.hex.toStdString();
     for (const auto& [n, hex] : std::vector<std::pair<int, QString>>{{1, "01"}, {10, "0a"}, {17, "11"}, {255, "ff"}})
         EXPECT_EQ(bf::getPackNoHex(n), hex);
-    EXPECT_EQ(bf::searchHex(), QStringLiteral("67 65 74 76 61 6c 20 22 70 72 69 6e 74 65 72 5f 6d 65 73 73 61 67 65 22"));
+    EXPECT_EQ(bf::searchHex(),
+              QStringLiteral("67 65 74 76 61 6c 20 22 70 72 69 6e 74 65 72 5f 6d 65 73 73 61 67 65 22"));
     EXPECT_EQ(bf::tag(QStringLiteral("é")), QStringLiteral("63 66 67 22 c3 a9 22"));
 }
 
 TEST(BroadcastFrame, FramesHaveSingleBlanksAndNoneAtTheEnd) {
     const QString tag = bf::tag(QStringLiteral("SN-1"));
-    for (const QString& command :
-         {bf::unlockCommand(), bf::saveCommand(), bf::resetCommand(), bf::getKeyByNetOrWifi(1, bf::ipItem, "10.0.0.1")}) {
+    for (const QString& command : {bf::unlockCommand(), bf::saveCommand(), bf::resetCommand(),
+                                   bf::getKeyByNetOrWifi(1, bf::ipItem, "10.0.0.1")}) {
         const QString frame = bf::frame(tag, 3, command);
         EXPECT_FALSE(frame.contains(QStringLiteral("  "))) << frame.toStdString();
         EXPECT_FALSE(frame.endsWith(u' ')) << frame.toStdString();
@@ -119,15 +121,31 @@ TEST(BroadcastFrame, EchoesLoseWhiteSpaceAtTheirEndOnly) {
         bool confirmed;
     };
     const Case cases[] = {
-        {reply(0, "\x01" "A1"), 1, true},
-        {reply(0, "\x01" "A1\r\n "), 1, true},
-        {reply(0, "\x01" "A1"), 2, false}, // stale: the previous frame's number
-        {reply(0, "\x09" "A1"), 9, true},
-        {reply(0, "\x0a" "A1"), 10, true},
-        {reply(0, "\x0d" "A1\t"), 13, true},
+        {reply(0, "\x01"
+                  "A1"),
+         1, true},
+        {reply(0, "\x01"
+                  "A1\r\n "),
+         1, true},
+        {reply(0, "\x01"
+                  "A1"),
+         2, false}, // stale: the previous frame's number
+        {reply(0, "\x09"
+                  "A1"),
+         9, true},
+        {reply(0, "\x0a"
+                  "A1"),
+         10, true},
+        {reply(0, "\x0d"
+                  "A1\t"),
+         13, true},
         {reply(0, "A1"), 10, false},
-        {reply(0, " \x01" "A1"), 1, false},
-        {reply(1, "\x01" "A1"), 1, false},
+        {reply(0, " \x01"
+                  "A1"),
+         1, false},
+        {reply(1, "\x01"
+                  "A1"),
+         1, false},
         {reply(0, ""), 1, false},
         {Json{{"code", 0}}, 1, false},
         {Json{{"code", 0}, {"data", 1}}, 1, false},
@@ -138,7 +156,9 @@ TEST(BroadcastFrame, EchoesLoseWhiteSpaceAtTheirEndOnly) {
             << c.reply.dump() << " packet " << c.packet;
     EXPECT_EQ(bf::sendCodeTag(10, snHex), QByteArray("\nA1"));
     EXPECT_EQ(bf::sendCodeTag(1, hex_transfer::strToHexString(QStringLiteral("é"))), QByteArray("\x01\xc3\xa9"));
-    EXPECT_EQ(bf::bytesList(QByteArray("\x01" "A1")), QStringLiteral("[1, 65, 49]"));
+    EXPECT_EQ(bf::bytesList(QByteArray("\x01"
+                                       "A1")),
+              QStringLiteral("[1, 65, 49]"));
     EXPECT_EQ(bf::bytesList(QByteArray()), QStringLiteral("[]"));
 }
 
