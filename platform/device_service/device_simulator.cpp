@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace molv::sim {
 
@@ -195,6 +196,43 @@ void DeviceSimulator::queueBroadcastText(std::string text) {
     broadcastTexts_.push_back(std::move(text));
 }
 
+void DeviceSimulator::scriptEcho(int packet, EchoScript script) {
+    std::lock_guard lock(mutex_);
+    echoScripts_[packet] = script;
+}
+
+std::vector<ReceivedFrame> DeviceSimulator::broadcastFrames() const {
+    std::lock_guard lock(mutex_);
+    return broadcastFrames_;
+}
+
+// The broadcast reaches every network printer; the one whose serial number the frame names runs its
+// command and, when it confirms, its echo waits for the next read of data type 0.
+void DeviceSimulator::receiveBroadcast(const std::string& data) {
+    // A new send ends the wait for the last one's answers.
+    broadcastTexts_.clear();
+    searchSent_ = isBroadcastSearch(data);
+    if (searchSent_) return;
+    ReceivedFrame received{data, std::nullopt, {}};
+    received.frame = parseBroadcastFrame(data, &received.malformed);
+    if (received.frame) {
+        const BroadcastFrame& frame = *received.frame;
+        auto it = std::find_if(printers_.begin(), printers_.end(),
+                               [&](const Printer& p) { return isNet(p.kind) && p.attached && p.sn == frame.sn; });
+        if (it != printers_.end() && applyBroadcastCommand(*it, frame.command)) {
+            int packet = frame.packet;
+            if (auto script = echoScripts_.find(packet); script != echoScripts_.end()) {
+                const EchoScript what = script->second;
+                echoScripts_.erase(script);
+                if (what == EchoScript::None) packet = -1;
+                if (what == EchoScript::Stale) packet = (packet + 255) % 256;
+            }
+            if (packet >= 0) broadcastTexts_.push_back(std::string(1, static_cast<char>(packet)) + frame.sn);
+        }
+    }
+    broadcastFrames_.push_back(std::move(received));
+}
+
 Printer* DeviceSimulator::byId(const std::string& id) {
     auto it = std::find_if(printers_.begin(), printers_.end(), [&](const Printer& p) { return p.id == id; });
     return it == printers_.end() ? nullptr : &*it;
@@ -371,10 +409,15 @@ ordered_json DeviceSimulator::dispatch(const RecordedRequest& r, bool dataValid)
     if (f == "GetPrinterList") return printerList(text(params, "type"));
     if (f == "BroadcastSend") {
         if (!dataValid) return reply(-30, "ERROR_INVALID_DATA");
+        receiveBroadcast(text(params, "data"));
         return reply(0, "success");
     }
     if (f == "BroadcastRecv") {
-        if (integer(params, "datatype", 0) == 1) return reply(0, "success", {}, "", {{"printerlist", broadcastList()}});
+        if (integer(params, "datatype", 0) == 1) {
+            // Printers answer the search only: without one there is nothing to collect.
+            const bool searched = std::exchange(searchSent_, false);
+            return reply(0, "success", {}, "", {{"printerlist", searched ? broadcastList() : ordered_json::array()}});
+        }
         std::string received;
         if (!broadcastTexts_.empty()) {
             received = broadcastTexts_.front();

@@ -1,6 +1,7 @@
 // The stand-in for the local device service: JSON over HTTP on a loopback port, answering every
 // operation for a set of simulated printers, recording what each printer received and failing on demand.
 #pragma once
+#include "platform/device_service/broadcast_frame.h"
 #include "platform/device_service/fault.h"
 #include "platform/device_service/printer.h"
 
@@ -75,8 +76,15 @@ public:
     void addFault(Fault fault);
     void clearFaults();
 
-    // The next BroadcastRecv with data type 0 answers this text.
+    // The next BroadcastRecv with data type 0 answers this text (unless a BroadcastSend comes first).
     void queueBroadcastText(std::string text);
+
+    // What the printer answers to the settings frame with this packet number, once: no echo, or a
+    // stale one (the previous packet number with the serial number).
+    enum class EchoScript { None, Stale };
+    void scriptEcho(int packet, EchoScript script);
+    // Every BroadcastSend that was not the search, parsed or with the reason it was ignored.
+    std::vector<ReceivedFrame> broadcastFrames() const;
 
     static bool isLoopbackHost(const std::string& host);
 
@@ -90,6 +98,7 @@ private:
     nlohmann::ordered_json openPrinter(const nlohmann::ordered_json& params);
     nlohmann::ordered_json printerList(const std::string& type) const;
     nlohmann::ordered_json broadcastList() const;
+    void receiveBroadcast(const std::string& data); // with mutex_ held
     Printer* findForOpen(const nlohmann::ordered_json& params);
     Printer* byId(const std::string& id);
     const Printer* byId(const std::string& id) const;
@@ -109,7 +118,10 @@ private:
     unsigned long long nextHandle_ = 1;
     std::deque<RecordedRequest> requests_;
     std::vector<Fault> faults_;
-    std::vector<std::string> broadcastTexts_;
+    std::vector<std::string> broadcastTexts_; // echoes waiting for a BroadcastRecv of data type 0
+    bool searchSent_ = false; // the last BroadcastSend was the search: data type 1 lists the printers
+    std::map<int, EchoScript> echoScripts_;
+    std::vector<ReceivedFrame> broadcastFrames_;
 
     std::mutex stopMutex_;
     std::condition_variable stopCv_;

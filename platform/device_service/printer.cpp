@@ -208,6 +208,8 @@ void Printer::execute(const V1Command& c) {
             unlocked = false;
         else if (name == "save_param_zone")
             ++paramZoneSaves;
+        else if (name == "disp_configuration")
+            answer = selfTestPage();
         else if (isCertificateCommand(name))
             armedCertificate = name;
         else if (name == "delete" && c.args.size() == 3) {
@@ -216,6 +218,14 @@ void Printer::execute(const V1Command& c) {
         }
     }
     if (answer) pending.insert(pending.end(), answer->begin(), answer->end());
+}
+
+Bytes Printer::selfTestPage() const {
+    if (selfTest) return *selfTest;
+    std::string page = "Self test\r\nModel: " + model + "\r\nSerial number: " + sn + "\r\nFirmware: " + firmware +
+                       "\r\nResolution: " + std::to_string(dpi) + " dpi\r\n";
+    if (!ip.empty()) page += "IP: " + ip + "\r\nMask: " + mask + "\r\nGateway: " + gateway + "\r\n";
+    return Bytes(page.begin(), page.end());
 }
 
 bool isCertificateCommand(const std::string& name) {

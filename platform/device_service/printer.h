@@ -76,6 +76,9 @@ struct Printer {
     bool nvGraphics = false;
     std::vector<std::string> nvImages;
     Bytes received; // every raw byte written outside "& V1" commands, in order
+    // What do "disp_configuration" answers; none given: a page made of the printer's identity.
+    std::optional<Bytes> selfTest;
+    Bytes selfTestPage() const;
 
     // The raw printer language of one write: kept, and the NV graphics functions of GS ( L run.
     void receiveRaw(const Bytes& bytes);

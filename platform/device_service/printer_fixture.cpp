@@ -90,6 +90,7 @@ Printer parsePrinter(const nlohmann::ordered_json& j) {
             p.keys[parseKeyAddress(key)] = parseBytes(hex.get<std::string>(), p.id + " key " + key);
     if (j.contains("values"))
         for (const auto& [valId, text] : j.at("values").items()) p.values[valId] = text.get<std::string>();
+    if (j.contains("selfTest")) p.selfTest = parseBytes(j.at("selfTest").get<std::string>(), p.id + " selfTest");
     if (j.contains("nvImages")) {
         p.nvGraphics = true;
         p.nvImages = j.at("nvImages").get<std::vector<std::string>>();

@@ -11,7 +11,7 @@ namespace molv::sim {
 // {"printers": [{"id", "kind": "usb"|"com"|"net(label)"|"net(pos)", "name", "sn", "serialPort", "ip",
 // "port", "mask", "gateway", "dhcp", "wifi", "model", "firmware", "dpi", "attached",
 // "status": hex, "keys": {"<id>" or "<level>:<id>": hex}, "values": {ValID: text},
-// "files": {list: [names]}, "downloadPolls", "processSteps": [{"value", "code"}], "nvImages": [keys],
+// "files": {list: [names]}, "downloadPolls", "processSteps": [{"value", "code"}], "nvImages": [keys], "selfTest": hex,
 // "commandLanguage": one hex byte}]}. Throws std::runtime_error on a malformed fixture.
 std::vector<Printer> parsePrinters(const nlohmann::ordered_json& fixture);
 std::vector<Printer> loadPrinters(const std::string& path);

@@ -1,6 +1,7 @@
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 
 #include "app/system_setting/advanced_set/advanced_set.h"
+#include "app/system_setting/auto_set/auto_set.h"
 #include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
@@ -60,6 +61,7 @@ QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("portSet")) return new PortSet;
     if (key == QLatin1String("adminTools")) return new Tools;
     if (key == QLatin1String("advancedSet")) return new AdvancedSet;
+    if (key == QLatin1String("AutoSet")) return new AutoSet;
     return new SettingPlaceholder(key);
 }
 

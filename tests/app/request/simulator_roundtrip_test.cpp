@@ -167,11 +167,14 @@ TEST_F(SimulatorTest, DownloadProgressAndBroadcast) {
     const Json done = test::await(promise::getProcess(h));
     EXPECT_EQ(done["custom"], (Json{{"value", "100"}, {"code", 0}}));
 
-    EXPECT_EQ(test::await(promise::broadcastSend(QStringLiteral("63 66 67 01"), 500))["code"], 0);
-    EXPECT_EQ(sim.requests("BroadcastSend").at(0).units, (sim::Units{0x63, 0x66, 0x67, 0x01}));
+    const QString search = QStringLiteral("67 65 74 76 61 6c 20 22 70 72 69 6e 74 65 72 5f 6d 65 73 73 61 67 65 22");
+    EXPECT_EQ(test::await(promise::broadcastSend(search, 500))["code"], 0);
+    EXPECT_EQ(sim.requests("BroadcastSend").at(0).units.size(), 24u);
     const Json found = test::await(promise::broadcastRec(1, 500));
     ASSERT_EQ(found["custom"]["printerlist"].size(), 1u);
     EXPECT_EQ(found["custom"]["printerlist"][0]["IP"], "192.168.10.21");
+    EXPECT_EQ(test::await(promise::broadcastSend(QStringLiteral("63 66 67 01"), 500))["code"], 0);
+    EXPECT_EQ(sim.requests("BroadcastSend").at(1).units, (sim::Units{0x63, 0x66, 0x67, 0x01}));
     sim.queueBroadcastText("hello");
     EXPECT_EQ(test::await(promise::broadcastRec(0, 500))["data"], "hello");
 }

@@ -436,7 +436,8 @@ TEST_F(SimTest, AReceiptPrinterKeepsItsImagesAsNvGraphicsKeys) {
 }
 
 TEST_F(SimTest, BroadcastStaysInMemory) {
-    EXPECT_EQ(client.call("BroadcastSend", {}, {{"data", "63 66 67 01"}, {"timeout", 3000}})["code"], 0);
+    const std::string search = "67 65 74 76 61 6c 20 22 70 72 69 6e 74 65 72 5f 6d 65 73 73 61 67 65 22";
+    EXPECT_EQ(client.call("BroadcastSend", {}, {{"data", search}, {"timeout", 3000}})["code"], 0);
     ordered_json recv = request("BroadcastRecv", {}, {{"timeout", 3000}, {"datatype", 1}});
     recv["taskid"] = "007";
     recv.erase("custom");
@@ -449,10 +450,14 @@ TEST_F(SimTest, BroadcastStaysInMemory) {
         {"IP":"192.168.10.31","SN":"SN-P1","port":9100,"mask":"255.255.255.0","gateway":"",
          "dhcp":"DHCP","type":"WIFI"}])"));
 
+    EXPECT_EQ(client.call("BroadcastSend", {}, {{"data", "63 66 67 01"}, {"timeout", 3000}})["code"], 0);
     sim.queueBroadcastText("cfg ok");
     EXPECT_EQ(client.call("BroadcastRecv", {}, {{"timeout", 3000}, {"datatype", 0}})["data"], "cfg ok");
     EXPECT_EQ(client.call("BroadcastRecv", {}, {{"timeout", 3000}, {"datatype", 0}})["data"], "");
-    EXPECT_EQ(sim.requests("BroadcastSend").at(0).units, (Units{0x63, 0x66, 0x67, 0x01}));
+    EXPECT_EQ(sim.requests("BroadcastSend").at(1).units, (Units{0x63, 0x66, 0x67, 0x01}));
+    EXPECT_EQ(client.call("BroadcastRecv", {}, {{"timeout", 3000}, {"datatype", 1}})["custom"]["printerlist"],
+              ordered_json::array())
+        << "only the search is answered with the printers";
 }
 
 TEST_F(SimTest, RecordsWhatEachPrinterReceived) {

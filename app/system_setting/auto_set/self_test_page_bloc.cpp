@@ -1,0 +1,109 @@
+#include "app/system_setting/auto_set/self_test_page_bloc.h"
+
+#include "app/request/http_api.h"
+#include "app/request/promise.h"
+#include "app/tool/console.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/redact.h"
+#include "app/tool/toast.h"
+#include "platform/engine/detach.h"
+#include "platform/engine/platform_services.h"
+#include "platform/engine/service_registry.h"
+#include "platform/ui/translator.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QStringList>
+#include <cctype>
+
+namespace molv {
+
+SelfTestPageState SelfTestPageState::copyWith(const QString& text) const {
+    // The page holds the printer's settings: the console gets the line, not the text.
+    console::print(QStringLiteral("onReadTestPageValue 1") + redact::hidden(text) +
+                   QStringLiteral(" this.readTestPageValue") + redact::hidden(readTestPageValue));
+    return SelfTestPageState{text};
+}
+
+ReadTestPageValue SelfTestPageEvent::readTestPageValue() {
+    return {};
+}
+
+SaveInformationToFile SelfTestPageEvent::saveInformationToFile() {
+    return {};
+}
+
+SelfTestPageBloc::SelfTestPageBloc(QObject* parent) : Bloc(SelfTestPageState{}, parent) {
+    on<ReadTestPageValue>([this](const ReadTestPageValue& e) { onReadTestPageValue(e); });
+    on<SaveInformationToFile>([this](const SaveInformationToFile& e) { onSaveInformationToFile(e); });
+}
+
+void SelfTestPageBloc::onReadTestPageValue(const ReadTestPageValue&) {
+    detach(readTestPage());
+}
+
+void SelfTestPageBloc::onSaveInformationToFile(const SaveInformationToFile&) {
+    detach(saveInformation());
+}
+
+std::optional<QString> SelfTestPageBloc::pageText(const QString& hex) {
+    if (hex.isEmpty()) return QString();
+    QString text;
+    for (const QString& part : hex.split(u' ')) {
+        // An empty part (two blanks, one at the end) or anything but hex digits is no byte.
+        if (part.isEmpty() || part.size() > 4) return std::nullopt;
+        for (const QChar c : part)
+            if (!isxdigit(c.unicode() < 0x80 ? c.toLatin1() : 'x')) return std::nullopt;
+        text.append(QChar(char16_t(part.toUInt(nullptr, 16))));
+    }
+    return text;
+}
+
+QString SelfTestPageBloc::txtPath(const QString& chosen) {
+    return chosen.endsWith(QLatin1String(".txt")) ? chosen : chosen + QStringLiteral(".txt");
+}
+
+QCoro::Task<void> SelfTestPageBloc::readTestPage() {
+    QPointer<SelfTestPageBloc> self(this);
+    const QList<qint64>& batch = HttpApi::batchIdsList();
+    if (batch.isEmpty()) {
+        showToast(molv::tr(QStringLiteral("ConnectPrint")));
+        co_return;
+    }
+    const QString handle = HttpApi::printerIdMap().value(batch.first());
+    const nlohmann::ordered_json reply =
+        co_await promise::getResponseData(handle, QString::fromLatin1(kDispConfigurationHex), true, 1);
+    // The dialog closed meanwhile: the answer is nobody's.
+    if (!self) co_return;
+    if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_string()) {
+        console::print(QStringLiteral("result1 null"));
+        co_return;
+    }
+    const QString data = QString::fromStdString(reply["data"].get<std::string>());
+    console::print(QStringLiteral("result1 ") + redact::hidden(data));
+    const std::optional<QString> text = pageText(data);
+    if (!text) {
+        LogUtils::d(QStringLiteral("self test page is not hex text"));
+        co_return;
+    }
+    emitState(state().copyWith(*text));
+}
+
+QCoro::Task<void> SelfTestPageBloc::saveInformation() {
+    QPointer<SelfTestPageBloc> self(this);
+    auto dialog = ServiceRegistry::get<FileDialogService>();
+    if (!dialog) co_return;
+    QCoro::Task<QString> choose = dialog->saveFile(QString(), QStringList{QStringLiteral("txt")});
+    const QString chosen = co_await std::move(choose);
+    if (!self || chosen.isEmpty()) co_return;
+    console::print(QStringLiteral("地址1") + chosen);
+    const QString path = txtPath(chosen);
+    console::print(QStringLiteral("地址") + path);
+    const QByteArray bytes = state().readTestPageValue.toUtf8();
+    // Whole or not at all; a failed write is not reported to the operator.
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) LogUtils::d(QStringLiteral("self test page not saved: ") + file.errorString());
+}
+
+} // namespace molv

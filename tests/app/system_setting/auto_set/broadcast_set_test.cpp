@@ -1,0 +1,350 @@
+// The broadcast settings sequence and the broadcast network settings dialog against the simulated
+// service: the frames each case sends with their packet numbers, the printer's new addresses, the
+// toasts, the search and what the dialog shows.
+#include "tests/app/system_setting/auto_set/auto_set_fixture.h"
+
+#include "app/system_setting/auto_set/broadcast_set.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_input.h"
+#include "app/widgets/controls/ins_radio_group.h"
+#include "app/widgets/controls/segmented_input.h"
+#include "app/widgets/dialog/widget_dialog.h"
+#include "platform/engine/detach.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace molv {
+namespace {
+
+using Echo = sim::DeviceSimulator::EchoScript;
+using Strings = std::vector<std::string>;
+
+QCoro::Task<void> runAndMark(bool* done) {
+    co_await BroadcastSetState::setIPByBroadcast(QStringLiteral("10.1.2.3"), QStringLiteral("SN-N1"), QString(),
+                                                 QString(), true, 1);
+    *done = true;
+}
+
+class BroadcastSequence : public test::AutoSetTest {
+protected:
+    void run(const QString& ip, const QString& sn, const QString& mask, const QString& gateway, bool dhcp, int type) {
+        toasts.clear();
+        test::await(BroadcastSetState::setIPByBroadcast(ip, sn, mask, gateway, dhcp, type));
+        EXPECT_FALSE(OverlayHost::isLoadingShown());
+        EXPECT_FALSE(broadcast_set::isBusy());
+    }
+    static QString ok() { return molv::tr(QStringLiteral("设置成功")); }
+};
+
+TEST_F(BroadcastSequence, FramesByCase) {
+    struct Case {
+        const char* name;
+        QString ip, sn, mask, gateway;
+        bool dhcp;
+        std::vector<std::pair<int, Echo>> scripts;
+        std::vector<int> packets;
+        Strings commands;
+        QString toast;
+    };
+    const QString a = QStringLiteral("10.1.2.3"), m = QStringLiteral("255.255.0.0"), g = QStringLiteral("10.1.0.1");
+    const Strings full{"unlock_para",   "setkey 101=0a 01 02 03", "setkey 102=ff ff 00 00", "setkey 103=0a 01 00 01",
+                       "setkey 100=00", "save_param_zone",        "reset_printer"};
+    const std::vector<Case> cases = {
+        {"dhcp on",
+         a,
+         "SN-N1",
+         m,
+         g,
+         true,
+         {},
+         {1, 2, 3, 4},
+         {"unlock_para", "setkey 100=01", "save_param_zone", "reset_printer"},
+         ok()},
+        {"dhcp off", a, "SN-N1", m, g, false, {}, {1, 2, 3, 4, 5, 6, 7}, full, ok()},
+        {"empty mask",
+         a,
+         "SN-N1",
+         "",
+         g,
+         false,
+         {},
+         {1, 2, 3, 4, 5, 6},
+         {"unlock_para", "setkey 101=0a 01 02 03", "setkey 103=0a 01 00 01", "setkey 100=00", "save_param_zone",
+          "reset_printer"},
+         ok()},
+        {"emptied boxes",
+         a,
+         "SN-N1",
+         "...",
+         "...",
+         false,
+         {},
+         {1, 2, 3, 4, 5},
+         {"unlock_para", "setkey 101=0a 01 02 03", "setkey 100=00", "save_param_zone", "reset_printer"},
+         ok()},
+        {"unlock never confirmed",
+         a,
+         "SN-N1",
+         m,
+         g,
+         false,
+         {{1, Echo::None}, {2, Echo::None}, {3, Echo::None}},
+         {1, 2, 3},
+         {"unlock_para", "unlock_para", "unlock_para"},
+         molv::tr("UnlockSettingErr")},
+        {"stale echo fails its try",
+         a,
+         "SN-N1",
+         m,
+         g,
+         true,
+         {{1, Echo::Stale}},
+         {1, 2, 3, 4, 5},
+         {"unlock_para", "unlock_para", "setkey 100=01", "save_param_zone", "reset_printer"},
+         ok()},
+        {"white-space packet numbers confirmed",
+         a,
+         "SN-N1",
+         m,
+         g,
+         false,
+         {{1, Echo::None}, {2, Echo::None}, {4, Echo::None}, {5, Echo::None}, {7, Echo::None}, {8, Echo::None}},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         {"unlock_para", "unlock_para", "unlock_para", "setkey 101=0a 01 02 03", "setkey 101=0a 01 02 03",
+          "setkey 101=0a 01 02 03", "setkey 102=ff ff 00 00", "setkey 102=ff ff 00 00", "setkey 102=ff ff 00 00",
+          "setkey 103=0a 01 00 01", "setkey 100=00", "save_param_zone", "reset_printer"},
+         ok()},
+        {"mask not confirmed",
+         a,
+         "SN-N1",
+         m,
+         g,
+         false,
+         {{3, Echo::None}, {4, Echo::None}, {5, Echo::None}},
+         {1, 2, 3, 4, 5},
+         {"unlock_para", "setkey 101=0a 01 02 03", "setkey 102=ff ff 00 00", "setkey 102=ff ff 00 00",
+          "setkey 102=ff ff 00 00"},
+         molv::tr("MaskSettingErr")},
+        {"dhcp not confirmed",
+         a,
+         "SN-N1",
+         m,
+         g,
+         true,
+         {{2, Echo::None}, {3, Echo::None}, {4, Echo::None}},
+         {1, 2, 3, 4},
+         {"unlock_para", "setkey 100=01", "setkey 100=01", "setkey 100=01"},
+         molv::tr("DHCPSettingErr")},
+        {"bad address", "192.168..1", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpSettingErr")},
+        {"bad mask", a, "SN-N1", "255.255.256.0", g, false, {}, {}, {}, molv::tr("MaskSettingErr")},
+        {"bad gateway", a, "SN-N1", m, "10.1.0", false, {}, {}, {}, molv::tr("GatewaySettingErr")},
+        {"bad address with dhcp on is not sent",
+         "192.168..1",
+         "SN-N1",
+         m,
+         g,
+         true,
+         {},
+         {1, 2, 3, 4},
+         {"unlock_para", "setkey 100=01", "save_param_zone", "reset_printer"},
+         ok()},
+        {"no serial number", a, "", m, g, false, {}, {}, {}, QStringLiteral("sn号不允许为空")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearRequests();
+        sim.updatePrinter("wired", [](sim::Printer& p) { p.unlocked = false; });
+        const size_t before = sim.broadcastFrames().size();
+        for (const auto& [packet, script] : c.scripts) sim.scriptEcho(packet, script);
+        run(c.ip, c.sn, c.mask, c.gateway, c.dhcp, 1);
+        std::vector<int> sent = packets();
+        Strings what = commands();
+        sent.erase(sent.begin(), sent.begin() + std::ptrdiff_t(before));
+        what.erase(what.begin(), what.begin() + std::ptrdiff_t(before));
+        EXPECT_EQ(sent, c.packets);
+        EXPECT_EQ(what, c.commands);
+        EXPECT_EQ(toasts, QStringList{c.toast});
+        // Every frame is one send of its own, and waits its echo unless it is the save or the reset.
+        for (const auto& r : sim.requests("BroadcastSend")) EXPECT_EQ(r.params["timeout"], 2000);
+        for (const auto& r : sim.requests("BroadcastRecv")) {
+            EXPECT_EQ(r.params["timeout"], 1000);
+            EXPECT_EQ(r.params["datatype"], 0);
+        }
+    }
+}
+
+TEST_F(BroadcastSequence, AGoodSequenceLeavesThePrinterWithTheNewAddresses) {
+    run("10.1.2.3", "SN-N1", "255.255.0.0", "10.1.0.1", false, 1);
+    EXPECT_EQ(toasts, QStringList{ok()});
+    const sim::Printer p = sim.printer("wired");
+    EXPECT_EQ(p.ip, "10.1.2.3");
+    EXPECT_EQ(p.mask, "255.255.0.0");
+    EXPECT_EQ(p.gateway, "10.1.0.1");
+    EXPECT_FALSE(p.dhcp);
+    EXPECT_EQ(p.paramZoneSaves, 1);
+    EXPECT_FALSE(p.unlocked);
+    EXPECT_EQ(broadcast_set::packetCounter(), 8);
+}
+
+TEST_F(BroadcastSequence, AWifiPrinterGetsTheWifiKeys) {
+    run("10.9.9.9", "SN-W1", "", "", false, 2);
+    EXPECT_EQ(toasts, QStringList{ok()});
+    EXPECT_EQ(commands(),
+              (Strings{"unlock_para", "setkey 129=0a 09 09 09", "setkey 130=00", "save_param_zone", "reset_printer"}));
+    // The bytes as sent: key 129 is 81 00, key 130 is 82 00.
+    const auto sends = sim.requests("BroadcastSend");
+    ASSERT_EQ(sends.size(), 5u);
+    EXPECT_NE(sends[1].params["data"].get<std::string>().find("01 81 00 04"), std::string::npos);
+    EXPECT_NE(sends[2].params["data"].get<std::string>().find("01 82 00 01 00"), std::string::npos);
+    EXPECT_EQ(sim.printer("wifi").ip, "10.9.9.9");
+    EXPECT_FALSE(sim.printer("wifi").dhcp);
+}
+
+TEST_F(BroadcastSequence, OneSequenceAtATime) {
+    sim.addFault({sim::Fault::Kind::Delay, "BroadcastRecv", "", 1, 200});
+    bool firstDone = false;
+    detach(runAndMark(&firstDone));
+    ASSERT_TRUE(broadcast_set::isBusy());
+    // A second one while the first waits for its echo does nothing, so the counter is not restarted.
+    test::await(BroadcastSetState::setIPByBroadcast("10.1.2.4", "SN-N1", "", "", true, 1));
+    QTRY_VERIFY(firstDone);
+    EXPECT_EQ(packets(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(toasts, QStringList{ok()});
+}
+
+class BroadcastDialog : public test::AutoSetTest {
+protected:
+    BroadcastSet* openDialog() {
+        nav.show();
+        QPointer<BroadcastSet> d = BroadcastSet::open(&nav);
+        EXPECT_NE(d, nullptr);
+        QCoreApplication::processEvents();
+        return d;
+    }
+    void search(BroadcastSet* d) {
+        toasts.clear();
+        test::await(d->state()->search());
+        EXPECT_FALSE(OverlayHost::isLoadingShown());
+    }
+    static void typeInto(InsInput* box, const QString& text) {
+        QLineEdit* edit = box->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+};
+
+TEST_F(BroadcastDialog, SearchFillsTheListAndTheRowsShowTheirPrinters) {
+    BroadcastSet* d = openDialog();
+    EXPECT_EQ(d->deviceList()->count(), 0);
+    EXPECT_EQ(d->ipInput()->joined(), QStringLiteral("..."));
+    EXPECT_FALSE(d->dhcpBox()->isChecked());
+    EXPECT_EQ(d->typeGroup()->selectedIndex(), 0);
+    // Edits with an empty list change nothing, and "save" sends nothing.
+    d->state()->setIp(QStringLiteral("1.2.3.4"));
+    d->dhcpBox()->click();
+    d->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sim.requests("BroadcastSend").empty());
+    EXPECT_TRUE(toasts.isEmpty());
+
+    search(d);
+    EXPECT_TRUE(toasts.isEmpty());
+    const auto sends = sim.requests("BroadcastSend");
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].params["timeout"], 5000);
+    EXPECT_EQ(sends[0].units.size(), 24u);
+    EXPECT_EQ(sim.requests("BroadcastRecv").at(0).params["datatype"], 1);
+    ASSERT_EQ(d->deviceList()->count(), 2);
+    EXPECT_EQ(d->deviceList()->item(0)->text(), QStringLiteral("SN-N1"));
+    EXPECT_EQ(d->deviceList()->currentRow(), 0);
+    EXPECT_EQ(d->ipInput()->joined(), QStringLiteral("192.168.10.21"));
+    EXPECT_EQ(d->portInput()->text(), QStringLiteral("9100"));
+    EXPECT_EQ(d->typeGroup()->selectedIndex(), 0);
+
+    // Edits survive a row change; the Wi-Fi printer selects "Wifi", which a tap cannot change.
+    typeInto(d->ipInput()->box(3), QStringLiteral("99"));
+    EXPECT_EQ(d->state()->devices()[0].ip, QStringLiteral("192.168.10.99"));
+    d->state()->selectRow(1);
+    EXPECT_EQ(d->ipInput()->joined(), QStringLiteral("192.168.10.31"));
+    EXPECT_TRUE(d->dhcpBox()->isChecked());
+    EXPECT_EQ(d->typeGroup()->selectedIndex(), 1);
+    d->typeGroup()->button(0)->click();
+    EXPECT_EQ(d->typeGroup()->selectedIndex(), 1);
+    EXPECT_EQ(d->state()->devices()[1].type, 2);
+    d->state()->selectRow(5); // no such row: nothing changes
+    EXPECT_EQ(d->state()->selectedRow(), 1);
+    d->state()->selectRow(0);
+    EXPECT_EQ(d->ipInput()->joined(), QStringLiteral("192.168.10.99"));
+
+    // Ticking DHCP and "save": unlock, DHCP 1, save, reset.
+    d->dhcpBox()->click();
+    EXPECT_TRUE(d->state()->devices()[0].dhcp);
+    d->saveButton()->click();
+    QTRY_VERIFY(!broadcast_set::isBusy());
+    EXPECT_EQ(commands(), (Strings{"unlock_para", "setkey 100=01", "save_param_zone", "reset_printer"}));
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("设置成功"))});
+    EXPECT_TRUE(sim.printer("wired").dhcp);
+}
+
+TEST_F(BroadcastDialog, EveryOpeningStartsEmpty) {
+    BroadcastSet* d = openDialog();
+    search(d);
+    ASSERT_EQ(d->state()->devices().size(), 2);
+    d->frame()->closeIcon()->click();
+    BroadcastSet* again = openDialog();
+    EXPECT_TRUE(again->state()->devices().isEmpty());
+    EXPECT_EQ(again->deviceList()->count(), 0);
+    EXPECT_EQ(again->ipInput()->joined(), QStringLiteral("..."));
+}
+
+TEST_F(BroadcastDialog, FailedOrEmptySearches) {
+    BroadcastSet* d = openDialog();
+    search(d);
+    ASSERT_EQ(d->deviceList()->count(), 2);
+    d->state()->selectRow(1);
+    // A failure keeps the list and the selection.
+    sim.addFault({sim::Fault::Kind::Code, "BroadcastRecv", "", 1, 0, 500, -40, "ERROR_TIMEOUT"});
+    search(d);
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("BroadcastSearchErr"))});
+    EXPECT_EQ(d->deviceList()->count(), 2);
+    EXPECT_EQ(d->state()->selectedRow(), 1);
+    sim.addFault({sim::Fault::Kind::NoReply, "BroadcastRecv", "", 3, 100});
+    Settings::instance().setTimeoutMs(QLatin1String(HttpClient::kReceiveTimeout), 50);
+    search(d);
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("BroadcastSearchErr"))});
+    EXPECT_EQ(d->deviceList()->count(), 2);
+    Settings::instance().setTimeoutMs(QLatin1String(HttpClient::kReceiveTimeout), 3000);
+    // Code 0 without a printer list empties it silently.
+    sim.addFault({sim::Fault::Kind::Code, "BroadcastRecv", "", 1, 0, 500, 0, "success"});
+    search(d);
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(d->deviceList()->count(), 0);
+    EXPECT_EQ(d->ipInput()->joined(), QStringLiteral("..."));
+}
+
+TEST_F(BroadcastDialog, ASearchEndingAfterItsDialogClosedLeavesTheNewerListAlone) {
+    QPointer<BroadcastSet> d = openDialog();
+    sim.addFault({sim::Fault::Kind::Delay, "BroadcastRecv", "", 1, 300});
+    detach(d->state()->search());
+    ASSERT_TRUE(broadcast_set::isBusy());
+    d->frame()->closeIcon()->click();
+    QTRY_VERIFY(d == nullptr);
+    BroadcastSet* newer = openDialog();
+    // Pressed while the old search runs: nothing.
+    newer->searchButton()->click();
+    QTRY_VERIFY(!broadcast_set::isBusy());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(newer->state()->devices().isEmpty());
+    EXPECT_EQ(newer->deviceList()->count(), 0);
+    EXPECT_EQ(sim.requests("BroadcastSend").size(), 1u);
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+}
+
+} // namespace
+} // namespace molv
