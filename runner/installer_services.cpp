@@ -22,15 +22,18 @@ QCoro::Task<SignatureCheck> OsInstallerServices::check(QString path) {
     watcher.setFuture(QtConcurrent::run([held, caFile, limit] { return held->verify(caFile, limit); }));
     if (!watcher.isFinished()) {
         // Windows' revocation checks go to the network; the page must not wait for ever.
-        const auto done = co_await qCoro(&watcher, &QFutureWatcherBase::finished, std::chrono::milliseconds(limit + 1000));
+        const auto done =
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, std::chrono::milliseconds(limit + 1000));
         if (!done.has_value()) {
             if (held_ == held) held_.reset();
-            co_return SignatureCheck{false, {}, QStringLiteral("the signature check did not finish within %1 ms").arg(limit)};
+            co_return SignatureCheck{
+                false, {}, QStringLiteral("the signature check did not finish within %1 ms").arg(limit)};
         }
     }
     const os::SignatureVerdict verdict = watcher.result();
     if (!verdict.valid && held_ == held) held_.reset();
-    co_return SignatureCheck{verdict.valid, QString::fromStdString(verdict.signer), QString::fromStdString(verdict.reason)};
+    co_return SignatureCheck{verdict.valid, QString::fromStdString(verdict.signer),
+                             QString::fromStdString(verdict.reason)};
 }
 
 QString OsInstallerServices::launch(QString path) {

@@ -44,8 +44,8 @@ std::string signerName(HANDLE state) {
 
 HeldInstaller::HeldInstaller(std::string utf8Path) : path_(std::move(utf8Path)) {
     // Readers may share it (the started process maps it); writers may not until it is released.
-    const HANDLE file = CreateFileW(wideFromUtf8(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(wideFromUtf8(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     handle_ = file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 

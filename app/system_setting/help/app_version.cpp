@@ -14,9 +14,8 @@ std::optional<QList<qulonglong>> parts(const QString& version) {
     if (core.isEmpty()) return std::nullopt;
     QList<qulonglong> numbers;
     for (const QString& part : core.split(u'.')) {
-        const bool digits = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
-            return c >= u'0' && c <= u'9';
-        });
+        const bool digits =
+            !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         bool ok = false;
         const qulonglong value = digits ? part.toULongLong(&ok) : 0;
         if (!ok) return std::nullopt;

@@ -102,8 +102,9 @@ QWidget* HelpLogs::buildLanguage() {
 QWidget* HelpLogs::buildUpdate() {
     QList<QWidget*> parts;
     const bool offered = state_->updateAvailable();
-    parts << (offered ? row({plainLabel(molv::tr(QStringLiteral("latestVersion"))), plainLabel(state_->latestVersion())})
-                      : plainLabel(molv::tr(QStringLiteral("latest"))));
+    parts << (offered
+                  ? row({plainLabel(molv::tr(QStringLiteral("latestVersion"))), plainLabel(state_->latestVersion())})
+                  : plainLabel(molv::tr(QStringLiteral("latest"))));
     auto* lines = new QWidget;
     auto* linesColumn = new QVBoxLayout(lines);
     linesColumn->setContentsMargins(0, 0, 0, 0);

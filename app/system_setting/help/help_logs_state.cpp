@@ -91,9 +91,12 @@ HelpLogsState::HelpLogsState(QObject* parent) : QObject(parent) {
 }
 
 QList<SelItem> HelpLogsState::languages() {
-    return {{QStringLiteral("english"), QStringLiteral("en_US")},    {QStringLiteral("chinese"), QStringLiteral("zh_CN")},
-            {QStringLiteral("chineseTra"), QStringLiteral("zh_HK")}, {QStringLiteral("portuguese"), QStringLiteral("pt_PT")},
-            {QStringLiteral("russian"), QStringLiteral("ru_RU")},    {QStringLiteral("korean"), QStringLiteral("ko_KR")},
+    return {{QStringLiteral("english"), QStringLiteral("en_US")},
+            {QStringLiteral("chinese"), QStringLiteral("zh_CN")},
+            {QStringLiteral("chineseTra"), QStringLiteral("zh_HK")},
+            {QStringLiteral("portuguese"), QStringLiteral("pt_PT")},
+            {QStringLiteral("russian"), QStringLiteral("ru_RU")},
+            {QStringLiteral("korean"), QStringLiteral("ko_KR")},
             {QStringLiteral("japanese"), QStringLiteral("ja_JP")}};
 }
 
@@ -171,7 +174,8 @@ QCoro::Task<void> HelpLogsState::updateVersion() {
     }
     const QUrl url(fileUrl_, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         log::debugLog(QStringLiteral("installer download refused: not an http or https address"));
         co_return;
     }
@@ -259,7 +263,7 @@ QCoro::Task<bool> HelpLogsState::installUpdate(QString path) {
     const SignatureCheck verdict = co_await checker->check(path);
     const QString publisher = Settings::instance().updatePublisher();
     if (!verdict.valid || publisher.isEmpty() || verdict.signer != publisher) {
-        const QString why = !verdict.valid      ? verdict.reason
+        const QString why = !verdict.valid        ? verdict.reason
                             : publisher.isEmpty() ? QStringLiteral("no publisher is set")
                                                   : QStringLiteral("signed by another publisher");
         log::debugLog(QStringLiteral("installer not started: ") + why);
@@ -271,13 +275,14 @@ QCoro::Task<bool> HelpLogsState::installUpdate(QString path) {
         co_await LogsCode::writeItem(kUpdateLogText);
     } catch (const std::exception& error) {
         // The update must not hang on the operation log.
-        log::debugLog(QStringLiteral("operation log not written before the update: ") + QString::fromUtf8(error.what()));
+        log::debugLog(QStringLiteral("operation log not written before the update: ") +
+                      QString::fromUtf8(error.what()));
     }
     const QString error = launcher->launch(path);
     if (!error.isEmpty()) {
         log::debugLog(QStringLiteral("installer not started: ") + error);
         showToast(molv::tr(error == QLatin1String("not supported") ? QStringLiteral("installerNotSupported")
-                                                              : QStringLiteral("installerNotStarted")));
+                                                                   : QStringLiteral("installerNotStarted")));
         co_return false;
     }
     quitOnce();

@@ -69,12 +69,14 @@ TEST(AppVersion, PartsCompareAsNumbers) {
         bool newer;
     };
     const Case cases[] = {
-        {"1.0.9", "V1.1.0", true},   {"1.0.9", "V1.0.9", false},   {"1.0.9", "v1.1.0", true},
-        {"1.9.0", "1.10.0", true},   {"1.10.0", "1.9.0", false},   {"1.0", "1.0.0", false},
-        {"1.0", "1.0.1", true},      {"1.0.0+1", "1.0.0", false},  {"1.0.0+1", "V1.0.1", true},
-        {"1.0.0+1", "1.0.0+9", false}, {"1.0.9", "1.1.x", false},  {"1.0.9", "v", false},
-        {"", "1.0.0", false},        {"1.0.9", "1..2", false},     {"1.0.9", "2.0.0-beta", false},
-        {"1.0.9", "99999999999999999999999.0", false},
+        {"1.0.9", "V1.1.0", true},      {"1.0.9", "V1.0.9", false},
+        {"1.0.9", "v1.1.0", true},      {"1.9.0", "1.10.0", true},
+        {"1.10.0", "1.9.0", false},     {"1.0", "1.0.0", false},
+        {"1.0", "1.0.1", true},         {"1.0.0+1", "1.0.0", false},
+        {"1.0.0+1", "V1.0.1", true},    {"1.0.0+1", "1.0.0+9", false},
+        {"1.0.9", "1.1.x", false},      {"1.0.9", "v", false},
+        {"", "1.0.0", false},           {"1.0.9", "1..2", false},
+        {"1.0.9", "2.0.0-beta", false}, {"1.0.9", "99999999999999999999999.0", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(app_version::isNewer(QLatin1String(c.current), QLatin1String(c.latest)), c.newer)

@@ -56,20 +56,21 @@ protected:
         ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
     }
     void makeAuthority(const QString& name, const QString& cn) const {
-        run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".crt",
-                        "-days", "2", "-subj", "/CN=" + cn, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                        "keyUsage=critical,keyCertSign,cRLSign"});
+        run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out",
+                        name + ".crt", "-days", "2", "-subj", "/CN=" + cn, "-addext",
+                        "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
     }
     void makeSigner(const QString& name, const QString& ca, const QString& cn) const {
-        write(name + ".ext", "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n");
+        write(name + ".ext",
+              "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n");
         run("openssl", {"req", "-new", "-newkey", "rsa:2048", "-nodes", "-utf8", "-keyout", name + ".key", "-out",
                         name + ".csr", "-subj", "/CN=" + cn});
         run("openssl", {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".crt", "-CAkey", ca + ".key",
                         "-CAcreateserial", "-days", "2", "-extfile", name + ".ext", "-out", name + ".crt"});
     }
     void sign(const QString& signer, const QString& in, const QString& out) const {
-        run("osslsigncode", {"sign", "-certs", signer + ".crt", "-key", signer + ".key", "-h", "sha256", "-in", in,
-                             "-out", out});
+        run("osslsigncode",
+            {"sign", "-certs", signer + ".crt", "-key", signer + ".key", "-h", "sha256", "-in", in, "-out", out});
     }
     SignatureVerdict verify(const QString& name) const {
         const HeldInstaller held(file(name).toStdString());
