@@ -17,6 +17,7 @@ ExternalProject_Add(os_win
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
     -DCMAKE_BUILD_TYPE=Release
+    -DMOLV_VERSION=${PROJECT_VERSION}
   # The sub-build decides itself what changed; a no-op build costs a fraction of a second.
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""

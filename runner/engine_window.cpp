@@ -3,6 +3,7 @@
 #include "platform/engine/app_loader.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
+#include "runner/installer_services.h"
 #include "runner/platform_plugins.h"
 #include "runner/service_channel.h"
 
@@ -67,6 +68,7 @@ bool EngineWindow::CreateVisibleWindow(const QString& title, QPoint origin, QSiz
 
     // The app's entry may use the services at once, so they come first.
     RegisterAllPlugins(this);
+    RegisterInstallerServices();
     SetUpServiceChannel();
 
     const QString modulePath = QDir(project_.dataFolder).absoluteFilePath(QStringLiteral("app.so"));

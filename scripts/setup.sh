@@ -13,6 +13,7 @@ PACKAGES=(
   mariadb-server mariadb-client
   fonts-noto-cjk
   g++-mingw-w64-x86-64 wine wine64
+  osslsigncode
 )
 if [ "${1:-}" = "fuzz" ]; then PACKAGES+=(clang-14 libclang-rt-14-dev); fi
 

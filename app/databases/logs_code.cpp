@@ -30,16 +30,26 @@ QString LogsCode::dataBaseLogText(int code, const QString& name) {
            tr(QString::fromLatin1(done));
 }
 
-QCoro::Task<void> LogsCode::insertItem(QString text) {
+QCoro::Task<std::pair<std::shared_ptr<AppDatabase>, LogsEntity>> LogsCode::entryFor(QString text) {
     LogUtils::d(QStringLiteral("content:") + text);
-    const std::shared_ptr<AppDatabase> db = co_await GlobalDB::instance().database();
+    std::shared_ptr<AppDatabase> db = co_await GlobalDB::instance().database();
     const std::optional<QString> user = CurrentUser::userName();
     if (!user) throw std::runtime_error("operation log: nobody is logged in, the entry is not written");
     LogsEntity entity;
     entity.user = *user;
     entity.content = text;
     entity.createdAt = time_data::getTimestamp();
+    co_return std::make_pair(std::move(db), std::move(entity));
+}
+
+QCoro::Task<void> LogsCode::insertItem(QString text) {
+    auto [db, entity] = co_await entryFor(std::move(text));
     detach(db->logsDao().insertItem(std::move(entity)));
+}
+
+QCoro::Task<void> LogsCode::writeItem(QString text) {
+    auto [db, entity] = co_await entryFor(std::move(text));
+    co_await db->logsDao().insertItem(std::move(entity));
 }
 
 } // namespace molv

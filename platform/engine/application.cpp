@@ -4,7 +4,9 @@
 
 namespace molv {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationVersion(QStringLiteral(MOLV_VERSION_TEXT));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

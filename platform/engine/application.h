@@ -1,4 +1,5 @@
-// The application object: a QApplication whose event delivery never lets an exception escape.
+// The application object: a QApplication whose event delivery never lets an exception escape, and
+// which reports the build's version.
 #pragma once
 #include "platform/engine/export.h"
 

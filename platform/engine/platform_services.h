@@ -87,4 +87,31 @@ public:
     virtual QCoro::Task<std::optional<QString>> wifiName() = 0;
 };
 
+// The operating system's verdict on a program's digital signature.
+struct SignatureCheck {
+    bool valid = false;
+    QString signer; // the signing certificate's subject common name; empty when not valid
+    QString reason; // why not valid, for the logs
+};
+
+// Verifies a downloaded program's digital signature. The real service keeps the file open without
+// write sharing from the check until the installer launch starts it, so the checked bytes are the
+// started ones.
+class SignatureCheckService {
+public:
+    static constexpr const char* serviceName = "signature_check";
+    virtual ~SignatureCheckService() = default;
+    // Runs off the UI thread within a time limit.
+    virtual QCoro::Task<SignatureCheck> check(QString path) = 0;
+};
+
+// Starts a checked installer as a new process: the exact path, no arguments, never a command shell.
+class InstallerLaunchService {
+public:
+    static constexpr const char* serviceName = "installer_launch";
+    virtual ~InstallerLaunchService() = default;
+    // Empty when the program started, else why not ("not supported" where installers are not run).
+    virtual QString launch(QString path) = 0;
+};
+
 } // namespace molv

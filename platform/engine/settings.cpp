@@ -20,6 +20,8 @@ void Settings::load(const QString& path) {
     testEndpointBase_ = ini.value("test_endpoint/base", testEndpointBase_).toString();
     testModeMarker_ = ini.value("test_mode/marker", testModeMarker_).toString();
     initialAdminPassword_ = ini.value("admin/initial_password", initialAdminPassword_).toString();
+    updatePublisher_ = ini.value("update_service/publisher", updatePublisher_).toString();
+    updateCaFile_ = ini.value("update_service/ca_file", updateCaFile_).toString();
     deviceServiceHost_ = ini.value("device_service/host", deviceServiceHost_).toString();
     deviceServicePort_ = ini.value("device_service/port", deviceServicePort_).toInt();
     preferencesFile_ = ini.value("preferences/file", preferencesFile_).toString();
@@ -38,10 +40,17 @@ void Settings::reset() {
     testEndpointBase_.clear();
     testModeMarker_.clear();
     initialAdminPassword_.clear();
+    updatePublisher_.clear();
+    updateCaFile_ = defaultCaFile();
     deviceServiceHost_ = QStringLiteral("127.0.0.1");
     deviceServicePort_ = 19999;
     timeouts_.clear();
     preferencesFile_.clear();
+}
+
+QString Settings::defaultCaFile() {
+    // Debian's ca-certificates bundle; Windows checks against its own certificate store.
+    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
 }
 
 QString Settings::programDir() const {
@@ -69,6 +78,8 @@ MOLV_TEXT_SETTING(updateServiceBase, setUpdateServiceBase, updateServiceBase_)
 MOLV_TEXT_SETTING(testEndpointBase, setTestEndpointBase, testEndpointBase_)
 MOLV_TEXT_SETTING(testModeMarker, setTestModeMarker, testModeMarker_)
 MOLV_TEXT_SETTING(initialAdminPassword, setInitialAdminPassword, initialAdminPassword_)
+MOLV_TEXT_SETTING(updatePublisher, setUpdatePublisher, updatePublisher_)
+MOLV_TEXT_SETTING(updateCaFile, setUpdateCaFile, updateCaFile_)
 MOLV_TEXT_SETTING(preferencesFile, setPreferencesFile, preferencesFile_)
 #undef MOLV_TEXT_SETTING
 

@@ -31,6 +31,14 @@ public:
     void setTestEndpointBase(const QString& base);
     QString testModeMarker() const;
     void setTestModeMarker(const QString& marker);
+    // The subject common name that an application installer's signer must carry; empty refuses every
+    // installer.
+    QString updatePublisher() const;
+    void setUpdatePublisher(const QString& publisher);
+    // The trusted certificate authorities for installer checks where the system has no store of its
+    // own (Linux): a PEM bundle.
+    QString updateCaFile() const;
+    void setUpdateCaFile(const QString& path);
     QString initialAdminPassword() const;
     void setInitialAdminPassword(const QString& password);
 
@@ -54,6 +62,9 @@ private:
     QString testEndpointBase_;
     QString testModeMarker_;
     QString initialAdminPassword_;
+    QString updatePublisher_;
+    QString updateCaFile_ = defaultCaFile();
+    static QString defaultCaFile();
     QString deviceServiceHost_ = QStringLiteral("127.0.0.1");
     int deviceServicePort_ = 19999;
     QHash<QString, int> timeouts_;

@@ -14,7 +14,7 @@ constexpr std::array<std::pair<const char*, Endpoint>, 4> endpointNames{{
     {"installer", Endpoint::Installer},
 }};
 
-constexpr std::array<std::pair<const char*, UpdateFaultKind>, 8> kindNames{{
+constexpr std::array<std::pair<const char*, UpdateFaultKind>, 13> kindNames{{
     {"none", UpdateFaultKind::None},
     {"server_error", UpdateFaultKind::ServerError},
     {"other_success", UpdateFaultKind::OtherSuccess},
@@ -23,6 +23,11 @@ constexpr std::array<std::pair<const char*, UpdateFaultKind>, 8> kindNames{{
     {"empty_list", UpdateFaultKind::EmptyList},
     {"truncated", UpdateFaultKind::Truncated},
     {"corrupt", UpdateFaultKind::Corrupt},
+    {"no_size", UpdateFaultKind::NoSize},
+    {"gzip", UpdateFaultKind::Gzip},
+    {"no_data", UpdateFaultKind::NoData},
+    {"no_version", UpdateFaultKind::NoVersion},
+    {"no_file_url", UpdateFaultKind::NoFileUrl},
 }};
 
 template <typename T, std::size_t N>
@@ -56,6 +61,11 @@ bool faultApplies(Endpoint endpoint, const UpdateFault& fault) {
     case UpdateFaultKind::BadJson: return endpoint != Endpoint::Installer;
     case UpdateFaultKind::EmptyList: return endpoint == Endpoint::List;
     case UpdateFaultKind::Corrupt: return endpoint == Endpoint::Document || endpoint == Endpoint::Installer;
+    case UpdateFaultKind::NoSize:
+    case UpdateFaultKind::Gzip: return endpoint == Endpoint::Installer;
+    case UpdateFaultKind::NoData:
+    case UpdateFaultKind::NoVersion:
+    case UpdateFaultKind::NoFileUrl: return endpoint == Endpoint::AppDownload;
     }
     return false;
 }

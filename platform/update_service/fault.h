@@ -19,6 +19,11 @@ enum class UpdateFaultKind {
     EmptyList, // the list endpoint only: 200 with an empty list
     Truncated, // headers announce the whole body, the connection closes halfway through it
     Corrupt, // documents and the installer: a complete 200 reply with damaged content
+    NoSize, // the installer only: the whole body without a Content-Length (chunked)
+    Gzip, // the installer only: the body under "Content-Encoding: gzip"
+    NoData, // the application update reply only: 200 without `data`
+    NoVersion, // the application update reply only: `data` without "version"
+    NoFileUrl, // the application update reply only: `data` without "file_url"
 };
 
 struct UpdateFault {
@@ -34,6 +39,11 @@ struct UpdateFault {
     static UpdateFault emptyList() { return {UpdateFaultKind::EmptyList}; }
     static UpdateFault truncated() { return {UpdateFaultKind::Truncated}; }
     static UpdateFault corrupt() { return {UpdateFaultKind::Corrupt}; }
+    static UpdateFault noSize() { return {UpdateFaultKind::NoSize}; }
+    static UpdateFault gzip() { return {UpdateFaultKind::Gzip}; }
+    static UpdateFault noData() { return {UpdateFaultKind::NoData}; }
+    static UpdateFault noVersion() { return {UpdateFaultKind::NoVersion}; }
+    static UpdateFault noFileUrl() { return {UpdateFaultKind::NoFileUrl}; }
     UpdateFault once() const { return count(1); }
     UpdateFault count(int n) const {
         UpdateFault f = *this;
@@ -48,7 +58,8 @@ bool faultApplies(Endpoint endpoint, const UpdateFault& fault);
 
 // One control request: {"endpoint": "list" | "document" | "appDownload" | "installer",
 // "document": name (document endpoint only; absent: every document), "kind": "none" | "server_error" |
-// "other_success" | "delay" | "bad_json" | "empty_list" | "truncated" | "corrupt", "status": n,
+// "other_success" | "delay" | "bad_json" | "empty_list" | "truncated" | "corrupt" | "no_size" | "gzip" |
+// "no_data" | "no_version" | "no_file_url", "status": n,
 // "delay_ms": n, "times": n}.
 struct FaultRequest {
     Endpoint endpoint = Endpoint::List;

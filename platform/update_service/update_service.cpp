@@ -136,6 +136,7 @@ struct UpdateService::Impl {
     std::vector<std::pair<std::string, std::string>> extraEntries;
     std::string releaseVersion = "V1.0.1";
     std::string releaseDescribe = "Fixes";
+    std::string releaseFileUrl;
     std::optional<std::string> installer;
     std::map<Endpoint, UpdateFault> faults;
     std::map<std::string, UpdateFault> documentFaults;
@@ -195,6 +196,26 @@ struct UpdateService::Impl {
         switch (fault.kind) {
         case UpdateFaultKind::None:
         case UpdateFaultKind::EmptyList: // already in the body
+        case UpdateFaultKind::NoData:
+        case UpdateFaultKind::NoVersion:
+        case UpdateFaultKind::NoFileUrl: break;
+        case UpdateFaultKind::NoSize: {
+            const auto body = std::make_shared<std::string>(normal.body);
+            res.set_chunked_content_provider(normal.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+                // Two pieces, so that the client sees progress without a total.
+                const std::size_t half = std::max<std::size_t>(1, body->size() / 2);
+                if (offset < body->size()) {
+                    sink.write(body->data() + offset, std::min(half, body->size() - offset));
+                } else {
+                    sink.done();
+                }
+                return true;
+            });
+            return;
+        }
+        case UpdateFaultKind::Gzip:
+            // Sent as it is: the header alone makes a client that did not ask for it refuse the reply.
+            res.set_header("Content-Encoding", "gzip");
             break;
         case UpdateFaultKind::Delay: pause(fault.delayMs); break;
         case UpdateFaultKind::ServerError:
@@ -265,20 +286,27 @@ struct UpdateService::Impl {
             answer(res, Endpoint::Document, takeFault(Endpoint::Document, name),
                    {*content, "application/octet-stream"});
         });
-        server.Post(R"(/api/upgrade\.download/appDownload)", [this](const httplib::Request& req,
-                                                                    httplib::Response& res) {
-            record(req);
-            Json body;
-            if (!parseBody(req, res, &body)) return;
-            Json data = nullptr;
-            if (body.value("app_package_name", Json()) == packageName) {
-                std::lock_guard lock(mutex);
-                data = {
-                    {"version", releaseVersion}, {"describe", releaseDescribe}, {"file_url", base() + installerPath}};
-            }
-            answer(res, Endpoint::AppDownload, takeFault(Endpoint::AppDownload, {}),
-                   {dumpJson({{"data", data}}), "application/json"});
-        });
+        server.Post(R"(/api/upgrade\.download/appDownload)",
+                    [this](const httplib::Request& req, httplib::Response& res) {
+                        record(req);
+                        Json body;
+                        if (!parseBody(req, res, &body)) return;
+                        Json data = nullptr;
+                        if (body.value("app_package_name", Json()) == packageName) {
+                            std::lock_guard lock(mutex);
+                            data = {{"version", releaseVersion},
+                                    {"describe", releaseDescribe},
+                                    {"file_url", releaseFileUrl.empty() ? base() + installerPath : releaseFileUrl}};
+                        }
+                        const UpdateFault fault = takeFault(Endpoint::AppDownload, {});
+                        Json reply = {{"data", data}};
+                        if (fault.kind == UpdateFaultKind::NoData) reply.erase("data");
+                        if (fault.kind == UpdateFaultKind::NoVersion && data.is_object())
+                            reply["data"].erase("version");
+                        if (fault.kind == UpdateFaultKind::NoFileUrl && data.is_object())
+                            reply["data"].erase("file_url");
+                        answer(res, Endpoint::AppDownload, fault, {dumpJson(reply), "application/json"});
+                    });
         server.Get(R"(/download/QLV_install\.exe)", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
             std::optional<std::string> bytes;
@@ -440,6 +468,11 @@ void UpdateService::setRelease(const std::string& version, const std::string& de
     std::lock_guard lock(impl_->mutex);
     impl_->releaseVersion = version;
     impl_->releaseDescribe = describe;
+}
+
+void UpdateService::setReleaseFileUrl(const std::string& url) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->releaseFileUrl = url;
 }
 
 void UpdateService::setInstaller(const std::string& bytes) {

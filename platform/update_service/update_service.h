@@ -62,6 +62,8 @@ public:
     // The release that the application update request names; the version is sent as given
     // (the client drops "V" and "v").
     void setRelease(const std::string& version, const std::string& describe);
+    // The installer address that the release names; empty: the stand-in's own installer.
+    void setReleaseFileUrl(const std::string& url);
     void setInstaller(const std::string& bytes);
     bool loadInstaller(const std::string& path);
     std::string installerUrl() const;

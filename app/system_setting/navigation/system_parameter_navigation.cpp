@@ -6,6 +6,7 @@
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/function_test/function_test.h"
+#include "app/system_setting/help/help_logs.h"
 #include "app/system_setting/logs/logs.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
@@ -62,6 +63,7 @@ QWidget* SystemParameterNavigation::makePage(const QString& key) {
     if (key == QLatin1String("adminTools")) return new Tools;
     if (key == QLatin1String("advancedSet")) return new AdvancedSet;
     if (key == QLatin1String("AutoSet")) return new AutoSet;
+    if (key == QLatin1String("help")) return new HelpLogs;
     return new SettingPlaceholder(key);
 }
 

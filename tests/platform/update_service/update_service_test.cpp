@@ -233,6 +233,41 @@ TEST_F(UpdateServiceTest, EachFaultChangesTheReplyAsItSays) {
     }
 }
 
+// The installer without a size or under a compression header, and update replies that lack a part.
+TEST_F(UpdateServiceTest, InstallerAndReleaseFaultsKeepTheRestOfTheReply) {
+    ASSERT_TRUE(sim.setFault(Endpoint::Installer, UpdateFault::noSize()));
+    auto unsized = request(Endpoint::Installer);
+    ASSERT_TRUE(unsized);
+    EXPECT_EQ(unsized->body, installer);
+    EXPECT_FALSE(unsized->has_header("Content-Length"));
+    ASSERT_TRUE(sim.setFault(Endpoint::Installer, UpdateFault::gzip()));
+    auto raw = client();
+    raw.set_decompress(false); // the body is not really compressed
+    auto packed = raw.Get(UpdateService::installerPath);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->get_header_value("Content-Encoding"), "gzip");
+
+    struct Case {
+        UpdateFault fault;
+        std::string expected;
+    };
+    const std::string url = sim.installerUrl();
+    const Case cases[] = {
+        {UpdateFault::noData(), R"({})"},
+        {UpdateFault::noVersion(), R"({"data":{"describe":"faster printing","file_url":")" + url + R"("}})"},
+        {UpdateFault::noFileUrl(), R"({"data":{"version":"V2.0.1","describe":"faster printing"}})"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sim.setFault(Endpoint::AppDownload, c.fault));
+        EXPECT_EQ(parse(request(Endpoint::AppDownload)->body).dump(), c.expected);
+    }
+    sim.clearFaults();
+    sim.setReleaseFileUrl("ftp://127.0.0.1/QLV_install.exe");
+    EXPECT_EQ(parse(request(Endpoint::AppDownload)->body)["data"]["file_url"], "ftp://127.0.0.1/QLV_install.exe");
+    EXPECT_FALSE(sim.setFault(Endpoint::AppDownload, UpdateFault::noSize()));
+    EXPECT_FALSE(sim.setFault(Endpoint::Installer, UpdateFault::noData()));
+}
+
 TEST_F(UpdateServiceTest, ADelayOutlastsAShortClientWaitAndThenAnswersNormally) {
     ASSERT_TRUE(sim.setFault(Endpoint::List, UpdateFault::delay(60000)));
     auto impatient = client();

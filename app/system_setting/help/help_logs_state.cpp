@@ -1,0 +1,318 @@
+#include "app/system_setting/help/help_logs_state.h"
+
+#include "app/databases/logs_code.h"
+#include "app/request/http_get_config.h"
+#include "app/system_setting/help/app_version.h"
+#include "app/tool/log.h"
+#include "app/tool/log_utils.h"
+#include "app/tool/redact.h"
+#include "app/tool/toast.h"
+#include "platform/engine/detach.h"
+#include "platform/engine/platform_services.h"
+#include "platform/engine/service_registry.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/translator.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace molv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool& quitFlag() {
+    static bool scheduled = false;
+    return scheduled;
+}
+
+// One client for the page's requests, owned by the application: a transfer in flight ends cleanly
+// when the page that started it goes away.
+QNetworkAccessManager& client() {
+    static QPointer<QNetworkAccessManager> m;
+    if (!m) {
+        m = new QNetworkAccessManager(QCoreApplication::instance());
+        m->setProxy(QNetworkProxy::NoProxy);
+    }
+    return *m;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+QString text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) throw std::runtime_error(std::string("the update reply has no ") + key);
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// The normal end of the application, one second after an installer started: the window closes
+// through its close path (printers closed), so the process exits with 0.
+void quitOnce() {
+    if (quitFlag()) return;
+    quitFlag() = true;
+    QTimer::singleShot(Settings::instance().timeoutMs(QLatin1String(HelpLogsState::kQuitAfterStart), 1000),
+                       QCoreApplication::instance(), [] {
+                           if (auto window = ServiceRegistry::get<WindowManagerService>())
+                               window->close();
+                           else
+                               QCoreApplication::quit();
+                       });
+}
+
+} // namespace
+
+const QString HelpLogsState::kUpdateLogText = QStringLiteral("进行版本更新");
+
+HelpLogsState::HelpLogsState(QObject* parent) : QObject(parent) {
+    downloadsFolder_ = [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); };
+    getAbout();
+    // The language comes before the first check, so that its body never names an empty language.
+    getLanguage();
+    detach(getPackageInfo());
+    detach(compare());
+    connect(&Translator::instance(), &Translator::localeChanged, this, [this] {
+        getLanguage();
+        emit changed();
+    });
+}
+
+QList<SelItem> HelpLogsState::languages() {
+    return {{QStringLiteral("english"), QStringLiteral("en_US")},
+            {QStringLiteral("chinese"), QStringLiteral("zh_CN")},
+            {QStringLiteral("chineseTra"), QStringLiteral("zh_HK")},
+            {QStringLiteral("portuguese"), QStringLiteral("pt_PT")},
+            {QStringLiteral("russian"), QStringLiteral("ru_RU")},
+            {QStringLiteral("korean"), QStringLiteral("ko_KR")},
+            {QStringLiteral("japanese"), QStringLiteral("ja_JP")}};
+}
+
+void HelpLogsState::chooseLanguage(const QString& locale) {
+    language_ = locale;
+    emit changed();
+}
+
+void HelpLogsState::getLanguage() {
+    language_ = Translator::instance().locale();
+}
+
+void HelpLogsState::getAbout() {
+    appVersion_ = QCoreApplication::applicationVersion();
+    emit changed();
+}
+
+QCoro::Task<void> HelpLogsState::getPackageInfo() {
+    QPointer<HelpLogsState> self(this);
+    const QString version = QCoreApplication::applicationVersion();
+    Json body = Json::object();
+    body["language"] = language_.toStdString();
+    body["app_type"] = "1";
+    body["app_package_name"] = "MolvLink_Windows";
+    body["version"] = version.toStdString();
+    LogUtils::d(QStringLiteral("map:") + redact::plainText(body));
+
+    const QUrl url(Settings::instance().updateServiceBase() + QLatin1String(kAppDownloadPath));
+    if (!url.isValid() || url.host().isEmpty()) throw std::runtime_error("the update check has no service address");
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    const int limit = Settings::instance().timeoutMs(QLatin1String(kPackageInfoTimeout), 30000);
+    request.setTransferTimeout(limit);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(client().post(request, QByteArray::fromStdString(body.dump())));
+    if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw std::runtime_error("the update check got no reply within " + std::to_string(limit) + " ms");
+    if (reply->error() != QNetworkReply::NoError)
+        throw std::runtime_error("the update check failed: " + reply->errorString().toStdString());
+    if (!self) co_return;
+
+    const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object())
+        throw std::runtime_error("the update reply has no data");
+    const Json& data = answer["data"];
+    const QString latest = app_version::withoutV(text(data, "version"));
+    const QString address = text(data, "file_url");
+    QStringList lines;
+    if (data.contains("describe") && data["describe"].is_string())
+        lines = QString::fromStdString(data["describe"].get<std::string>()).split(u' ');
+    LogUtils::d(QStringLiteral("info.version ") + version + QStringLiteral(", newVersion ") + latest);
+    updateAvailable_ = app_version::isNewer(version, latest);
+    latestVersion_ = latest;
+    describeLines_ = lines;
+    fileUrl_ = address;
+    emit changed();
+}
+
+QCoro::Task<void> HelpLogsState::setLanguage() {
+    if (language_.isEmpty()) co_return;
+    QPointer<HelpLogsState> self(this);
+    if (!Translator::instance().setLocale(language_)) co_return;
+    LogsCode::successLog(molv::tr(QStringLiteral("switch")) + QLatin1Char(' ') + language_ + QLatin1Char(' ') +
+                         molv::tr(QStringLiteral("Language")));
+    if (self) co_await getPackageInfo();
+}
+
+QCoro::Task<void> HelpLogsState::updateVersion() {
+    if (downloading_) co_return;
+    QPointer<HelpLogsState> self(this);
+    const QString folder = downloadsFolder_ ? downloadsFolder_() : QString();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        showToast(molv::tr(QStringLiteral("noDownloadsFolder")));
+        co_return;
+    }
+    const QUrl url(fileUrl_, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        log::debugLog(QStringLiteral("installer download refused: not an http or https address"));
+        co_return;
+    }
+    const QString target = folder + QLatin1Char('/') + QLatin1String(kInstallerName);
+    downloading_ = true;
+    const bool whole = co_await download(url, target);
+    if (!self) co_return;
+    downloading_ = false;
+    emit changed();
+    if (whole) co_await installUpdate(target);
+}
+
+QCoro::Task<bool> HelpLogsState::download(QUrl url, QString target) {
+    QPointer<HelpLogsState> self(this);
+    auto file = std::make_shared<QSaveFile>(target);
+    if (!file->open(QIODevice::WriteOnly)) {
+        log::debugLog(QStringLiteral("installer download: ") + file->errorString());
+        co_return false;
+    }
+    QNetworkRequest request(url);
+    request.setRawHeader(QByteArrayLiteral("accept-encoding"), QByteArrayLiteral("*"));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(client().get(request));
+    QNetworkReply* raw = reply.get();
+
+    const int stallMs = Settings::instance().timeoutMs(QLatin1String(kDownloadStall), 60000);
+    auto* stall = new QTimer(raw);
+    stall->setSingleShot(true);
+    auto why = std::make_shared<QString>();
+    auto written = std::make_shared<qint64>(0);
+    const auto fail = [raw, why](const QString& reason) {
+        if (why->isEmpty()) *why = reason;
+        raw->abort();
+    };
+    QObject::connect(stall, &QTimer::timeout, raw,
+                     [fail, stallMs] { fail(QStringLiteral("no data for %1 ms").arg(stallMs)); });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, fail] {
+        // Qt leaves a body alone when the request set its own accept-encoding: a compressed one
+        // would be saved as it came.
+        const QByteArray coding = raw->rawHeader(QByteArrayLiteral("content-encoding")).trimmed().toLower();
+        if (!coding.isEmpty() && coding != "identity") fail(QStringLiteral("the reply is compressed"));
+    });
+    const auto save = [file, written](const QByteArray& bytes) {
+        *written += bytes.size();
+        return file->write(bytes) == bytes.size();
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, save, fail] {
+        if (!save(raw->readAll())) fail(QStringLiteral("the file cannot be written"));
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [self, stall, stallMs](qint64 received, qint64 total) {
+        stall->start(stallMs);
+        // Without a size the progress is unknown; such reports are left out.
+        if (!self || total <= 0) return;
+        self->progress_ = double(received) / double(total);
+        emit self->changed();
+    });
+    stall->start(stallMs);
+    if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
+    stall->stop();
+    if (why->isEmpty() && !save(raw->readAll())) *why = QStringLiteral("the file cannot be written");
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+    if (why->isEmpty() && raw->error() != QNetworkReply::NoError) *why = raw->errorString();
+    if (why->isEmpty() && status != 200) *why = QStringLiteral("status %1").arg(status);
+    if (why->isEmpty() && !announced.isValid()) *why = QStringLiteral("the reply gives no size");
+    if (why->isEmpty() && announced.toLongLong() != *written) *why = QStringLiteral("the file is not whole");
+    if (why->isEmpty() && !file->commit()) *why = file->errorString();
+    if (!why->isEmpty()) {
+        // Nothing stays under the installer's name: QSaveFile drops what it wrote.
+        file->cancelWriting();
+        log::debugLog(QStringLiteral("installer download failed: ") + *why);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> HelpLogsState::installUpdate(QString path) {
+    QPointer<HelpLogsState> self(this);
+    const auto checker = ServiceRegistry::get<SignatureCheckService>();
+    const auto launcher = ServiceRegistry::get<InstallerLaunchService>();
+    if (!checker || !launcher) {
+        log::debugLog(QStringLiteral("installer not started: no signature check on this system"));
+        showToast(molv::tr(QStringLiteral("installerRefused")));
+        co_return false;
+    }
+    const SignatureCheck verdict = co_await checker->check(path);
+    const QString publisher = Settings::instance().updatePublisher();
+    if (!verdict.valid || publisher.isEmpty() || verdict.signer != publisher) {
+        const QString why = !verdict.valid        ? verdict.reason
+                            : publisher.isEmpty() ? QStringLiteral("no publisher is set")
+                                                  : QStringLiteral("signed by another publisher");
+        log::debugLog(QStringLiteral("installer not started: ") + why);
+        LogUtils::d(QStringLiteral("installer not started: ") + why);
+        showToast(molv::tr(QStringLiteral("installerRefused")));
+        co_return false;
+    }
+    try {
+        co_await LogsCode::writeItem(kUpdateLogText);
+    } catch (const std::exception& error) {
+        // The update must not hang on the operation log.
+        log::debugLog(QStringLiteral("operation log not written before the update: ") +
+                      QString::fromUtf8(error.what()));
+    }
+    const QString error = launcher->launch(path);
+    if (!error.isEmpty()) {
+        log::debugLog(QStringLiteral("installer not started: ") + error);
+        showToast(molv::tr(error == QLatin1String("not supported") ? QStringLiteral("installerNotSupported")
+                                                                   : QStringLiteral("installerNotStarted")));
+        co_return false;
+    }
+    quitOnce();
+    co_return true;
+}
+
+QCoro::Task<void> HelpLogsState::configUpdate(QWidget* context) {
+    co_await http_getConfig::downLoadConfig(context);
+}
+
+QCoro::Task<void> HelpLogsState::compare() {
+    QPointer<HelpLogsState> self(this);
+    QString result;
+    try {
+        result = co_await http_getConfig::compareWithConfig();
+    } catch (const std::exception& error) {
+        log::debugLog(error);
+        result = QStringLiteral("读取失败");
+    }
+    if (!self) co_return;
+    comparison_ = result;
+    emit changed();
+}
+
+bool HelpLogsState::quitScheduled() {
+    return quitFlag();
+}
+
+void HelpLogsState::resetQuitForTests() {
+    quitFlag() = false;
+}
+
+} // namespace molv

@@ -1,0 +1,20 @@
+# Writes the runner's resource script with the version filled in; used by the main build and by the
+# cross-built Windows tests, which check the resources on a real executable.
+# molv_runner_resources(<out var> <version a.b.c.d>) sets <out var> to the written .rc file.
+function(molv_runner_resources out version)
+  string(REPLACE "." ";" parts "${version}")
+  list(LENGTH parts count)
+  while(count LESS 4)
+    list(APPEND parts 0)
+    math(EXPR count "${count} + 1")
+  endwhile()
+  list(GET parts 0 major)
+  list(GET parts 1 minor)
+  list(GET parts 2 patch)
+  list(GET parts 3 tweak)
+  set(MOLV_VERSION_COMMAS "${major},${minor},${patch},${tweak}")
+  set(MOLV_VERSION_TEXT "${major}.${minor}.${patch}+${tweak}")
+  get_filename_component(MOLV_RUNNER_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../runner ABSOLUTE)
+  configure_file(${MOLV_RUNNER_DIR}/molv_console.rc.in ${CMAKE_BINARY_DIR}/runner/molv_console.rc @ONLY)
+  set(${out} ${CMAKE_BINARY_DIR}/runner/molv_console.rc PARENT_SCOPE)
+endfunction()
