@@ -1,7 +1,7 @@
 // The HTTP side's threads: one per open connection, started when a connection finds none idle, up to a
 // limit that a handful of idle or slow connections cannot reach.
 #pragma once
-#include <httplib.h>
+#include "platform/query_engine/http_library.h"
 
 #include <condition_variable>
 #include <cstddef>

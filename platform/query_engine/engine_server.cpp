@@ -15,6 +15,9 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 // Threads for open connections. The store client keeps a few; anyone else on the machine may hold
 // some with requests that never finish, each only until its read deadline.
 constexpr std::size_t kMaxConnectionThreads = 64;
+// Requests on one kept-alive connection before the engine closes it. The store client keeps its
+// connection for its whole life; every close costs it a new connection and a thread here.
+constexpr std::size_t kKeepAliveRequests = 100000;
 
 // Constant-time comparison, so the answer time tells nothing about the token.
 bool sameToken(const std::string& a, const std::string& b) {
@@ -54,6 +57,7 @@ private:
             ok = process_request(stream, left == 1, closed, [this, &stream](httplib::Request&) {
                 stream.setDeadline(Clock::now() + std::chrono::milliseconds(bodyMs_));
             });
+            if (!stream.flush()) ok = false;
             if (!ok || closed || closeAfterReply) break;
         }
         closeConnection(sock);
@@ -74,10 +78,11 @@ public:
 EngineServer::EngineServer(DbWorker& worker, std::string token, const Options& options)
     : impl_(std::make_unique<Impl>(options)) {
     httplib::Server& server = impl_->server;
-    // The HTTP threads feed the one database thread, so a client's idle keep-alive connection never
-    // holds up another request.
+    // Each connection has a thread of its own that runs its queries itself, so a client's idle
+    // keep-alive connection never holds up another request.
     server.new_task_queue = [] { return new ConnectionPool(kMaxConnectionThreads); };
     server.set_payload_max_length(16 * 1024 * 1024);
+    server.set_keep_alive_max_count(kKeepAliveRequests);
     // Replies are small; without it each one waits for the peer's delayed acknowledgement.
     server.set_tcp_nodelay(true);
 

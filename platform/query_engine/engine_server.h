@@ -1,5 +1,5 @@
-// The engine's HTTP side: the status route and the query route in front of the database thread, on
-// loopback only.
+// The engine's HTTP side: the status route and the query route in front of the database connection,
+// on loopback only.
 #pragma once
 #include "platform/query_engine/options.h"
 

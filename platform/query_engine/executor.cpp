@@ -2,12 +2,11 @@
 
 #include "platform/query_engine/engine_error.h"
 #include "platform/query_engine/event_log.h"
+#include "platform/query_engine/mysql_connection.h"
 #include "platform/query_engine/raw_statement.h"
+#include "platform/query_engine/sqlite_connection.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include <charconv>
 #include <cmath>
 #include <regex>
 
@@ -17,15 +16,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* kConnection = "query-engine";
-
-QVariant toVariant(const json& v) {
-    if (v.is_null()) return QVariant();
-    if (v.is_boolean()) return QVariant(qlonglong(v.get<bool>() ? 1 : 0));
-    if (v.is_number_integer()) return QVariant(qlonglong(v.get<std::int64_t>()));
-    if (v.is_number_float()) return QVariant(v.get<double>());
-    if (v.is_string()) return QVariant(QString::fromStdString(v.get<std::string>()));
-    throw validationError("a parameter must be a text, a number, a flag or null");
+// Values that a statement can bind; raw parameters are checked against it before anything runs.
+void checkBindable(const json& v) {
+    if (v.is_structured()) throw validationError("a parameter must be a text, a number, a flag or null");
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) {
@@ -78,24 +71,27 @@ constexpr int kWriteMs = 20000;
 constexpr int kIdleCheckMs = 1000;
 
 // Whole seconds, at least one: the client library counts in seconds.
-QString seconds(int ms) {
-    return QString::number(std::max(1, (ms + 999) / 1000));
+unsigned seconds(int ms) {
+    return unsigned(std::max(1, (ms + 999) / 1000));
 }
 
 // An Int column's value. SQLite keeps a REAL where integer arithmetic overflowed, and a raw statement
 // may have stored one; only a whole number that an integer holds exactly is answered as one.
-std::int64_t integerOf(const QVariant& v, const Model& model, const Field& f) {
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
+std::int64_t integerOf(const DbValue& v, const Model& model, const Field& f) {
+    if (const double* real = std::get_if<double>(&v)) {
+        const double d = *real;
         constexpr double kLimit = 9223372036854775808.0; // 2^63: a REAL this large came from an overflow
         if (std::isinf(d) || (std::trunc(d) == d && (d >= kLimit || d <= -kLimit)))
             throw EngineError("P2020", "Value out of range for the type: " + model.name + "." + f.name +
                                            " does not fit a 64-bit integer.");
         if (std::trunc(d) == d) return std::int64_t(d);
-    } else {
-        bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        if (ok) return n;
+    } else if (const std::int64_t* n = std::get_if<std::int64_t>(&v)) {
+        return *n;
+    } else if (const std::string* text = std::get_if<std::string>(&v)) {
+        std::int64_t n = 0;
+        const char* end = text->data() + text->size();
+        auto [rest, error] = std::from_chars(text->data(), end, n);
+        if (error == std::errc() && rest == end && !text->empty()) return n;
     }
     throw EngineError("P2023", "Inconsistent column data: " + model.name + "." + f.name + " is not an integer.");
 }
@@ -118,22 +114,15 @@ std::string uniqueFields(const Model* model, const std::string& driverText) {
 } // namespace
 
 Executor::Executor(Schema schema, std::optional<DatasourceUrl> url, Options options)
-    : schema_(std::move(schema)), url_(std::move(url)), options_(std::move(options)), sql_(schema_.datasource.provider),
-      connection_(QString::fromLatin1(kConnection)) {}
+    : schema_(std::move(schema)), url_(std::move(url)), options_(std::move(options)),
+      sql_(schema_.datasource.provider) {}
 
 Executor::~Executor() {
     close();
 }
 
 void Executor::close() {
-    if (QSqlDatabase::contains(connection_)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection_);
-    }
-    open_ = false;
+    db_.reset();
 }
 
 bool Executor::lostWhileIdle() {
@@ -142,54 +131,40 @@ bool Executor::lostWhileIdle() {
         return false;
     // A server ends sessions without telling (a restart, its wait_timeout, KILL). The check comes
     // before the request, so a request is never sent twice.
-    QSqlQuery ping(QSqlDatabase::database(connection_, false));
-    if (ping.exec(QStringLiteral("SELECT 1"))) return false;
+    if (db_->alive()) return false;
     event_log::write("WARN", "The database connection was lost while idle: connecting again");
     return true;
 }
 
 void Executor::ensureOpen() {
-    if (open_ && !lostWhileIdle()) return;
+    if (db_ && !lostWhileIdle()) return;
+    close();
     if (!url_) throw EngineError("P1013", "The provided database string is invalid.");
     const bool mysql = url_->kind == DatasourceUrl::Mysql;
     if (mysql != (schema_.datasource.provider == Provider::Mysql))
         throw EngineError("P1013", "The provided database string is invalid: it does not match the provider.");
-    const QString driver = mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE");
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        throw EngineError("P1001",
-                          "Can't reach database server: the " + driver.toStdString() + " driver is not available.");
-    close();
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection_);
-    if (mysql) {
-        db.setHostName(QString::fromStdString(url_->host));
-        db.setPort(url_->port);
-        db.setUserName(QString::fromStdString(url_->user));
-        db.setPassword(QString::fromStdString(url_->password));
-        db.setDatabaseName(QString::fromStdString(url_->database));
-        db.setConnectOptions(
-            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
-                .arg(seconds(options_.timeoutMs("mysqlConnect", kConnectMs)),
-                     seconds(options_.timeoutMs("mysqlRead", kReadMs)),
-                     seconds(options_.timeoutMs("mysqlWrite", kWriteMs))));
-    } else {
-        db.setDatabaseName(QString::fromStdString(url_->path));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    }
-    if (!db.open()) {
-        EngineError e = translate(db.lastError(), nullptr, false);
-        db = QSqlDatabase();
+    try {
+        if (mysql) {
+            db_ = openMysql(*url_, MysqlLimits{seconds(options_.timeoutMs("mysqlConnect", kConnectMs)),
+                                               seconds(options_.timeoutMs("mysqlRead", kReadMs)),
+                                               seconds(options_.timeoutMs("mysqlWrite", kWriteMs))});
+        } else {
+            db_ = openSqlite(url_->path, 5000);
+        }
+    } catch (const DbError& error) {
+        if (mysql && error.number() == 0)
+            throw EngineError("P1001", "Can't reach database server: " + std::string(error.what()) + ".");
+        EngineError e = translate(error, nullptr, false);
         close();
         if (e.code().rfind("P1", 0) == 0) throw e;
         throw EngineError(mysql ? "P1001" : "P1003",
                           mysql ? "Can't reach database server." : "Database file cannot be opened.");
     }
-    open_ = true;
 }
 
-EngineError Executor::translate(const QSqlError& error, const Model* model, bool raw, Clock::duration waited) {
-    const std::string text = error.databaseText().toStdString();
-    bool numeric = false;
-    const int native = error.nativeErrorCode().toInt(&numeric);
+EngineError Executor::translate(const DbError& error, const Model* model, bool raw, Clock::duration waited) {
+    const std::string text = error.what();
+    const int native = error.number();
     const bool mysql = schema_.datasource.provider == Provider::Mysql;
     if (mysql) {
         switch (native) {
@@ -209,7 +184,7 @@ EngineError Executor::translate(const QSqlError& error, const Model* model, bool
             const int limitMs =
                 std::min(options_.timeoutMs("mysqlRead", kReadMs), options_.timeoutMs("mysqlWrite", kWriteMs));
             if (waited >= std::chrono::milliseconds(limitMs))
-                return EngineError("P1008", "Operations timed out after " + seconds(limitMs).toStdString() +
+                return EngineError("P1008", "Operations timed out after " + std::to_string(seconds(limitMs)) +
                                                 " s: the database server did not answer.");
             return EngineError("P1001", "Can't reach database server.");
         }
@@ -223,57 +198,69 @@ EngineError Executor::translate(const QSqlError& error, const Model* model, bool
     }
     std::string shown = mysql && echoesValue(native) ? maskQuoted(text) : text;
     if (raw) {
-        return EngineError("P2010",
-                           "Raw query failed. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" +
-                               shown + "`",
-                           json{{"code", error.nativeErrorCode().toStdString()}});
+        return EngineError("P2010", "Raw query failed. Code: `" + error.code() + "`. Message: `" + shown + "`",
+                           json{{"code", error.code()}});
     }
     if (mysql ? native == 1048 : text.find("NOT NULL constraint failed") != std::string::npos)
         return EngineError("P2011", "Null constraint violation.");
     if (mysql && native == 1264) return EngineError("P2020", "Value out of range for the type. " + shown);
     if (mysql && native == 1406)
         return EngineError("P2000", "The provided value for the column is too long for the column's type.");
-    return EngineError("", "Database error. Code: `" + error.nativeErrorCode().toStdString() + "`. Message: `" + shown +
-                               "`");
+    return EngineError("", "Database error. Code: `" + error.code() + "`. Message: `" + shown + "`");
 }
 
-QSqlQuery Executor::execute(const Statement& statement, const Model* model, bool raw) {
-    QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.setForwardOnly(true);
-    // MySQL prepares on the server, so the wait for an answer starts here.
+std::shared_ptr<DbStatement> Executor::execute(const Statement& statement, const Model* model, bool raw) {
+    // MySQL prepares on the server, so the wait for an answer starts before the statement is had.
     const Clock::time_point started = Clock::now();
-    if (!query.prepare(QString::fromStdString(statement.sql)))
-        throw translate(query.lastError(), model, raw, Clock::now() - started);
-    for (const json& v : statement.binds) query.addBindValue(toVariant(v));
-    if (!query.exec()) throw translate(query.lastError(), model, raw, Clock::now() - started);
-    return query;
+    try {
+        // Raw statements (the migrations' DDL) run once; the operations' texts come again and again.
+        std::shared_ptr<DbStatement> s = raw ? db_->prepare(statement.sql) : db_->prepared(statement.sql);
+        s->execute(statement.binds);
+        return s;
+    } catch (const DbError& e) {
+        throw translate(e, model, raw, Clock::now() - started);
+    }
 }
 
-json Executor::readRow(const QSqlQuery& query, const Model& model, const Columns& columns) const {
+void Executor::control(const std::string& sql) {
+    const Clock::time_point started = Clock::now();
+    try {
+        db_->run(sql);
+    } catch (const DbError& e) {
+        throw translate(e, nullptr, false, Clock::now() - started);
+    }
+}
+
+json Executor::readRow(const DbStatement& rows, const Model& model, const Columns& columns) const {
     json row = json::object();
     for (int i = 0; i < int(columns.size()); ++i) {
         const Field& f = *columns[size_t(i)];
-        QVariant v = query.value(i);
-        if (v.isNull()) {
+        const DbValue v = rows.value(i);
+        if (std::holds_alternative<std::monostate>(v)) {
             row[f.name] = nullptr;
-            continue;
-        }
-        if (f.type == ScalarType::Int) {
+        } else if (f.type == ScalarType::Int) {
             row[f.name] = integerOf(v, model, f);
+        } else if (const std::string* text = std::get_if<std::string>(&v)) {
+            row[f.name] = *text;
+        } else if (const std::int64_t* n = std::get_if<std::int64_t>(&v)) {
+            row[f.name] = std::to_string(*n);
         } else {
-            row[f.name] = v.toString().toStdString();
+            char text[32];
+            auto end = std::to_chars(text, text + sizeof text, std::get<double>(v)).ptr;
+            row[f.name] = std::string(text, end);
         }
     }
     return row;
 }
 
-json Executor::readRows(QSqlQuery& query, const Model& model, const Columns& columns, bool firstOnly) const {
-    json rows = json::array();
-    while (query.next()) {
-        rows.push_back(readRow(query, model, columns));
+json Executor::readRows(DbStatement& rows, const Model& model, const Columns& columns, bool firstOnly) const {
+    Finished done(rows);
+    json result = json::array();
+    while (rows.next()) {
+        result.push_back(readRow(rows, model, columns));
         if (firstOnly) break;
     }
-    return rows;
+    return result;
 }
 
 Columns Executor::selection(const Model& model, const Operation& op) const {
@@ -311,8 +298,7 @@ json Executor::run(const Operation& op) {
         Columns columns = selection(*model, op);
         Statement s = sql_.select(*model, columns, argumentOr(op, "where"), verb == "findFirst");
         ensureOpen();
-        QSqlQuery q = execute(s, model, false);
-        json rows = readRows(q, *model, columns, verb == "findFirst");
+        json rows = readRows(*execute(s, model, false), *model, columns, verb == "findFirst");
         if (verb == "findMany")
             result = std::move(rows);
         else
@@ -323,13 +309,12 @@ json Executor::run(const Operation& op) {
         const json data = op.args.contains("data") ? op.args["data"] : json::object();
         Statement s = sql_.insert(*model, data);
         ensureOpen();
-        QSqlQuery q = execute(s, model, false);
+        std::shared_ptr<DbStatement> inserted = execute(s, model, false);
+        const std::int64_t insertId = inserted->lastInsertId();
+        inserted->finish();
         const Field* id = model->idField();
-        json idValue = data.contains(id->name) && !data[id->name].is_null()
-                           ? data[id->name]
-                           : json(std::int64_t(q.lastInsertId().toLongLong()));
-        QSqlQuery back = execute(sql_.selectById(*model, columns, idValue), model, false);
-        json rows = readRows(back, *model, columns, true);
+        json idValue = data.contains(id->name) && !data[id->name].is_null() ? data[id->name] : json(insertId);
+        json rows = readRows(*execute(sql_.selectById(*model, columns, idValue), model, false), *model, columns, true);
         if (rows.empty()) throw EngineError("P2025", "The record that was created could not be read back.");
         result = rows[0];
     } else if (verb == "updateOne") {
@@ -340,26 +325,34 @@ json Executor::run(const Operation& op) {
         // Checks the data before anything runs, so that a bad update changes nothing.
         sql_.update(*model, data, json(0));
         ensureOpen();
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
-        db.transaction();
+        const bool mysql = schema_.datasource.provider == Provider::Mysql;
+        control(mysql ? "START TRANSACTION" : "BEGIN");
         try {
-            QSqlQuery found = execute(find, model, false);
-            if (!found.next())
-                throw EngineError("P2025",
-                                  "An operation failed because it depends on one or more records that were required "
-                                  "but not found. Record to update not found.",
-                                  json{{"cause", "Record to update not found."}});
-            json idValue = std::int64_t(found.value(0).toLongLong());
-            found.finish();
-            if (auto s = sql_.update(*model, data, idValue)) execute(*s, model, false);
-            QSqlQuery back = execute(sql_.selectById(*model, columns, idValue), model, false);
-            json rows = readRows(back, *model, columns, true);
-            back.finish();
+            json idValue;
+            {
+                std::shared_ptr<DbStatement> found = execute(find, model, false);
+                Finished done(*found);
+                if (!found->next())
+                    throw EngineError("P2025",
+                                      "An operation failed because it depends on one or more records that were "
+                                      "required but not found. Record to update not found.",
+                                      json{{"cause", "Record to update not found."}});
+                idValue = integerOf(found->value(0), *model, *model->idField());
+            }
+            if (auto s = sql_.update(*model, data, idValue)) execute(*s, model, false)->finish();
+            json rows =
+                readRows(*execute(sql_.selectById(*model, columns, idValue), model, false), *model, columns, true);
             if (rows.empty()) throw EngineError("P2025", "Record to update not found.");
-            db.commit();
+            control("COMMIT");
             result = rows[0];
         } catch (...) {
-            if (open_) db.rollback();
+            // A connection that was lost has ended its transaction with it.
+            if (db_) {
+                try {
+                    db_->run("ROLLBACK");
+                } catch (const DbError&) {
+                }
+            }
             throw;
         }
     } else { // deleteMany
@@ -368,8 +361,9 @@ json Executor::run(const Operation& op) {
             if (name != "count") throw validationError("deleteMany selects count only");
         Statement s = sql_.deleteWhere(*model, argumentOr(op, "where"));
         ensureOpen();
-        QSqlQuery q = execute(s, model, false);
-        result = json{{"count", std::int64_t(std::max(0, q.numRowsAffected()))}};
+        std::shared_ptr<DbStatement> deleted = execute(s, model, false);
+        result = json{{"count", deleted->changes()}};
+        deleted->finish();
     }
     return json{{op.field, result}};
 }
@@ -397,26 +391,14 @@ json Executor::runRaw(const Operation& op) {
     if (!isSingleStatement(s.sql, schema_.datasource.provider))
         throw EngineError("P2010", "Raw query failed: a raw call takes one statement.");
     for (const json& v : parameters) {
-        if (v.is_structured()) throw validationError("a parameter must be a text, a number, a flag or null");
+        checkBindable(v);
         s.binds.push_back(v);
     }
     ensureOpen();
-    const bool sqlite = schema_.datasource.provider == Provider::Sqlite;
-    const qlonglong before = sqlite ? sqliteTotalChanges() : 0;
-    QSqlQuery q = execute(s, nullptr, true);
-    std::int64_t count = std::max(0, q.numRowsAffected());
-    q.finish();
-    // SQLite's count of changed rows stays that of the last statement that changed any, through
-    // DDL and queries; a statement that left the total as it was changed nothing.
-    if (sqlite && sqliteTotalChanges() == before) count = 0;
+    std::shared_ptr<DbStatement> statement = execute(s, nullptr, true);
+    const std::int64_t count = statement->changes();
+    statement->finish();
     return json{{"executeRaw", count}};
-}
-
-qlonglong Executor::sqliteTotalChanges() {
-    QSqlQuery total(QSqlDatabase::database(connection_, false));
-    if (!total.exec(QStringLiteral("SELECT total_changes()")) || !total.next())
-        throw translate(total.lastError(), nullptr, true);
-    return total.value(0).toLongLong();
 }
 
 } // namespace molv::query_engine

@@ -1,19 +1,17 @@
-// Runs parsed operations against the database. Lives on the database thread only: the connection it
-// opens may be used by no other thread.
+// Runs parsed operations against the database. One request at a time may use it (the owner's lock);
+// the connection it opens is kept, with its prepared statements, until it fails or the engine stops.
 #pragma once
+#include "platform/query_engine/database.h"
 #include "platform/query_engine/datasource_url.h"
 #include "platform/query_engine/options.h"
 #include "platform/query_engine/query_document.h"
 #include "platform/query_engine/schema.h"
 #include "platform/query_engine/sql_builder.h"
 
-#include <QString>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-
-class QSqlQuery;
-class QSqlError;
 
 namespace molv::query_engine {
 
@@ -30,27 +28,29 @@ public:
 
     // The "data" object of the reply; throws EngineError.
     nlohmann::ordered_json run(const Operation& op);
+    void close();
 
 private:
     using Clock = std::chrono::steady_clock;
 
     void ensureOpen();
     bool lostWhileIdle();
-    void close();
-    qlonglong sqliteTotalChanges();
-    QSqlQuery execute(const Statement& statement, const Model* model, bool raw);
-    nlohmann::ordered_json readRow(const QSqlQuery& query, const Model& model, const Columns& columns) const;
-    nlohmann::ordered_json readRows(QSqlQuery& query, const Model& model, const Columns& columns, bool firstOnly) const;
+    // The statement run with its values; its rows are read before the next one runs.
+    std::shared_ptr<DbStatement> execute(const Statement& statement, const Model* model, bool raw);
+    // Transaction control, which no statement of the operations' kind carries.
+    void control(const std::string& sql);
+    nlohmann::ordered_json readRow(const DbStatement& rows, const Model& model, const Columns& columns) const;
+    nlohmann::ordered_json readRows(DbStatement& rows, const Model& model, const Columns& columns,
+                                    bool firstOnly) const;
     Columns selection(const Model& model, const Operation& op) const;
-    EngineError translate(const QSqlError& error, const Model* model, bool raw, Clock::duration waited = {});
+    EngineError translate(const DbError& error, const Model* model, bool raw, Clock::duration waited = {});
     nlohmann::ordered_json runRaw(const Operation& op);
 
     Schema schema_;
     std::optional<DatasourceUrl> url_;
     Options options_;
     SqlBuilder sql_;
-    QString connection_;
-    bool open_ = false;
+    std::unique_ptr<DbConnection> db_;
     // When the last request ended; a MySQL connection idle for longer is checked before it is used.
     Clock::time_point lastUsed_;
 };

@@ -5,8 +5,6 @@
 #include "platform/query_engine/event_log.h"
 #include "platform/query_engine/options.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -15,7 +13,6 @@ using namespace molv::query_engine;
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    QCoreApplication app(argc, argv); // driver plugins are found through the application's library paths
 
     std::string error;
     std::optional<Options> options = parseOptions(args, error);

@@ -21,8 +21,13 @@ int pollOne(pollfd& p, int timeoutMs) {
 bool interrupted() {
     return ::WSAGetLastError() == WSAEINTR;
 }
+bool wouldBlock() {
+    return ::WSAGetLastError() == WSAEWOULDBLOCK;
+}
 constexpr int kShutBoth = SD_BOTH;
 constexpr int kSendFlags = 0;
+// Windows has no per-call non-blocking flag: every read and write waits for readiness first.
+constexpr int kTryFlags = -1;
 #else
 int pollOne(pollfd& p, int timeoutMs) {
     return ::poll(&p, 1, timeoutMs);
@@ -30,9 +35,14 @@ int pollOne(pollfd& p, int timeoutMs) {
 bool interrupted() {
     return errno == EINTR;
 }
+bool wouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
 constexpr int kShutBoth = SHUT_RDWR;
 // A peer that has gone ends the write with an error instead of the engine with SIGPIPE.
 constexpr int kSendFlags = MSG_NOSIGNAL;
+// Reads and writes are tried at once and wait only when the socket is not ready.
+constexpr int kTryFlags = MSG_DONTWAIT;
 #endif
 
 bool waitFor(socket_t sock, short events, RequestStream::Clock::time_point until) {
@@ -61,6 +71,16 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     ip = text;
 }
 
+// One end of the connection, as getpeername or getsockname tells it.
+template <typename Query>
+RequestStream::Endpoint endpoint(socket_t sock, Query query) {
+    RequestStream::Endpoint end{std::string(), 0};
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (query(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, end.ip, end.port);
+    return end;
+}
+
 } // namespace
 
 RequestStream::RequestStream(socket_t sock, int writeTimeoutMs) : sock_(sock), writeTimeoutMs_(writeTimeoutMs) {}
@@ -78,9 +98,15 @@ bool RequestStream::is_writable() const {
 }
 
 ssize_t RequestStream::read(char* ptr, size_t size) {
+    // A reply that the peer waits for before it sends on ("100 Continue") must be out first.
+    if (!pending_.empty() && !flush()) return -1;
     if (bufferStart_ == bufferEnd_) {
-        if (!waitFor(sock_, POLLIN, deadline_)) return -1;
-        const ssize_t n = httplib::detail::read_socket(sock_, buffer_, kBufferSize, 0);
+        ssize_t n = -1;
+        if (kTryFlags >= 0) n = httplib::detail::read_socket(sock_, buffer_, kBufferSize, kTryFlags);
+        if (n < 0 && (kTryFlags < 0 || wouldBlock())) {
+            if (!waitFor(sock_, POLLIN, deadline_)) return -1;
+            n = httplib::detail::read_socket(sock_, buffer_, kBufferSize, 0);
+        }
         if (n <= 0) return n;
         bufferStart_ = 0;
         bufferEnd_ = size_t(n);
@@ -92,20 +118,47 @@ ssize_t RequestStream::read(char* ptr, size_t size) {
 }
 
 ssize_t RequestStream::write(const char* ptr, size_t size) {
-    if (!is_writable()) return -1;
-    return httplib::detail::send_socket(sock_, ptr, size, kSendFlags);
+    if (failed_) return -1;
+    pending_.append(ptr, size);
+    if (pending_.size() > kMaxPending && !flush()) return -1;
+    return ssize_t(size);
+}
+
+bool RequestStream::flush() {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
+    size_t sent = 0;
+    while (!failed_ && sent < pending_.size()) {
+        ssize_t n = -1;
+        if (kTryFlags >= 0)
+            n = httplib::detail::send_socket(sock_, pending_.data() + sent, pending_.size() - sent,
+                                             kSendFlags | kTryFlags);
+        if (n < 0 && (kTryFlags < 0 || wouldBlock())) {
+            if (!waitFor(sock_, POLLOUT, until)) {
+                failed_ = true;
+                break;
+            }
+            n = httplib::detail::send_socket(sock_, pending_.data() + sent, pending_.size() - sent, kSendFlags);
+        }
+        if (n <= 0) {
+            failed_ = true;
+            break;
+        }
+        sent += size_t(n);
+    }
+    pending_.clear();
+    return !failed_;
 }
 
 void RequestStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, ip, port);
+    if (remote_.port < 0) remote_ = endpoint(sock_, ::getpeername);
+    ip = remote_.ip;
+    port = remote_.port;
 }
 
 void RequestStream::get_local_ip_and_port(std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, ip, port);
+    if (local_.port < 0) local_ = endpoint(sock_, ::getsockname);
+    ip = local_.ip;
+    port = local_.port;
 }
 
 void closeConnection(socket_t sock) {

@@ -157,5 +157,44 @@ TEST(EngineServer, ARequestWithoutTheTokenIsRefusedBeforeItsBody) {
     }
 }
 
+// One reply read off a raw connection: its status, or 0 when the connection ended first.
+int readReply(int fd, std::string& pending) {
+    for (;;) {
+        const std::size_t end = pending.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const std::size_t at = pending.find("Content-Length: ");
+            const std::size_t length = at < end ? std::stoul(pending.substr(at + 16)) : 0;
+            if (pending.size() >= end + 4 + length) {
+                const int status = std::atoi(pending.c_str() + 9);
+                pending.erase(0, end + 4 + length);
+                return status;
+            }
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0) return 0;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return 0;
+        pending.append(buffer, std::size_t(n));
+    }
+}
+
+TEST(EngineServer, AKeptAliveConnectionServesManyRequests) {
+    ServedEngine served;
+    const int fd = connectTo(served.port());
+    const std::string body = R"({"query": "query {findManyUser {id}}", "variables": {}})";
+    const std::string request = std::string("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer ") + kToken +
+                                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
+    std::string pending;
+    int answered = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (!sendText(fd, request) || readReply(fd, pending) != 200) break;
+        ++answered;
+    }
+    ::close(fd);
+    EXPECT_EQ(answered, 50);
+}
+
 } // namespace
 } // namespace molv::query_engine

@@ -4,6 +4,10 @@
 #include "tcp_proxy.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
 
 namespace molv::query_engine {
 namespace {
@@ -83,6 +87,87 @@ void expectOwnChangeCounts(TestEngine& engine, Provider provider) {
 
 TEST(ExecutorSqlite, RawStatementsAnswerTheirOwnChangeCount) {
     expectOwnChangeCounts(*TestEngine::sqlite(), Provider::Sqlite);
+}
+
+// The texts of the operations are prepared once per connection; what was prepared must not outlive
+// the table it was made for, hold the file against other writers, or mix up texts beyond those kept.
+TEST(ExecutorSqlite, KeptStatementsFollowATableMadeAgain) {
+    auto engine = TestEngine::sqlite();
+    ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
+    ASSERT_EQ(errorCode(engine->run(R"(mutation {createOneUser(data: {userName: "before"}) {id}})")), "");
+    ASSERT_EQ(engine->run("query {findManyUser {userName}}")["data"]["findManyUser"].size(), 1u);
+    ASSERT_EQ(errorCode(engine->raw("DROP TABLE \"User\"")), "");
+    ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
+    ASSERT_EQ(errorCode(engine->run(R"(mutation {createOneUser(data: {userName: "after"}) {id}})")), "");
+    json rows = engine->run("query {findManyUser {userName}}");
+    EXPECT_EQ(rows["data"]["findManyUser"].dump(), R"([{"userName":"after"}])") << rows.dump();
+}
+
+TEST(ExecutorSqlite, AnAnsweredReadLeavesTheFileToOtherWriters) {
+    QTemporaryDir dir;
+    DatasourceUrl url;
+    url.path = dir.filePath(QStringLiteral("orm.db")).toStdString();
+    TestEngine engine(Provider::Sqlite, url);
+    ASSERT_EQ(errorCode(engine.raw(createTable(Provider::Sqlite))), "");
+    for (const char* name : {"a", "b"})
+        ASSERT_EQ(
+            errorCode(engine.run(std::string("mutation {createOneUser(data: {userName: \"") + name + "\"}) {id}}")),
+            "");
+    for (const char* read : {"query {findFirstUser {id}}", "query {findManyUser(where: {userName: \"a\"}) {id}}",
+                             "mutation {updateOneUser(where: {userName: \"a\"}, data: {version: 1}) {id}}"}) {
+        ASSERT_EQ(errorCode(engine.run(read)), "") << read;
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(url.path.c_str(), &other), SQLITE_OK);
+        // No waiting: a read that still held the file would fail this at once.
+        sqlite3_busy_timeout(other, 0);
+        EXPECT_EQ(sqlite3_exec(other, "UPDATE \"User\" SET \"version\" = \"version\" + 1", nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << read << ": " << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    }
+}
+
+TEST(ExecutorSqlite, MoreTextsThanAreKeptEachAnswerTheirOwnRows) {
+    auto engine = TestEngine::sqlite();
+    ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(
+            errorCode(engine->run("mutation {createOneUser(data: {userName: \"u" + std::to_string(i) + "\"}) {id}}")),
+            "");
+    // Each list length is a text of its own; the kept ones are fewer.
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 1; n <= 150; ++n) {
+            std::string ids;
+            for (int i = 1; i <= n; ++i) ids += std::to_string(i) + " ";
+            json rows = engine->run("query {findManyUser(where: {id: {in: [" + ids + "]}}) {id}}");
+            EXPECT_EQ(rows["data"]["findManyUser"].size(), std::size_t(std::min(n, 3))) << n << " " << rows.dump();
+        }
+    }
+}
+
+TEST(ExecutorSqlite, RequestsFromManyThreadsAreEachAnsweredOnce) {
+    auto engine = TestEngine::sqlite();
+    ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
+    constexpr int kThreads = 8, kEach = 25;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&engine, &failures, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string name = "t" + std::to_string(t) + "_" + std::to_string(i);
+                json created = engine->worker().run(
+                    parseDocument("mutation {createOneUser(data: {userName: \"" + name + "\"}) {userName}}"));
+                json found = engine->worker().run(
+                    parseDocument("query {findFirstUser(where: {userName: \"" + name + "\"}) {userName}}"));
+                if (created["data"]["createOneUser"]["userName"] != name ||
+                    found["data"]["findFirstUser"]["userName"] != name)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(engine->run("query {findManyUser {id}}")["data"]["findManyUser"].size(), std::size_t(kThreads * kEach));
 }
 
 class ExecutorMysql : public testing::Test {

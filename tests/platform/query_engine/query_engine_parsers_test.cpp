@@ -130,6 +130,82 @@ TEST(Startup, RefusesToServeWithoutAToken) {
     }
 }
 
+TEST(Options, TakesLoopbackHostsAndWholePortNumbersOnly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    } cases[] = {
+        {{"--host", "127.0.0.1"}, true},
+        {{"--host", "127.8.9.10"}, true},
+        {{"--host", "::1"}, true},
+        {{"--host", "localhost"}, true},
+        {{"--host", "::ffff:127.0.0.1"}, true},
+        {{"--host", "10.0.0.1"}, false},
+        {{"--host", "0.0.0.0"}, false},
+        {{"--host", "::"}, false},
+        {{"--host", "::2"}, false},
+        {{"--host", "a.example"}, false},
+        {{"--port", "0"}, true},
+        {{"--port", "65535"}, true},
+        {{"--port", "65536"}, false},
+        {{"--port", "-1"}, false},
+        {{"--port", "80x"}, false},
+        {{"--port", ""}, false},
+        {{"--port"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(parseOptions(c.args, error).has_value(), c.ok) << c.args.back() << " " << error;
+    }
+}
+
+// Sets environment variables for a scope and puts back what was there.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const QByteArray& value) {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->set)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST(Startup, ReadsTheSchemaAsBase64WithOrWithoutPaddingAndRefusesOtherText) {
+    ScopedEnvironment env;
+    env.set("ENGINE_TOKEN", "t0k3n");
+    // One of the three lengths needs padding.
+    for (const char* tail : {"", "\n", "\n\n"}) {
+        QByteArray encoded = (QByteArray(kSchema) + tail).toBase64();
+        for (bool padded : {true, false}) {
+            env.set("PRISMA_DML", padded ? encoded : QByteArray(encoded).replace('=', ""));
+            std::string error;
+            std::optional<Startup> startup = readEnvironment(Options{}, error);
+            ASSERT_TRUE(startup) << padded << " " << error;
+            EXPECT_NE(startup->schema.model("User"), nullptr);
+        }
+    }
+    for (const QByteArray& bad : {QByteArray("not base64!"), QByteArray("QQ=A"), QByteArray("QUJD=")}) {
+        env.set("PRISMA_DML", bad);
+        std::string error;
+        EXPECT_FALSE(readEnvironment(Options{}, error)) << bad.toStdString();
+        EXPECT_NE(error.find("PRISMA_DML"), std::string::npos) << bad.toStdString() << " " << error;
+    }
+}
+
 TEST(SqlBuilder, QuotesBindsAndAvoidsEmptyLists) {
     Schema s = parseSchema(kSchema);
     const Model& user = *s.model("User");

@@ -1,0 +1,8 @@
+// cpp-httplib as the engine builds it: from its source, without TLS or compression, in a namespace of
+// its own. A program that also links the system's TLS build of the library (the tests do) keeps the
+// two apart, and the engine maps neither the TLS nor the compression libraries.
+#pragma once
+#define httplib molv_engine_httplib
+#include MOLV_HTTPLIB_SOURCE
+#undef httplib
+namespace httplib = molv_engine_httplib;
