@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace molv {
+
+class KeepAliveClient;
 
 class EngineLink : public QObject {
     Q_OBJECT
@@ -82,7 +82,7 @@ private:
     bool startupSeen_ = false;
     bool starting_ = false;
     QString startError_;
-    QNetworkAccessManager* network_ = nullptr;
+    KeepAliveClient* http_ = nullptr;
 };
 
 } // namespace molv
