@@ -2,22 +2,17 @@
 
 #include "app/orm/prisma_error.h"
 #include "app/orm/retry_rule.h"
+#include "app/request/keep_alive_client.h"
 #include "platform/engine/settings.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTcpServer>
-#include <QUrl>
 #include <chrono>
 
 namespace molv {
@@ -78,9 +73,9 @@ QString errorCode(const json& e) {
 
 EngineLink::EngineLink(QByteArray schemaBase64, std::map<QString, QString> datasources)
     : schemaBase64_(std::move(schemaBase64)), datasources_(std::move(datasources)) {
-    network_ = new QNetworkAccessManager(this);
-    // The engine is on loopback; a system proxy must never see its token or its queries.
-    network_->setProxy(QNetworkProxy::NoProxy);
+    // On loopback and on this thread, without a proxy: a system proxy must never see the token or
+    // the queries.
+    http_ = new KeepAliveClient(this);
 }
 
 EngineLink::~EngineLink() {
@@ -193,6 +188,7 @@ void EngineLink::launch(const QString& program) {
 }
 
 void EngineLink::killNow() {
+    http_->closeIdle();
     if (!process_) return;
     QProcess* process = process_;
     process_ = nullptr;
@@ -209,16 +205,15 @@ void EngineLink::killNow() {
 
 QCoro::Task<std::optional<QString>> EngineLink::probeStatus(std::shared_ptr<EngineLink> self) {
     if (!self->startupSeen_) co_return QStringLiteral("Prisma server is not ready");
-    QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/status").arg(QLatin1String(kHost)).arg(self->port_)));
-    request.setTransferTimeout(Settings::instance().timeoutMs(QStringLiteral("prismaStatusRequest"), 5000));
-    QNetworkReply* reply = self->network_->get(request);
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) co_return reply->errorString();
-    const json body = json::parse(reply->readAll().toStdString(), nullptr, false);
-    const bool ok = status.toInt() == 200 && body.is_object() && body.contains("status") &&
-                    body["status"].is_string() &&
+    const int limitMs = Settings::instance().timeoutMs(QStringLiteral("prismaStatusRequest"), 5000);
+    KeepAliveClient::Request request;
+    request.method = QByteArrayLiteral("GET");
+    request.path = QByteArrayLiteral("/status");
+    const KeepAliveClient::Reply reply = co_await self->http_->exchange(
+        QLatin1String(kHost), static_cast<quint16>(self->port_), std::move(request), {limitMs, limitMs, limitMs, 0});
+    if (reply.status == 0) co_return reply.failure;
+    const json body = json::parse(reply.body.toStdString(), nullptr, false);
+    const bool ok = reply.status == 200 && body.is_object() && body.contains("status") && body["status"].is_string() &&
                     QString::fromStdString(body["status"].get<std::string>()).toLower() == QLatin1String("ok");
     if (ok) co_return std::nullopt;
     co_return QStringLiteral("Prisma server is not ready");
@@ -285,6 +280,7 @@ QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
         self->killNow();
         co_return;
     }
+    self->http_->closeIdle();
     QPointer<QProcess> process = self->process_.data();
     self->process_ = nullptr;
     disconnect(process, nullptr, self.get(), nullptr);
@@ -312,30 +308,31 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
     QString lastError;
     for (int attempt = 1; attempt <= retry_rule::kAttempts; ++attempt) {
-        QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/").arg(QLatin1String(kHost)).arg(self->port_)));
-        request.setRawHeader("content-type", "application/json; charset=utf-8");
-        request.setRawHeader("accept", "application/json; charset=utf-8");
-        request.setRawHeader("Authorization", "Bearer " + self->token_);
-        QNetworkReply* reply = self->network_->post(request, body);
-        const bool answered = co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(queryTimeoutMs()));
-        reply->deleteLater();
-        if (!answered) {
+        KeepAliveClient::Request request;
+        request.headers = {{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")},
+                           {QByteArrayLiteral("accept"), QByteArrayLiteral("application/json; charset=utf-8")},
+                           {QByteArrayLiteral("Authorization"), "Bearer " + self->token_}};
+        request.body = body;
+        const int limitMs = queryTimeoutMs();
+        const KeepAliveClient::Reply reply =
+            co_await self->http_->exchange(QLatin1String(kHost), static_cast<quint16>(self->port_), std::move(request),
+                                           {limitMs, limitMs, limitMs, limitMs});
+        if (reply.timedOut) {
             // A stalled engine is not asked again: the request may have been carried out, and ten
             // more waits would hold the caller for minutes.
-            reply->abort();
             const QString message =
                 QStringLiteral("The query engine did not answer within %1 s").arg(queryTimeoutMs() / 1000.0);
             self->emitEvent({EngineEvent::Kind::Error, message, {}});
             throw PrismaTimeoutError(message);
         }
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray bytes = reply->readAll();
+        const int status = reply.status;
+        const QByteArray& bytes = reply.body;
         bool retry = false;
         json reply_json;
-        if (!status.isValid()) {
-            lastError = reply->errorString();
+        if (status == 0) {
+            lastError = reply.failure;
             // Only a refused connection proves that a mutation never arrived.
-            retry = !mutation || reply->error() == QNetworkReply::ConnectionRefusedError;
+            retry = !mutation || reply.refused;
         } else {
             // A reply without a body (an HTTP 500 from a crashed handler) is judged by its status.
             reply_json = bytes.trimmed().isEmpty() ? json::object() : json::parse(bytes.toStdString(), nullptr, false);
@@ -363,8 +360,7 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
                 }
                 throw PrismaError(QStringLiteral("Multiple exceptions occurred"));
             }
-            if (status.toInt() >= 400)
-                throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status.toInt()));
+            if (status >= 400) throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status));
             co_return reply_json.contains("data") ? reply_json["data"] : json();
         }
         // The engine was stopped under this request: asking again would only knock on a closed port

@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace molv {
+
+class KeepAliveClient;
 
 class EngineLink : public QObject {
     Q_OBJECT
@@ -83,7 +83,7 @@ private:
     bool starting_ = false;
     quint64 stops_ = 0; // counts stop(): a request that saw one is not tried again
     QString startError_;
-    QNetworkAccessManager* network_ = nullptr;
+    KeepAliveClient* http_ = nullptr;
 };
 
 } // namespace molv

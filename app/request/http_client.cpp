@@ -1,19 +1,12 @@
 #include "app/request/http_client.h"
 
 #include "app/request/http_transformer.h"
+#include "app/request/keep_alive_client.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/settings.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
 #include <stdexcept>
 
 namespace molv {
@@ -31,70 +24,11 @@ void endApplicationThreadClient() {
 
 const QString kFailure = QStringLiteral("请求异常----------------------------------");
 
-// The connect, send and receive limits of one exchange. Qt has one inactivity timer per request;
-// here each phase has its own limit: connect until the first body bytes are written, send until the
-// request is out, receive from then on, restarted by every arriving byte.
-class ExchangeTimer : public QObject {
-public:
-    ExchangeTimer(QNetworkReply* reply, int connectMs, int sendMs, int receiveMs)
-        : QObject(reply), reply_(reply), sendMs_(sendMs), receiveMs_(receiveMs) {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, this, &ExchangeTimer::expire);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            if (phase_ == Phase::Connect && sent > 0) enter(Phase::Send, sendMs_);
-        });
-        QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { enter(Phase::Receive, receiveMs_); });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, this, &ExchangeTimer::received);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, this, &ExchangeTimer::received);
-        QObject::connect(reply, &QNetworkReply::finished, &timer_, &QTimer::stop);
-        enter(Phase::Connect, connectMs);
-    }
-
-    // Empty unless a limit ended the exchange.
-    QString expired() const { return expired_; }
-
-private:
-    enum class Phase { Connect, Send, Receive };
-
-    void enter(Phase phase, int ms) {
-        phase_ = phase;
-        limitMs_ = ms;
-        timer_.start(ms);
-    }
-    void received() {
-        if (phase_ != Phase::Receive)
-            enter(Phase::Receive, receiveMs_);
-        else
-            timer_.start(receiveMs_);
-    }
-    void expire() {
-        static const char* names[] = {"connect", "send", "receive"};
-        expired_ =
-            QStringLiteral("%1 time-out after %2 ms").arg(QLatin1String(names[static_cast<int>(phase_)])).arg(limitMs_);
-        reply_->abort();
-    }
-
-    QNetworkReply* reply_;
-    QTimer timer_;
-    Phase phase_ = Phase::Connect;
-    int limitMs_ = 0;
-    int sendMs_;
-    int receiveMs_;
-    QString expired_;
-};
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
 } // namespace
 
-HttpClient::HttpClient() : manager_(new QNetworkAccessManager(this)) {
-    // A user's http_proxy must never divert loopback traffic, and the service is never redirected.
-    manager_->setProxy(QNetworkProxy::NoProxy);
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    manager_->setStrictTransportSecurityEnabled(false);
-}
+// The link runs on this thread: no hop to a network thread per exchange. It follows no redirect and
+// uses no proxy.
+HttpClient::HttpClient() : link_(new KeepAliveClient(this)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -123,35 +57,29 @@ HttpClientOwner::~HttpClientOwner() {
 
 QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
     const auto& settings = Settings::instance();
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(settings.deviceServiceHost());
-    url.setPort(settings.deviceServicePort());
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const QByteArray body =
+    KeepAliveClient::Request request;
+    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
+    request.body =
         QByteArray::fromStdString(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    KeepAliveClient::Limits limits;
+    limits.connectMs = settings.timeoutMs(QLatin1String(kConnectTimeout), kDefaultTimeoutMs);
+    limits.sendMs = settings.timeoutMs(QLatin1String(kSendTimeout), kDefaultTimeoutMs);
+    limits.receiveMs = settings.timeoutMs(QLatin1String(kReceiveTimeout), kDefaultTimeoutMs);
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_->post(request, body));
-    auto* timer = new ExchangeTimer(reply.get(), settings.timeoutMs(QLatin1String(kConnectTimeout), kDefaultTimeoutMs),
-                                    settings.timeoutMs(QLatin1String(kSendTimeout), kDefaultTimeoutMs),
-                                    settings.timeoutMs(QLatin1String(kReceiveTimeout), kDefaultTimeoutMs));
-    if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+    const KeepAliveClient::Reply reply = co_await link_->exchange(
+        settings.deviceServiceHost(), static_cast<quint16>(settings.deviceServicePort()), std::move(request), limits);
 
     QString failure;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!timer->expired().isEmpty()) {
-        failure = timer->expired();
-    } else if (!status.isValid()) { // NOLINT(bugprone-branch-clone): a bad status outranks a transport error
-        failure = reply->errorString();
-    } else if (const int code = status.toInt(); code < 200 || code > 299) {
-        failure = QStringLiteral("HTTP status %1").arg(code);
-    } else if (reply->error() != QNetworkReply::NoError) {
-        failure = reply->errorString();
+    if (reply.timedOut || reply.status == 0) {
+        failure = reply.failure;
+    } else if (reply.status < 200 || reply.status > 299) {
+        // A bad status outranks a reply cut short.
+        failure = QStringLiteral("HTTP status %1").arg(reply.status);
+    } else if (!reply.failure.isEmpty()) {
+        failure = reply.failure;
     } else {
         try {
-            co_return HttpTransformer::instance().parse(reply->readAll());
+            co_return HttpTransformer::instance().parse(reply.body);
         } catch (const UndecodableReply& e) {
             // Never the parser's own message: it quotes the body.
             failure = QString::fromLatin1(e.what());

@@ -7,9 +7,9 @@
 #include <QObject>
 #include <nlohmann/json.hpp>
 
-class QNetworkAccessManager;
-
 namespace molv {
+
+class KeepAliveClient;
 
 class HttpClient : public QObject {
 public:
@@ -33,7 +33,7 @@ private:
     friend class HttpClientOwner;
     HttpClient();
     ~HttpClient() override;
-    QNetworkAccessManager* manager_;
+    KeepAliveClient* link_;
 };
 
 // Owns the client of the thread that constructs it (a worker that uses the device link holds one

@@ -10,12 +10,46 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <memory>
 
 namespace molv {
 namespace {
 QString& filePath() {
     static QString path;
     return path;
+}
+// The open file of the log, kept between lines (UI thread only). Every line is written straight to
+// it without a buffer of ours, so a crash loses nothing that was logged.
+struct OpenLog {
+    QString path;
+    QFile* file = nullptr;
+};
+OpenLog& openLog() {
+    static OpenLog log;
+    return log;
+}
+void closeLog() {
+    OpenLog& log = openLog();
+    delete log.file;
+    log.file = nullptr;
+    log.path.clear();
+}
+// The file of this run, open; reopened when the run's file changed or was deleted meanwhile.
+QFile* logFile(QString& error) {
+    OpenLog& log = openLog();
+    const QString& path = filePath();
+    if (log.file && log.path == path && QFileInfo::exists(path)) return log.file;
+    closeLog();
+    // Made owner-only before the first append creates it (also after it was deleted).
+    if (!QFileInfo::exists(path)) os::createOwnerOnlyFile(path.toStdString());
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        error = file->errorString();
+        return nullptr;
+    }
+    log.file = file.release();
+    log.path = path;
+    return log.file;
 }
 bool onUiThread() {
     auto* app = QCoreApplication::instance();
@@ -47,15 +81,19 @@ QString LogUtils::timestampText() {
 void LogUtils::d(const QString& message) {
     try {
         if (onUiThread() && !filePath().isEmpty()) {
-            // Made owner-only before the first append creates it (also after it was deleted).
-            if (!QFileInfo::exists(filePath())) os::createOwnerOnlyFile(filePath().toStdString());
-            QFile file(filePath());
             const QByteArray line =
                 (QLatin1Char('[') + timestampText() + QStringLiteral("]:  ") + message + QStringLiteral("\r\n"))
                     .toUtf8();
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
+            QString error;
+            QFile* file = logFile(error);
+            if (file && file->write(line) != line.size()) {
+                error = file->errorString();
+                closeLog(); // the next line tries a fresh open
+                file = nullptr;
+            }
+            if (!file) {
                 console::print(message);
-                console::print(QStringLiteral("Error saving log: ") + file.errorString());
+                console::print(QStringLiteral("Error saving log: ") + error);
                 return;
             }
         }
@@ -70,6 +108,7 @@ QString LogUtils::logFilePath() {
 }
 
 void LogUtils::resetForTests() {
+    closeLog();
     filePath().clear();
 }
 

@@ -347,3 +347,14 @@ TEST_F(SimulatorTest, FailureCodeIsPassedOnOnce) {
     EXPECT_EQ(sim.requests().size(), 3u);
     EXPECT_EQ(storedKey("label-usb", 101), "2c 01");
 }
+
+// The service ends a kept-alive connection after 100 requests; the link follows it onto a new one
+// without losing or repeating a request.
+TEST_F(SimulatorTest, ManyRequestsInARowOutlastTheServicesConnectionLimit) {
+    const QString h = open(kLabelSn);
+    const size_t before = sim.requests().size();
+    int answered = 0;
+    for (int i = 0; i < 230; ++i) answered += test::await(promise::setDelayTime(h)).value("code", -1) == 0;
+    EXPECT_EQ(answered, 230);
+    EXPECT_EQ(sim.requests().size() - before, 230u);
+}

@@ -90,3 +90,24 @@ TEST_F(LogsTest, LinesFromOtherThreadsReachTheConsoleOnly) {
     LogUtils::d("from the ui");
     EXPECT_EQ(test::readFile(LogUtils::logFilePath()), "[2024-03-05 14:07:09.274]:  from the ui\r\n");
 }
+
+// The file stays open between lines; a line still lands in it at once, in the file that stands
+// under the log's name now: a deleted file is made again (owner-only), and a new day's start moves
+// the lines to that day's file.
+TEST_F(LogsTest, ApplicationLogFollowsItsFileWhenItIsDeletedOrTheRunsFileChanges) {
+    LogUtils::init();
+    const QString first = LogUtils::logFilePath();
+    LogUtils::d("one");
+    EXPECT_EQ(test::readFile(first), "[2024-03-05 14:07:09.274]:  one\r\n");
+
+    QFile::remove(first);
+    LogUtils::d("two");
+    EXPECT_EQ(test::readFile(first), "[2024-03-05 14:07:09.274]:  two\r\n");
+    EXPECT_EQ(QFileInfo(first).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    now = localTime(2024, 3, 6, 8, 0, 0, 1);
+    LogUtils::init();
+    LogUtils::d("three");
+    EXPECT_EQ(test::readFile(dir.path() + "/logs/2024-03-06.txt"), "[2024-03-06 08:00:00.001]:  three\r\n");
+    EXPECT_EQ(test::readFile(first), "[2024-03-05 14:07:09.274]:  two\r\n");
+}

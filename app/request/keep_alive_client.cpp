@@ -1,0 +1,392 @@
+#include "app/request/keep_alive_client.h"
+
+#include "platform/os/socket_peek.h"
+
+#include <QMetaObject>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+#include <coroutine>
+#include <functional>
+
+namespace molv {
+namespace {
+
+// A reply's head larger than this is not from the services this client talks to.
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+QByteArray headerValue(const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+bool hasToken(const QByteArray& value, const QByteArray& token) {
+    for (const QByteArray& part : value.split(','))
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QByteArray requestBytes(const QString& host, quint16 port, const KeepAliveClient::Request& request) {
+    QByteArray bytes;
+    bytes.reserve(request.body.size() + 256);
+    bytes += request.method + ' ' + request.path + " HTTP/1.1\r\nHost: " + host.toUtf8() + ':' +
+             QByteArray::number(port) + "\r\n";
+    for (const auto& [name, value] : request.headers) bytes += name + ": " + value + "\r\n";
+    if (!request.body.isEmpty() || request.method != "GET")
+        bytes += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n";
+    bytes += "\r\n";
+    bytes += request.body;
+    return bytes;
+}
+
+} // namespace
+
+// One request and its reply on one connection. It ends exactly once: with a whole reply, a failure
+// or a time-out; the awaiting task resumes from the event loop, never inside a socket's signal.
+class KeepAliveClient::Exchange : public QObject {
+public:
+    Exchange(KeepAliveClient* client, QString host, quint16 port, QTcpSocket* socket, bool reused, QByteArray bytes,
+             Limits limits)
+        : QObject(client), host_(std::move(host)), port_(port), socket_(socket), reused_(reused),
+          bytes_(std::move(bytes)), limits_(limits) {
+        phaseTimer_.setSingleShot(true);
+        connect(&phaseTimer_, &QTimer::timeout, this, [this] { expire(names[static_cast<int>(phase_)], limitMs_); });
+        if (limits_.totalMs > 0) {
+            totalTimer_.setSingleShot(true);
+            connect(&totalTimer_, &QTimer::timeout, this, [this] { expire(nullptr, limits_.totalMs); });
+        }
+    }
+
+    void start() {
+        if (limits_.totalMs > 0) totalTimer_.start(limits_.totalMs);
+        connect(socket_, &QTcpSocket::readyRead, this, &Exchange::readAvailable);
+        connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+            if (phase_ == Phase::Send && socket_->bytesToWrite() == 0) enter(Phase::Receive, limits_.receiveMs);
+        });
+        connect(socket_, &QTcpSocket::errorOccurred, this, &Exchange::socketError);
+        connect(socket_, &QTcpSocket::disconnected, this, &Exchange::peerClosed);
+        if (reused_) {
+            send();
+            return;
+        }
+        connect(socket_, &QTcpSocket::connected, this, &Exchange::send);
+        enter(Phase::Connect, limits_.connectMs);
+        socket_->connectToHost(host_, port_);
+    }
+
+    bool done() const { return done_; }
+    void await(std::coroutine_handle<> waiter) { waiter_ = waiter; }
+    Reply& reply() { return reply_; }
+    // The connection was kept alive from an earlier exchange and went away before any byte of
+    // the reply: the peer closed it while it stood idle, so the request never reached it.
+    bool closedWhileIdle() const { return reused_ && closedBeforeReply_; }
+
+private:
+    enum class Phase { Connect, Send, Receive };
+    enum class Body { None, Length, Chunked, UntilClose };
+    static constexpr const char* names[] = {"connect", "send", "receive"};
+
+    void enter(Phase phase, int ms) {
+        phase_ = phase;
+        limitMs_ = ms;
+        phaseTimer_.start(ms);
+    }
+
+    void send() {
+        if (done_) return;
+        enter(Phase::Send, limits_.sendMs);
+        socket_->write(bytes_);
+        // Written now rather than on the next pass of the event loop.
+        socket_->flush();
+        if (!done_ && phase_ == Phase::Send && socket_->bytesToWrite() == 0) enter(Phase::Receive, limits_.receiveMs);
+    }
+
+    void readAvailable() {
+        if (done_) return;
+        const QByteArray bytes = socket_->readAll();
+        if (bytes.isEmpty()) return;
+        anyByte_ = true;
+        if (phase_ != Phase::Receive)
+            enter(Phase::Receive, limits_.receiveMs);
+        else
+            phaseTimer_.start(limits_.receiveMs);
+        buffer_ += bytes;
+        parse();
+    }
+
+    void socketError(QAbstractSocket::SocketError error) {
+        if (done_) return;
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            peerClosed();
+            return;
+        }
+        if (!anyByte_ && error == QAbstractSocket::ConnectionRefusedError) reply_.refused = true;
+        if (!anyByte_ && error != QAbstractSocket::ConnectionRefusedError) closedBeforeReply_ = true;
+        fail(socket_->errorString());
+    }
+
+    void peerClosed() {
+        if (done_) return;
+        readAvailable();
+        if (done_) return;
+        if (headDone_ && body_ == Body::UntilClose) {
+            reply_.body = std::move(buffer_);
+            finish(false);
+            return;
+        }
+        closedBeforeReply_ = !anyByte_;
+        fail(QStringLiteral("the service closed the connection before the reply was complete"));
+    }
+
+    void expire(const char* phase, int ms) {
+        if (done_) return;
+        reply_.timedOut = true;
+        fail(phase ? QStringLiteral("%1 time-out after %2 ms").arg(QLatin1String(phase)).arg(ms)
+                   : QStringLiteral("time-out after %1 ms").arg(ms));
+    }
+
+    bool parseHead() {
+        const qsizetype end = buffer_.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (buffer_.size() > kMaxHeadBytes) fail(QStringLiteral("the reply's head is too long"));
+            return false;
+        }
+        const QList<QByteArray> lines = buffer_.left(end).split('\n');
+        buffer_.remove(0, end + 4);
+        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+        bool numeric = false;
+        const int status = statusLine.size() >= 2 ? statusLine[1].toInt(&numeric) : 0;
+        if (!statusLine.first().startsWith("HTTP/1.") || !numeric || status < 100 || status > 999) {
+            fail(QStringLiteral("the reply is not HTTP"));
+            return false;
+        }
+        if (status < 200) return true; // an interim answer: the real head follows
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0) headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+        }
+        reply_.status = status;
+        headDone_ = true;
+        const QByteArray connection = headerValue(headers, "Connection");
+        keepAlive_ =
+            statusLine.first() == "HTTP/1.1" ? !hasToken(connection, "close") : hasToken(connection, "keep-alive");
+        if (status == 204 || status == 304) {
+            body_ = Body::None;
+        } else if (hasToken(headerValue(headers, "Transfer-Encoding"), "chunked")) {
+            body_ = Body::Chunked;
+        } else if (const QByteArray length = headerValue(headers, "Content-Length"); !length.isEmpty()) {
+            bool ok = false;
+            remaining_ = length.toLongLong(&ok);
+            if (!ok || remaining_ < 0) {
+                fail(QStringLiteral("the reply's length is not a number"));
+                return false;
+            }
+            body_ = Body::Length;
+        } else {
+            body_ = Body::UntilClose;
+            keepAlive_ = false;
+        }
+        return true;
+    }
+
+    // Moves whole chunks from the buffer into the body; true once the last chunk and its end arrived.
+    bool parseChunks() {
+        for (;;) {
+            if (remaining_ > 0) {
+                if (buffer_.size() < remaining_ + 2) return false;
+                reply_.body += buffer_.left(remaining_);
+                buffer_.remove(0, remaining_ + 2);
+                remaining_ = 0;
+            }
+            const qsizetype lineEnd = buffer_.indexOf("\r\n");
+            if (lineEnd < 0) return false;
+            if (lastChunkSeen_) {
+                // Trailer lines until the empty one.
+                buffer_.remove(0, lineEnd + 2);
+                if (lineEnd == 0) return true;
+                continue;
+            }
+            bool ok = false;
+            const qint64 size = buffer_.left(lineEnd).split(';').first().trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0) {
+                fail(QStringLiteral("the reply's chunks are malformed"));
+                return false;
+            }
+            buffer_.remove(0, lineEnd + 2);
+            if (size == 0)
+                lastChunkSeen_ = true;
+            else
+                remaining_ = size;
+        }
+    }
+
+    void parse() {
+        while (!headDone_ && !done_ && !buffer_.isEmpty())
+            if (!parseHead()) return;
+        if (!headDone_ || done_) return;
+        switch (body_) {
+        case Body::None: finish(keepAlive_ && buffer_.isEmpty()); return;
+        case Body::Length:
+            if (buffer_.size() < remaining_) return;
+            reply_.body = buffer_.left(remaining_);
+            // Bytes beyond the reply leave the connection in an unknown state.
+            finish(keepAlive_ && buffer_.size() == remaining_);
+            return;
+        case Body::Chunked:
+            if (parseChunks()) finish(keepAlive_ && buffer_.isEmpty());
+            return;
+        case Body::UntilClose: return;
+        }
+    }
+
+    void fail(const QString& failure) {
+        reply_.failure = failure;
+        finish(false);
+    }
+
+    void finish(bool reusable);
+
+    QString host_;
+    quint16 port_;
+    QPointer<QTcpSocket> socket_;
+    bool reused_;
+    QByteArray bytes_;
+    Limits limits_;
+    QTimer phaseTimer_;
+    QTimer totalTimer_;
+    Phase phase_ = Phase::Send;
+    int limitMs_ = 0;
+    QByteArray buffer_;
+    bool anyByte_ = false;
+    bool closedBeforeReply_ = false;
+    bool headDone_ = false;
+    bool keepAlive_ = false;
+    bool lastChunkSeen_ = false;
+    Body body_ = Body::None;
+    qint64 remaining_ = 0;
+    Reply reply_;
+    bool done_ = false;
+    std::coroutine_handle<> waiter_;
+};
+
+void KeepAliveClient::Exchange::finish(bool reusable) {
+    done_ = true;
+    phaseTimer_.stop();
+    totalTimer_.stop();
+    if (socket_) {
+        disconnect(socket_, nullptr, this, nullptr);
+        auto* client = static_cast<KeepAliveClient*>(parent());
+        if (reusable && socket_->state() == QAbstractSocket::ConnectedState)
+            client->keepIdle(host_, port_, socket_);
+        else
+            discard(socket_);
+        socket_ = nullptr;
+    }
+    // Resumed from the event loop, so the task may end this client without pulling a socket out
+    // from under its own signal; a client that goes first takes this object, and the call, with it.
+    if (waiter_)
+        QMetaObject::invokeMethod(
+            this, [waiter = waiter_] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
+namespace {
+struct ExchangeDone {
+    bool done;
+    std::function<void(std::coroutine_handle<>)> park;
+    bool await_ready() const noexcept { return done; }
+    void await_suspend(std::coroutine_handle<> waiter) { park(waiter); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+KeepAliveClient::KeepAliveClient(QObject* parent) : QObject(parent) {}
+
+KeepAliveClient::~KeepAliveClient() {
+    for (const QPointer<Exchange>& exchange : std::as_const(inFlight_)) delete exchange.data();
+    closeIdle();
+}
+
+QCoro::Task<KeepAliveClient::Reply> KeepAliveClient::exchange(QString host, quint16 port, Request request,
+                                                              Limits limits) {
+    const QByteArray bytes = requestBytes(host, port, request);
+    for (int attempt = 1;; ++attempt) {
+        QTcpSocket* socket = takeIdle(host, port);
+        const bool reused = socket != nullptr;
+        if (!reused) {
+            socket = new QTcpSocket(this);
+            // A user's proxy setting must never divert loopback traffic.
+            socket->setProxy(QNetworkProxy::NoProxy);
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        }
+        auto* exchange = new Exchange(this, host, port, socket, reused, bytes, limits);
+        inFlight_.append(exchange);
+        exchange->start();
+        co_await ExchangeDone{exchange->done(), [exchange](std::coroutine_handle<> h) { exchange->await(h); }};
+        inFlight_.removeAll(exchange);
+        Reply reply = std::move(exchange->reply());
+        const bool again = exchange->closedWhileIdle() && !reply.timedOut && attempt == 1;
+        exchange->deleteLater();
+        if (!again) co_return reply;
+    }
+}
+
+QTcpSocket* KeepAliveClient::takeIdle(const QString& host, quint16 port) {
+    while (!idle_.isEmpty()) {
+        // The most recently used first: the least likely to have timed out at the peer.
+        Idle entry = idle_.takeLast();
+        QTcpSocket* socket = entry.socket.data();
+        if (!socket) continue;
+        disconnect(socket, nullptr, this, nullptr);
+        const bool usable = entry.host == host && entry.port == port &&
+                            socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0 &&
+                            os::peekIdleSocket(socket->socketDescriptor()) == os::IdleSocket::Open;
+        if (usable) return socket;
+        discard(socket);
+    }
+    return nullptr;
+}
+
+void KeepAliveClient::keepIdle(const QString& host, quint16 port, QTcpSocket* socket) {
+    if (idle_.size() >= kMaxIdle) {
+        discard(socket);
+        return;
+    }
+    // A connection that closes or speaks while idle is of no further use.
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropIdle(socket); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { dropIdle(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropIdle(socket); });
+    idle_.append({host, port, socket});
+}
+
+void KeepAliveClient::dropIdle(QTcpSocket* socket) {
+    for (qsizetype i = 0; i < idle_.size(); ++i) {
+        if (idle_[i].socket == socket) {
+            idle_.removeAt(i);
+            disconnect(socket, nullptr, this, nullptr);
+            discard(socket);
+            return;
+        }
+    }
+}
+
+void KeepAliveClient::discard(QTcpSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+}
+
+void KeepAliveClient::closeIdle() {
+    const QList<Idle> idle = std::exchange(idle_, {});
+    for (const Idle& entry : idle) {
+        if (!entry.socket) continue;
+        disconnect(entry.socket, nullptr, this, nullptr);
+        discard(entry.socket);
+    }
+}
+
+int KeepAliveClient::idleCount() const {
+    return static_cast<int>(idle_.size());
+}
+
+} // namespace molv

@@ -1,0 +1,74 @@
+// HTTP/1.1 to a loopback service on the calling thread: one connection per exchange in flight, kept
+// alive for the next one, and each phase of an exchange under its own time limit.
+#pragma once
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <utility>
+
+class QTcpSocket;
+
+namespace molv {
+
+class KeepAliveClient : public QObject {
+public:
+    struct Limits {
+        int connectMs = 0; // until the connection stands (a kept-alive one stands already)
+        int sendMs = 0; // until the request is written
+        int receiveMs = 0; // from then on, restarted by every arriving byte
+        int totalMs = 0; // the whole exchange, when not 0
+    };
+
+    struct Request {
+        QByteArray method = QByteArrayLiteral("POST");
+        QByteArray path = QByteArrayLiteral("/");
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+    };
+
+    struct Reply {
+        int status = 0; // 0 until a status line arrived
+        QByteArray body;
+        // Empty when a whole reply arrived; else what went wrong (never a byte of the exchange).
+        QString failure;
+        bool timedOut = false;
+        // The connection was refused: the request certainly did not arrive.
+        bool refused = false;
+    };
+
+    explicit KeepAliveClient(QObject* parent = nullptr);
+    // Ends every exchange in flight: their sockets are aborted and their tasks never resume.
+    ~KeepAliveClient() override;
+
+    // Never throws for a failed exchange; the reply says what went wrong.
+    QCoro::Task<Reply> exchange(QString host, quint16 port, Request request, Limits limits);
+
+    // Closes the kept-alive connections (the service went away).
+    void closeIdle();
+    int idleCount() const;
+
+    static constexpr int kMaxIdle = 8;
+
+private:
+    class Exchange;
+
+    struct Idle {
+        QString host;
+        quint16 port = 0;
+        QPointer<QTcpSocket> socket;
+    };
+
+    // A kept-alive connection to the address that can still carry a request, else null.
+    QTcpSocket* takeIdle(const QString& host, quint16 port);
+    void keepIdle(const QString& host, quint16 port, QTcpSocket* socket);
+    void dropIdle(QTcpSocket* socket);
+    static void discard(QTcpSocket* socket);
+
+    QList<Idle> idle_;
+    QList<QPointer<Exchange>> inFlight_;
+};
+
+} // namespace molv

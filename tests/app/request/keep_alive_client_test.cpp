@@ -1,0 +1,354 @@
+// The keep-alive client against a scripted peer on raw sockets: reuse of a kept-alive connection,
+// a peer that closed it while it stood idle, replies cut short, the reply framings, five exchanges
+// in flight at once, and the end of the client while an exchange is in flight.
+#include "app/request/keep_alive_client.h"
+#include "tests/support/test_env.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace molv;
+
+namespace {
+
+using Reply = KeepAliveClient::Reply;
+
+std::string okReply(const std::string& body, const std::string& extraHeaders = {}) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// A loopback peer on its own thread. Each accepted connection is served by `serve`, which reads
+// requests with `readRequest` and writes what it likes; the connection closes when `serve` returns.
+class ScriptedPeer {
+public:
+    using Serve = std::function<void(ScriptedPeer&, int fd, int connection)>;
+
+    explicit ScriptedPeer(Serve serve) : serve_(std::move(serve)) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listen_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    }
+    ~ScriptedPeer() {
+        stopping_ = true;
+        ::shutdown(listen_, SHUT_RDWR);
+        acceptor_.join();
+        for (std::thread& t : servers_) t.join();
+        ::close(listen_);
+    }
+
+    quint16 port() const { return port_; }
+    int connections() const { return connections_; }
+    int requests() const { return requests_; }
+    bool stopping() const { return stopping_; }
+
+    // Reads one request (head and Content-Length body); false when the connection ended first or
+    // nothing came within the wait.
+    bool readRequest(int fd, int waitMs = 5000) {
+        std::string data;
+        for (;;) {
+            const size_t headEnd = data.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                size_t length = 0;
+                const size_t at = data.find("Content-Length: ");
+                if (at != std::string::npos && at < headEnd) length = std::stoul(data.substr(at + 16));
+                if (data.size() >= headEnd + 4 + length) {
+                    ++requests_;
+                    return true;
+                }
+            }
+            if (!readable(fd, waitMs)) return false;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            data.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    static void write(int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // True when the client closed the connection within the wait.
+    bool closedByClient(int fd, int waitMs) {
+        if (!readable(fd, waitMs)) return false;
+        char byte = 0;
+        return ::recv(fd, &byte, 1, 0) <= 0;
+    }
+
+    // A signal between the test and a connection's script.
+    void post(const std::string& what) {
+        std::lock_guard lock(mutex_);
+        signals_.push_back(what);
+        changed_.notify_all();
+    }
+    bool waitFor(const std::string& what, int waitMs = 5000) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+            for (const std::string& s : signals_)
+                if (s == what) return true;
+            return false;
+        });
+    }
+
+private:
+    // Waits in short slices, so that a peer that is being stopped does not hold its threads.
+    bool readable(int fd, int waitMs) {
+        for (int waited = 0; waited <= waitMs && !stopping_; waited += 20) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) return true;
+        }
+        return false;
+    }
+    void acceptLoop() {
+        for (;;) {
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0 || stopping_) {
+                if (fd >= 0) ::close(fd);
+                return;
+            }
+            const int n = ++connections_;
+            servers_.emplace_back([this, fd, n] {
+                serve_(*this, fd, n);
+                ::close(fd);
+                post("closed " + std::to_string(n));
+            });
+        }
+    }
+
+    Serve serve_;
+    int listen_ = -1;
+    quint16 port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> servers_;
+    std::atomic<int> connections_{0};
+    std::atomic<int> requests_{0};
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> signals_;
+};
+
+struct KeepAliveClientTest : ::testing::Test {
+    KeepAliveClient client;
+    KeepAliveClient::Limits limits{2000, 2000, 2000, 0};
+
+    Reply post(quint16 port, const QByteArray& body = "{}") {
+        KeepAliveClient::Request request;
+        request.body = body;
+        return test::await(client.exchange(QStringLiteral("127.0.0.1"), port, request, limits));
+    }
+};
+
+} // namespace
+
+TEST_F(KeepAliveClientTest, ReusesTheConnectionBetweenExchanges) {
+    ScriptedPeer peer([](ScriptedPeer& p, int fd, int) {
+        while (p.readRequest(fd)) ScriptedPeer::write(fd, okReply("{\"n\":1}"));
+    });
+    for (int i = 0; i < 3; ++i) {
+        const Reply r = post(peer.port());
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, "{\"n\":1}");
+        EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+    }
+    EXPECT_EQ(peer.connections(), 1);
+    EXPECT_EQ(client.idleCount(), 1);
+}
+
+// The peer ends a kept-alive connection while it stands idle and the event loop has not run since:
+// the client must see that before it writes, and send the request once, on a new connection.
+TEST_F(KeepAliveClientTest, ANewConnectionReplacesOneThePeerClosedWhileIdle) {
+    ScriptedPeer peer([](ScriptedPeer& p, int fd, int connection) {
+        if (connection == 1) {
+            if (p.readRequest(fd)) ScriptedPeer::write(fd, okReply("first"));
+            p.waitFor("close");
+            return; // closes the connection
+        }
+        while (p.readRequest(fd)) ScriptedPeer::write(fd, okReply("second"));
+    });
+    ASSERT_EQ(post(peer.port()).body, "first");
+    ASSERT_EQ(client.idleCount(), 1);
+    peer.post("close");
+    // Blocks this thread until the peer has closed, so that only the check before reuse can see it.
+    ASSERT_TRUE(peer.waitFor("closed 1"));
+    const Reply r = post(peer.port());
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "second");
+    EXPECT_EQ(peer.connections(), 2);
+    EXPECT_EQ(peer.requests(), 2) << "each request was sent once";
+}
+
+// The peer that breaks a connection while the reply is on its way: the exchange fails (and is not
+// sent again), and the next one gets a fresh connection.
+TEST_F(KeepAliveClientTest, AReplyCutShortFailsAndLeavesNoConnectionBehind) {
+    struct Case {
+        const char* name;
+        std::string partial;
+        int status; // what the reply says before the cut, 0 when its head never completed
+    };
+    const std::vector<Case> cases{
+        {"in the head", "HTTP/1.1 200 OK\r\nContent-Le", 0},
+        {"in a counted body", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"code\":", 200},
+        {"in the chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", 200},
+        {"after the last chunk, before its end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n", 200},
+        {"before anything", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer([&c](ScriptedPeer& p, int fd, int connection) {
+            if (connection == 1) {
+                if (p.readRequest(fd)) ScriptedPeer::write(fd, c.partial);
+                return;
+            }
+            while (p.readRequest(fd)) ScriptedPeer::write(fd, okReply("whole"));
+        });
+        const Reply cut = post(peer.port());
+        EXPECT_FALSE(cut.failure.isEmpty());
+        EXPECT_EQ(cut.status, c.status);
+        EXPECT_FALSE(cut.timedOut);
+        EXPECT_EQ(peer.requests(), 1) << "a fresh connection that broke is not tried again";
+        EXPECT_EQ(client.idleCount(), 0);
+        const Reply next = post(peer.port());
+        EXPECT_EQ(next.body, "whole");
+        EXPECT_EQ(peer.connections(), 2);
+    }
+}
+
+TEST_F(KeepAliveClientTest, ReadsEachFramingAndKeepsOnlyWhatMayBeReused) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        QByteArray body;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"counted", okReply("{\"a\":1}"), "{\"a\":1}", true},
+        {"chunked with a trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n2\r\nde\r\n0\r\nT: 1\r\n\r\n", "abcde",
+         true},
+        {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + okReply("ok"), "ok", true},
+        {"connection close", okReply("bye", "Connection: close\r\n"), "bye", false},
+        {"HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", false},
+        {"no length: until the end", "HTTP/1.1 200 OK\r\n\r\nto the end", "to the end", false},
+        {"bytes beyond the reply", okReply("x") + "HTTP/1.1 200", "x", false},
+        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer([&c](ScriptedPeer& p, int fd, int) {
+            if (!p.readRequest(fd)) return;
+            ScriptedPeer::write(fd, c.reply);
+            const bool ending = c.reply.find("\r\n\r\nto the end") != std::string::npos;
+            if (!ending) p.closedByClient(fd, 5000);
+        });
+        KeepAliveClient fresh;
+        KeepAliveClient::Request request;
+        const Reply r = test::await(fresh.exchange(QStringLiteral("127.0.0.1"), peer.port(), request, limits));
+        EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(fresh.idleCount(), c.kept ? 1 : 0);
+    }
+}
+
+TEST_F(KeepAliveClientTest, FiveExchangesAreInFlightAtOnce) {
+    ScriptedPeer peer([](ScriptedPeer& p, int fd, int) {
+        if (!p.readRequest(fd)) return;
+        // Answers only once all five have arrived (or, failing that, with an error).
+        p.post("arrived");
+        const bool together = p.waitFor("five");
+        ScriptedPeer::write(fd, together ? okReply("ok") : "HTTP/1.1 500 X\r\nContent-Length: 0\r\n\r\n");
+        p.readRequest(fd, 2000);
+    });
+    std::thread counter([&peer] {
+        for (int i = 0; i < 50 && peer.requests() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (peer.requests() == 5) peer.post("five");
+    });
+    std::vector<int> statuses;
+    auto all = [&]() -> QCoro::Task<void> {
+        std::vector<QCoro::Task<Reply>> tasks;
+        KeepAliveClient::Request request;
+        for (int i = 0; i < 5; ++i)
+            tasks.push_back(client.exchange(QStringLiteral("127.0.0.1"), peer.port(), request, limits));
+        for (auto& t : tasks) statuses.push_back((co_await std::move(t)).status);
+    };
+    limits = {10000, 10000, 10000, 0};
+    test::await(all());
+    counter.join();
+    EXPECT_EQ(statuses, std::vector<int>(5, 200));
+    EXPECT_EQ(peer.connections(), 5);
+}
+
+TEST_F(KeepAliveClientTest, PhaseLimitsEndTheExchangeWithTheirText) {
+    ScriptedPeer peer([](ScriptedPeer& p, int fd, int) {
+        if (!p.readRequest(fd)) return;
+        ScriptedPeer::write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
+        p.closedByClient(fd, 5000);
+    });
+    limits = {2000, 2000, 100, 0};
+    const Reply r = post(peer.port());
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.failure, "receive time-out after 100 ms");
+    EXPECT_EQ(client.idleCount(), 0);
+
+    limits = {2000, 2000, 2000, 100};
+    const Reply total = post(peer.port());
+    EXPECT_TRUE(total.timedOut);
+    EXPECT_EQ(total.failure, "time-out after 100 ms");
+}
+
+TEST_F(KeepAliveClientTest, ARefusedConnectionSaysSo) {
+    quint16 port = 0;
+    {
+        ScriptedPeer gone([](ScriptedPeer&, int, int) {});
+        port = gone.port();
+    }
+    const Reply r = post(port);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.failure.isEmpty());
+}
+
+// The client's end aborts what is in flight: the peer sees the connection close, and the task that
+// waited is never resumed into a client that is gone.
+TEST_F(KeepAliveClientTest, EndingTheClientClosesExchangesInFlight) {
+    std::atomic<bool> closed{false};
+    ScriptedPeer peer([&closed](ScriptedPeer& p, int fd, int) {
+        if (!p.readRequest(fd)) return;
+        p.post("arrived");
+        closed = p.closedByClient(fd, 5000);
+        p.post("done");
+    });
+    auto* doomed = new KeepAliveClient;
+    bool resumed = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        KeepAliveClient::Request request;
+        co_await doomed->exchange(QStringLiteral("127.0.0.1"), peer.port(), request, limits);
+        resumed = true;
+    };
+    auto task = run();
+    // Lets the event loop carry the request out until the peer has it.
+    for (int i = 0; i < 500 && !peer.waitFor("arrived", 0); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    delete doomed;
+    ASSERT_TRUE(peer.waitFor("done"));
+    EXPECT_TRUE(closed);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(resumed);
+}
