@@ -313,6 +313,7 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
                            {QByteArrayLiteral("accept"), QByteArrayLiteral("application/json; charset=utf-8")},
                            {QByteArrayLiteral("Authorization"), "Bearer " + self->token_}};
         request.body = body;
+        request.resendable = !mutation;
         const int limitMs = queryTimeoutMs();
         const KeepAliveClient::Reply reply =
             co_await self->http_->exchange(QLatin1String(kHost), static_cast<quint16>(self->port_), std::move(request),

@@ -311,6 +311,7 @@ KeepAliveClient::~KeepAliveClient() {
 QCoro::Task<KeepAliveClient::Reply> KeepAliveClient::exchange(QString host, quint16 port, Request request,
                                                               Limits limits) {
     const QByteArray bytes = requestBytes(host, port, request);
+    const bool resendable = request.resendable;
     for (int attempt = 1;; ++attempt) {
         QTcpSocket* socket = takeIdle(host, port);
         const bool reused = socket != nullptr;
@@ -326,7 +327,7 @@ QCoro::Task<KeepAliveClient::Reply> KeepAliveClient::exchange(QString host, quin
         co_await ExchangeDone{exchange->done(), [exchange](std::coroutine_handle<> h) { exchange->await(h); }};
         inFlight_.removeAll(exchange);
         Reply reply = std::move(exchange->reply());
-        const bool again = exchange->closedWhileIdle() && !reply.timedOut && attempt == 1;
+        const bool again = resendable && exchange->closedWhileIdle() && !reply.timedOut && attempt == 1;
         exchange->deleteLater();
         if (!again) co_return reply;
     }

@@ -27,6 +27,10 @@ public:
         QByteArray path = QByteArrayLiteral("/");
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        // Sent once more on a fresh connection when a kept-alive one closed before any byte of the
+        // reply. Off for a request that must never run twice: the peer may have carried it out
+        // before it closed.
+        bool resendable = true;
     };
 
     struct Reply {

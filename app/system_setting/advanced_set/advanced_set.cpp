@@ -83,15 +83,13 @@ QWidget* AdvancedSet::panel(Kind kind) {
     auto* path = new InputWidget(field, body);
     path->setObjectName(info.name + QStringLiteral("Path"));
     row->addWidget(path);
-    InsButton* choose = pageButton(QStringLiteral("..."), busy ? std::function<void()>() : [s, number] {
-        detach(s->importFile(number));
-    });
+    InsButton* choose = pageButton(
+        QStringLiteral("..."), busy ? std::function<void()>() : [s, number] { detach(s->importFile(number)); });
     choose->setObjectName(info.name + QStringLiteral("Choose"));
     row->addWidget(choose);
     if (s->actionShown(kind)) {
-        InsButton* action = pageButton(info.actionKey, busy ? std::function<void()>() : [s, number] {
-            detach(s->download(number));
-        });
+        InsButton* action = pageButton(
+            info.actionKey, busy ? std::function<void()>() : [s, number] { detach(s->download(number)); });
         action->setObjectName(info.name + QStringLiteral("Action"));
         row->addWidget(action);
     }

@@ -55,14 +55,10 @@ bool isEnabled(const nlohmann::ordered_json& section) {
 QString methodFor(Kind kind, const nlohmann::ordered_json& section) {
     const nlohmann::ordered_json functionType = tools_rules::memberOf(section, "FunctionType");
     switch (kind) {
-    case Kind::printerFirmware:
-        return fuction_type::functionType(functionType);
-    case Kind::wifiFirmware:
-        return fuction_type::wifiFunctionType(functionType);
-    case Kind::font:
-        return fuction_type::fontFunctionType(functionType);
-    case Kind::webFile:
-        return fuction_type::webFunctionType(functionType);
+    case Kind::printerFirmware: return fuction_type::functionType(functionType);
+    case Kind::wifiFirmware: return fuction_type::wifiFunctionType(functionType);
+    case Kind::font: return fuction_type::fontFunctionType(functionType);
+    case Kind::webFile: return fuction_type::webFunctionType(functionType);
     }
     return {};
 }
@@ -75,10 +71,8 @@ bool actionShown(Kind kind, const nlohmann::ordered_json& section) {
         // Wi-Fi firmware too asks the printer firmware table: its button can show for a value its
         // own table lacks, and the press then ends in "setFileType".
         return !fuction_type::functionType(functionType).isEmpty();
-    case Kind::font:
-        return !(functionType.is_number() && functionType == 0);
-    case Kind::webFile:
-        return true;
+    case Kind::font: return !(functionType.is_number() && functionType == 0);
+    case Kind::webFile: return true;
     }
     return false;
 }

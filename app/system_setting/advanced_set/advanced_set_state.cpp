@@ -34,7 +34,8 @@ AdvancedSetState::AdvancedSetState(QObject* parent) : QObject(parent) {
 
 AdvancedSetState::AdvancedSetState(nlohmann::ordered_json updateConfig, nlohmann::ordered_json fileConfig,
                                    QObject* parent)
-    : QObject(parent), updateParam_(UpdateParam::fromJson(updateConfig)), fileConfig_(objectOr(std::move(fileConfig))) {}
+    : QObject(parent), updateParam_(UpdateParam::fromJson(updateConfig)), fileConfig_(objectOr(std::move(fileConfig))) {
+}
 
 void AdvancedSetState::getUpdateParam() {
     updateParam_ = UpdateParam::fromJson(system_config::getUpdateConfig());
@@ -43,14 +44,10 @@ void AdvancedSetState::getUpdateParam() {
 
 nlohmann::ordered_json AdvancedSetState::section(Kind kind) const {
     switch (kind) {
-    case Kind::printerFirmware:
-        return updateParam_.printerUpdateParam;
-    case Kind::wifiFirmware:
-        return updateParam_.wiFiUpdateParam;
-    case Kind::font:
-        return objectOr(tools_rules::memberOf(fileConfig_, "FontParam"));
-    case Kind::webFile:
-        return objectOr(tools_rules::memberOf(fileConfig_, "WebFileDownloadParam"));
+    case Kind::printerFirmware: return updateParam_.printerUpdateParam;
+    case Kind::wifiFirmware: return updateParam_.wiFiUpdateParam;
+    case Kind::font: return objectOr(tools_rules::memberOf(fileConfig_, "FontParam"));
+    case Kind::webFile: return objectOr(tools_rules::memberOf(fileConfig_, "WebFileDownloadParam"));
     }
     return nlohmann::ordered_json::object();
 }
@@ -156,10 +153,9 @@ QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(SinglePrint
             co_return result;
         }
         co_await promise::setDelayTime(handle);
-        const nlohmann::ordered_json reply =
-            co_await promise::downLoadFile(handle, plan->type, plan->method, path, plan->packageSize,
-                                           plan->prefixEnable, plan->preMethod, plan->downloadMethod, plan->binParam,
-                                           plan->afterCmd);
+        const nlohmann::ordered_json reply = co_await promise::downLoadFile(
+            handle, plan->type, plan->method, path, plan->packageSize, plan->prefixEnable, plan->preMethod,
+            plan->downloadMethod, plan->binParam, plan->afterCmd);
         if (promise::isCodeZero(reply)) result.codes << 0;
     } catch (const std::exception& e) {
         log::debugLog(e);

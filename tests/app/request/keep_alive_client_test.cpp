@@ -149,9 +149,10 @@ struct KeepAliveClientTest : ::testing::Test {
     KeepAliveClient client;
     KeepAliveClient::Limits limits{2000, 2000, 2000, 0};
 
-    Reply post(quint16 port, const QByteArray& body = "{}") {
+    Reply post(quint16 port, const QByteArray& body = "{}", bool resendable = true) {
         KeepAliveClient::Request request;
         request.body = body;
+        request.resendable = resendable;
         return test::await(client.exchange(QStringLiteral("127.0.0.1"), port, request, limits));
     }
 };
@@ -193,6 +194,27 @@ TEST_F(KeepAliveClientTest, ANewConnectionReplacesOneThePeerClosedWhileIdle) {
     EXPECT_EQ(r.body, "second");
     EXPECT_EQ(peer.connections(), 2);
     EXPECT_EQ(peer.requests(), 2) << "each request was sent once";
+}
+
+// A kept-alive connection that the peer closes after the request came in, before any reply byte:
+// sent once more on a fresh connection only when the request allows it (it may have been carried out).
+TEST_F(KeepAliveClientTest, OnlyAResendableRequestIsSentAgainAfterAReusedConnectionClosed) {
+    for (const bool resendable : {true, false}) {
+        SCOPED_TRACE(resendable ? "resendable" : "not resendable");
+        ScriptedPeer peer([](ScriptedPeer& p, int fd, int connection) {
+            if (connection == 1) {
+                if (p.readRequest(fd)) ScriptedPeer::write(fd, okReply("first"));
+                p.readRequest(fd);
+                return; // closes without a reply
+            }
+            while (p.readRequest(fd)) ScriptedPeer::write(fd, okReply("second"));
+        });
+        ASSERT_EQ(post(peer.port()).body, "first");
+        const Reply r = post(peer.port(), "{}", resendable);
+        EXPECT_EQ(r.body, resendable ? "second" : "");
+        EXPECT_EQ(r.failure.isEmpty(), resendable);
+        EXPECT_EQ(peer.requests(), resendable ? 3 : 2);
+    }
 }
 
 // The peer that breaks a connection while the reply is on its way: the exchange fails (and is not

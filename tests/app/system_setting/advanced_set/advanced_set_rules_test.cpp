@@ -21,9 +21,8 @@ TEST(UpdateParamJson, ReadsTheFourKeysAndWritesThemBackInOrder) {
     EXPECT_TRUE(param.isEnable);
     EXPECT_EQ(param.functionType, 1);
     EXPECT_EQ(param.printerUpdateParam, Json::parse(R"({"FunctionType": 8})"));
-    EXPECT_EQ(param.toJson().dump(),
-              R"({"IsEnable":true,"FunctionType":1,"PrinterUpdateParam":{"FunctionType":8},)"
-              R"("WiFiUpdateParam":{"IsEnable":true,"FunctionType":2}})");
+    EXPECT_EQ(param.toJson().dump(), R"({"IsEnable":true,"FunctionType":1,"PrinterUpdateParam":{"FunctionType":8},)"
+                                     R"("WiFiUpdateParam":{"IsEnable":true,"FunctionType":2}})");
 
     // Absent or mistyped members keep their defaults: nothing is offered.
     for (const char* text : {"null", "[]", R"({"IsEnable": "true", "FunctionType": 1.5, "PrinterUpdateParam": []})",
@@ -76,7 +75,8 @@ TEST(AdvancedMethods, EachKindHasItsTableAndItsButtonRule) {
 TEST(AdvancedDownloadPlan, DiyTakesTheSectionsFiveValuesAndAnyOtherMethodTheFixedOnes) {
     const Json diy = Json::parse(
         R"({"PackageLength": 4096, "pre_method": 1, "download_method": 2, "bin_param": "fw", "after_cmd": "reset_printer"})");
-    std::optional<tools_rules::DownloadPlan> plan = downloadPlan(QStringLiteral("Firmware"), QStringLiteral("DIY"), diy);
+    std::optional<tools_rules::DownloadPlan> plan =
+        downloadPlan(QStringLiteral("Firmware"), QStringLiteral("DIY"), diy);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->type, QStringLiteral("Firmware"));
     EXPECT_EQ(plan->method, QStringLiteral("DIY"));

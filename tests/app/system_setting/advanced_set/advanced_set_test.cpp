@@ -57,7 +57,9 @@ protected:
         files->opens << localFile(name);
         test::await(state.importFile(static_cast<int>(kind)));
     }
-    WidgetDialog* progressDialog() const { return nav.findChild<WidgetDialog*>(QStringLiteral("downloadProgressDialog")); }
+    WidgetDialog* progressDialog() const {
+        return nav.findChild<WidgetDialog*>(QStringLiteral("downloadProgressDialog"));
+    }
     void closeProgressDialog() {
         WidgetDialog* dialog = progressDialog();
         ASSERT_NE(dialog, nullptr);
@@ -69,8 +71,8 @@ protected:
         const std::string reset = custom_instruction::doCommand(QStringLiteral("reset_printer")).toStdString();
         const std::vector<sim::RecordedRequest> writes = sim.requests("WriteData");
         return int(std::count_if(writes.begin(), writes.end(), [&](const sim::RecordedRequest& r) {
-                                     return r.printer == printer && r.params.value("data", std::string()) == reset;
-                                 }));
+            return r.printer == printer && r.params.value("data", std::string()) == reset;
+        }));
     }
     int cacheFiles() const { return int(QDir(CacheUtils::cachePath()).entryList(QDir::Files).size()); }
 };
@@ -94,7 +96,8 @@ TEST_P(AdvancedSetTest, TheModelDecidesThePanelsAndTheirActionButtons) {
     const AdvancedSetState state(
         Json::parse(R"({"IsEnable": true, "PrinterUpdateParam": {"FunctionType": 1},
                         "WiFiUpdateParam": {"IsEnable": true, "FunctionType": 3}})"),
-        Json::parse(R"({"FontParam": {"IsEnable": true, "FunctionType": 0}, "WebFileDownloadParam": {"FunctionType": 1}})"));
+        Json::parse(
+            R"({"FontParam": {"IsEnable": true, "FunctionType": 0}, "WebFileDownloadParam": {"FunctionType": 1}})"));
     EXPECT_FALSE(state.panelShown(Kind::printerFirmware));
     EXPECT_TRUE(state.panelShown(Kind::wifiFirmware));
     EXPECT_TRUE(state.actionShown(Kind::wifiFirmware));
@@ -111,29 +114,52 @@ TEST_P(AdvancedSetTest, TheMethodTablesDecideWhatThePrinterIsSent) {
         const char* toast; // a refusal's toast, or null
         Json sent; // the FileDownLoad parameters beyond handle and path
     };
-    const Json fixed = {{"prefixEnable", 0}, {"packagesize", 0}, {"pre_method", 0}, {"download_method", 1},
-                        {"bin_param", ""}, {"after_cmd", ""}};
+    const Json fixed = {{"prefixEnable", 0},    {"packagesize", 0}, {"pre_method", 0},
+                        {"download_method", 1}, {"bin_param", ""},  {"after_cmd", ""}};
     const Case cases[] = {
-        {"firmware diy", Kind::printerFirmware,
+        {"firmware diy",
+         Kind::printerFirmware,
          R"({"IsEnable": true, "FunctionType": 8, "PackageLength": 4096, "pre_method": 1, "download_method": 2,
              "bin_param": "fw", "after_cmd": "reset_printer"})",
          nullptr,
-         {{"type", "firmware"}, {"method", "diy"}, {"packagesize", 4096}, {"prefixEnable", 0}, {"pre_method", 1},
-          {"download_method", 3}, {"bin_param", "fw"}, {"after_cmd", "reset_printer"}}},
-        {"firmware bin", Kind::printerFirmware,
-         R"({"IsEnable": true, "FunctionType": 1, "PackageLength": 4096, "pre_method": 1, "bin_param": "fw"})", nullptr,
+         {{"type", "firmware"},
+          {"method", "diy"},
+          {"packagesize", 4096},
+          {"prefixEnable", 0},
+          {"pre_method", 1},
+          {"download_method", 3},
+          {"bin_param", "fw"},
+          {"after_cmd", "reset_printer"}}},
+        {"firmware bin",
+         Kind::printerFirmware,
+         R"({"IsEnable": true, "FunctionType": 1, "PackageLength": 4096, "pre_method": 1, "bin_param": "fw"})",
+         nullptr,
          {{"type", "firmware"}, {"method", "bin"}}},
-        {"web diy", Kind::webFile,
+        {"web diy",
+         Kind::webFile,
          R"({"IsEnable": true, "FunctionType": 1, "PackageLength": 1024, "pre_method": 0, "download_method": 3,
              "bin_param": "web", "after_cmd": ""})",
          nullptr,
-         {{"type", "webfile"}, {"method", "diy"}, {"packagesize", 1024}, {"prefixEnable", 0}, {"pre_method", 0},
-          {"download_method", 4}, {"bin_param", "web"}, {"after_cmd", ""}}},
+         {{"type", "webfile"},
+          {"method", "diy"},
+          {"packagesize", 1024},
+          {"prefixEnable", 0},
+          {"pre_method", 0},
+          {"download_method", 4},
+          {"bin_param", "web"},
+          {"after_cmd", ""}}},
         {"web 2", Kind::webFile, R"({"IsEnable": true, "FunctionType": 2})", "setFileType", nullptr},
         {"wifi 3", Kind::wifiFirmware, R"({"IsEnable": true, "FunctionType": 3})", "setFileType", nullptr},
-        {"wifi bin", Kind::wifiFirmware, R"({"IsEnable": true, "FunctionType": 1})", nullptr,
+        {"wifi bin",
+         Kind::wifiFirmware,
+         R"({"IsEnable": true, "FunctionType": 1})",
+         nullptr,
          {{"type", "wifi firmware"}, {"method", "bin"}}},
-        {"font 3", Kind::font, R"({"IsEnable": true, "FunctionType": 3})", nullptr, {{"type", "font"}, {"method", "bin"}}},
+        {"font 3",
+         Kind::font,
+         R"({"IsEnable": true, "FunctionType": 3})",
+         nullptr,
+         {{"type", "font"}, {"method", "bin"}}},
     };
     use({"A"});
     for (const Case& c : cases) {
@@ -175,7 +201,8 @@ TEST_P(AdvancedSetTest, TheMethodTablesDecideWhatThePrinterIsSent) {
         EXPECT_TRUE(sent.endsWith(QStringLiteral(".bin")));
         EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("AdvancedWaitTips"))});
         ASSERT_TRUE(settle([&] { return state.progressRun() && state.progressRun()->allRowsEnded(); }));
-        EXPECT_EQ(sim.printer("A").installed.at(params.value("type", std::string())), QFileInfo(sent).fileName().toStdString());
+        EXPECT_EQ(sim.printer("A").installed.at(params.value("type", std::string())),
+                  QFileInfo(sent).fileName().toStdString());
         closeProgressDialog();
     }
 }
@@ -231,8 +258,8 @@ TEST_P(AdvancedSetTest, AButtonPressDuringARunCopiesNothingAndTheButtonsAreInert
     choose(state, Kind::printerFirmware, QStringLiteral("fw.bin"));
     choose(state, Kind::font, QStringLiteral("font.ttf"));
     // The re-open before the run waits on the printer: the run is busy meanwhile.
-    sim.addFault(
-        sim::Fault{.kind = sim::Fault::Kind::Delay, .funcname = "PrinterOpen", .printer = "A", .count = 1, .delayMs = 300});
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "PrinterOpen", .printer = "A", .count = 1, .delayMs = 300});
     detach(state.download(static_cast<int>(Kind::printerFirmware)));
     ASSERT_TRUE(state.isBusy());
     const int cached = cacheFiles();
@@ -257,8 +284,8 @@ TEST_P(AdvancedSetTest, AFinishedFontRestartsThePrinterOnceAndTheDialogStaysUnti
     choose(state, Kind::font, QStringLiteral("font.bin"));
     sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"45", 702}, {"100", 0}}; });
     // The first answer comes only after many ticks: no other poll starts meanwhile.
-    sim.addFault(
-        sim::Fault{.kind = sim::Fault::Kind::Delay, .funcname = "GetProcess", .printer = "A", .count = 1, .delayMs = 200});
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "GetProcess", .printer = "A", .count = 1, .delayMs = 200});
     test::await(state.download(static_cast<int>(Kind::font)));
     const Json params = sim.requests("FileDownLoad").at(0).params;
     EXPECT_EQ(params.value("method", std::string()), "diy");
