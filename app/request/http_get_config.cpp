@@ -3,6 +3,7 @@
 #include "app/request/http_api.h"
 #include "app/request/printer_list.h"
 #include "app/request/session_reset.h"
+#include "app/tool/device/model_documents.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
@@ -407,9 +408,13 @@ void exitApp(QWidget* context) {
 QCoro::Task<QString> compareWithConfig() {
     const Json list = co_await readAllConfigFormWeb();
     QSet<QString> local;
-    const auto& config = system_config::systemConfig();
-    if (config && config->is_object() && config->contains("ModelList") && (*config)["ModelList"].is_array())
-        for (const Json& model : (*config)["ModelList"]) local.insert(text(model, "ModelName").toUpper());
+    if (const auto models = system_config::systemModels()) {
+        for (std::size_t i = 0; i < models->size(); ++i) {
+            const Json* name = models->modelName(i);
+            local.insert(name && name->is_string() ? QString::fromStdString(name->get<std::string>()).toUpper()
+                                                   : QString());
+        }
+    }
     QStringList missing;
     for (const Json& entry : list) {
         const QString name = text(entry, "qj_name").toUpper();

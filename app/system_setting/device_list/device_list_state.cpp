@@ -21,6 +21,8 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
+#include <QHash>
+#include <QSet>
 #include <vector>
 
 namespace molv {
@@ -114,9 +116,12 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
     all.clear();
     LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") +
                 QString::number(HttpApi::connectIdsList().size()));
+    // Sets, not list searches: a fleet has thousands of rows.
+    const QSet<qint64> connectedIds(HttpApi::connectIdsList().begin(), HttpApi::connectIdsList().end());
+    all.reserve(qsizetype(deviceRows.size()));
     for (const TbDevice& row : deviceRows) {
         Item item;
-        const bool connected = HttpApi::connectIdsList().contains(row.id);
+        const bool connected = connectedIds.contains(row.id);
         item.status = connected ? 1 : 0;
         if (connected) {
             const QString status = HttpApi::printerIdStatusMap().value(row.id);
@@ -128,12 +133,14 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
             QStringLiteral("device.id ----------> %1 connected ---> %2").arg(row.id).arg(connected ? "true" : "false"));
     }
     groups_.clear();
+    QHash<qint64, qsizetype> groupAt;
     for (const TbGroup& row : groupRows) {
-        Group group{row.id, row.name, {}};
-        for (const Item& item : all)
-            if (item.deviceRecord.groupId == row.id) group.items.append(item);
-        groups_.append(group);
+        groupAt.insert(row.id, groups_.size());
+        groups_.append(Group{row.id, row.name, {}});
     }
+    for (const Item& item : all)
+        if (const auto at = groupAt.constFind(item.deviceRecord.groupId); at != groupAt.cend())
+            groups_[*at].items.append(item);
     prune();
     LogUtils::d(QStringLiteral("***_getDeviceList*** end"));
     emit changed();
@@ -141,7 +148,8 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
 
 void DeviceListState::prune() {
     // A tick of a row the table does not show would be acted on unseen by connect and delete.
-    const QList<qint64> shown = shownIds();
+    const QList<qint64> shownList = shownIds();
+    const QSet<qint64> shown(shownList.begin(), shownList.end());
     selectedIds_.removeIf([&shown](qint64 id) { return !shown.contains(id); });
     QList<qint64>& batch = HttpApi::batchIdsList();
     const qsizetype before = batch.size();
@@ -162,20 +170,26 @@ void DeviceListState::tick(qint64 id, bool ticked) {
     }
     HttpApi::emitCount();
     const QList<qint64> shown = shownIds();
+    const QSet<qint64> selected(selectedIds_.begin(), selectedIds_.end());
     selectAll_ = !shown.isEmpty() &&
-                 std::all_of(shown.begin(), shown.end(), [this](qint64 s) { return selectedIds_.contains(s); });
+                 std::all_of(shown.begin(), shown.end(), [&selected](qint64 s) { return selected.contains(s); });
     emit changed();
 }
 
 void DeviceListState::tickAll(bool ticked) {
     QList<qint64>& batch = HttpApi::batchIdsList();
-    const QList<qint64> shown = shownIds();
+    const QList<qint64> shownList = shownIds();
     if (ticked) {
-        selectedIds_ = shown;
+        selectedIds_ = shownList;
+        const QSet<qint64> shown(shownList.begin(), shownList.end());
+        QSet<qint64> inBatch(batch.begin(), batch.end());
         for (Item& item : HttpApi::printerAllList()) {
             const qint64 id = item.deviceRecord.id;
             item.checked = shown.contains(id);
-            if (item.checked && item.status == 1 && !batch.contains(id)) batch.append(id);
+            if (item.checked && item.status == 1 && !inBatch.contains(id)) {
+                batch.append(id);
+                inBatch.insert(id);
+            }
         }
     } else {
         for (Item& item : HttpApi::printerAllList()) item.checked = false;

@@ -167,12 +167,16 @@ GroupAbleDataTable::GroupAbleDataTable(DeviceListState* state, QWidget* parent) 
 }
 
 void GroupAbleDataTable::layoutRows() {
-    // Group names span the row; the version takes at most two lines.
+    // Group names span the row; the version takes at most two lines. Printer rows take the default
+    // height and only the group rows are sized one by one: each single resize makes the header
+    // place every row again, which a fleet of thousands of rows would feel.
     clearSpans();
     const int line = fontMetrics().lineSpacing();
+    verticalHeader()->setDefaultSectionSize(2 * line + 10);
     for (int r = 0; r < model_->rowCount(); ++r) {
-        if (model_->isGroupRow(r)) setSpan(r, 0, 1, model_->columnCount());
-        setRowHeight(r, model_->isGroupRow(r) ? line + 14 : 2 * line + 10);
+        if (!model_->isGroupRow(r)) continue;
+        setSpan(r, 0, 1, model_->columnCount());
+        setRowHeight(r, line + 14);
     }
 }
 

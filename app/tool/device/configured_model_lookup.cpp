@@ -1,6 +1,7 @@
 #include "app/tool/device/configured_model_lookup.h"
 
 #include "app/tool/device/data_converter.h"
+#include "app/tool/device/model_documents.h"
 #include "app/tool/device/sort_print_dll.h"
 #include "app/tool/log_utils.h"
 
@@ -9,7 +10,7 @@ namespace molv {
 QCoro::Task<nlohmann::ordered_json> ConfiguredModelLookup::mergedConfig() {
     DataConverter& converter = DataConverter::instance();
     // Read at every call, never copied at install: a download's restart replaces the cache.
-    if (converter.cache()) co_return *converter.cache();
+    if (converter.cache()) co_return converter.cache()->merged();
     try {
         co_return converter.jsonData();
     } catch (const ConfigDocumentError& e) {

@@ -2,8 +2,8 @@
 // configuration, and caches it. The documents are local files, so these calls are synchronous.
 #pragma once
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <stdexcept>
 
 namespace molv {
@@ -15,14 +15,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class ModelDocuments;
+
 class DataConverter {
 public:
     static DataConverter& instance();
 
-    // The cached merged configuration; the first call loads it. Throws ConfigDocumentError.
-    nlohmann::ordered_json jsonData();
+    // The cached documents, indexed by model name (an entry is parsed when first asked for); the
+    // first call loads them. Throws ConfigDocumentError.
+    std::shared_ptr<const ModelDocuments> models();
     // Loads the documents again and replaces the cache. On ConfigDocumentError the cache keeps
     // what it held.
+    std::shared_ptr<const ModelDocuments> modelsRestart();
+
+    // The whole merged configuration of models() and modelsRestart().
+    nlohmann::ordered_json jsonData();
     nlohmann::ordered_json jsonDataRestart();
     // Merges the documents of "configAll" beside the program (made when missing).
     static nlohmann::ordered_json getJsonData();
@@ -34,12 +41,13 @@ public:
     // Puts a configuration in the cache (start-up keeps the empty one after a failed load, so that
     // every reader sees the configuration in use).
     void setCache(nlohmann::ordered_json merged);
-    const std::optional<nlohmann::ordered_json>& cache() const { return cache_; }
+    // The cached documents, or nullptr before the first load.
+    const std::shared_ptr<const ModelDocuments>& cache() const { return cache_; }
     void resetForTests() { cache_.reset(); }
 
 private:
     DataConverter() = default;
-    std::optional<nlohmann::ordered_json> cache_;
+    std::shared_ptr<const ModelDocuments> cache_;
 };
 
 } // namespace molv

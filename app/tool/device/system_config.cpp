@@ -2,6 +2,7 @@
 
 #include "app/tool/console.h"
 #include "app/tool/device/data_converter.h"
+#include "app/tool/device/model_documents.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
 
@@ -10,8 +11,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<Json>& systemState() {
-    static std::optional<Json> value;
+std::shared_ptr<const ModelDocuments>& systemState() {
+    static std::shared_ptr<const ModelDocuments> value;
     return value;
 }
 std::optional<Json>& currentState() {
@@ -36,19 +37,18 @@ void noMatch() {
 
 void initSystemConfig() {
     try {
-        systemState() = DataConverter::instance().jsonData();
+        systemState() = DataConverter::instance().models();
     } catch (const std::exception& e) {
         LogUtils::d(QStringLiteral("initSystemConfig: model configuration not loaded, starting without models: ") +
                     QString::fromUtf8(e.what()));
-        Json empty = {{"ModelList", Json::array()}};
-        DataConverter::instance().setCache(empty);
-        systemState() = std::move(empty);
+        DataConverter::instance().setCache({{"ModelList", Json::array()}});
+        systemState() = DataConverter::instance().cache();
     }
 }
 
 void initSystemConfigRestart() {
     try {
-        systemState() = DataConverter::instance().jsonDataRestart();
+        systemState() = DataConverter::instance().modelsRestart();
     } catch (const std::exception& e) {
         LogUtils::d(
             QStringLiteral("initSystemConfigRestart: model configuration not reloaded, keeping the previous one: ") +
@@ -70,18 +70,10 @@ void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>&
         noMatch();
         return;
     }
-    const auto& config = systemState();
-    if (config && config->is_object()) {
-        const auto list = config->find("ModelList");
-        if (list != config->end() && list->is_array()) {
-            for (const auto& entry : *list) {
-                if (!entry.is_object()) continue;
-                const auto name = entry.find("ModelName");
-                if (name != entry.end() && name->is_string() && name->get_ref<const std::string&>() == model) {
-                    currentState() = entry;
-                    return;
-                }
-            }
+    if (const auto& config = systemState()) {
+        if (const Json* entry = config->find(model)) {
+            currentState() = *entry;
+            return;
         }
     }
     noMatch();
@@ -112,8 +104,12 @@ Json getPrinterInfoConfig() {
     return value;
 }
 
-const std::optional<Json>& systemConfig() {
+std::shared_ptr<const ModelDocuments> systemModels() {
     return systemState();
+}
+std::optional<Json> systemConfig() {
+    if (!systemState()) return std::nullopt;
+    return systemState()->merged();
 }
 const std::optional<Json>& currentModelConfig() {
     return currentState();

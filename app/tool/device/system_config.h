@@ -4,8 +4,13 @@
 #include "app/models/item.h"
 
 #include <QList>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+namespace molv {
+class ModelDocuments;
+}
 
 namespace molv::system_config {
 
@@ -30,7 +35,10 @@ nlohmann::ordered_json getUpdateConfig(); // UpdateParam
 nlohmann::ordered_json getFileConfig(); // FileParam
 nlohmann::ordered_json getFileParamConfig(); // FileParam
 
-const std::optional<nlohmann::ordered_json>& systemConfig();
+// The system configuration, indexed by model name (nullptr before start-up sets it).
+std::shared_ptr<const ModelDocuments> systemModels();
+// The whole of it (every entry parsed), or none.
+std::optional<nlohmann::ordered_json> systemConfig();
 const std::optional<nlohmann::ordered_json>& currentModelConfig();
 // Both back to none (tests).
 void resetForTests();

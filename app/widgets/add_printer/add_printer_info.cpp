@@ -1,5 +1,6 @@
 #include "app/widgets/add_printer/add_printer_info.h"
 
+#include "app/tool/device/model_documents.h"
 #include "platform/ui/translator.h"
 
 namespace molv {
@@ -82,12 +83,14 @@ QList<SelItem> flowControls() {
 }
 
 QList<SelItem> modelChoices(const Json& mergedConfig) {
+    return modelChoicesFrom(ModelDocuments::fromMerged(mergedConfig));
+}
+
+QList<SelItem> modelChoicesFrom(const ModelDocuments& models) {
     QList<SelItem> list;
-    if (!mergedConfig.is_object()) return list;
-    const auto models = mergedConfig.find("ModelList");
-    if (models == mergedConfig.end() || !models->is_array()) return list;
-    for (const Json& entry : *models) {
-        const QString name = text(entry, "ModelName");
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const Json* value = models.modelName(i);
+        const QString name = value ? add_printer::textForm(*value) : QString();
         list.append({name, name});
     }
     return list;

@@ -14,6 +14,10 @@
 #include <vector>
 
 namespace molv {
+class ModelDocuments;
+}
+
+namespace molv {
 
 // The form of one dialog. An optional text is absent until the operator set it: a field typed into
 // and emptied again holds the empty text, which is not the same as a field never touched.
@@ -52,6 +56,8 @@ QList<SelItem> flowControls();
 // The model choices of a merged model configuration: one per ModelList entry, label and value its
 // ModelName; none without a ModelList.
 QList<SelItem> modelChoices(const nlohmann::ordered_json& mergedConfig);
+// The same from the loaded documents, reading only the names.
+QList<SelItem> modelChoicesFrom(const ModelDocuments& models);
 
 // Applies the choice of a group to the form; answers whether the model picker is to be shown.
 bool applyGroup(AddPrinterInfo& form, const TbGroup& group);

@@ -9,6 +9,7 @@
 #include "app/tool/codec/read_data.h"
 #include "app/tool/console.h"
 #include "app/tool/device/data_converter.h"
+#include "app/tool/device/model_documents.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
@@ -98,7 +99,7 @@ QCoro::Task<void> AddPrinterState::getGroupList() {
 
 void AddPrinterState::getJsonData() {
     try {
-        modelChoices_ = add_printer::modelChoices(DataConverter::instance().jsonData());
+        modelChoices_ = add_printer::modelChoicesFrom(*DataConverter::instance().models());
     } catch (const ConfigDocumentError& e) {
         LogUtils::d(QStringLiteral("AddPrinter: the model configuration cannot be read: ") +
                     QString::fromUtf8(e.what()));

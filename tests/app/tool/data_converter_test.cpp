@@ -1,4 +1,5 @@
 #include "app/tool/device/data_converter.h"
+#include "app/tool/device/model_documents.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -92,6 +93,8 @@ TEST_F(DataConverterTest, AnyUnreadableDocumentFailsTheWholeMerge) {
         writeRaw("b.dll", c.fileBytes);
         writeDocument("c.dll", {{"ModelList", Json::array({model("C")})}});
         EXPECT_THROW(DataConverter::processDllFiles(folder), ConfigDocumentError) << c.what;
+        // Loading alone fails too: no reader ever sees a configuration with a bad document in it.
+        EXPECT_THROW(ModelDocuments::load(folder), ConfigDocumentError) << c.what;
     }
 }
 
@@ -123,6 +126,89 @@ TEST_F(DataConverterTest, GetJsonDataMakesTheFolderBesideTheProgram) {
     QDir(folder).removeRecursively();
     EXPECT_EQ(DataConverter::getJsonData(), (Json{{"ModelList", Json::array()}}));
     EXPECT_TRUE(QDir(folder).exists());
+}
+
+// The loaded documents answer a model from its own text: the same entry, in the same order, as a
+// parse of the whole documents holds.
+TEST_F(DataConverterTest, AModelAskedForIsTheEntryTheFullMergeHolds) {
+    const Json tricky = {{"ModelName", "T"},
+                         {"Note", "braces } and { in a text, a \"quote\""},
+                         {"Nested", {{"ModelList", Json::array({1})}, {"ModelName", "inner"}}},
+                         {"Numbers", Json::array({1, 2.5, -3})},
+                         {"Last", 7}};
+    writeDocument("a.dll", {{"SystemParam", 1},
+                            {"ModelList", Json::array({model("A"), {{"ModelName", "X"}, {"v", 1}}, tricky})}});
+    writeDocument("b.dll", {{"ModelList", {{"ModelName", "B"}, {"Size", {1, 2}}}}});
+    writeDocument("c.dll", {{"ModelList", Json::array({{{"ModelName", "X"}, {"v", 2}}, model("x"), {{"v", 3}}})}});
+    // A member named twice counts with its last value, as in a parsed object.
+    writeRaw("d.dll", QByteArray(R"({"ModelList":[{"ModelName":"bad"}, 1],)"
+                                 R"( "ModelList":[{"ModelName":"old","ModelName":"D"}, {"ModelName":"\u00e9"}]})")
+                          .toBase64());
+
+    const Json list = Json::array({model("A"),
+                                   {{"ModelName", "X"}, {"v", 1}},
+                                   tricky,
+                                   {{"ModelName", "B"}, {"Size", {1, 2}}},
+                                   {{"ModelName", "X"}, {"v", 2}},
+                                   model("x"),
+                                   {{"v", 3}},
+                                   model("D"),
+                                   model("\xc3\xa9")});
+    const Json full = {{"SystemParam", 1}, {"ModelList", list}};
+    EXPECT_EQ(DataConverter::processDllFiles(folder), full);
+    const ModelDocuments models = ModelDocuments::load(folder);
+    ASSERT_EQ(models.size(), full.at("ModelList").size());
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        EXPECT_EQ(models.entry(i), full["ModelList"][i]) << i;
+        const auto name = full["ModelList"][i].find("ModelName");
+        EXPECT_EQ(models.modelName(i) ? *models.modelName(i) : Json("absent"),
+                  name == full["ModelList"][i].end() ? Json("absent") : *name)
+            << i;
+    }
+    EXPECT_EQ(models.merged(), full);
+
+    const struct {
+        std::string model;
+        Json expected;
+    } cases[] = {
+        {"B", full["ModelList"][3]}, // the single object of the second document
+        {"T", tricky},
+        {"X", {{"ModelName", "X"}, {"v", 1}}}, // named twice: the first in file-name order
+        {"x", model("x")}, // letter case counts
+        {"D", model("D")},
+        {R"(\u00e9)", Json()},
+        {"\xc3\xa9", model("\xc3\xa9")},
+        {"old", Json()},
+        {"bad", Json()},
+        {"inner", Json()},
+        {"missing", Json()},
+    };
+    for (const auto& c : cases) {
+        const Json* found = models.find(c.model);
+        EXPECT_EQ(found ? *found : Json(), c.expected) << c.model;
+    }
+}
+
+TEST_F(DataConverterTest, AModelAskedForTwiceIsParsedOnce) {
+    writeDocument("a.dll", {{"ModelList", Json::array({model("A"), model("B")})}});
+    const ModelDocuments models = ModelDocuments::load(folder);
+    const Json* first = models.find("B");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(models.find("B"), first);
+    EXPECT_EQ(&models.entry(1), first);
+}
+
+TEST_F(DataConverterTest, ModelsCachesTheIndexAndACacheSetFromAMergeAnswersTheSame) {
+    auto& converter = DataConverter::instance();
+    writeDocument("a.dll", {{"ModelList", Json::array({model("A")})}});
+    const auto loaded = converter.models();
+    EXPECT_EQ(converter.models(), loaded);
+    ASSERT_NE(loaded->find("A"), nullptr);
+
+    converter.setCache({{"ModelList", Json::array({3, model("Z"), model("Z")})}});
+    EXPECT_EQ(converter.models()->size(), 3u);
+    EXPECT_EQ(converter.models()->modelName(0), nullptr);
+    EXPECT_EQ(converter.models()->find("Z"), &converter.models()->entry(1));
 }
 
 } // namespace

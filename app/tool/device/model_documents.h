@@ -1,0 +1,51 @@
+// The merged model configuration of the "*.dll" documents, indexed by model name: loading checks
+// every document and finds its entries without building them; an entry is parsed when first asked for.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace molv {
+
+class ModelDocuments {
+public:
+    // The merge of the "*.dll" files directly in `folder`, in file-name order. No folder: the empty
+    // object; no document: {"ModelList": []}. Throws ConfigDocumentError (naming the file) for the
+    // first document that cannot be read, so a merge that loads is one that every reader can use.
+    static ModelDocuments load(const QString& folder);
+    // A merged configuration already in memory (the empty one after a failed load, tests).
+    static ModelDocuments fromMerged(nlohmann::ordered_json merged);
+
+    // The entries of the merged ModelList, in merge order.
+    std::size_t size() const { return entries_.size(); }
+    // The ModelName member of entry `index` (nullptr when it has none).
+    const nlohmann::ordered_json* modelName(std::size_t index) const;
+    const nlohmann::ordered_json& entry(std::size_t index) const;
+    // The first entry whose ModelName is the text `model` exactly (case included), or nullptr.
+    const nlohmann::ordered_json* find(const std::string& model) const;
+    // The whole merged configuration (every entry parsed).
+    const nlohmann::ordered_json& merged() const;
+
+    // One located entry: where its text lies in its document, and what was read of its ModelName.
+    struct Entry {
+        std::size_t document = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::optional<nlohmann::ordered_json> name; // a scalar ModelName
+        bool nameIsStructured = false; // an object or list: read from the parsed entry
+        mutable std::optional<nlohmann::ordered_json> parsed;
+    };
+
+private:
+    ModelDocuments() = default;
+
+    bool folderMissing_ = false;
+    std::vector<QByteArray> texts_; // the decoded documents, in merge order
+    std::vector<Entry> entries_;
+    mutable std::optional<nlohmann::ordered_json> merged_;
+};
+
+} // namespace molv

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the optimised (default) preset, runs every benchmark program of the build and prints one
+# table of the figures: what was measured (the median of a benchmark's runs), its target and the
+# ratio of the two. Arguments are passed to every benchmark program (e.g. --benchmark_repetitions=5).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${BENCH_JOBS:-2}"
+cmake --preset default >/dev/null
+cmake --build build -j"$jobs" >/dev/null
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+for program in build/bin/bench_*; do
+  name="$(basename "$program")"
+  # The bare window is the start-up bench's reference, not a benchmark.
+  [ "$name" = bench_bare_window ] && continue
+  [ -x "$program" ] || continue
+  echo "bench: running $name" >&2
+  if ! "$program" --benchmark_format=json --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" \
+    >"$out/$name.log" 2>&1; then
+    echo "bench: $name failed (its output: below)" >&2
+    tail -n 20 "$out/$name.log" >&2
+  fi
+done
+
+python3 - "$out" <<'PY'
+import json, os, re, statistics, sys
+
+out = sys.argv[1]
+# figure, program, benchmark (a prefix of its name), counter ("time": its time in ms), target
+FIGURES = [
+    ("device-link round trip / bare client", "bench_link_roundtrip", "DeviceLinkRoundTrip", "vs_raw", 1.2),
+    ("login look-up via client and engine / sqlite3", "bench_store", "BM_FindFirstClientVersusSqlite", "ratio", 10),
+    ("query engine: ready after start (ms)", "bench_store", "BM_EngineColdStartToReady", "time", 15),
+    ("query engine: resident memory idle (MB)", "bench_store", "BM_EngineIdleMemory", "rss_MB", 6),
+    ("process start to login page / bare Qt window", "bench_login", "BM_StartToLoginPageVersusBareWindow", "ratio", 1.5),
+    ("merge of 200 model documents, one model asked (ms)", "bench_config_merge", "BM_MergeModelDocuments/", "time", 50),
+    ("batch of 100 re-opens / ideal", "bench_batch", "BM_ReopenBatch", "ratio", 1.10),
+    ("batch of 100 re-opens: longest UI stall (ms)", "bench_batch", "BM_ReopenBatch", "longest_stall_ms", 16),
+    ("5,000 printers: load to a shown table (ms)", "bench_fleet", "BM_DeviceListLoadAndScroll", "load_ms", 300),
+    ("5,000 printers: longest UI stall, fill and scroll (ms)", "bench_fleet", "BM_DeviceListLoadAndScroll",
+     "longest_stall_ms", 16),
+    ("5,000 printers: select-all (ms)", "bench_fleet", "BM_SelectAll", "select_all_ms", 16),
+    ("1,000 printers: status refresh / ideal", "bench_fleet", "BM_StatusRefresh", "ratio", 1.10),
+]
+
+def to_ms(run):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
+    return run["real_time"] * scale
+
+runs = {}
+for file in sorted(os.listdir(out)):
+    if not file.endswith(".json"):
+        continue
+    try:
+        with open(os.path.join(out, file)) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        continue
+    runs[file[:-5]] = [b for b in data.get("benchmarks", []) if b.get("run_type") == "iteration"]
+
+def measured(program, bench, counter):
+    values = []
+    for run in runs.get(program, []):
+        if not run["name"].startswith(bench) or run.get("error_occurred"):
+            continue
+        value = to_ms(run) if counter == "time" else run.get(counter)
+        if value is not None:
+            values.append(value)
+    return statistics.median(values) if values else None
+
+rows = [("figure", "measured", "target", "ratio")]
+used = set()
+for figure, program, bench, counter, target in FIGURES:
+    value = measured(program, bench, counter)
+    used.add((program, bench))
+    if value is None:
+        rows.append((figure, "not measured", f"<= {target:g}", "-"))
+    else:
+        rows.append((figure, f"{value:.3g}", f"<= {target:g}", f"{value / target:.2f}"))
+# The benchmarks that no figure names, with their time and no target.
+for program, program_runs in sorted(runs.items()):
+    for name in sorted({r["name"].split("/repeats")[0] for r in program_runs}):
+        if any(p == program and name.startswith(b) for p, b in used):
+            continue
+        value = measured(program, name, "time")
+        if value is not None:
+            rows.append((f"{program} {name} (ms)", f"{value:.3g}", "-", "-"))
+
+widths = [max(len(r[i]) for r in rows) for i in range(4)]
+for i, row in enumerate(rows):
+    print("  ".join(cell.ljust(widths[j]) if j == 0 else cell.rjust(widths[j]) for j, cell in enumerate(row)))
+    if i == 0:
+        print("  ".join("-" * w for w in widths))
+PY
