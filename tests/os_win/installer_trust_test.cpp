@@ -81,7 +81,8 @@ protected:
         const SignatureVerdict verdict = held.verify({}, 30000);
         EXPECT_FALSE(verdict.valid) << "signer " << verdict.signer;
         EXPECT_TRUE(verdict.signer.empty());
-        EXPECT_FALSE(verdict.reason.empty());
+        // Refused by the signature check itself, not only for want of a signer name.
+        EXPECT_EQ(verdict.reason.rfind("WinVerifyTrust refused the file", 0), 0u) << verdict.reason;
     }
 
     std::wstring folder;
