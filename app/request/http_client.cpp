@@ -70,6 +70,8 @@ QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
         settings.deviceServiceHost(), static_cast<quint16>(settings.deviceServicePort()), std::move(request), limits);
 
     QString failure;
+    // The order decides which failure is named, so two branches say the same.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     if (reply.timedOut || reply.status == 0) {
         failure = reply.failure;
     } else if (reply.status < 200 || reply.status > 299) {

@@ -13,7 +13,7 @@ namespace molv {
 namespace {
 
 // A reply's head larger than this is not from the services this client talks to.
-constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+constexpr qsizetype kMaxHeadBytes = qsizetype{64} * 1024;
 
 QByteArray headerValue(const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
     for (const auto& [key, value] : headers)

@@ -23,7 +23,7 @@ namespace molv {
 namespace {
 
 nlohmann::ordered_json objectOr(nlohmann::ordered_json value) {
-    return value.is_object() ? value : nlohmann::ordered_json::object();
+    return value.is_object() ? std::move(value) : nlohmann::ordered_json::object();
 }
 
 } // namespace
@@ -32,7 +32,7 @@ AdvancedSetState::AdvancedSetState(QObject* parent) : QObject(parent) {
     getUpdateParam();
 }
 
-AdvancedSetState::AdvancedSetState(nlohmann::ordered_json updateConfig, nlohmann::ordered_json fileConfig,
+AdvancedSetState::AdvancedSetState(const nlohmann::ordered_json& updateConfig, nlohmann::ordered_json fileConfig,
                                    QObject* parent)
     : QObject(parent), updateParam_(UpdateParam::fromJson(updateConfig)), fileConfig_(objectOr(std::move(fileConfig))) {
 }

@@ -28,7 +28,8 @@ public:
     // Over the current model configuration, read once.
     explicit AdvancedSetState(QObject* parent = nullptr);
     // Over given UpdateParam and FileParam sections (tests).
-    AdvancedSetState(nlohmann::ordered_json updateConfig, nlohmann::ordered_json fileConfig, QObject* parent = nullptr);
+    AdvancedSetState(const nlohmann::ordered_json& updateConfig, nlohmann::ordered_json fileConfig,
+                     QObject* parent = nullptr);
 
     // The widget whose navigator shows the progress dialog; none: the application's navigator.
     void setContext(QWidget* context) { context_ = context; }

@@ -30,7 +30,7 @@ public:
     static constexpr const char* kRereadDelay = "tools.reread";
     static constexpr int kRereadDelayMs = 900;
     // Imports above this size are refused.
-    static constexpr qint64 kMaxImportBytes = 1024 * 1024;
+    static constexpr qint64 kMaxImportBytes = qint64{1024} * 1024;
     // A repeating send needs a longer interval than this (milliseconds).
     static constexpr int kMinLoopIntervalMs = 100;
 

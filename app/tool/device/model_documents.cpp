@@ -181,11 +181,11 @@ private:
 // Decodes Base64 text in its plain form: only the alphabet, a length that is a multiple of four and
 // at most two "=" at the end. Anything else (false) is left to Qt's decoder, which knows every rule.
 bool decodePlainBase64(const char* text, std::size_t size, QByteArray& out) {
-    static const std::array<signed char, 256> value = [] {
-        std::array<signed char, 256> table{};
+    static const std::array<std::int16_t, 256> value = [] {
+        std::array<std::int16_t, 256> table{};
         table.fill(-1);
         const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int16_t>(i);
         return table;
     }();
     if (size % 4 != 0) return false;
