@@ -32,8 +32,9 @@ out = sys.argv[1]
 FIGURES = [
     ("device-link round trip / bare client", "bench_link_roundtrip", "DeviceLinkRoundTrip", "vs_raw", 1.2),
     ("login look-up via client and engine / sqlite3", "bench_store", "BM_FindFirstClientVersusSqlite", "ratio", 10),
-    ("query engine: ready after start (ms)", "bench_store", "BM_EngineColdStartToReady", "time", 15),
-    ("query engine: resident memory idle (MB)", "bench_store", "BM_EngineIdleMemory", "rss_MB", 6),
+    ("query engine: ready after start (ms)", "bench_engine_start", "BM_EngineReadyAndIdleMemory", "ready_ms", 15),
+    ("query engine: resident memory idle (MiB)", "bench_engine_start", "BM_EngineReadyAndIdleMemory", "rss_idle_MiB",
+     6),
     ("process start to login page / bare Qt window", "bench_login", "BM_StartToLoginPageVersusBareWindow", "ratio", 1.5),
     ("merge of 200 model documents, one model asked (ms)", "bench_config_merge", "BM_MergeModelDocuments/", "time", 50),
     ("batch of 100 re-opens / ideal", "bench_batch", "BM_ReopenBatch", "ratio", 1.10),
