@@ -69,6 +69,11 @@ QString errorCode(const json& e) {
     return {};
 }
 
+// What a request cut off by a stop of the engine fails with.
+QString stoppedText() {
+    return QStringLiteral("The query engine was stopped");
+}
+
 } // namespace
 
 EngineLink::EngineLink(QByteArray schemaBase64, std::map<QString, QString> datasources)
@@ -188,7 +193,7 @@ void EngineLink::launch(const QString& program) {
 }
 
 void EngineLink::killNow() {
-    http_->closeIdle();
+    http_->abortAll(stoppedText());
     if (!process_) return;
     QProcess* process = process_;
     process_ = nullptr;
@@ -280,7 +285,7 @@ QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
         self->killNow();
         co_return;
     }
-    self->http_->closeIdle();
+    self->http_->abortAll(stoppedText());
     QPointer<QProcess> process = self->process_.data();
     self->process_ = nullptr;
     disconnect(process, nullptr, self.get(), nullptr);
@@ -366,7 +371,7 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         }
         // The engine was stopped under this request: asking again would only knock on a closed port
         // (or one that another program took since).
-        if (self->stops_ != stops) throw PrismaError(QStringLiteral("The query engine was stopped"));
+        if (self->stops_ != stops) throw PrismaError(stoppedText());
         if (attempt == retry_rule::kAttempts) break;
         const int ms = retry_rule::pauseMs(attempt, retry_rule::randomFactor());
         self->emitEvent({EngineEvent::Kind::Warn,

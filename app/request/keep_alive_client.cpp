@@ -76,6 +76,9 @@ public:
     }
 
     bool done() const { return done_; }
+    void abort(const QString& failure) {
+        if (!done_) fail(failure);
+    }
     void await(std::coroutine_handle<> waiter) { waiter_ = waiter; }
     Reply& reply() { return reply_; }
     // The connection was kept alive from an earlier exchange and went away before any byte of
@@ -384,6 +387,13 @@ void KeepAliveClient::closeIdle() {
         disconnect(entry.socket, nullptr, this, nullptr);
         discard(entry.socket);
     }
+}
+
+void KeepAliveClient::abortAll(const QString& failure) {
+    closeIdle();
+    const QList<QPointer<Exchange>> exchanges = inFlight_;
+    for (const QPointer<Exchange>& exchange : exchanges)
+        if (exchange) exchange->abort(failure);
 }
 
 int KeepAliveClient::idleCount() const {

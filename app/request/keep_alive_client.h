@@ -52,6 +52,10 @@ public:
 
     // Closes the kept-alive connections (the service went away).
     void closeIdle();
+    // Ends every exchange in flight with the failure, and closes the kept-alive connections: the
+    // service is gone, so nothing waits for its sockets to notice. The tasks resume from the event
+    // loop.
+    void abortAll(const QString& failure);
     int idleCount() const;
 
     static constexpr int kMaxIdle = 8;

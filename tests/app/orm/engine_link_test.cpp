@@ -243,17 +243,22 @@ TEST_F(RecordingEngine, AStalledEngineFailsTheRequestOnceItsTimeIsUp) {
     Settings::instance().setTimeoutMs(QStringLiteral("prismaQuery"), 30000);
 }
 
-// A request that the stop cut off ends at once with a message; it is not sent again.
+// A request that the stop cut off ends at once with a message, a mutation too (without the stop
+// failing it, its task would wait for the dead engine's socket to close); neither is sent again.
 TEST_F(RecordingEngine, ARequestCutOffByTheStopIsNotTriedAgain) {
     reply(json::parse(R"([{"stall":true}])"));
-    test::NoRetryWait::pauses().clear();
-    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
-    QCoro::Task<QString> pending = findManyOutcome(&client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queries().size() == 1; }, 30000));
-    test::await(client.disconnect());
-    EXPECT_EQ(test::await(std::move(pending)), QStringLiteral("The query engine was stopped"));
-    EXPECT_TRUE(test::NoRetryWait::pauses().empty());
-    EXPECT_EQ(queries().size(), 1u);
+    for (const bool mutation : {false, true}) {
+        QFile::remove(dir_.file(QStringLiteral("record.jsonl")));
+        test::NoRetryWait::pauses().clear();
+        AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+        QCoro::Task<QString> pending = timeoutOutcome(&client, mutation);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return queries().size() == 1; }, 30000));
+        test::await(client.disconnect());
+        EXPECT_EQ(test::await(std::move(pending)), QStringLiteral("other error: The query engine was stopped"))
+            << "mutation " << mutation;
+        EXPECT_TRUE(test::NoRetryWait::pauses().empty()) << "mutation " << mutation;
+        EXPECT_EQ(queries().size(), 1u) << "mutation " << mutation;
+    }
 }
 
 TEST_F(RecordingEngine, ReadinessNeedsTheChildsOwnStartupLine) {

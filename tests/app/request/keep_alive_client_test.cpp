@@ -5,6 +5,7 @@
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -349,6 +351,34 @@ TEST_F(KeepAliveClientTest, ARefusedConnectionSaysSo) {
 
 // The client's end aborts what is in flight: the peer sees the connection close, and the task that
 // waited is never resumed into a client that is gone.
+// The service went away: what is in flight ends with the given failure rather than waiting for
+// its socket to notice, and nothing is kept alive for the next exchange.
+TEST_F(KeepAliveClientTest, AbortingEndsTheExchangesInFlightWithTheFailure) {
+    std::atomic<bool> closed{false};
+    ScriptedPeer peer([&closed](ScriptedPeer& p, int fd, int) {
+        if (!p.readRequest(fd)) return;
+        p.post("arrived");
+        closed = p.closedByClient(fd, 5000);
+        p.post("done");
+    });
+    std::optional<KeepAliveClient::Reply> reply;
+    auto run = [&]() -> QCoro::Task<void> {
+        KeepAliveClient::Request request;
+        reply = co_await client.exchange(QStringLiteral("127.0.0.1"), peer.port(), request, limits);
+    };
+    auto task = run();
+    for (int i = 0; i < 500 && !peer.waitFor("arrived", 0); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    client.abortAll(QStringLiteral("the service was stopped"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 5000));
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_EQ(reply->failure, QStringLiteral("the service was stopped"));
+    EXPECT_FALSE(reply->timedOut);
+    ASSERT_TRUE(peer.waitFor("done"));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(client.idleCount(), 0);
+}
+
 TEST_F(KeepAliveClientTest, EndingTheClientClosesExchangesInFlight) {
     std::atomic<bool> closed{false};
     ScriptedPeer peer([&closed](ScriptedPeer& p, int fd, int) {
