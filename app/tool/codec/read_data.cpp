@@ -145,18 +145,10 @@ Json required(const Json& item, const char* key) {
 }
 
 // The one entry of ModelList named exactly so, or null. Two entries of one name are an error.
-Json modelEntry(const Json& config, const QString& modelName) {
-    Json found;
-    if (!config.is_object()) return found;
-    const auto list = config.find("ModelList");
-    if (list == config.end() || !list->is_array()) return found;
-    const std::string name = modelName.toStdString();
-    for (const Json& entry : *list) {
-        if (!entry.is_object() || entry.value("ModelName", Json()) != name) continue;
-        if (!found.is_null()) throw std::runtime_error("two model entries of one ModelName");
-        found = entry;
-    }
-    return found;
+// The model's one entry, or null when it has none.
+Json modelEntry(std::vector<Json> entries) {
+    if (entries.size() > 1) throw std::runtime_error("two model entries of one ModelName");
+    return entries.empty() ? Json() : std::move(entries.front());
 }
 
 Json versionItem(const Json& entry) {
@@ -260,9 +252,8 @@ namespace {
 // The firmware version through the model's PrinterVersion item; nothing when the model has no
 // entry. `name` and `banner` are the two spellings of the caller in its log lines.
 QCoro::Task<std::optional<QString>> firmwareVersion(QString modelName, QString handle, QString name, QString banner) {
-    const Json config = co_await modelConfigLookup().mergedConfig();
     LogUtils::d(name + QStringLiteral("  Start. Param model is ") + modelName);
-    const Json entry = modelEntry(config, modelName);
+    const Json entry = modelEntry(co_await modelConfigLookup().modelEntries(modelName));
     if (entry.is_null()) {
         LogUtils::d(banner + QStringLiteral(" no ") + modelName +
                     QStringLiteral(" in configAll.read sn fail then return "));
@@ -300,14 +291,9 @@ QCoro::Task<QString> getDeviceModelTypeInfo(QString handle) {
 }
 
 QCoro::Task<QString> getShowVersionTag(QString modelName) {
-    const Json config = co_await modelConfigLookup().mergedConfig();
+    const bool listed = !(co_await modelConfigLookup().modelEntries(modelName)).empty();
     LogUtils::d(QStringLiteral("***getShowVersionTag*** match with configAll Start "));
     console::print(QStringLiteral("测试 把机器返回的名字 和本地文件比对"));
-    const std::string name = modelName.toStdString();
-    const Json list = config.is_object() ? config.value("ModelList", Json()) : Json();
-    const bool listed = list.is_array() && std::any_of(list.begin(), list.end(), [&name](const Json& e) {
-                            return e.is_object() && e.value("ModelName", Json()) == name;
-                        });
     if (listed) {
         LogUtils::d(QStringLiteral("********getShowVersionTag******** end.There has specified model configuration ") +
                     modelName);

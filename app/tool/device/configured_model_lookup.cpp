@@ -7,16 +7,21 @@
 
 namespace molv {
 
-QCoro::Task<nlohmann::ordered_json> ConfiguredModelLookup::mergedConfig() {
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a coroutine keeps its own copy
+QCoro::Task<std::vector<nlohmann::ordered_json>> ConfiguredModelLookup::modelEntries(QString modelName) {
     DataConverter& converter = DataConverter::instance();
     // Read at every call, never copied at install: a download's restart replaces the cache.
-    if (converter.cache()) co_return converter.cache()->merged();
-    try {
-        co_return converter.jsonData();
-    } catch (const ConfigDocumentError& e) {
-        LogUtils::d(QStringLiteral("mergedConfig: model configuration not readable: ") + QString::fromUtf8(e.what()));
-        co_return nlohmann::ordered_json::object();
+    std::shared_ptr<const ModelDocuments> documents = converter.cache();
+    if (!documents) {
+        try {
+            documents = converter.models();
+        } catch (const ConfigDocumentError& e) {
+            LogUtils::d(QStringLiteral("modelEntries: model configuration not readable: ") +
+                        QString::fromUtf8(e.what()));
+            co_return {};
+        }
     }
+    co_return documents->entriesNamed(modelName.toStdString());
 }
 
 QCoro::Task<QString> ConfiguredModelLookup::commonConfigName(QString modelName) {

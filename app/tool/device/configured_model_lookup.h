@@ -1,6 +1,6 @@
-// The model configuration readers' view of the configuration in use: the merged configuration
-// that DataConverter caches (a download replaces it, and the next read sees the new one) and the
-// model map of commonConfig.ini.
+// The model configuration readers' view of the configuration in use: the documents that
+// DataConverter caches (a download replaces them, and the next read sees the new ones), of which
+// only the asked model's entries are parsed, and the model map of commonConfig.ini.
 #pragma once
 #include "app/tool/device/model_config_lookup.h"
 
@@ -8,7 +8,7 @@ namespace molv {
 
 class ConfiguredModelLookup final : public ModelConfigLookup {
 public:
-    QCoro::Task<nlohmann::ordered_json> mergedConfig() override;
+    QCoro::Task<std::vector<nlohmann::ordered_json>> modelEntries(QString modelName) override;
     QCoro::Task<QString> commonConfigName(QString modelName) override;
 
     // Installs the process-wide lookup (start-up).

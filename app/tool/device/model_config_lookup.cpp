@@ -5,7 +5,7 @@ namespace {
 
 class EmptyLookup final : public ModelConfigLookup {
 public:
-    QCoro::Task<nlohmann::ordered_json> mergedConfig() override { co_return nlohmann::ordered_json::object(); }
+    QCoro::Task<std::vector<nlohmann::ordered_json>> modelEntries(QString) override { co_return {}; }
     QCoro::Task<QString> commonConfigName(QString) override { co_return QString(); }
 };
 

@@ -311,15 +311,26 @@ const Json& ModelDocuments::entry(std::size_t index) const {
     return *e.parsed;
 }
 
+namespace {
+bool named(const ModelDocuments::Entry& e, const std::string& model) {
+    return e.name && e.name->is_string() && e.name->get_ref<const std::string&>() == model;
+}
+} // namespace
+
 const Json* ModelDocuments::find(const std::string& model) const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        if (e.name && e.name->is_string() && e.name->get_ref<const std::string&>() == model) {
-            const Json& found = entry(i);
-            if (found.is_object()) return &found;
-        }
+        if (!named(entries_[i], model)) continue;
+        const Json& found = entry(i);
+        if (found.is_object()) return &found;
     }
     return nullptr;
+}
+
+std::vector<Json> ModelDocuments::entriesNamed(const std::string& model) const {
+    std::vector<Json> found;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (named(entries_[i], model) && entry(i).is_object()) found.push_back(entry(i));
+    return found;
 }
 
 const Json& ModelDocuments::merged() const {

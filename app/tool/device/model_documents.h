@@ -26,6 +26,8 @@ public:
     const nlohmann::ordered_json& entry(std::size_t index) const;
     // The first entry whose ModelName is the text `model` exactly (case included), or nullptr.
     const nlohmann::ordered_json* find(const std::string& model) const;
+    // Every such entry, in merge order; only these are parsed.
+    std::vector<nlohmann::ordered_json> entriesNamed(const std::string& model) const;
     // The whole merged configuration (every entry parsed).
     const nlohmann::ordered_json& merged() const;
 

@@ -1,3 +1,4 @@
+#include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_documents.h"
 #include "tests/support/test_env.h"
@@ -186,6 +187,10 @@ TEST_F(DataConverterTest, AModelAskedForIsTheEntryTheFullMergeHolds) {
     for (const auto& c : cases) {
         const Json* found = models.find(c.model);
         EXPECT_EQ(found ? *found : Json(), c.expected) << c.model;
+        std::vector<Json> all;
+        for (const Json& e : list)
+            if (e.is_object() && e.value("ModelName", Json()) == c.model) all.push_back(e);
+        EXPECT_EQ(models.entriesNamed(c.model), all) << c.model;
     }
 }
 
@@ -209,6 +214,26 @@ TEST_F(DataConverterTest, ModelsCachesTheIndexAndACacheSetFromAMergeAnswersTheSa
     EXPECT_EQ(converter.models()->size(), 3u);
     EXPECT_EQ(converter.models()->modelName(0), nullptr);
     EXPECT_EQ(converter.models()->find("Z"), &converter.models()->entry(1));
+}
+
+// The printer readers' look-up: the asked model's entries of the documents in use, which a
+// download's restart replaces; an unreadable configuration lists no model.
+TEST_F(DataConverterTest, TheLookupAnswersAModelsEntriesFromTheDocumentsInUse) {
+    ConfiguredModelLookup lookup;
+    writeDocument("a.dll", {{"ModelList", Json::array({model("A"), {{"ModelName", "X"}, {"v", 1}}})}});
+    writeDocument("b.dll", {{"ModelList", Json::array({{{"ModelName", "X"}, {"v", 2}}})}});
+    EXPECT_EQ(test::await(lookup.modelEntries(QStringLiteral("X"))),
+              (std::vector<Json>{{{"ModelName", "X"}, {"v", 1}}, {{"ModelName", "X"}, {"v", 2}}}));
+    EXPECT_TRUE(test::await(lookup.modelEntries(QStringLiteral("a"))).empty());
+
+    writeDocument("a.dll", {{"ModelList", Json::array({model("Y")})}});
+    DataConverter::instance().modelsRestart();
+    EXPECT_EQ(test::await(lookup.modelEntries(QStringLiteral("Y"))), std::vector<Json>{model("Y")});
+    EXPECT_EQ(test::await(lookup.modelEntries(QStringLiteral("X"))).size(), 1u);
+
+    DataConverter::instance().resetForTests();
+    writeRaw("c.dll", "not base64 JSON");
+    EXPECT_TRUE(test::await(lookup.modelEntries(QStringLiteral("Y"))).empty());
 }
 
 } // namespace

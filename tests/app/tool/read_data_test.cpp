@@ -1,6 +1,7 @@
 #include "app/tool/codec/codec_error.h"
 #include "app/tool/codec/read_data.h"
 #include "app/tool/device/model_config_lookup.h"
+#include "app/tool/device/model_documents.h"
 #include "tests/app/request/device_link_fixture.h"
 
 using namespace molv;
@@ -87,8 +88,9 @@ class FixtureLookup final : public ModelConfigLookup {
 public:
     Json config;
     QHash<QString, QString> map;
-    // A copy: QCoro moves from what co_return names.
-    QCoro::Task<Json> mergedConfig() override { co_return Json(config); }
+    QCoro::Task<std::vector<Json>> modelEntries(QString model) override {
+        co_return ModelDocuments::fromMerged(config).entriesNamed(model.toStdString());
+    }
     QCoro::Task<QString> commonConfigName(QString model) override { co_return map.value(model); }
 };
 

@@ -10,6 +10,7 @@
 #include "app/tool/assets.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_config_lookup.h"
+#include "app/tool/device/model_documents.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
 #include "platform/device_service/device_simulator.h"
@@ -47,7 +48,9 @@ public:
     nlohmann::ordered_json config{
         {"ModelList",
          nlohmann::ordered_json::array({modelEntry("KL-420"), modelEntry("KP-80"), modelEntry("KL-610")})}};
-    QCoro::Task<nlohmann::ordered_json> mergedConfig() override { co_return nlohmann::ordered_json(config); }
+    QCoro::Task<std::vector<nlohmann::ordered_json>> modelEntries(QString model) override {
+        co_return ModelDocuments::fromMerged(config).entriesNamed(model.toStdString());
+    }
     QCoro::Task<QString> commonConfigName(QString) override { co_return QString(); }
 };
 
