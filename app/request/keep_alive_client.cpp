@@ -343,7 +343,7 @@ QTcpSocket* KeepAliveClient::takeIdle(const QString& host, quint16 port) {
         QTcpSocket* socket = entry.socket.data();
         if (!socket) continue;
         disconnect(socket, nullptr, this, nullptr);
-        const bool usable = entry.host == host && entry.port == port &&
+        const bool usable = entry.host == host && entry.port == port && !entry.since.hasExpired(reuseWithinMs_) &&
                             socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0 &&
                             os::peekIdleSocket(socket->socketDescriptor()) == os::IdleSocket::Open;
         if (usable) return socket;
@@ -361,7 +361,9 @@ void KeepAliveClient::keepIdle(const QString& host, quint16 port, QTcpSocket* so
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropIdle(socket); });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { dropIdle(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropIdle(socket); });
-    idle_.append({host, port, socket});
+    Idle entry{host, port, socket, {}};
+    entry.since.start();
+    idle_.append(entry);
 }
 
 void KeepAliveClient::dropIdle(QTcpSocket* socket) {

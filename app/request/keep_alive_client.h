@@ -3,6 +3,7 @@
 #pragma once
 #include <QByteArray>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -59,6 +60,11 @@ public:
     int idleCount() const;
 
     static constexpr int kMaxIdle = 8;
+    // A connection idle for longer is closed rather than reused: a peer that ends idle connections
+    // (the device service does after a second) may be closing it just as the request goes out, and
+    // a request that must not run twice would then fail.
+    static constexpr int kReuseWithinMs = 500;
+    void setReuseWithinMs(int ms) { reuseWithinMs_ = ms; }
 
 private:
     class Exchange;
@@ -67,6 +73,7 @@ private:
         QString host;
         quint16 port = 0;
         QPointer<QTcpSocket> socket;
+        QElapsedTimer since;
     };
 
     // A kept-alive connection to the address that can still carry a request, else null.
@@ -76,6 +83,7 @@ private:
     static void discard(QTcpSocket* socket);
 
     QList<Idle> idle_;
+    int reuseWithinMs_ = kReuseWithinMs;
     QList<QPointer<Exchange>> inFlight_;
 };
 

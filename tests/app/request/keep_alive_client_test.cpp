@@ -22,6 +22,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace molv;
 
@@ -173,6 +176,22 @@ TEST_F(KeepAliveClientTest, ReusesTheConnectionBetweenExchanges) {
     }
     EXPECT_EQ(peer.connections(), 1);
     EXPECT_EQ(client.idleCount(), 1);
+}
+
+// A connection idle for longer than the client reuses one is replaced, before the peer's own idle
+// limit can close it under a request.
+TEST_F(KeepAliveClientTest, AConnectionIdleTooLongIsNotReused) {
+    ScriptedPeer peer([](ScriptedPeer& p, int fd, int) {
+        while (p.readRequest(fd)) ScriptedPeer::write(fd, okReply("{}"));
+    });
+    client.setReuseWithinMs(1000);
+    ASSERT_EQ(post(peer.port()).status, 200);
+    ASSERT_EQ(post(peer.port()).status, 200);
+    EXPECT_EQ(peer.connections(), 1);
+    QTest::qWait(1300);
+    ASSERT_EQ(post(peer.port(), "{}", false).status, 200);
+    EXPECT_EQ(peer.connections(), 2);
+    EXPECT_EQ(peer.requests(), 3);
 }
 
 // The peer ends a kept-alive connection while it stands idle and the event loop has not run since:
@@ -394,7 +413,13 @@ TEST_F(KeepAliveClientTest, EndingTheClientClosesExchangesInFlight) {
         co_await doomed->exchange(QStringLiteral("127.0.0.1"), peer.port(), request, limits);
         resumed = true;
     };
-    auto task = run();
+    // Abandoned on purpose: the task and the exchange it awaits stay parked for good.
+    auto task = [&run] {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler abandoned;
+#endif
+        return run();
+    }();
     // Lets the event loop carry the request out until the peer has it.
     for (int i = 0; i < 500 && !peer.waitFor("arrived", 0); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
