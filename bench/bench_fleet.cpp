@@ -214,6 +214,9 @@ void BM_StatusRefresh(benchmark::State& state) {
         p.kind = sim::PrinterKind::NetLabel;
         p.ip = "10.0.1.1";
         p.port = 10000 + i;
+        // A printer always has a status to report (a normal one); with none it answers code 0 and
+        // no data, which the check rightly takes for a printer that did not answer.
+        p.status = {0xff, 0xff, 0xff, 0x00, 0x00};
         printers.push_back(p);
     }
     sim::DeviceSimulator sim(printers, {.maxRecords = 10000});

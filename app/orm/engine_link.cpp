@@ -1,5 +1,6 @@
 #include "app/orm/engine_link.h"
 
+#include "app/orm/off_thread.h"
 #include "app/orm/prisma_error.h"
 #include "app/orm/retry_rule.h"
 #include "app/request/keep_alive_client.h"
@@ -340,8 +341,18 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
             // Only a refused connection proves that a mutation never arrived.
             retry = !mutation || reply.refused;
         } else {
-            // A reply without a body (an HTTP 500 from a crashed handler) is judged by its status.
-            reply_json = bytes.trimmed().isEmpty() ? json::object() : json::parse(bytes.toStdString(), nullptr, false);
+            // A reply without a body (an HTTP 500 from a crashed handler) is judged by its status. A
+            // large one (thousands of rows) is parsed on the decode worker.
+            if (bytes.trimmed().isEmpty())
+                reply_json = json::object();
+            else if (bytes.size() < off_thread::kInlineBytes)
+                reply_json = json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+            else {
+                // Named, not a temporary of the co_await: g++ 12 destroys those twice.
+                QCoro::Task<json> parsing =
+                    off_thread::run([body = bytes] { return json::parse(body.cbegin(), body.cend(), nullptr, false); });
+                reply_json = co_await std::move(parsing);
+            }
             if (reply_json.is_discarded()) {
                 lastError = QStringLiteral("The query engine answered with a body that is not JSON");
                 retry = !mutation;
@@ -367,7 +378,8 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
                 throw PrismaError(QStringLiteral("Multiple exceptions occurred"));
             }
             if (status >= 400) throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status));
-            co_return reply_json.contains("data") ? reply_json["data"] : json();
+            const auto data = reply_json.find("data");
+            co_return data == reply_json.end() ? json() : std::move(*data);
         }
         // The engine was stopped under this request: asking again would only knock on a closed port
         // (or one that another program took since).

@@ -119,25 +119,34 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
     // Sets, not list searches: a fleet has thousands of rows.
     const QSet<qint64> connectedIds(HttpApi::connectIdsList().begin(), HttpApi::connectIdsList().end());
     all.reserve(qsizetype(deviceRows.size()));
-    for (const TbDevice& row : deviceRows) {
+    // One line for the load, not one per row: each log line is a write of its own.
+    QStringList connectedRows;
+    for (TbDevice& row : deviceRows) {
         Item item;
         const bool connected = connectedIds.contains(row.id);
         item.status = connected ? 1 : 0;
         if (connected) {
             const QString status = HttpApi::printerIdStatusMap().value(row.id);
             item.statusText = status.isEmpty() ? QStringLiteral("connected") : status;
+            connectedRows.append(QString::number(row.id));
         }
-        item.deviceRecord = row;
-        all.append(item);
-        LogUtils::d(
-            QStringLiteral("device.id ----------> %1 connected ---> %2").arg(row.id).arg(connected ? "true" : "false"));
+        item.deviceRecord = std::move(row);
+        all.append(std::move(item));
     }
+    LogUtils::d(QStringLiteral("device rows ----------> %1 connected ---> [%2]")
+                    .arg(all.size())
+                    .arg(connectedRows.join(QLatin1Char(','))));
     groups_.clear();
     QHash<qint64, qsizetype> groupAt;
     for (const TbGroup& row : groupRows) {
         groupAt.insert(row.id, groups_.size());
         groups_.append(Group{row.id, row.name, {}});
     }
+    // Each group's list is allocated once.
+    QList<qsizetype> sizes(groups_.size(), 0);
+    for (const Item& item : all)
+        if (const auto at = groupAt.constFind(item.deviceRecord.groupId); at != groupAt.cend()) ++sizes[*at];
+    for (qsizetype g = 0; g < groups_.size(); ++g) groups_[g].items.reserve(sizes[g]);
     for (const Item& item : all)
         if (const auto at = groupAt.constFind(item.deviceRecord.groupId); at != groupAt.cend())
             groups_[*at].items.append(item);

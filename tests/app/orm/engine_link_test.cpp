@@ -1,6 +1,7 @@
 // The client against a recording stand-in engine: the exact query texts, the reply rules, the
 // schema text and data-source override of both dialects, and the start failures.
 #include "app/orm/engine_link.h"
+#include "app/orm/off_thread.h"
 #include "app/orm/prisma_error.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "platform/engine/settings.h"
@@ -193,6 +194,61 @@ TEST_F(RecordingEngine, HandlesRepliesByTheRules) {
         test::await(client.disconnect());
     }
     EXPECT_TRUE(test::NoRetryWait::pauses().empty()) << "errors that the engine reports are not retried";
+}
+
+// A user row per id, the last one with a text for an int when `lastBad`.
+json userRows(int count, bool lastBad) {
+    json rows = json::array();
+    for (int id = 1; id <= count; ++id) {
+        json row = json::parse(ROW);
+        row["id"] = id;
+        row["userName"] = "user " + std::to_string(id);
+        if (lastBad && id == count) row["type"] = "1";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QCoro::Task<QString> namesOutcome(const AppPrismaClient* c) {
+    try {
+        const std::vector<User> users = co_await c->user().findMany();
+        QStringList names;
+        for (const User& u : users) names << QStringLiteral("%1:%2").arg(u.id).arg(u.userName);
+        co_return names.join(u',');
+    } catch (const PrismaTypeError&) {
+        co_return QStringLiteral("type error");
+    } catch (const PrismaError& e) {
+        co_return e.message();
+    }
+}
+
+// Replies of thousands of rows are parsed and made into records on the decode worker: the same
+// records in the same order, and the same errors, as a small reply gives.
+TEST_F(RecordingEngine, LargeRepliesGiveTheSameRecordsAndErrors) {
+    constexpr int kRows = 3000;
+    QStringList names;
+    for (int id = 1; id <= kRows; ++id) names << QStringLiteral("%1:user %1").arg(id);
+    const struct {
+        const char* name;
+        json body;
+        QString expected;
+    } cases[] = {
+        {"rows", json{{"data", {{"findManyUser", userRows(kRows, false)}}}}, names.join(u',')},
+        {"the last row with a text for an int", json{{"data", {{"findManyUser", userRows(kRows, true)}}}},
+         QStringLiteral("type error")},
+        {"a list for the reply object", userRows(kRows, false), QStringLiteral("type error")},
+        {"an error beside the rows",
+         json{{"data", {{"findManyUser", userRows(kRows, false)}}},
+              {"errors", json::array({json{{"error", "raw"}, {"user_facing_error", {{"message", "shown"}}}}})}},
+         QStringLiteral("shown")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.body.dump().size(), size_t(off_thread::kInlineBytes)) << c.name;
+        reply(json::array({json{{"status", 200}, {"body", c.body}}}));
+        AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+        EXPECT_EQ(test::await(namesOutcome(&client)), c.expected) << c.name;
+        test::await(client.disconnect());
+    }
 }
 
 QCoro::Task<QString> createOutcome(const AppPrismaClient* c) {

@@ -23,7 +23,7 @@ QCoro::Task<json> run(std::shared_ptr<EngineLink> link, Kind kind, QString field
     json data = co_await EngineLink::send(link, text, kind == Kind::Mutation);
     if (!data.is_object()) throw PrismaError(QStringLiteral("Unknown error"));
     auto it = data.find(field.toStdString());
-    co_return it == data.end() ? json() : *it;
+    co_return it == data.end() ? json() : std::move(*it);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The model handles of the store client: the operations of each table, each one query text sent over
 // the client's engine link and its reply turned back into records.
 #pragma once
+#include "app/orm/off_thread.h"
 #include "app/src/generated/prisma/prisma_fluent.h"
 #include "app/src/generated/prisma/prisma_inputs.h"
 #include "app/src/generated/prisma/prisma_models.h"
@@ -33,12 +34,24 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> update(std::shared_ptr<Engine
 QCoro::Task<AffectedRowsOutput> deleteMany(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
 
 template <typename Record>
-QCoro::Task<std::vector<Record>> recordsOf(QCoro::Task<nlohmann::ordered_json> rows) {
-    nlohmann::ordered_json list = co_await std::move(rows);
+std::vector<Record> recordsFrom(const nlohmann::ordered_json& list) {
     std::vector<Record> out;
     out.reserve(list.size());
     for (const auto& row : list) out.push_back(Record::fromJson(row));
-    co_return out;
+    return out;
+}
+
+// A long list is turned into records, and freed, on the decode worker.
+template <typename Record>
+QCoro::Task<std::vector<Record>> recordsOf(QCoro::Task<nlohmann::ordered_json> rows) {
+    nlohmann::ordered_json list = co_await std::move(rows);
+    if (list.size() < off_thread::kInlineRows) co_return recordsFrom<Record>(list);
+    // Named, not a temporary of the co_await: g++ 12 destroys those twice.
+    QCoro::Task<std::vector<Record>> converting = off_thread::run([list = std::move(list)]() mutable {
+        const nlohmann::ordered_json owned = std::move(list);
+        return recordsFrom<Record>(owned);
+    });
+    co_return co_await std::move(converting);
 }
 
 template <typename Record>
