@@ -308,6 +308,13 @@ QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
 }
 
 QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation) {
+    struct Counted {
+        int& sends;
+        explicit Counted(int& n) : sends(++n) {}
+        ~Counted() { --sends; }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    } counted(self->sends_);
     co_await start(self);
     const quint64 stops = self->stops_;
     const QByteArray body =

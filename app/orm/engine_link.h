@@ -50,6 +50,8 @@ public:
     void kill() { killNow(); }
 
     bool isRunning() const;
+    // Requests under way, their start and their retries included.
+    int sendsInFlight() const { return sends_; }
     int port() const { return port_; }
     qint64 processId() const;
     QByteArray schemaBase64() const { return schemaBase64_; }
@@ -82,6 +84,7 @@ private:
     bool startupSeen_ = false;
     bool starting_ = false;
     quint64 stops_ = 0; // counts stop(): a request that saw one is not tried again
+    int sends_ = 0; // send() calls that have not ended
     QString startError_;
     KeepAliveClient* http_ = nullptr;
 };

@@ -119,8 +119,6 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
     // Sets, not list searches: a fleet has thousands of rows.
     const QSet<qint64> connectedIds(HttpApi::connectIdsList().begin(), HttpApi::connectIdsList().end());
     all.reserve(qsizetype(deviceRows.size()));
-    // One line for the load, not one per row: each log line is a write of its own.
-    QStringList connectedRows;
     for (TbDevice& row : deviceRows) {
         Item item;
         const bool connected = connectedIds.contains(row.id);
@@ -128,14 +126,12 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
         if (connected) {
             const QString status = HttpApi::printerIdStatusMap().value(row.id);
             item.statusText = status.isEmpty() ? QStringLiteral("connected") : status;
-            connectedRows.append(QString::number(row.id));
         }
+        LogUtils::d(
+            QStringLiteral("device.id ----------> %1 connected ---> %2").arg(row.id).arg(connected ? "true" : "false"));
         item.deviceRecord = std::move(row);
         all.append(std::move(item));
     }
-    LogUtils::d(QStringLiteral("device rows ----------> %1 connected ---> [%2]")
-                    .arg(all.size())
-                    .arg(connectedRows.join(QLatin1Char(','))));
     groups_.clear();
     QHash<qint64, qsizetype> groupAt;
     for (const TbGroup& row : groupRows) {

@@ -309,9 +309,11 @@ TEST_F(RecordingEngine, ARequestCutOffByTheStopIsNotTriedAgain) {
         AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
         QCoro::Task<QString> pending = timeoutOutcome(&client, mutation);
         ASSERT_TRUE(QTest::qWaitFor([&] { return queries().size() == 1; }, 30000));
+        EXPECT_EQ(client.engine()->sendsInFlight(), 1);
         test::await(client.disconnect());
         EXPECT_EQ(test::await(std::move(pending)), QStringLiteral("other error: The query engine was stopped"))
             << "mutation " << mutation;
+        EXPECT_EQ(client.engine()->sendsInFlight(), 0);
         EXPECT_TRUE(test::NoRetryWait::pauses().empty()) << "mutation " << mutation;
         EXPECT_EQ(queries().size(), 1u) << "mutation " << mutation;
     }

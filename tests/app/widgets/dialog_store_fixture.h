@@ -6,6 +6,7 @@
 #include "app/databases/global_db.h"
 #include "app/databases/logs_dao.h"
 #include "app/orm/creat_prisma.h"
+#include "app/orm/engine_link.h"
 #include "app/orm/orm_migrate.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "platform/engine/settings.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -44,7 +46,13 @@ public:
         return true;
     }
     ~DialogStore() {
-        if (client_) await(client_->disconnect());
+        // A page's load still under way would start the engine again after the stop and outlive
+        // the test.
+        if (client_) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return client_->engine()->sendsInFlight() == 0; }, 10000))
+                << "a store request outlived the test";
+            await(client_->disconnect());
+        }
         DataBaseInfo::setPrisma(nullptr);
         client_.reset();
         mysql_.reset();
