@@ -44,6 +44,8 @@ FIGURES = [
      "longest_stall_ms", 16),
     ("5,000 printers: select-all (ms)", "bench_fleet", "BM_SelectAll", "select_all_ms", 16),
     ("1,000 printers: status refresh / ideal", "bench_fleet", "BM_StatusRefresh", "ratio", 1.10),
+    ("store query while 16 connections hold half-sent requests / alone", "bench_engine_held",
+     "BM_QueryWhileConnectionsAreHeld", "ratio", 1.5),
 ]
 
 def to_ms(run):
