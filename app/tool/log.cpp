@@ -13,7 +13,12 @@ namespace molv::log {
 namespace {
 
 SerialQueue& writer() {
+    // Qt's time-zone, locale and calendar data are made before the queue, so that they are destroyed
+    // after it: the queue's last jobs run, and format their time, while a program's statics end.
+    static const bool formatted =
+        !QDateTime::fromMSecsSinceEpoch(0).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz")).isEmpty();
     static SerialQueue queue;
+    static_cast<void>(formatted);
     return queue;
 }
 
