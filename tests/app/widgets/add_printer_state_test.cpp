@@ -118,7 +118,7 @@ TEST_F(AddPrinterStateTest, UsbSeveralPrintersReadTheirModelsAndUseTheServiceNam
     EXPECT_EQ(bySn[QStringLiteral("SN-u3")].name, QString()) << "no service name gives an empty name";
     EXPECT_EQ(bySn[QStringLiteral("SN-u3")].model, QStringLiteral("KL-420"));
     EXPECT_EQ(callbacks.size(), 2);
-    const QStringList logged = operationLog();
+    const QStringList logged = operationLog(2);
     ASSERT_EQ(logged.size(), 2);
     EXPECT_TRUE(logged.join(u'|').contains(QStringLiteral("KP-80"))) << "each entry names its own model";
     EXPECT_TRUE(logged.join(u'|').contains(QStringLiteral("KL-420")));
@@ -170,7 +170,7 @@ TEST_F(AddPrinterStateTest, SerialTwiceStoresTwoRowsWithoutFlowControl) {
     EXPECT_EQ(rows[1].version, QStringLiteral("FW-c1"));
     EXPECT_EQ(sim.requests("PrinterOpen").back().params["control"], "x");
     EXPECT_EQ(callbacks.size(), 2);
-    EXPECT_EQ(operationLog().filter(QStringLiteral("KL-420")).size(), 2);
+    EXPECT_EQ(operationLog(2).filter(QStringLiteral("KL-420")).size(), 2);
     expectAllClosed();
 }
 

@@ -193,7 +193,7 @@ TEST_P(AddUserStore, AddsAUserWithAHashedPasswordAndItsGroups) {
     EXPECT_EQ(bo->groupIds, QString::number(extra.id) + QStringLiteral(",1"));
     EXPECT_EQ(bo->model, QString());
     EXPECT_EQ(callbacks, QStringList{QString()});
-    EXPECT_EQ(test::operationLog().filter(QStringLiteral(" bo ")).size(), 1);
+    EXPECT_EQ(test::operationLog(1).filter(QStringLiteral(" bo ")).size(), 1);
     EXPECT_TRUE(d.isClosed());
     EXPECT_EQ(CurrentUser::row()->userName, QStringLiteral("admin"));
 }

@@ -14,6 +14,7 @@
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -72,13 +73,19 @@ private:
 };
 
 // Waits for the operation-log entries started so far (the worker runs them in order) and answers
-// their texts.
-inline QStringList operationLog() {
-    QCoreApplication::processEvents();
-    const std::shared_ptr<AppDatabase> db = await(GlobalDB::instance().database());
-    QStringList texts;
-    for (const LogsEntity& entry : await(db->logsDao().findAll())) texts << entry.content;
-    return texts;
+// their texts; with `atLeast`, also until that many are in (an entry waits for the database before
+// it is queued), for at most five seconds.
+inline QStringList operationLog(qsizetype atLeast = 0) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        const std::shared_ptr<AppDatabase> db = await(GlobalDB::instance().database());
+        QStringList texts;
+        for (const LogsEntity& entry : await(db->logsDao().findAll())) texts << entry.content;
+        if (texts.size() >= atLeast || waited.hasExpired(5000)) return texts;
+        QTest::qWait(20);
+    }
 }
 
 } // namespace molv::test

@@ -110,7 +110,7 @@ TEST_P(GroupItemStore, NewGroupNameRules) {
     EXPECT_EQ(line.type, 2);
     EXPECT_EQ(line.ipStart, QString());
     EXPECT_EQ(line.ipEnd, QString());
-    EXPECT_EQ(test::operationLog().filter(QStringLiteral(" Line 2 ")).size(), 1);
+    EXPECT_EQ(test::operationLog(1).filter(QStringLiteral(" Line 2 ")).size(), 1);
 }
 
 TEST_P(GroupItemStore, NewGroupIsAppendedToTheUsersGroupsAsTheStoreHasThem) {
@@ -187,7 +187,7 @@ TEST_P(GroupItemStore, ASecondConfirmWhileSavingDoesNothing) {
     EXPECT_EQ(groups().size(), 2u);
     EXPECT_EQ(callbacks.size(), 1);
     EXPECT_EQ(CurrentUser::row()->groupIds.count(u','), 1) << CurrentUser::row()->groupIds.toStdString();
-    EXPECT_EQ(test::operationLog().filter(QStringLiteral(" Kitchen ")).size(), 1);
+    EXPECT_EQ(test::operationLog(1).filter(QStringLiteral(" Kitchen ")).size(), 1);
 }
 
 TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
