@@ -9,17 +9,13 @@ namespace molv {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): a coroutine keeps its own copy
 QCoro::Task<std::vector<nlohmann::ordered_json>> ConfiguredModelLookup::modelEntries(QString modelName) {
-    DataConverter& converter = DataConverter::instance();
     // Read at every call, never copied at install: a download's restart replaces the cache.
-    std::shared_ptr<const ModelDocuments> documents = converter.cache();
-    if (!documents) {
-        try {
-            documents = converter.models();
-        } catch (const ConfigDocumentError& e) {
-            LogUtils::d(QStringLiteral("modelEntries: model configuration not readable: ") +
-                        QString::fromUtf8(e.what()));
-            co_return {};
-        }
+    std::shared_ptr<const ModelDocuments> documents;
+    try {
+        documents = DataConverter::instance().models();
+    } catch (const ConfigDocumentError& e) {
+        LogUtils::d(QStringLiteral("modelEntries: model configuration not readable: ") + QString::fromUtf8(e.what()));
+        co_return {};
     }
     co_return documents->entriesNamed(modelName.toStdString());
 }

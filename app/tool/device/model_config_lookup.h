@@ -1,4 +1,5 @@
-// What the printer readers need of the model configuration: a model's entries and the model map. The configuration subsystem installs the real lookup; until one is installed the
+// What the printer readers need of the model configuration: a model's entries and the model map.
+// The configuration subsystem installs the real lookup; until one is installed the
 // configuration is empty and the map lists no model.
 #pragma once
 #include <QCoroTask>

@@ -150,6 +150,23 @@ private:
     std::vector<std::string> signals_;
 };
 
+// A peer that takes one request, answers nothing and waits for the client to close the connection.
+struct HoldingPeer {
+    std::atomic<bool> closed{false};
+    ScriptedPeer peer{[this](ScriptedPeer& p, int fd, int) {
+        if (!p.readRequest(fd)) return;
+        p.post("arrived");
+        closed = p.closedByClient(fd, 5000);
+        p.post("done");
+    }};
+
+    // Lets the event loop carry the request out until the peer has it.
+    void waitUntilArrived() {
+        for (int i = 0; i < 500 && !peer.waitFor("arrived", 0); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+};
+
 struct KeepAliveClientTest : ::testing::Test {
     KeepAliveClient client;
     KeepAliveClient::Limits limits{2000, 2000, 2000, 0};
@@ -368,49 +385,36 @@ TEST_F(KeepAliveClientTest, ARefusedConnectionSaysSo) {
     EXPECT_FALSE(r.failure.isEmpty());
 }
 
-// The client's end aborts what is in flight: the peer sees the connection close, and the task that
-// waited is never resumed into a client that is gone.
 // The service went away: what is in flight ends with the given failure rather than waiting for
 // its socket to notice, and nothing is kept alive for the next exchange.
 TEST_F(KeepAliveClientTest, AbortingEndsTheExchangesInFlightWithTheFailure) {
-    std::atomic<bool> closed{false};
-    ScriptedPeer peer([&closed](ScriptedPeer& p, int fd, int) {
-        if (!p.readRequest(fd)) return;
-        p.post("arrived");
-        closed = p.closedByClient(fd, 5000);
-        p.post("done");
-    });
+    HoldingPeer holding;
     std::optional<KeepAliveClient::Reply> reply;
     auto run = [&]() -> QCoro::Task<void> {
         KeepAliveClient::Request request;
-        reply = co_await client.exchange(QStringLiteral("127.0.0.1"), peer.port(), request, limits);
+        reply = co_await client.exchange(QStringLiteral("127.0.0.1"), holding.peer.port(), request, limits);
     };
     auto task = run();
-    for (int i = 0; i < 500 && !peer.waitFor("arrived", 0); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    holding.waitUntilArrived();
     client.abortAll(QStringLiteral("the service was stopped"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 5000));
     EXPECT_EQ(reply->status, 0);
     EXPECT_EQ(reply->failure, QStringLiteral("the service was stopped"));
     EXPECT_FALSE(reply->timedOut);
-    ASSERT_TRUE(peer.waitFor("done"));
-    EXPECT_TRUE(closed);
+    ASSERT_TRUE(holding.peer.waitFor("done"));
+    EXPECT_TRUE(holding.closed);
     EXPECT_EQ(client.idleCount(), 0);
 }
 
+// The client's end aborts what is in flight: the peer sees the connection close, and the task that
+// waited is never resumed into a client that is gone.
 TEST_F(KeepAliveClientTest, EndingTheClientClosesExchangesInFlight) {
-    std::atomic<bool> closed{false};
-    ScriptedPeer peer([&closed](ScriptedPeer& p, int fd, int) {
-        if (!p.readRequest(fd)) return;
-        p.post("arrived");
-        closed = p.closedByClient(fd, 5000);
-        p.post("done");
-    });
+    HoldingPeer holding;
     auto* doomed = new KeepAliveClient;
     bool resumed = false;
     auto run = [&]() -> QCoro::Task<void> {
         KeepAliveClient::Request request;
-        co_await doomed->exchange(QStringLiteral("127.0.0.1"), peer.port(), request, limits);
+        co_await doomed->exchange(QStringLiteral("127.0.0.1"), holding.peer.port(), request, limits);
         resumed = true;
     };
     // Abandoned on purpose: the task and the exchange it awaits stay parked for good.
@@ -420,12 +424,10 @@ TEST_F(KeepAliveClientTest, EndingTheClientClosesExchangesInFlight) {
 #endif
         return run();
     }();
-    // Lets the event loop carry the request out until the peer has it.
-    for (int i = 0; i < 500 && !peer.waitFor("arrived", 0); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    holding.waitUntilArrived();
     delete doomed;
-    ASSERT_TRUE(peer.waitFor("done"));
-    EXPECT_TRUE(closed);
+    ASSERT_TRUE(holding.peer.waitFor("done"));
+    EXPECT_TRUE(holding.closed);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(resumed);
 }
