@@ -72,7 +72,9 @@ public:
         }
         connect(socket_, &QTcpSocket::connected, this, &Exchange::send);
         enter(Phase::Connect, limits_.connectMs);
-        socket_->connectToHost(host_, port_);
+        // Unbuffered: a request is written at once from the caller's pass, which spares the event
+        // loop a write notifier turned on and off for every exchange.
+        socket_->connectToHost(host_, port_, QIODevice::ReadWrite | QIODevice::Unbuffered);
     }
 
     bool done() const { return done_; }
@@ -99,14 +101,27 @@ private:
     void send() {
         if (done_) return;
         enter(Phase::Send, limits_.sendMs);
-        socket_->write(bytes_);
-        // Written now rather than on the next pass of the event loop.
-        socket_->flush();
+        if (socket_->write(bytes_) < 0) { // unbuffered, a failed write says so only here
+            socketError(socket_->error());
+            return;
+        }
         if (!done_ && phase_ == Phase::Send && socket_->bytesToWrite() == 0) enter(Phase::Receive, limits_.receiveMs);
     }
 
     void readAvailable() {
-        if (done_) return;
+        readBytes();
+        // Unbuffered, the socket tells of the peer's close or a failure only in the state the read
+        // leaves behind, without a signal.
+        if (!done_ && socket_ && socket_->state() == QAbstractSocket::UnconnectedState) {
+            if (socket_->error() == QAbstractSocket::RemoteHostClosedError)
+                peerClosed();
+            else
+                socketError(socket_->error());
+        }
+    }
+
+    void readBytes() {
+        if (done_ || !socket_) return;
         const QByteArray bytes = socket_->readAll();
         if (bytes.isEmpty()) return;
         anyByte_ = true;
@@ -131,7 +146,7 @@ private:
 
     void peerClosed() {
         if (done_) return;
-        readAvailable();
+        readBytes();
         if (done_) return;
         if (headDone_ && body_ == Body::UntilClose) {
             reply_.body = std::move(buffer_);
@@ -289,9 +304,10 @@ void KeepAliveClient::Exchange::finish(bool reusable) {
     }
     // Resumed from the event loop, so the task may end this client without pulling a socket out
     // from under its own signal; a client that goes first takes this object, and the call, with it.
+    // The call belongs to the client, not to this object, so the task may delete this object.
     if (waiter_)
         QMetaObject::invokeMethod(
-            this, [waiter = waiter_] { waiter.resume(); }, Qt::QueuedConnection);
+            parent(), [waiter = waiter_] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -331,7 +347,7 @@ QCoro::Task<KeepAliveClient::Reply> KeepAliveClient::exchange(QString host, quin
         inFlight_.removeAll(exchange);
         Reply reply = std::move(exchange->reply());
         const bool again = resendable && exchange->closedWhileIdle() && !reply.timedOut && attempt == 1;
-        exchange->deleteLater();
+        delete exchange;
         if (!again) co_return reply;
     }
 }

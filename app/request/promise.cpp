@@ -172,10 +172,10 @@ QCoro::Task<Json> getResponseData(QString handle, QString command, bool isValue,
     params["clearbuffer"] = clearBuffer;
     params["type"] = isValue ? "value" : "key";
     Json request = makeRequest(handle, "WriteAndReadData_Value_Key", std::move(params));
-    LogUtils::d(QStringLiteral("requestTime is 3"));
-    LogUtils::d(QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key begin"));
-    LogUtils::d(QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key printerId ") + handle +
-                QStringLiteral(" params") + plain(request));
+    LogUtils::d(QStringList{QStringLiteral("requestTime is 3"),
+                            QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key begin"),
+                            QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key printerId ") + handle +
+                                QStringLiteral(" params") + plain(request)});
     Json reply = co_await exchange(std::move(request));
     if (reply.is_null())
         LogUtils::d(QStringLiteral("*** getResponseData ***   WriteAndReadData_Value_Key response data is null"));

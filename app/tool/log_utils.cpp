@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cstring>
 #include <memory>
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
 
 namespace molv {
 namespace {
@@ -34,11 +38,21 @@ void closeLog() {
     log.file = nullptr;
     log.path.clear();
 }
+// Whether the open file was deleted meanwhile: it has no name left, and a line written to it would
+// be lost. (Windows refuses to delete a file open here.)
+bool unlinked([[maybe_unused]] QFile& file) {
+#if defined(Q_OS_WIN)
+    return false;
+#else
+    struct stat st {};
+    return ::fstat(file.handle(), &st) != 0 || st.st_nlink == 0;
+#endif
+}
 // The file of this run, open; reopened when the run's file changed or was deleted meanwhile.
 QFile* logFile(QString& error) {
     OpenLog& log = openLog();
     const QString& path = filePath();
-    if (log.file && log.path == path && QFileInfo::exists(path)) return log.file;
+    if (log.file && log.path == path && !unlinked(*log.file)) return log.file;
     closeLog();
     // Made owner-only before the first append creates it (also after it was deleted).
     if (!QFileInfo::exists(path)) os::createOwnerOnlyFile(path.toStdString());
@@ -71,33 +85,64 @@ void LogUtils::init() {
 }
 
 QString LogUtils::timestampText() {
+    using namespace std::chrono;
     const auto now = clock::now();
-    QString text = clock::toLocal(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (const int us = clock::microsWithinMilli(now); us != 0)
-        text += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
+    const qint64 ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    // The date and time to the second ("yyyy-MM-dd HH:mm:ss", ASCII), formatted once a second: a
+    // burst of lines costs no calendar work. Plain data, so nothing of it is destroyed at exit.
+    thread_local qint64 cachedSecond = -1;
+    thread_local char cached[32] = {};
+    thread_local int cachedSize = 0;
+    if (second != cachedSecond || cachedSize == 0) {
+        const QByteArray formatted = clock::toLocal(clock::TimePoint(seconds(second)))
+                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                         .toLatin1()
+                                         .left(int(sizeof cached));
+        std::memcpy(cached, formatted.constData(), size_t(formatted.size()));
+        cachedSize = int(formatted.size());
+        cachedSecond = second;
+    }
+    QString text = QString::fromLatin1(cached, cachedSize);
+    text.reserve(cachedSize + 7);
+    text += QLatin1Char('.');
+    const auto digits = [&text](int value) {
+        text += QLatin1Char(char('0' + value / 100));
+        text += QLatin1Char(char('0' + value / 10 % 10));
+        text += QLatin1Char(char('0' + value % 10));
+    };
+    digits(int(ms - second * 1000));
+    if (const int us = clock::microsWithinMilli(now); us != 0) digits(us);
     return text;
 }
 
 void LogUtils::d(const QString& message) {
+    d(QStringList{message});
+}
+
+void LogUtils::d(const QStringList& lines) {
+    if (lines.isEmpty()) return;
     try {
+        const QString text = lines.join(QLatin1Char('\n'));
         if (onUiThread() && !filePath().isEmpty()) {
-            const QByteArray line =
-                (QLatin1Char('[') + timestampText() + QStringLiteral("]:  ") + message + QStringLiteral("\r\n"))
-                    .toUtf8();
+            QString stamped;
+            for (const QString& line : lines)
+                stamped += QLatin1Char('[') + timestampText() + QStringLiteral("]:  ") + line + QStringLiteral("\r\n");
+            const QByteArray bytes = stamped.toUtf8();
             QString error;
             QFile* file = logFile(error);
-            if (file && file->write(line) != line.size()) {
+            if (file && file->write(bytes) != bytes.size()) {
                 error = file->errorString();
                 closeLog(); // the next line tries a fresh open
                 file = nullptr;
             }
             if (!file) {
-                console::print(message);
+                console::print(text);
                 console::print(QStringLiteral("Error saving log: ") + error);
                 return;
             }
         }
-        console::print(message);
+        console::print(text);
     } catch (...) {
         // The log never fails its caller.
     }

@@ -2,6 +2,7 @@
 // console. Lines from threads other than the UI thread (the status-check worker) reach the console only.
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace molv {
 
@@ -12,6 +13,9 @@ public:
     static void init();
     // Appends "[date time]:  message" CR LF and prints the message. Never throws.
     static void d(const QString& message);
+    // The same for lines logged one after another, each with its own time, in one write to the
+    // file and one to the console (a list of thousands of printers logs a line each).
+    static void d(const QStringList& lines);
     static QString logFilePath();
     // Forgets the file (tests).
     static void resetForTests();

@@ -119,6 +119,8 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
     // Sets, not list searches: a fleet has thousands of rows.
     const QSet<qint64> connectedIds(HttpApi::connectIdsList().begin(), HttpApi::connectIdsList().end());
     all.reserve(qsizetype(deviceRows.size()));
+    QStringList lines;
+    lines.reserve(qsizetype(deviceRows.size()));
     for (TbDevice& row : deviceRows) {
         Item item;
         const bool connected = connectedIds.contains(row.id);
@@ -127,11 +129,12 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
             const QString status = HttpApi::printerIdStatusMap().value(row.id);
             item.statusText = status.isEmpty() ? QStringLiteral("connected") : status;
         }
-        LogUtils::d(
-            QStringLiteral("device.id ----------> %1 connected ---> %2").arg(row.id).arg(connected ? "true" : "false"));
+        lines.append(QStringLiteral("device.id ----------> ") + QString::number(row.id) +
+                     (connected ? QStringLiteral(" connected ---> true") : QStringLiteral(" connected ---> false")));
         item.deviceRecord = std::move(row);
         all.append(std::move(item));
     }
+    LogUtils::d(lines);
     groups_.clear();
     QHash<qint64, qsizetype> groupAt;
     for (const TbGroup& row : groupRows) {

@@ -53,6 +53,18 @@ TEST_F(LogsTest, ApplicationLogKeepsTheStartDayFile) {
                                                                    "[2024-03-06 00:00:01.005903]:  second\r\n");
 }
 
+TEST_F(LogsTest, ALinesListIsLoggedLineByLineInOrder) {
+    LogUtils::init();
+    testing::internal::CaptureStdout();
+    LogUtils::d(QStringList{"a", "b"});
+    LogUtils::d(QStringList{});
+    LogUtils::d("c");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\nc\n");
+    EXPECT_EQ(test::readFile(LogUtils::logFilePath()), "[2024-03-05 14:07:09.274]:  a\r\n"
+                                                       "[2024-03-05 14:07:09.274]:  b\r\n"
+                                                       "[2024-03-05 14:07:09.274]:  c\r\n");
+}
+
 TEST_F(LogsTest, ApplicationLogFailureStillPrints) {
     LogUtils::init();
     // A folder where the file should be makes every append fail.
