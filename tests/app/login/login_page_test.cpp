@@ -1,5 +1,6 @@
 // The real login page, offscreen, against the real query engine on SQLite and on the test MariaDB.
 #include "app/login/login_page.h"
+#include "tests/support/wait.h"
 
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
@@ -224,10 +225,10 @@ TEST_F(LoginPageTest, TheFirstRunMarkerIsConsumedOnce) {
     const QString marker = dir.file("config/firstRunFile.config");
     test::writeFile(marker, "1");
     open();
-    QTRY_VERIFY(log().contains("检测111 第一次安装"));
+    MOLV_WAIT_UNTIL(log().contains("检测111 第一次安装"));
     EXPECT_FALSE(QFile::exists(marker));
     open();
-    QTRY_VERIFY(log().contains("检测111 不是第一次安装"));
+    MOLV_WAIT_UNTIL(log().contains("检测111 不是第一次安装"));
     EXPECT_EQ(log().count("检测111 第一次安装"), 1);
 }
 
@@ -255,7 +256,7 @@ TEST_F(LoginPageTest, TheSeededAdministratorLogsInOnSqlite) {
     // The stack was replaced: the settings page alone, the login page deleted once the loop ran.
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.topPage()->objectName(), "systemParameterNavigation");
-    QTRY_VERIFY(gone.isNull());
+    MOLV_WAIT_UNTIL(gone.isNull());
     AppPreferences::prefs().sync();
     EXPECT_EQ(AppPreferences::prefs().value("userName").toString(), "admin");
     EXPECT_TRUE(AppPreferences::prefs().value("rememberPassword").toBool());

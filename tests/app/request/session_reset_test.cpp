@@ -1,6 +1,7 @@
 // The end of a session: closes what the service holds, empties the lists, resets the screens'
 // session state through their hooks and starts a new session number.
 #include "app/request/session_reset.h"
+#include "tests/support/wait.h"
 
 #include "tests/app/request/sim_link_fixture.h"
 
@@ -29,7 +30,7 @@ TEST_F(SessionReset, ClosesEmptiesRunsTheHooksAndCounts) {
     EXPECT_EQ(HttpApi::printerIdStatusMap().size(), 1);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(session_reset::generation(), before + 1);
-    QTRY_VERIFY(sim.handleOf("n1").empty());
+    MOLV_WAIT_UNTIL(sim.handleOf("n1").empty());
     EXPECT_TRUE(counts().isEmpty()) << "no count notice";
 }
 

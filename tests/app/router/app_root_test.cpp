@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "tests/support/wait.h"
 
 #include "app/authentication/authentication_bloc.h"
 #include "app/login/login_page.h"
@@ -73,17 +74,17 @@ TEST_F(AppRoot, LaterStatusesReplaceTheStack) {
     QCoreApplication::processEvents();
     Navigator* nav = app.view()->navigator();
     app.authenticationBloc()->add(AuthenticationStatusChangeEvent{AuthenticationStatus::authenticated});
-    QTRY_VERIFY(app.authenticationBloc()->state().status == AuthenticationStatus::authenticated);
+    MOLV_WAIT_UNTIL(app.authenticationBloc()->state().status == AuthenticationStatus::authenticated);
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(nav->topPage()->objectName(), "systemParameterNavigation");
     QPointer<QWidget> settings = nav->topPage();
 
     app.authenticationBloc()->add(AuthenticationLogoutEvent{});
-    QTRY_VERIFY(app.authenticationBloc()->state().status == AuthenticationStatus::unauthenticated);
+    MOLV_WAIT_UNTIL(app.authenticationBloc()->state().status == AuthenticationStatus::unauthenticated);
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_NE(qobject_cast<LoginPage*>(nav->topPage()), nullptr);
     // The page that was replaced is gone once the loop has run, not just hidden below.
-    QTRY_VERIFY(settings.isNull());
+    MOLV_WAIT_UNTIL(settings.isNull());
 }
 
 TEST_F(AppRoot, TheLanguageFileCodeIsAppliedOnce) {

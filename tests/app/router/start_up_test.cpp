@@ -1,5 +1,6 @@
 // The application's entry: its order around the root, the start locale, the avatar check, the hooks.
 #include "app/main.h"
+#include "tests/support/wait.h"
 
 #include "app/app.h"
 #include "app/login/login_page.h"
@@ -71,7 +72,7 @@ TEST_F(StartUp, TheEntryBuildsTheRootOnTheLoginPageAndFinishesAfterIt) {
     EXPECT_NE(qobject_cast<LoginPage*>(app->view()->navigator()->topPage()), nullptr);
     EXPECT_EQ(Translator::instance().locale(), "ru_RU");
     // The certificate tool and the cache folder come once the root exists.
-    QTRY_VERIFY(QDir(dir.file("cache")).exists());
+    MOLV_WAIT_UNTIL(QDir(dir.file("cache")).exists());
     EXPECT_TRUE(QDir(dir.file("openssl_v1")).exists());
     const QString text = log();
     const QStringList order = {"init log txt end",        "init binding end",          "init localization end",

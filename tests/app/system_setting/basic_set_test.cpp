@@ -2,6 +2,7 @@
 // what a count notice rebuilds or empties, the export file, the import and its refusals, and the
 // picture of the page after a read.
 #include "tests/app/system_setting/printer_page_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/basic_set/basic_set_state.h"
@@ -37,7 +38,7 @@ protected:
         if (key == "read") test::await(state->read());
         if (key == "load") test::await(state->load());
         if (key == "storage") test::await(state->storage());
-        QTRY_VERIFY(!OverlayHost::isLoadingShown());
+        MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
         QCoreApplication::processEvents();
     }
     QString writeFile(const QString& name, const QByteArray& text) {
@@ -67,17 +68,17 @@ TEST_P(BasicSetTest, TheButtonRowOffersReadWithOnePrinterOnlyAndFollowsTheCount)
     tick({"B"});
     test::await(list().connectDevice());
     closeDialogs();
-    QTRY_COMPARE(page->state()->lastCount(), 2);
+    MOLV_WAIT_EQ(page->state()->lastCount(), 2);
     EXPECT_EQ(shownButtons(page), QStringList({"setting", "load", "storage"}));
     list().tick(rows["B"], false);
-    QTRY_COMPARE(page->state()->lastCount(), 1);
+    MOLV_WAIT_EQ(page->state()->lastCount(), 1);
     EXPECT_EQ(shownButtons(page), QStringList({"setting", "read", "load", "storage"}));
     // The form keeps its row buttons throughout, and the page's "read" reads every field.
     EXPECT_NE(page->form()->settingButton("b-name"), nullptr);
     page->button("read")->click();
     EXPECT_EQ(OverlayHost::loadingText(), molv::tr("reading"));
-    QTRY_VERIFY(!OverlayHost::isLoadingShown());
-    QTRY_VERIFY(page->state()->formData().value("b-name") == Json("Printer A"));
+    MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
+    MOLV_WAIT_UNTIL(page->state()->formData().value("b-name") == Json("Printer A"));
 }
 
 // old -> new: page rebuilds, button-row rebuilds, and whether the values are gone.
@@ -115,10 +116,10 @@ TEST_P(BasicSetTest, ARiseFromZeroForgetsTheValuesLastRead) {
     ASSERT_EQ(page->state()->formData().value("b-name"), Json("Printer A"));
     ASSERT_FALSE(page->form()->state()->oldValues().isEmpty());
     list().tick(rows["A"], false);
-    QTRY_COMPARE(page->state()->lastCount(), 0);
+    MOLV_WAIT_EQ(page->state()->lastCount(), 0);
     EXPECT_FALSE(page->state()->formData().isEmpty()) << "a fall to 0 keeps the values";
     tick({"A"});
-    QTRY_COMPARE(page->state()->lastCount(), 1);
+    MOLV_WAIT_EQ(page->state()->lastCount(), 1);
     EXPECT_TRUE(page->state()->formData().isEmpty());
     EXPECT_TRUE(page->form()->state()->oldValues().isEmpty());
 }
@@ -249,7 +250,7 @@ TEST_P(BasicSetTest, SettingWritesTheChangedValueToThePrinter) {
     page->state()->formData().insert(QStringLiteral("b-name"), "Line 7");
     toasts.clear();
     press(page, "setting");
-    QTRY_VERIFY(!toasts.isEmpty());
+    MOLV_WAIT_UNTIL(!toasts.isEmpty());
     EXPECT_EQ(toasts.first(), molv::tr("writeSuccess"));
     press(page, "read");
     EXPECT_EQ(page->state()->formData().value("b-name"), Json("Line 7"));

@@ -3,6 +3,7 @@
 // and a log-out that closes the printers at the device service. tests/walk walks the console as
 // ./run starts it.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/login/login_bloc.h"
 #include "app/login/login_page.h"
@@ -112,18 +113,18 @@ TEST_F(ConsoleWalk, LogInConnectOneModelVisitEveryEntryLogOut) {
     auto* page = qobject_cast<DeviceList*>(shell->pageArea()->pageWidget(0));
     ASSERT_NE(page, nullptr);
     page->onTool(3);
-    QTRY_COMPARE(DeviceListState::instance().shownIds().size(), 3);
-    QTRY_VERIFY(!OverlayHost::isLoadingShown());
+    MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 3);
+    MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
 
     DeviceTableModel* model = page->table()->tableModel();
     for (int row = 0; row < model->rowCount(); ++row)
         if (const Item* item = model->itemAt(row); item && item->deviceRecord.model == "ML-420T")
             model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
     page->connectButton()->click();
-    QTRY_COMPARE(nav.dialogCount(), 1);
+    MOLV_WAIT_EQ(nav.dialogCount(), 1);
     EXPECT_EQ(HttpApi::connectIdsList().size(), 2);
     qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
-    QTRY_VERIFY(shell->state()->shownKeys().contains("basicSet"));
+    MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("basicSet"));
 
     const QList<MenuMap> offered = shell->state()->shownEntries();
     for (const MenuMap& entry : offered) {
@@ -140,7 +141,7 @@ TEST_F(ConsoleWalk, LogInConnectOneModelVisitEveryEntryLogOut) {
     EXPECT_NE(qobject_cast<LoginPage*>(nav.topPage()), nullptr);
     EXPECT_EQ(toasts.last(), "退出成功");
     EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
-    QTRY_VERIFY(sim.handleOf("label-com").empty() && sim.handleOf("label-net-2").empty());
+    MOLV_WAIT_UNTIL(sim.handleOf("label-com").empty() && sim.handleOf("label-net-2").empty());
 }
 
 } // namespace

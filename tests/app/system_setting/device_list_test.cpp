@@ -1,6 +1,7 @@
 // The device list against the simulator and a real store: loading the user's groups, the tick
 // rules, connect and disconnect with their results, refresh, delete and the end of a session.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/request/promise.h"
 #include "app/request/session_reset.h"
@@ -117,7 +118,7 @@ TEST_P(DeviceListTest, ThreePrintersOfOneModelConnectInOneDialogAndOneCount) {
     ASSERT_EQ(rowsShown->items().size(), 3);
     for (const InfoItem& row : rowsShown->items()) EXPECT_EQ(row.msg, "connected") << row.sn.toStdString();
     EXPECT_EQ(storedRow("B")->version, "V2.1.5") << "the version read is stored";
-    QTRY_COMPARE(shell->state()->shownKeys(), QStringList({"user", "deviceList", "basicSet", "functionTest", "portSet",
+    MOLV_WAIT_EQ(shell->state()->shownKeys(), QStringList({"user", "deviceList", "basicSet", "functionTest", "portSet",
                                                            "advancedSet", "adminTools", "AutoSet", "logs", "help"}));
     EXPECT_EQ(system_config::currentModelConfig()->value("ModelName", ""), "ML-420T");
     // Closing the dialog empties the results.
@@ -150,7 +151,7 @@ TEST_P(DeviceListTest, APrinterWithoutVersionIsClosedAgainAndStaysOut) {
     EXPECT_EQ(rowsShown[0], (InfoItem{"Printer C", "Could not read the firmware version"}));
     EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
     EXPECT_TRUE(HttpApi::batchIdsList().isEmpty());
-    QTRY_VERIFY(sim.handleOf("C").empty());
+    MOLV_WAIT_UNTIL(sim.handleOf("C").empty());
 }
 
 TEST_P(DeviceListTest, TheChecksRefuseInOrder) {
@@ -227,8 +228,8 @@ TEST_P(DeviceListTest, DeletingAConnectedPrinterLetsTheNextConnectWork) {
     EXPECT_FALSE(storedRow("A").has_value());
     EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
     EXPECT_TRUE(HttpApi::printerIdMap().isEmpty());
-    QTRY_VERIFY(!OverlayHost::isLoadingShown());
-    QTRY_COMPARE(list().shownIds(), ids({"B", "C", "D"}));
+    MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
+    MOLV_WAIT_EQ(list().shownIds(), ids({"B", "C", "D"}));
     tick({"B"});
     const QList<InfoItem> rowsShown = connectTicked();
     ASSERT_EQ(rowsShown.size(), 1);
@@ -252,14 +253,14 @@ TEST_P(DeviceListTest, ASessionsWorkWritesNothingIntoTheNext) {
     EXPECT_TRUE(HttpApi::printerIdMap().isEmpty());
     EXPECT_TRUE(list().results().isEmpty());
     EXPECT_TRUE(list().selectedIds().isEmpty());
-    QTRY_VERIFY(sim.handleOf("A").empty());
+    MOLV_WAIT_UNTIL(sim.handleOf("A").empty());
 }
 
 TEST_P(DeviceListTest, LogOutLeavesTheNextUserNoTicksOrPages) {
     SystemParameterNavigation* shell = openShell();
     tick({"A", "B"});
     test::await(list().connectDevice());
-    QTRY_VERIFY(shell->state()->shownKeys().contains("basicSet"));
+    MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("basicSet"));
     nav.closeDialog(nav.topDialog());
     // The log-out stops the store client in use; this test's store serves the next login.
     const std::shared_ptr<AppPrismaClient> kept = DataBaseInfo::prisma();
@@ -274,14 +275,14 @@ TEST_P(DeviceListTest, LogOutLeavesTheNextUserNoTicksOrPages) {
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.topPage()->objectName(), "loginPage");
     EXPECT_TRUE(currentUser().has_value()) << "the row stays until the next login";
-    QTRY_VERIFY(sim.handleOf("A").empty() && sim.handleOf("B").empty());
+    MOLV_WAIT_UNTIL(sim.handleOf("A").empty() && sim.handleOf("B").empty());
 
     nav.replaceStack({QStringLiteral("system_setting")});
     QCoreApplication::processEvents();
     auto* next = qobject_cast<SystemParameterNavigation*>(nav.topPage());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->state()->shownKeys(), QStringList({"user", "deviceList", "AutoSet", "logs", "help"}));
-    QTRY_COMPARE(list().shownIds().size(), 4);
+    MOLV_WAIT_EQ(list().shownIds().size(), 4);
     EXPECT_TRUE(list().selectedIds().isEmpty());
 }
 
@@ -292,7 +293,7 @@ TEST_P(DeviceListTest, TheTableShowsGroupsAndCellsAndTicksThroughTheModel) {
     page.resize(1000, 600);
     DeviceTableModel* model = page.table()->tableModel();
     // The page's own load brings the stored version.
-    QTRY_COMPARE(model->index(model->rowOf(rows["A"]), 5).data().toString(), QStringLiteral("V2.1.4"));
+    MOLV_WAIT_EQ(model->index(model->rowOf(rows["A"]), 5).data().toString(), QStringLiteral("V2.1.4"));
     EXPECT_EQ(model->rowCount(), 6);
     EXPECT_TRUE(model->isGroupRow(0));
     EXPECT_EQ(model->index(0, 0).data().toString(), "Default group");

@@ -2,6 +2,7 @@
 // configuration: the function buttons and their commands, the text print in each printer's command
 // language with its labels byte for byte, the per-printer rows of the result dialog, and the page.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/const/error_text.h"
 #include "app/request/promise.h"
@@ -285,7 +286,7 @@ TEST_P(FunctionTestTest, Screenshots) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/function_test_%2.png").arg(out, locale)));
         test::await(page->state()->testTextPrint());
-        QTRY_COMPARE(nav.dialogCount(), 1);
+        MOLV_WAIT_EQ(nav.dialogCount(), 1);
         auto* dialog = qobject_cast<AlertToast*>(nav.topDialog());
         ASSERT_NE(dialog, nullptr);
         const QList<InfoGroup*> content = dialog->findChildren<InfoGroup*>();

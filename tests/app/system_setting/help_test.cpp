@@ -2,6 +2,7 @@
 // check and its request, the language switch, and the installer download, check and start with
 // fake signature, launch and window services.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/help/app_version.h"
 #include "app/system_setting/help/help_logs.h"
@@ -203,7 +204,7 @@ TEST_F(HelpTest, ARepliesLackingAPartLeaveThePanelAsItWas) {
     // The page's own check hands the error to the global hook.
     sim.setFault(Endpoint::AppDownload, UpdateFault::noData());
     HelpLogsState another;
-    QTRY_COMPARE(errors.size(), 1);
+    MOLV_WAIT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("no data"))) << errors[0].toStdString();
 }
 
@@ -242,7 +243,7 @@ TEST_F(HelpTest, AWholeSignedInstallerStartsOnceAfterTheLogEntryAndTheAppQuitsOn
     EXPECT_EQ(logAtStart, QStringList{HelpLogsState::kUpdateLogText});
     EXPECT_EQ(state->progress(), 1.0);
     EXPECT_FALSE(state->downloading());
-    QTRY_COMPARE(window->closes, 1);
+    MOLV_WAIT_EQ(window->closes, 1);
 
     // A second start does not quit twice.
     test::await(state->installUpdate(target()));
@@ -321,7 +322,7 @@ TEST_F(HelpTest, OnlyAWebAddressIsFetchedAndASecondPressWaits) {
     EXPECT_TRUE(state->downloading());
     test::await(state->updateVersion()); // ignored: returns at once
     EXPECT_FALSE(firstDone);
-    QTRY_VERIFY(firstDone);
+    MOLV_WAIT_UNTIL(firstDone);
     EXPECT_EQ(sim.requests(UpdateService::installerPath).size(), size_t(1));
     EXPECT_EQ(launcher->started.size(), 1);
 }
@@ -354,8 +355,8 @@ TEST_F(HelpTest, ThePageShowsTheOfferAsPlainTextAndTheComparison) {
     sim.setRelease("V1.1.0", "<b>bold</b> fix");
     sim.addDocument("NEW-1", UpdateService::toDocument({{"ModelList", nlohmann::ordered_json::array()}}));
     HelpLogs page;
-    QTRY_VERIFY(page.updateButton() != nullptr);
-    QTRY_VERIFY(page.shownTexts().contains(QStringLiteral("新增机型：[NEW-1]")));
+    MOLV_WAIT_UNTIL(page.updateButton() != nullptr);
+    MOLV_WAIT_UNTIL(page.shownTexts().contains(QStringLiteral("新增机型：[NEW-1]")));
     const QStringList texts = page.shownTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("<b>bold</b>")));
     for (const QLabel* label : page.findChildren<QLabel*>()) {
@@ -383,9 +384,9 @@ TEST_F(HelpTest, Screenshots) {
         nav.replaceStack({});
         nav.push(page, false);
         nav.show();
-        QTRY_VERIFY(page->updateButton() != nullptr);
+        MOLV_WAIT_UNTIL(page->updateButton() != nullptr);
         test::await(page->state()->updateVersion());
-        QTRY_VERIFY(page->progressBar() != nullptr);
+        MOLV_WAIT_UNTIL(page->progressBar() != nullptr);
         QCoreApplication::processEvents();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/help_%2.png").arg(out, locale)));
     }

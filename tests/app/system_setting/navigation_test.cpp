@@ -1,6 +1,7 @@
 // The settings shell: the count handler's choice of the model configuration, its resolution reads
 // and menu, the page area, and the menu column's rows, picture and exit.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/request/promise.h"
 #include "app/system_setting/basic_set/basic_set.h"
@@ -93,7 +94,7 @@ TEST_P(ShellTest, ZeroFromTheNoticeShowsTheDeviceListAndKeepsTheResolution) {
     QObject::connect(state.get(), &SystemParameterNavigationState::pageChanged, [&pages](int i) { pages << i; });
     state->onTap(5);
     HttpApi::connectPrinterCount().add(0);
-    QTRY_COMPARE(state->lastCount(), 0);
+    MOLV_WAIT_EQ(state->lastCount(), 0);
     EXPECT_EQ(state->currentIndex(), 0);
     EXPECT_EQ(pages, QList<int>({5, 0}));
     EXPECT_EQ(HttpApi::connectedPrinterDpi(), "300");
@@ -251,7 +252,7 @@ TEST_P(MenuColumnTest, RowsAreMarkedByIndexAndTheRolesRowFollowsTheUser) {
     QTest::mouseClick(bar.row(10), Qt::LeftButton, {}, QPoint(bar.row(10)->width() - 5, 5));
     EXPECT_TRUE(taps.isEmpty());
     QTest::mouseClick(bar.picture(), Qt::LeftButton);
-    QTRY_COMPARE(files->opened, 1);
+    MOLV_WAIT_EQ(files->opened, 1);
 
     CurrentUser::clearForTests();
     bar.rebuild();
@@ -310,7 +311,7 @@ TEST_P(MenuColumnTest, TwoPicturesLeaveOneFileAndOnlyPicturesOfTheFolderAreDelet
     state.tapPicture();
     EXPECT_EQ(files->opened, 3);
     files->release.setObjectName("go");
-    QTRY_VERIFY(!state.isProcessing());
+    MOLV_WAIT_UNTIL(!state.isProcessing());
     EXPECT_EQ(*AppPreferences::getHeadPortrait(), kept);
 
     // A large picture is drawn inside the default picture's box.

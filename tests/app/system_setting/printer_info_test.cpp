@@ -2,6 +2,7 @@
 // printer answers, its failures and its guard, the information read into the read-only form, what
 // a count from 0 clears, and the pictures of the page after both reads.
 #include "tests/app/system_setting/printer_page_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/printer_info/printer_info.h"
 #include "app/system_setting/printer_info/printer_info_state.h"
@@ -116,7 +117,7 @@ TEST_P(PrinterInfoTest, ASecondPressWhileTheStatusIsReadSendsNothing) {
     // The first press redrew the page: the second reaches the new button.
     page->readStatusButton()->click();
     page->state()->pressReadStatus();
-    QTRY_VERIFY(!page->state()->isBusy());
+    MOLV_WAIT_UNTIL(!page->state()->isBusy());
     EXPECT_EQ(statusReads(), before + 1);
     EXPECT_EQ(page->statusBox()->toPlainText(), molv::tr("normal"));
 }
@@ -132,8 +133,8 @@ TEST_P(PrinterInfoTest, ReadInfoFillsTheReadOnlyFormFromTheFirstPrinter) {
     page->readInfoButton()->click();
     EXPECT_TRUE(OverlayHost::isLoadingShown());
     EXPECT_EQ(OverlayHost::loadingText(), molv::tr("reading"));
-    QTRY_VERIFY(!OverlayHost::isLoadingShown());
-    QTRY_VERIFY(page->state()->formData().value("i-model") == nlohmann::ordered_json("ML-420T"));
+    MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
+    MOLV_WAIT_UNTIL(page->state()->formData().value("i-model") == nlohmann::ordered_json("ML-420T"));
     EXPECT_EQ(page->state()->formData().value("i-serial"), nlohmann::ordered_json("SN-A"));
     EXPECT_EQ(page->state()->formData().value("i-fw"), nlohmann::ordered_json("V2.1.4"));
     EXPECT_EQ(toasts.last(), molv::tr("readSuccess"));
@@ -184,8 +185,8 @@ TEST_P(PrinterInfoTest, ScreenshotsAfterBothReads) {
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         Translator::instance().setLocale(locale);
         page->readInfoButton()->click();
-        QTRY_VERIFY(!OverlayHost::isLoadingShown());
-        QTRY_VERIFY(!page->state()->formData().value("i-fw").is_null());
+        MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
+        MOLV_WAIT_UNTIL(!page->state()->formData().value("i-fw").is_null());
         readStatus();
         EXPECT_EQ(page->statusBox()->toPlainText(), molv::tr("labelEnd") + molv::tr("cuterError"));
         OverlayHost::dismissLoading();

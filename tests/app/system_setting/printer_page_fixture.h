@@ -2,6 +2,7 @@
 // printers connected through the device list, and a page taken from the page area.
 #pragma once
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/widgets/dialog/alert_dialog.h"
@@ -36,7 +37,7 @@ protected:
         shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
         ASSERT_NE(shell, nullptr);
         nav.show();
-        QTRY_COMPARE(list().shownIds().size(), 4);
+        MOLV_WAIT_EQ(list().shownIds().size(), 4);
     }
     void TearDown() override {
         ServiceRegistry::set<FileDialogService>(nullptr);
@@ -48,7 +49,7 @@ protected:
         tick(names);
         test::await(list().connectDevice());
         closeDialogs();
-        QTRY_VERIFY(shell->state()->shownKeys().contains(QLatin1String(menuKey)));
+        MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains(QLatin1String(menuKey)));
     }
     void closeDialogs() {
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // Pictures of the settings shell for review: the device list with groups, a connected printer and
 // the full menu, and the connect result dialog, in English, Chinese and Russian.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/widgets/dialog/alert_dialog.h"
@@ -20,14 +21,14 @@ TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
     auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
     ASSERT_NE(shell, nullptr);
     nav.show();
-    QTRY_COMPARE(DeviceListState::instance().shownIds().size(), 4);
+    MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 4);
     DeviceListState::instance().tick(rows["A"], true);
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         Translator::instance().setLocale(locale);
         test::await(DeviceListState::instance().connectDevice());
         ASSERT_EQ(nav.dialogCount(), 1) << locale.toStdString();
         // The shot shows what the operator sees once the resolution read has offered the printer pages.
-        QTRY_VERIFY(shell->state()->shownKeys().contains("printerInfo"));
+        MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("printerInfo"));
         QCoreApplication::processEvents();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/connect_result_%2.png").arg(out, locale)));
         qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
@@ -35,7 +36,7 @@ TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/shell_device_list_%2.png").arg(out, locale)));
         test::await(DeviceListState::instance().closeDevice());
         qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
-        QTRY_COMPARE(shell->state()->lastCount(), 0);
+        MOLV_WAIT_EQ(shell->state()->lastCount(), 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -502,11 +503,11 @@ TEST_P(ToolsScreenshots, ToolsPageAndDownloadProgress) {
     auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
     ASSERT_NE(shell, nullptr);
     nav.show();
-    QTRY_COMPARE(DeviceListState::instance().shownIds().size(), 4);
+    MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 4);
     DeviceListState::instance().tick(rows["A"], true);
     test::await(DeviceListState::instance().connectDevice());
     if (auto* toast = qobject_cast<AlertToast*>(nav.topDialog())) toast->closeButton()->click();
-    QTRY_VERIFY(shell->state()->shownKeys().contains("adminTools"));
+    MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("adminTools"));
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         Translator::instance().setLocale(locale);
         shell->state()->onTap(0);

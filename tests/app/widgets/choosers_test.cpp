@@ -1,5 +1,6 @@
 #include "app/widgets/controls/fuzzy_search_widget.h"
 #include "app/widgets/controls/select_widget.h"
+#include "tests/support/wait.h"
 
 #include "app/const/app_colors.h"
 #include "tests/support/test_env.h"
@@ -62,7 +63,7 @@ TEST(SelectWidgetTest, ChoosingReportsAndTheOwnersValueIsShown) {
     QTest::mouseClick(select->box(), Qt::LeftButton);
     EXPECT_EQ(select->popupList()->item(1)->foreground().color(), AppColors::theme());
     select->popup()->close();
-    QTRY_VERIFY(!select->isOpen());
+    MOLV_WAIT_UNTIL(!select->isOpen());
     delete select;
 }
 
@@ -88,7 +89,7 @@ TEST(SelectWidgetTest, DismissedWithoutChoiceKeepsValueAndArrowDown) {
     select.openList();
     ASSERT_TRUE(select.isOpen());
     QTest::keyClick(select.popup(), Qt::Key_Escape);
-    QTRY_VERIFY(!select.isOpen());
+    MOLV_WAIT_UNTIL(!select.isOpen());
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(select.shownText(), QStringLiteral("2400"));
 }

@@ -3,6 +3,7 @@
 #include "app/widgets/controls/ins_input.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/segmented_input.h"
+#include "tests/support/wait.h"
 
 #include "tests/support/test_env.h"
 
@@ -195,7 +196,7 @@ TEST(InsIpInputTest, SplitsTheValueAndMovesTheFocusOnThreeDigits) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(ip->box(0)->editor()->hasFocus());
     QTest::keyClicks(ip->box(0)->lineEdit(), QStringLiteral("0"));
-    QTRY_VERIFY(ip->box(1)->editor()->hasFocus());
+    MOLV_WAIT_UNTIL(ip->box(1)->editor()->hasFocus());
     EXPECT_EQ(r.list.last(), QStringLiteral("100.168.1.1"));
 }
 
@@ -210,7 +211,7 @@ TEST(InsIpInputTest, CorrectionOfALeftBoxComesAfterTheEditReport) {
     w.show();
     ip->box(0)->editor()->setFocus();
     QTest::keyClicks(ip->box(0)->lineEdit(), QStringLiteral("300"));
-    QTRY_VERIFY(ip->box(1)->editor()->hasFocus());
+    MOLV_WAIT_UNTIL(ip->box(1)->editor()->hasFocus());
     EXPECT_EQ(r.list, (QStringList{"3...", "30...", "300...", "255..."}));
     EXPECT_EQ(ip->box(0)->lineEdit()->text(), QStringLiteral("255"));
 }
@@ -238,7 +239,7 @@ TEST(InsMacInputTest, UpperCasesHexAndMovesOnTwoDigits) {
     EXPECT_TRUE(r.list.isEmpty());
     QTest::keyClicks(mac->box(0)->lineEdit(), QStringLiteral("ab"));
     EXPECT_EQ(r.list, (QStringList{"A:::::", "AB:::::"}));
-    QTRY_VERIFY(mac->box(1)->editor()->hasFocus());
+    MOLV_WAIT_UNTIL(mac->box(1)->editor()->hasFocus());
 }
 
 TEST(InsMacInputTest, EmptiedFirstBoxReportsOnlySeparators) {

@@ -3,6 +3,7 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/provider.h"
 #include "platform/ui/screen_scale.h"
+#include "tests/support/wait.h"
 
 #include "platform/engine/settings.h"
 #include "tests/support/test_env.h"
@@ -163,7 +164,7 @@ TEST(OverlayHostTest, OneToastAtATimeForAFixedTime) {
     OverlayHost::showToast(QStringLiteral("first"));
     OverlayHost::showToast(QStringLiteral("second"));
     EXPECT_EQ(OverlayHost::toastText(), QStringLiteral("second"));
-    QTRY_VERIFY_WITH_TIMEOUT(!OverlayHost::isToastShown(), 5000);
+    MOLV_WAIT_UNTIL(!OverlayHost::isToastShown());
     OverlayHost::setHost(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The automatic network setup page in the settings shell: offered without a connected printer, its
 // buttons open a new dialog each, and pictures of the page and both dialogs for review.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/auto_set/auto_set.h"
 #include "app/system_setting/auto_set/broadcast_set.h"
@@ -62,7 +63,7 @@ TEST_P(AutoSetPage, OfferedWithoutPrintersAndEachPressOpensANewDialog) {
     test::await(broadcast->state()->search());
     EXPECT_EQ(broadcast->deviceList()->count(), 2);
     broadcast->frame()->closeIcon()->click();
-    QTRY_COMPARE(nav.dialogCount(), 0);
+    MOLV_WAIT_EQ(nav.dialogCount(), 0);
 
     page->selfTestButton()->click();
     ASSERT_EQ(nav.dialogCount(), 1);
@@ -70,9 +71,9 @@ TEST_P(AutoSetPage, OfferedWithoutPrintersAndEachPressOpensANewDialog) {
     ASSERT_NE(selfTest, nullptr);
     toasts.clear();
     selfTest->page()->readButton()->click();
-    QTRY_COMPARE(toasts, QStringList{molv::tr(QStringLiteral("ConnectPrint"))});
+    MOLV_WAIT_EQ(toasts, QStringList{molv::tr(QStringLiteral("ConnectPrint"))});
     selfTest->page()->frame()->closeIcon()->click();
-    QTRY_COMPARE(nav.dialogCount(), 0);
+    MOLV_WAIT_EQ(nav.dialogCount(), 0);
 }
 
 TEST_P(AutoSetPage, Screenshots) {
@@ -98,17 +99,17 @@ TEST_P(AutoSetPage, Screenshots) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/broadcast_dialog_%2.png").arg(out, locale)));
         broadcast->frame()->closeIcon()->click();
-        QTRY_COMPARE(nav.dialogCount(), 0);
+        MOLV_WAIT_EQ(nav.dialogCount(), 0);
 
         page->selfTestButton()->click();
         auto* selfTest = qobject_cast<SelfCheckPage*>(nav.topDialog());
         ASSERT_NE(selfTest, nullptr);
         test::await(selfTest->bloc()->readTestPage());
-        QTRY_VERIFY(!selfTest->page()->pageText()->text().isEmpty());
+        MOLV_WAIT_UNTIL(!selfTest->page()->pageText()->text().isEmpty());
         QCoreApplication::processEvents();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/self_test_%2.png").arg(out, locale)));
         selfTest->page()->frame()->closeIcon()->click();
-        QTRY_COMPARE(nav.dialogCount(), 0);
+        MOLV_WAIT_EQ(nav.dialogCount(), 0);
     }
 }
 

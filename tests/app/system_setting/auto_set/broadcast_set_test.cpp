@@ -2,6 +2,7 @@
 // service: the frames each case sends with their packet numbers, the printer's new addresses, the
 // toasts, the search and what the dialog shows.
 #include "tests/app/system_setting/auto_set/auto_set_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/auto_set/broadcast_set.h"
 #include "app/widgets/controls/ins_button.h"
@@ -211,7 +212,7 @@ TEST_F(BroadcastSequence, OneSequenceAtATime) {
     ASSERT_TRUE(broadcast_set::isBusy());
     // A second one while the first waits for its echo does nothing, so the counter is not restarted.
     test::await(BroadcastSetState::setIPByBroadcast("10.1.2.4", "SN-N1", "", "", true, 1));
-    QTRY_VERIFY(firstDone);
+    MOLV_WAIT_UNTIL(firstDone);
     EXPECT_EQ(packets(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(toasts, QStringList{ok()});
 }
@@ -286,7 +287,7 @@ TEST_F(BroadcastDialog, SearchFillsTheListAndTheRowsShowTheirPrinters) {
     d->dhcpBox()->click();
     EXPECT_TRUE(d->state()->devices()[0].dhcp);
     d->saveButton()->click();
-    QTRY_VERIFY(!broadcast_set::isBusy());
+    MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
     EXPECT_EQ(commands(), (Strings{"unlock_para", "setkey 100=01", "save_param_zone", "reset_printer"}));
     EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("设置成功"))});
     EXPECT_TRUE(sim.printer("wired").dhcp);
@@ -334,11 +335,11 @@ TEST_F(BroadcastDialog, ASearchEndingAfterItsDialogClosedLeavesTheNewerListAlone
     detach(d->state()->search());
     ASSERT_TRUE(broadcast_set::isBusy());
     d->frame()->closeIcon()->click();
-    QTRY_VERIFY(d == nullptr);
+    MOLV_WAIT_UNTIL(d == nullptr);
     BroadcastSet* newer = openDialog();
     // Pressed while the old search runs: nothing.
     newer->searchButton()->click();
-    QTRY_VERIFY(!broadcast_set::isBusy());
+    MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
     QCoreApplication::processEvents();
     EXPECT_TRUE(newer->state()->devices().isEmpty());
     EXPECT_EQ(newer->deviceList()->count(), 0);

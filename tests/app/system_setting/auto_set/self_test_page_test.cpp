@@ -1,6 +1,7 @@
 // The self-test page dialog against the simulated service: the read of the first selected printer's
 // page, byte for byte, the replies that keep or clear the text, the saved file and its name.
 #include "tests/app/system_setting/auto_set/auto_set_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/auto_set/self_check_page.h"
 #include "app/widgets/controls/ins_button.h"
@@ -155,7 +156,7 @@ TEST_F(SelfTestPageTest, TheDialogShowsPlainTextAndDropsALateReply) {
     const std::string markup = "<b>x</b>";
     reply(sim::Bytes(markup.begin(), markup.end()));
     dialog->page()->readButton()->click();
-    QTRY_COMPARE(dialog->page()->pageText()->text(), QStringLiteral("<b>x</b>"));
+    MOLV_WAIT_EQ(dialog->page()->pageText()->text(), QStringLiteral("<b>x</b>"));
     EXPECT_EQ(dialog->page()->pageText()->textFormat(), Qt::PlainText);
 
     // A reply that arrives after the dialog closed goes nowhere.
@@ -163,9 +164,9 @@ TEST_F(SelfTestPageTest, TheDialogShowsPlainTextAndDropsALateReply) {
     dialog->page()->readButton()->click();
     QPointer<SelfTestPageBloc> gone(bloc);
     dialog->page()->frame()->closeIcon()->click();
-    QTRY_VERIFY(dialog == nullptr);
+    MOLV_WAIT_UNTIL(dialog == nullptr);
     EXPECT_EQ(gone, nullptr);
-    QTRY_COMPARE(int(sim.requests("WriteAndReadData_Value_Key").size()), 2);
+    MOLV_WAIT_EQ(int(sim.requests("WriteAndReadData_Value_Key").size()), 2);
     QTest::qWait(300);
     EXPECT_EQ(nav.dialogCount(), 0);
 }

@@ -2,6 +2,7 @@
 // and the server setup to every selected printer, their result dialog, the busy flag, and that no
 // key material or password reaches a log or the console.
 #include "tests/app/system_setting/port_set/port_set_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/device/openssl.h"
@@ -253,7 +254,7 @@ TEST_P(CertificateDownloadTest, ChoosingFilesAndTheBusyFlag) {
     EXPECT_EQ(panelRequests(), std::vector<std::string>{});
     EXPECT_TRUE(toasts.isEmpty());
     files->answerNow();
-    QTRY_VERIFY(!s.isBusy());
+    MOLV_WAIT_UNTIL(!s.isBusy());
     EXPECT_EQ(s.text(T::archivePath), dir.file("second.pfx"));
     EXPECT_EQ(s.text(T::rootCAPath), dir.file("ca.pem"));
 }

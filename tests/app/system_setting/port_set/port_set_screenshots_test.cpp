@@ -1,6 +1,7 @@
 // Pictures of the port settings page for review: the Wi-Fi section with the certificate panel
 // after an enterprise type was chosen, and the panel itself, in English, Chinese and Russian.
 #include "tests/app/system_setting/port_set/port_set_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/system_setting/port_set/certificate_download.h"
@@ -24,8 +25,8 @@ TEST_P(PortSetScreenshots, WifiSectionAndCertificatePanel) {
     ASSERT_NE(shell, nullptr);
     nav.show();
     connectPrinters({"A"});
-    QTRY_VERIFY(shell->state()->shownKeys().contains("portSet"));
-    QTRY_VERIFY(dialog() != nullptr);
+    MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("portSet"));
+    MOLV_WAIT_UNTIL(dialog() != nullptr);
     dialog()->closeButton()->click();
     QCoreApplication::processEvents();
     shell->state()->onTap(4);
@@ -34,7 +35,7 @@ TEST_P(PortSetScreenshots, WifiSectionAndCertificatePanel) {
     ASSERT_NE(view, nullptr);
     DynamicFormScreenState& wifi = *view->state()->module("wifi").form;
     wifi.choose("w-enc", "2");
-    QTRY_VERIFY(view->certificatePanel() && view->certificatePanel()->isVisible());
+    MOLV_WAIT_UNTIL(view->certificatePanel() && view->certificatePanel()->isVisible());
     files->answers = {dir.file("openssl_v1/clientKey.pem"), dir.file("openssl_v1/clientCert.pem")};
     CertificateDownloadState& panel = *view->state()->certificateState();
     test::await(panel.choosePem(CertificateDownloadState::clientKeyPath));

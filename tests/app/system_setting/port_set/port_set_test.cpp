@@ -1,6 +1,7 @@
 // The port settings page: which sections a model shows, their button rows, the count notice,
 // "setting" and "read" of one section, and the encryption-type watch that drives the certificate panel.
 #include "tests/app/system_setting/port_set/port_set_fixture.h"
+#include "tests/support/wait.h"
 
 #include "app/system_setting/port_set/certificate_download.h"
 #include "app/system_setting/port_set/port_set.h"
@@ -110,7 +111,7 @@ TEST_P(PortSetTest, SettingWritesTheChangedFieldsOfItsOwnSectionOnly) {
     connectPrinters({"A"});
     PortSetState& state = makePage();
     test::await(state.read("wifi"));
-    QTRY_VERIFY(!OverlayHost::isLoadingShown());
+    MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
     ASSERT_TRUE(state.module("wifi").formData->contains("w-ssid")) << "the read filled the section";
     EXPECT_TRUE(state.module("usb").formData->isEmpty());
     sim.clearRequests();
@@ -118,7 +119,7 @@ TEST_P(PortSetTest, SettingWritesTheChangedFieldsOfItsOwnSectionOnly) {
     state.module("usb").formData->insert("u-class", "1");
     state.module("wifi").formData->insert("w-ssid", "line-7");
     test::await(state.setting("wifi"));
-    QTRY_VERIFY(toasts.contains(tr("writeSuccess")));
+    MOLV_WAIT_UNTIL(toasts.contains(tr("writeSuccess")));
     EXPECT_EQ(setKeyIds("A"), std::vector<int>{140});
     const sim::Bytes ssid = sim.printer("A").keys.at(sim::KeyAddress{1, 140});
     ASSERT_GT(ssid.size(), 6u);
@@ -161,7 +162,7 @@ TEST_P(PortSetTest, TheEncryptionTypeTellsTheCertificatePanelOneTurnLater) {
     // Read back from the printer: the same effect.
     sim.updatePrinter("A", [](sim::Printer& p) { p.keys[{1, 141}] = {3}; });
     test::await(state.read("wifi"));
-    QTRY_COMPARE(controller->text(), QString("EAP-PEAP"));
+    MOLV_WAIT_EQ(controller->text(), QString("EAP-PEAP"));
     EXPECT_TRUE(view.certificatePanel()->isVisibleTo(&view));
 }
 
