@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace molv {
 namespace {
@@ -41,12 +44,13 @@ constexpr Base64Table base64Table = [] {
 
 // Decodes Base64 text in its plain form: only the alphabet, a length that is a multiple of four and
 // at most two "=" at the end. Anything else (false) is left to Qt's decoder, which knows every rule.
-bool decodePlainBase64(const char* text, std::size_t size, QByteArray& out) {
+// `out` has room for size / 4 * 3 bytes; `decoded` is how many it holds afterwards.
+bool decodePlainBase64(const char* text, std::size_t size, char* out, std::size_t& decoded) {
     if (size % 4 != 0) return false;
     std::size_t padding = 0;
     while (padding < 2 && padding < size && text[size - 1 - padding] == '=') ++padding;
-    out.resize(static_cast<qsizetype>(size / 4 * 3 - padding));
-    auto* target = reinterpret_cast<unsigned char*>(out.data());
+    decoded = size / 4 * 3 - padding;
+    auto* target = reinterpret_cast<unsigned char*>(out);
     const auto* source = reinterpret_cast<const unsigned char*>(text);
     const auto& t = base64Table;
     const auto group = [&](std::size_t i) {
@@ -95,22 +99,58 @@ bool decodePlainBase64(const char* text, std::size_t size, QByteArray& out) {
     return (bad & 0x80000000u) == 0;
 }
 
+// The decoded documents, one after another in one block of memory that is kept while they are:
+// on Linux the block is asked for in huge pages, which spares a load a page fault for every 4 KiB
+// of text it first writes (on a virtual machine most of the time the load takes otherwise).
+class TextArena {
+public:
+    explicit TextArena(qsizetype capacity) : block_(capacity, Qt::Uninitialized) {
+#if defined(__linux__)
+        constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(block_.data()) + huge - 1) & ~(huge - 1);
+        const auto end =
+            (reinterpret_cast<std::uintptr_t>(block_.data()) + std::uintptr_t(block_.size())) & ~(huge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+    }
+    // Room for `size` more bytes, or nullptr.
+    char* room(qsizetype size) {
+        return size <= block_.size() - used_ ? block_.data() + used_ : nullptr;
+    }
+    // The `size` bytes just written into the room, as a view into the block.
+    QByteArray take(qsizetype size) {
+        const QByteArray view = QByteArray::fromRawData(block_.constData() + used_, size);
+        used_ += size;
+        return view;
+    }
+    QByteArray block() const {
+        return block_;
+    }
+
+private:
+    QByteArray block_;
+    qsizetype used_ = 0;
+};
+
 // One document's text, Base64-decoded. The plain Base64 decoder would skip characters outside the
 // alphabet and hand on a damaged document, so decoding aborts instead. `buffer` is reused from one
 // document to the next: fresh memory for every file costs more than the decoding.
-QByteArray decodedText(const QFileInfo& info, QByteArray& buffer) {
+QByteArray decodedText(const QFileInfo& info, QByteArray& buffer, TextArena& arena) {
     const QString name = info.fileName();
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly)) fail(name, QStringLiteral("cannot be read: ") + file.errorString());
     buffer.resize(file.size());
     const qint64 read = file.read(buffer.data(), buffer.size());
     if (read != buffer.size()) fail(name, QStringLiteral("cannot be read: ") + file.errorString());
-    QByteArray plain;
-    if (decodePlainBase64(buffer.constData(), static_cast<std::size_t>(buffer.size()), plain)) return plain;
-    auto decoded =
+    const auto size = static_cast<std::size_t>(buffer.size());
+    std::size_t decoded = 0;
+    if (char* room = arena.room(qsizetype(size / 4 * 3));
+        room && decodePlainBase64(buffer.constData(), size, room, decoded))
+        return arena.take(qsizetype(decoded));
+    auto text =
         QByteArray::fromBase64Encoding(buffer, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) fail(name, QStringLiteral("is not Base64 text"));
-    return *std::move(decoded);
+    if (!text) fail(name, QStringLiteral("is not Base64 text"));
+    return *std::move(text);
 }
 
 // The parser accepts only well-formed UTF-8, so a document it accepts is UTF-8 text: the separate
@@ -137,10 +177,17 @@ ModelDocuments ModelDocuments::load(const QString& folder) {
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+    const auto isDocument = [](const QFileInfo& info) {
+        return info.isFile() && info.fileName().endsWith(QLatin1String(".dll"), Qt::CaseSensitive);
+    };
+    qsizetype decodedSize = 0;
+    for (const QFileInfo& info : files)
+        if (isDocument(info)) decodedSize += qsizetype(info.size() / 4 * 3);
+    TextArena arena(decodedSize);
     QByteArray buffer;
     for (const QFileInfo& info : files) {
-        if (!info.isFile() || !info.fileName().endsWith(QLatin1String(".dll"), Qt::CaseSensitive)) continue;
-        const QByteArray text = decodedText(info, buffer);
+        if (!isDocument(info)) continue;
+        const QByteArray text = decodedText(info, buffer, arena);
         const char* start = text.constData();
         const char* end = start + text.size();
         // The quick scan answers for a plain document; the parser decides the rest, and names the fault.
@@ -158,6 +205,7 @@ ModelDocuments ModelDocuments::load(const QString& folder) {
         for (Entry& e : found->entries) documents.entries_.push_back(std::move(e));
         documents.texts_.push_back(text);
     }
+    documents.textBlock_ = arena.block();
     return documents;
 }
 

@@ -399,13 +399,9 @@ bool QuickScanner::escape(const unsigned char*& p) const {
     case 'f':
     case 'n':
     case 'r':
-    case 't':
-        p += 2;
-        return true;
-    case 'u':
-        break;
-    default:
-        return false;
+    case 't': p += 2; return true;
+    case 'u': break;
+    default: return false;
     }
     const auto codeUnit = [this](const unsigned char* at) {
         if (end_ - at < 6 || at[0] != '\\' || at[1] != 'u') return -1;
