@@ -2,13 +2,39 @@
 // file-name order, and the selection of a model's configuration with its section getters.
 // Input: documents separated by lines "%%"; each is Base64-encoded by the harness, so the fuzzer
 // works on the JSON, unless it starts with "=", which is written as it stands (the Base64 layer).
+// Each JSON piece is also read by the loading's quick scan and by the parser's pass, which must agree.
 #include "app/models/item.h"
 #include "app/tool/device/data_converter.h"
+#include "app/tool/device/model_documents_scan.h"
 #include "app/tool/device/system_config.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
+
+namespace {
+
+// The quick scan either leaves a document to the parser or finds what the parser finds.
+void compareScans(std::string_view text) {
+    using namespace molv::model_scan;
+    const auto quick = quickScan(text.data(), text.data() + text.size(), 0);
+    if (!quick) return;
+    std::string error;
+    const auto parsed = parserScan(text.data(), text.data() + text.size(), 0, error);
+    if (!parsed || quick->rootIsObject != parsed->rootIsObject || quick->badEntry != parsed->badEntry ||
+        quick->entries.size() != parsed->entries.size())
+        std::abort();
+    for (std::size_t i = 0; i < quick->entries.size(); ++i) {
+        const auto& a = quick->entries[i];
+        const auto& b = parsed->entries[i];
+        if (a.begin != b.begin || a.end != b.end || a.name != b.name || a.nameIsStructured != b.nameIsStructured ||
+            (a.name && a.name->type() != b.name->type()))
+            std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace molv;
@@ -19,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int n = 0;
     for (const std::string_view piece : fuzz::splitPieces(input)) {
         QByteArray bytes(piece.data(), qsizetype(piece.size()));
-        if (bytes.startsWith('='))
+        if (bytes.startsWith('=')) {
             bytes.remove(0, 1);
-        else
+        } else {
+            compareScans(piece);
             bytes = bytes.toBase64();
+        }
         QFile file(folder.filePath(QStringLiteral("%1.dll").arg(n++, 2, 10, QLatin1Char('0'))));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return 0;
     }

@@ -1,6 +1,7 @@
 #include "app/tool/device/model_documents.h"
 
 #include "app/tool/device/data_converter.h"
+#include "app/tool/device/model_documents_scan.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
+#include <cstring>
+#include <string_view>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace molv {
 namespace {
@@ -20,219 +25,132 @@ using Json = nlohmann::ordered_json;
     throw ConfigDocumentError((file + QStringLiteral(": ") + reason).toStdString());
 }
 
-// Walks the text for the parser and leaves in `*read` how far it has read, which is how the
-// handler learns where an entry's braces are.
-struct TrackedChars {
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    const char* at = nullptr;
-    const char** read = nullptr;
-
-    reference operator*() const { return *at; }
-    TrackedChars& operator++() {
-        *read = ++at;
-        return *this;
+// The value of each character at each of the four places of a group, already shifted to its bits;
+// a character outside the alphabet sets bit 31 wherever it stands.
+using Base64Table = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr Base64Table base64Table = [] {
+    Base64Table table{};
+    for (auto& place : table) place.fill(0x80000000u);
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        const auto c = static_cast<unsigned char>(alphabet[i]);
+        table[0][c] = i << 18;
+        table[1][c] = i << 12;
+        table[2][c] = i << 6;
+        table[3][c] = i;
     }
-    TrackedChars operator++(int) {
-        TrackedChars before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const TrackedChars& other) const { return at == other.at; }
-};
-
-// Checks one document as the full parser would and notes where each ModelList entry lies and its
-// ModelName, building nothing. A later member of the same name replaces an earlier one, as it does
-// in a parsed object.
-class EntryFinder : public nlohmann::json_sax<Json> {
-public:
-    EntryFinder(const char* start, const char** read, std::size_t document)
-        : start_(start), read_(read), document_(document) {}
-
-    bool null() override {
-        return scalar([] { return Json(); });
-    }
-    bool boolean(bool v) override {
-        return scalar([v] { return Json(v); });
-    }
-    bool number_integer(number_integer_t v) override {
-        return scalar([v] { return Json(v); });
-    }
-    bool number_unsigned(number_unsigned_t v) override {
-        return scalar([v] { return Json(v); });
-    }
-    bool number_float(number_float_t v, const string_t&) override {
-        return scalar([v] { return Json(v); });
-    }
-    bool string(string_t& v) override {
-        return scalar([&v] { return Json(std::move(v)); });
-    }
-    bool binary(binary_t&) override {
-        return scalar([] { return Json(); });
-    }
-
-    bool start_object(std::size_t) override {
-        const std::size_t at = offset() - 1; // the '{' just read
-        if (depth_ == 0) rootIsObject_ = true;
-        structured();
-        if (depth_ == 1 && topKeyIsList_) { // a single object
-            resetList();
-            openEntry(at, 2);
-        } else if (depth_ == 2 && inList_) {
-            openEntry(at, 3);
-        }
-        ++depth_;
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        if (depth_ == 1 && topKeyIsList_) {
-            resetList();
-            inList_ = true;
-        } else if (depth_ == 2 && inList_) {
-            badEntry_ = true;
-        }
-        structured();
-        ++depth_;
-        return true;
-    }
-    bool end_object() override {
-        --depth_;
-        if (open_ && depth_ + 1 == entryDepth_) {
-            open_->end = offset();
-            found_.push_back(std::move(*open_));
-            open_.reset();
-        }
-        return true;
-    }
-    bool end_array() override {
-        --depth_;
-        if (depth_ == 1) inList_ = false;
-        return true;
-    }
-    bool key(string_t& k) override {
-        if (depth_ == 1) topKeyIsList_ = k == "ModelList";
-        if (open_ && depth_ == entryDepth_) nameNext_ = k == "ModelName";
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        error_ = e.what();
-        return false;
-    }
-
-    bool rootIsObject() const { return rootIsObject_; }
-    bool badEntry() const { return badEntry_; }
-    const std::string& error() const { return error_; }
-    std::vector<ModelDocuments::Entry> take() { return std::move(found_); }
-
-private:
-    std::size_t offset() const { return static_cast<std::size_t>(*read_ - start_); }
-
-    // `make` builds the value only when it is a ModelName: most values are not kept.
-    template <class Make>
-    bool scalar(Make&& make) {
-        if (depth_ == 1 && topKeyIsList_) resetList(); // neither a list nor an object: no entry
-        if (depth_ == 2 && inList_) badEntry_ = true;
-        if (open_ && depth_ == entryDepth_ && nameNext_) {
-            open_->name = make();
-            open_->nameIsStructured = false;
-            nameNext_ = false;
-        }
-        return true;
-    }
-    void structured() {
-        if (open_ && depth_ == entryDepth_ && nameNext_) {
-            open_->name.reset();
-            open_->nameIsStructured = true;
-            nameNext_ = false;
-        }
-    }
-    void openEntry(std::size_t at, int depth) {
-        open_.emplace();
-        open_->document = document_;
-        open_->begin = at;
-        entryDepth_ = depth;
-        nameNext_ = false;
-    }
-    void resetList() {
-        found_.clear();
-        badEntry_ = false;
-        inList_ = false;
-    }
-
-    const char* start_;
-    const char** read_;
-    std::size_t document_;
-    int depth_ = 0;
-    bool rootIsObject_ = false;
-    bool topKeyIsList_ = false;
-    bool inList_ = false;
-    bool badEntry_ = false;
-    bool nameNext_ = false;
-    int entryDepth_ = 0;
-    std::optional<ModelDocuments::Entry> open_;
-    std::vector<ModelDocuments::Entry> found_;
-    std::string error_;
-};
+    return table;
+}();
 
 // Decodes Base64 text in its plain form: only the alphabet, a length that is a multiple of four and
 // at most two "=" at the end. Anything else (false) is left to Qt's decoder, which knows every rule.
-bool decodePlainBase64(const char* text, std::size_t size, QByteArray& out) {
-    static const std::array<std::int16_t, 256> value = [] {
-        std::array<std::int16_t, 256> table{};
-        table.fill(-1);
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int16_t>(i);
-        return table;
-    }();
+// `out` has room for size / 4 * 3 bytes; `decoded` is how many it holds afterwards.
+bool decodePlainBase64(const char* text, std::size_t size, char* out, std::size_t& decoded) {
     if (size % 4 != 0) return false;
     std::size_t padding = 0;
     while (padding < 2 && padding < size && text[size - 1 - padding] == '=') ++padding;
-    out.resize(static_cast<qsizetype>(size / 4 * 3 - padding));
-    auto* target = reinterpret_cast<unsigned char*>(out.data());
+    decoded = size / 4 * 3 - padding;
+    auto* target = reinterpret_cast<unsigned char*>(out);
     const auto* source = reinterpret_cast<const unsigned char*>(text);
-    const std::size_t whole = padding ? size - 4 : size;
-    std::size_t written = 0;
-    for (std::size_t i = 0; i < whole; i += 4) {
-        const int a = value[source[i]], b = value[source[i + 1]], c = value[source[i + 2]], d = value[source[i + 3]];
-        if ((a | b | c | d) < 0) return false;
-        const std::uint32_t n =
-            std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
-        target[written++] = static_cast<unsigned char>(n >> 16);
-        target[written++] = static_cast<unsigned char>(n >> 8);
-        target[written++] = static_cast<unsigned char>(n);
+    const auto& t = base64Table;
+    const auto group = [&](std::size_t i) {
+        return t[0][source[i]] | t[1][source[i + 1]] | t[2][source[i + 2]] | t[3][source[i + 3]];
+    };
+    // Every whole group but the last is written as four bytes, the fourth overwritten by the next.
+    const std::size_t groups = size / 4 - (padding ? 1 : 0);
+    std::uint32_t bad = 0;
+    std::size_t g = 0;
+    for (; g + 2 < groups; g += 2) {
+        const std::uint32_t n = group(g * 4), m = group(g * 4 + 4);
+        bad |= n | m;
+        const unsigned char bytes[8] = {static_cast<unsigned char>(n >> 16),
+                                        static_cast<unsigned char>(n >> 8),
+                                        static_cast<unsigned char>(n),
+                                        static_cast<unsigned char>(m >> 16),
+                                        static_cast<unsigned char>(m >> 8),
+                                        static_cast<unsigned char>(m),
+                                        0,
+                                        0};
+        std::memcpy(target + g * 3, bytes, 8);
+    }
+    for (; g + 1 < groups; ++g) {
+        const std::uint32_t n = group(g * 4);
+        bad |= n;
+        const unsigned char bytes[4] = {static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 8),
+                                        static_cast<unsigned char>(n), 0};
+        std::memcpy(target + g * 3, bytes, 4);
+    }
+    if (groups > 0) {
+        const std::uint32_t n = group((groups - 1) * 4);
+        bad |= n;
+        unsigned char* at = target + (groups - 1) * 3;
+        at[0] = static_cast<unsigned char>(n >> 16);
+        at[1] = static_cast<unsigned char>(n >> 8);
+        at[2] = static_cast<unsigned char>(n);
     }
     if (padding) {
         const std::size_t i = size - 4;
-        const int a = value[source[i]], b = value[source[i + 1]];
-        const int c = padding == 2 ? 0 : value[source[i + 2]];
-        if ((a | b | c) < 0) return false;
-        const std::uint32_t n = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6;
-        target[written++] = static_cast<unsigned char>(n >> 16);
-        if (padding == 1) target[written++] = static_cast<unsigned char>(n >> 8);
+        const std::uint32_t n = t[0][source[i]] | t[1][source[i + 1]] | (padding == 2 ? 0 : t[2][source[i + 2]]);
+        bad |= n;
+        unsigned char* at = target + groups * 3;
+        at[0] = static_cast<unsigned char>(n >> 16);
+        if (padding == 1) at[1] = static_cast<unsigned char>(n >> 8);
     }
-    return true;
+    return (bad & 0x80000000u) == 0;
 }
+
+// The decoded documents, one after another in one block of memory that is kept while they are:
+// on Linux the block is asked for in huge pages, which spares a load a page fault for every 4 KiB
+// of text it first writes (on a virtual machine most of the time the load takes otherwise).
+class TextArena {
+public:
+    explicit TextArena(qsizetype capacity) : block_(capacity, Qt::Uninitialized) {
+#if defined(__linux__)
+        constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(block_.data()) + huge - 1) & ~(huge - 1);
+        const auto end =
+            (reinterpret_cast<std::uintptr_t>(block_.data()) + std::uintptr_t(block_.size())) & ~(huge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+    }
+    // Room for `size` more bytes, or nullptr.
+    char* room(qsizetype size) {
+        return size <= block_.size() - used_ ? block_.data() + used_ : nullptr;
+    }
+    // The `size` bytes just written into the room, as a view into the block.
+    QByteArray take(qsizetype size) {
+        const QByteArray view = QByteArray::fromRawData(block_.constData() + used_, size);
+        used_ += size;
+        return view;
+    }
+    QByteArray block() const {
+        return block_;
+    }
+
+private:
+    QByteArray block_;
+    qsizetype used_ = 0;
+};
 
 // One document's text, Base64-decoded. The plain Base64 decoder would skip characters outside the
 // alphabet and hand on a damaged document, so decoding aborts instead. `buffer` is reused from one
 // document to the next: fresh memory for every file costs more than the decoding.
-QByteArray decodedText(const QFileInfo& info, QByteArray& buffer) {
+QByteArray decodedText(const QFileInfo& info, QByteArray& buffer, TextArena& arena) {
     const QString name = info.fileName();
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly)) fail(name, QStringLiteral("cannot be read: ") + file.errorString());
     buffer.resize(file.size());
     const qint64 read = file.read(buffer.data(), buffer.size());
     if (read != buffer.size()) fail(name, QStringLiteral("cannot be read: ") + file.errorString());
-    QByteArray plain;
-    if (decodePlainBase64(buffer.constData(), static_cast<std::size_t>(buffer.size()), plain)) return plain;
-    auto decoded =
+    const auto size = static_cast<std::size_t>(buffer.size());
+    std::size_t decoded = 0;
+    if (char* room = arena.room(qsizetype(size / 4 * 3));
+        room && decodePlainBase64(buffer.constData(), size, room, decoded))
+        return arena.take(qsizetype(decoded));
+    auto text =
         QByteArray::fromBase64Encoding(buffer, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) fail(name, QStringLiteral("is not Base64 text"));
-    return *std::move(decoded);
+    if (!text) fail(name, QStringLiteral("is not Base64 text"));
+    return *std::move(text);
 }
 
 // The parser accepts only well-formed UTF-8, so a document it accepts is UTF-8 text: the separate
@@ -259,22 +177,35 @@ ModelDocuments ModelDocuments::load(const QString& folder) {
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+    const auto isDocument = [](const QFileInfo& info) {
+        return info.isFile() && info.fileName().endsWith(QLatin1String(".dll"), Qt::CaseSensitive);
+    };
+    qsizetype decodedSize = 0;
+    for (const QFileInfo& info : files)
+        if (isDocument(info)) decodedSize += qsizetype(info.size() / 4 * 3);
+    TextArena arena(decodedSize);
     QByteArray buffer;
     for (const QFileInfo& info : files) {
-        if (!info.isFile() || !info.fileName().endsWith(QLatin1String(".dll"), Qt::CaseSensitive)) continue;
-        const QByteArray text = decodedText(info, buffer);
+        if (!isDocument(info)) continue;
+        const QByteArray text = decodedText(info, buffer, arena);
         const char* start = text.constData();
-        const char* read = start;
-        EntryFinder finder(start, &read, documents.texts_.size());
-        if (!Json::sax_parse(TrackedChars{start, &read}, TrackedChars{start + text.size(), &read}, &finder)) {
-            if (!isUtf8(text)) fail(info.fileName(), QStringLiteral("is not UTF-8 text"));
-            fail(info.fileName(), QStringLiteral("is not JSON: ") + QString::fromStdString(finder.error()));
+        const char* end = start + text.size();
+        // The quick scan answers for a plain document; the parser decides the rest, and names the fault.
+        std::optional<model_scan::Found> found = model_scan::quickScan(start, end, documents.texts_.size());
+        if (!found) {
+            std::string error;
+            found = model_scan::parserScan(start, end, documents.texts_.size(), error);
+            if (!found) {
+                if (!isUtf8(text)) fail(info.fileName(), QStringLiteral("is not UTF-8 text"));
+                fail(info.fileName(), QStringLiteral("is not JSON: ") + QString::fromStdString(error));
+            }
         }
-        if (!finder.rootIsObject()) fail(info.fileName(), QStringLiteral("is not a JSON object"));
-        if (finder.badEntry()) fail(info.fileName(), QStringLiteral("has a ModelList entry that is not an object"));
-        for (Entry& e : finder.take()) documents.entries_.push_back(std::move(e));
+        if (!found->rootIsObject) fail(info.fileName(), QStringLiteral("is not a JSON object"));
+        if (found->badEntry) fail(info.fileName(), QStringLiteral("has a ModelList entry that is not an object"));
+        for (Entry& e : found->entries) documents.entries_.push_back(std::move(e));
         documents.texts_.push_back(text);
     }
+    documents.textBlock_ = arena.block();
     return documents;
 }
 

@@ -45,7 +45,8 @@ private:
     ModelDocuments() = default;
 
     bool folderMissing_ = false;
-    std::vector<QByteArray> texts_; // the decoded documents, in merge order
+    std::vector<QByteArray> texts_; // the decoded documents, in merge order, most of them views into:
+    QByteArray textBlock_;
     std::vector<Entry> entries_;
     mutable std::optional<nlohmann::ordered_json> merged_;
 };

@@ -1,6 +1,7 @@
 #include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_documents.h"
+#include "app/tool/device/model_documents_scan.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -234,6 +235,142 @@ TEST_F(DataConverterTest, TheLookupAnswersAModelsEntriesFromTheDocumentsInUse) {
     DataConverter::instance().resetForTests();
     writeRaw("c.dll", "not base64 JSON");
     EXPECT_TRUE(test::await(lookup.modelEntries(QStringLiteral("Y"))).empty());
+}
+
+// What loading learns of a document: the quick scan either answers exactly as the parser's pass or
+// leaves the document to it, and never takes a document that the parser refuses.
+std::string describe(const std::optional<model_scan::Found>& found) {
+    if (!found) return "none";
+    std::string out = found->rootIsObject ? "object" : "not an object";
+    if (found->badEntry) out += ", bad entry";
+    for (const ModelDocuments::Entry& e : found->entries) {
+        out += "; " + std::to_string(e.document) + ":" + std::to_string(e.begin) + "-" + std::to_string(e.end);
+        if (e.nameIsStructured) out += " structured name";
+        if (e.name) out += " " + e.name->dump() + " of type " + std::to_string(static_cast<int>(e.name->type()));
+    }
+    return out;
+}
+
+TEST(ModelDocumentScanTest, TheQuickScanAgreesWithTheParser) {
+    using namespace std::string_view_literals;
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
+    enum Outcome { Quick, Parser, Refused }; // who answers; Refused: the parser refuses the document
+    const struct {
+        QByteArray text;
+        Outcome outcome;
+    } cases[] = {
+        {R"({"ModelList":[{"ModelName":"A"},{"v":1,"ModelName":"B","w":[{"ModelName":"C"}]}]})", Quick},
+        {" \t\r\n{ \"ModelList\" :\n[ { \"ModelName\" : \"A\" } ,\t{ } ] }\r\n ", Quick},
+        {R"({})", Quick},
+        {R"({"ModelList":[]})", Quick},
+        {R"({"Other":[{"ModelName":"O"}],"ModelList":{"ModelName":"S","ModelList":[{"ModelName":"in"}]}})", Quick},
+        // Members named twice count with their last value; a text, number or null as ModelList
+        // leaves no entry; a later list ends what an earlier one found, its bad entries too.
+        {R"({"ModelList":[{"ModelName":"bad"},1],"ModelList":[{"ModelName":"old","ModelName":"D"}]})", Quick},
+        {R"({"ModelList":[{"ModelName":"A"}],"ModelList":"none"})", Quick},
+        {R"({"ModelList":[{"ModelName":"A"}],"ModelList":null,"Other":[1]})", Quick},
+        {R"({"ModelList":[[{"ModelName":"A"}],{"ModelName":"B"},"x",true]})", Quick},
+        {R"({"ModelList":[{"ModelName":"A","ModelName":{"x":1}},{"ModelName":[1],"ModelName":"B"}]})", Quick},
+        {R"({"ModelList":[{"ModelName":true},{"ModelName":false},{"ModelName":null},{"k":{"ModelName":"no"}}]})",
+         Quick},
+        {R"({"a":[[[[{"ModelList":[]}]]]],"ModelList":[{"k":[[[{}]]],"ModelName":"Deep"}]})", Quick},
+        // Escapes and UTF-8 (of the names, of the keys, of texts elsewhere).
+        {R"({"ModelList":[{"ModelName":"a\"b\\c\/d\b\f\n\r\t"},{"ModelName":"x\u0000y"}]})", Quick},
+        {R"({"ModelList":[{"ModelName":"\u00e9\u4e2D\uD83D\uDE00\uffff"}]})", Quick},
+        {R"({"Model\u004cist":[{"Model\u004eame":"E"}],"x\"}":"{"})", Quick},
+        {"{\"ModelList\":[{\"ModelName\":\"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\xed\x9f\xbf\xef\xbf\xbf"
+         "\xf4\x8f\xbf\xbf\x7f\"}]}",
+         Quick},
+        // Numbers: the value the parser reads, of the type it reads.
+        {R"({"ModelList":[{"ModelName":-0},{"ModelName":1e5},{"ModelName":1.5E-3},{"ModelName":0.0},)"
+         R"({"ModelName":18446744073709551616},{"ModelName":-9223372036854775809},{"ModelName":7},)"
+         R"({"ModelName":-12},{"ModelName":1E+2},{"ModelName":2e-400}],"v":[1e307,-9.9e306]})",
+         Quick},
+        {"{\"v\":1" + QByteArray(320, '0') + "e-20}", Quick},
+        // The root need not be an object to be JSON.
+        {R"([{"ModelList":[{"ModelName":"A"}]}])", Quick},
+        {R"("text")", Quick},
+        {"5", Quick},
+        {"null", Quick},
+        // The parser's own reading: a byte-order mark, a NUL byte as the end, numbers beyond the
+        // quick scan's sure range.
+        {"\xef\xbb\xbf{\"ModelList\":[{\"ModelName\":\"A\"}]}", Parser},
+        {bytes("{\"ModelList\":[{\"ModelName\":\"A\"}]}\0junk"sv), Parser},
+        {R"({"ModelList":[{"ModelName":0.001e309},{"ModelName":0e999}],"v":1.7e308})", Parser},
+        // Not JSON.
+        {"", Refused},
+        {" \n", Refused},
+        {"\xef\xbb{}", Refused},
+        {"\xef\xbb\xbf", Refused},
+        {R"({"ModelList":[]} x)", Refused},
+        {R"({}{})", Refused},
+        {R"({},)", Refused},
+        {"{}\xc3\xa9", Refused},
+        {R"({"ModelList":[{"ModelName":"A"},]})", Refused},
+        {R"({"a":1,})", Refused},
+        {R"({"ModelList":[)", Refused},
+        {R"({"a")", Refused},
+        {R"({"a":})", Refused},
+        {R"({"a" 1})", Refused},
+        {R"({1:2})", Refused},
+        {R"({'a':1})", Refused},
+        {R"({/*c*/})", Refused},
+        {R"({"a":[1 2]})", Refused},
+        {R"({"a":"open)", Refused},
+        {R"({"a":"open\")", Refused},
+        {R"({"v":01})", Refused},
+        {R"({"v":1.})", Refused},
+        {R"({"v":.5})", Refused},
+        {R"({"v":-})", Refused},
+        {R"({"v":+1})", Refused},
+        {R"({"v":1e})", Refused},
+        {R"({"v":1e+})", Refused},
+        {R"({"v":0x10})", Refused},
+        {R"({"v":1e400})", Refused},
+        {R"({"v":-1e309})", Refused},
+        {"{\"v\":1" + QByteArray(400, '0') + "}", Refused},
+        {R"({"v":NaN})", Refused},
+        {R"({"v":-Infinity})", Refused},
+        {R"({"v":tru})", Refused},
+        {R"({"v":True})", Refused},
+        {R"({"v":nul})", Refused},
+        {R"({"v":falsey})", Refused},
+        {R"({"v":"\x"})", Refused},
+        {R"({"v":"\u12"})", Refused},
+        {R"({"v":"\u12G4"})", Refused},
+        {R"({"v":"\ud800"})", Refused},
+        {R"({"v":"\ud800x"})", Refused},
+        {R"({"v":"\ud800\u0041"})", Refused},
+        {R"({"v":"\ud800\n"})", Refused},
+        {R"({"v":"\udc00"})", Refused},
+        {R"({"v":"\uDBFF\uDBFF"})", Refused},
+        {"{\"v\":\"a\tb\"}", Refused},
+        {"{\"v\":\"a\nb\"}", Refused},
+        {bytes("{\"v\":\"a\0b\"}"sv), Refused},
+        {"{\"v\":\"\xff\"}", Refused},
+        {"{\"v\":\"\x80\"}", Refused},
+        {"{\"v\":\"\xc0\xaf\"}", Refused},
+        {"{\"v\":\"\xc3\"}", Refused},
+        {"{\"v\":\"\xe0\x80\x80\"}", Refused},
+        {"{\"v\":\"\xed\xa0\x80\"}", Refused},
+        {"{\"v\":\"\xe4\xb8\"}", Refused},
+        {"{\"v\":\"\xf0\x8f\xbf\xbf\"}", Refused},
+        {"{\"v\":\"\xf4\x90\x80\x80\"}", Refused},
+        {"{\"v\":\"\xf5\x80\x80\x80\"}", Refused},
+        {"{\"\xff\":1}", Refused},
+    };
+    for (const auto& c : cases) {
+        const char* begin = c.text.constData();
+        const char* end = begin + c.text.size();
+        std::string error;
+        const auto parsed = model_scan::parserScan(begin, end, 4, error);
+        const auto quick = model_scan::quickScan(begin, end, 4);
+        EXPECT_EQ(parsed.has_value(), c.outcome != Refused) << c.text.toStdString() << ": " << error;
+        EXPECT_EQ(quick.has_value(), c.outcome == Quick) << c.text.toStdString();
+        if (quick) {
+            EXPECT_EQ(describe(quick), describe(parsed)) << c.text.toStdString();
+        }
+    }
 }
 
 } // namespace
