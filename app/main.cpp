@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include "app/app.h"
+#include "app/login/login_page.h"
 #include "app/tool/app_lifecycle_observer.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/cache_utils.h"
@@ -20,9 +21,14 @@
 #include "platform/ui/translator.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QSettings>
 #include <QTimer>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 namespace molv::main {
 
@@ -32,16 +38,24 @@ QString stackHere() {
     return QString::fromStdString(os::stackTrace());
 }
 
+// The toolkit reads the system's font configuration when the first text is laid out, and the login
+// page's picture takes a while to decode: both start on workers while the services below come up.
+void startFirstFrameWork() {
+    (void)QtConcurrent::run([] { (void)QFontDatabase::families(); });
+    LoginPage::preloadBackground();
+}
+
 void initLocalisation() {
     auto& translator = Translator::instance();
     translator.setLanguageDir(Settings::instance().programDir() + QStringLiteral("/data/assets/lang"));
     const QString saved = preferences().value(AppPreferences::kLocale).toString();
-    translator.setLocale(initialLocale(saved, QLocale::system()));
-    // Starting is not a choice of the operator: only a later switch is kept in the preferences.
-    if (saved.isEmpty()) {
-        preferences().remove(AppPreferences::kLocale);
-        preferences().sync();
-    }
+    const QString locale = initialLocale(saved, QLocale::system());
+    // Starting is not a choice of the operator: only a later switch is kept in the preferences. A
+    // saved locale that starts stays as it is; one that cannot is replaced by the one that starts.
+    if (saved.isEmpty() || saved == locale)
+        translator.switchLocale(locale);
+    else
+        translator.setLocale(locale);
 }
 
 QCoro::Task<void> lastSteps() {
@@ -52,6 +66,45 @@ QCoro::Task<void> lastSteps() {
     new AppLifecycleObserver(app);
     co_return;
 }
+
+// How long a shown root may take to paint before the steps after it run all the same.
+constexpr int kFirstFrameWaitMs = 2000;
+
+// Runs `steps` once, after the first frame of `root` is painted (what is posted while the root
+// paints runs once the frame is flushed). The entry's callers show the root before they return to
+// the event loop: a root that is not on screen when the event loop starts runs them at once.
+class AfterFirstFrame : public QObject {
+public:
+    AfterFirstFrame(QWidget* root, std::function<void()> steps) : QObject(root), steps_(std::move(steps)) {
+        root->installEventFilter(this);
+    }
+
+    // From the event loop.
+    void start() {
+        if (!static_cast<QWidget*>(parent())->isVisible()) {
+            finish();
+            return;
+        }
+        QTimer::singleShot(kFirstFrameWaitMs, this, &AfterFirstFrame::finish);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, &AfterFirstFrame::finish);
+        return false;
+    }
+
+private:
+    void finish() {
+        if (done_) return;
+        done_ = true;
+        parent()->removeEventFilter(this);
+        deleteLater();
+        steps_();
+    }
+
+    std::function<void()> steps_;
+    bool done_ = false;
+};
 
 } // namespace
 
@@ -92,6 +145,7 @@ void afterRootBuilt() {
 }
 
 QWidget* main(const QStringList&) {
+    startFirstFrameWork();
     AppPreferences::init();
     readAvatar();
     LogUtils::init();
@@ -115,7 +169,9 @@ QWidget* main(const QStringList&) {
     ConfigDownloadDialog::install();
     getDirByProvider::moveFolderIfNeeded();
     auto* root = new App(language);
-    QTimer::singleShot(0, root, &afterRootBuilt);
+    // The login page's first frame comes before the steps it does not need.
+    auto* after = new AfterFirstFrame(root, &afterRootBuilt);
+    QTimer::singleShot(0, after, &AfterFirstFrame::start);
     return root;
 }
 

@@ -1,5 +1,5 @@
 // The application's entry: prepares the process-wide services in their fixed order, installs the
-// error hooks and builds the root widget; the rest of the start-up runs once the root exists.
+// error hooks and builds the root widget; the rest of the start-up runs once the root is on screen.
 #pragma once
 #include <QLocale>
 #include <QStringList>
@@ -25,7 +25,8 @@ QString eventErrorText(const QString& error, const QString& stackTrace);
 QString taskErrorText(const QString& error, const QString& stackTrace);
 void installErrorHooks();
 
-// The steps after the root has been built: certificate tool, cache folder, life-cycle observer.
+// The steps after the root has been built and has painted its first frame: certificate tool, cache
+// folder, life-cycle observer.
 void afterRootBuilt();
 
 } // namespace molv::main

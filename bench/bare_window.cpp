@@ -1,5 +1,7 @@
 // The reference of the start-up bench: a Qt Widgets program of its own, linked to Qt alone, that
-// shows one window and says so.
+// shows one window and says so once its first frame is painted.
+#include "bench/first_frame.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -11,10 +13,10 @@ int main(int argc, char** argv) {
     QWidget window;
     window.resize(1280, 720);
     window.show();
-    QTimer::singleShot(0, &app, [] {
+    molv::bench::FirstFrame::onShown(&window, [] {
         std::printf("shown\n");
         std::fflush(stdout);
+        QCoreApplication::quit();
     });
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

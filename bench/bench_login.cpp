@@ -1,10 +1,12 @@
-// Start-up cost of the console: time from process start to the login page on screen (offscreen),
-// against a bare Qt program that shows one window (bench_bare_window, linked to Qt alone), as a ratio
-// measured in one run; and the resident memory after a login on the SQLite store. The console is this
-// program, started again as a child.
+// Start-up cost of the console: time from process start to the login page on screen (offscreen: its
+// first frame painted), against a bare Qt program that shows one window (bench_bare_window, linked to
+// Qt alone) up to its first frame, found the same way, as a ratio measured in one run; and the
+// resident memory after a login on the SQLite store. The console is this program, started again as
+// a child; it logs in once its frame is shown.
 #include "app/login/login_page.h"
 #include "app/main.h"
 #include "app/widgets/controls/input_widget.h"
+#include "bench/first_frame.h"
 #include "platform/engine/application.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
@@ -57,7 +59,7 @@ int runConsole(int argc, char** argv) {
     QWidget* root = main::main({});
     root->resize(1280, 720);
     root->show();
-    QTimer::singleShot(0, &app, [root] {
+    bench::FirstFrame::onShown(root, [root] {
         auto* nav = root->findChild<Navigator*>();
         auto* page = nav ? qobject_cast<LoginPage*>(nav->topPage()) : nullptr;
         if (!page || !page->isVisible()) {

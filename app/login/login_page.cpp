@@ -23,6 +23,10 @@ QFuture<QImage> backgroundImage() {
 
 } // namespace
 
+void LoginPage::preloadBackground() {
+    (void)backgroundImage();
+}
+
 LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("loginPage"));
     bloc_ = new LoginBloc(this);

@@ -15,6 +15,8 @@ class LoginPage : public QWidget {
     Q_OBJECT
 public:
     explicit LoginPage(QWidget* parent = nullptr);
+    // Starts decoding the picture before the first page is built (the start-up does).
+    static void preloadBackground();
 
     LoginBloc* bloc() const { return bloc_; }
     ModeBloc* modeBloc() const { return modeBloc_; }

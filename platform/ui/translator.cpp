@@ -45,6 +45,14 @@ void Translator::setLanguageDir(const QString& dir) {
 }
 
 bool Translator::setLocale(const QString& requested) {
+    return change(requested, true);
+}
+
+bool Translator::switchLocale(const QString& requested) {
+    return change(requested, false);
+}
+
+bool Translator::change(const QString& requested, bool save) {
     const QString locale = normalise(requested);
     if (!isSupported(locale)) return false;
     {
@@ -52,8 +60,10 @@ bool Translator::setLocale(const QString& requested) {
         locale_ = locale;
         current_ = locale == QLatin1String("en_US") ? english_ : loadFile(locale);
     }
-    preferences().setValue(QStringLiteral("locale"), locale);
-    preferences().sync();
+    if (save) {
+        preferences().setValue(QStringLiteral("locale"), locale);
+        preferences().sync();
+    }
     emit localeChanged(locale);
     return true;
 }

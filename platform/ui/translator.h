@@ -25,6 +25,8 @@ public:
     // Switches to a supported locale (language_COUNTRY or language-COUNTRY) and saves it under
     // "locale" in the preferences; an unknown locale is refused with false.
     bool setLocale(const QString& locale);
+    // The same switch without saving it (the locale a start begins in).
+    bool switchLocale(const QString& locale);
     QString locale() const;
     // The locale saved under "locale", or en_US when none is saved or it is not supported.
     static QString savedLocale();
@@ -40,6 +42,7 @@ signals:
 private:
     Translator() = default;
     QHash<QString, QString> loadFile(const QString& locale) const;
+    bool change(const QString& locale, bool save);
 
     mutable QReadWriteLock lock_;
     QString dir_;
