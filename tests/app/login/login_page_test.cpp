@@ -230,6 +230,9 @@ TEST_F(LoginPageTest, TheFirstRunMarkerIsConsumedOnce) {
     open();
     MOLV_WAIT_UNTIL(log().contains("检测111 不是第一次安装"));
     EXPECT_EQ(log().count("检测111 第一次安装"), 1);
+    // The first run's configuration download ends on its refused list request: nothing of it may
+    // outlive the test.
+    MOLV_WAIT_UNTIL(log().contains("get all dll fail"));
 }
 
 TEST_F(LoginPageTest, APageGoneBeforeItsSecondSkipsTheCheck) {

@@ -245,6 +245,8 @@ TEST_P(BasicSetTest, ImportingTheValuesLastReadLeavesNothingToWrite) {
 }
 
 TEST_P(BasicSetTest, SettingWritesTheChangedValueToThePrinter) {
+    // The re-open that follows a write would close the handle under the read-back on a slow run.
+    Settings::instance().setTimeoutMs(QStringLiteral("form.reopen_delay"), 600000);
     BasicSet* page = open({"A"});
     press(page, "read");
     page->state()->formData().insert(QStringLiteral("b-name"), "Line 7");
