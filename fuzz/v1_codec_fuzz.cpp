@@ -8,6 +8,7 @@
 #include "platform/device_service/v1_command.h"
 
 #include <QStringList>
+#include <cstdlib>
 
 namespace {
 
@@ -32,9 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         commands << custom_instruction::setKey(keyId, keyLength, keyType, scalerType, scalerParam, value);
     } catch (const CodecError&) {
     }
-    commands << custom_instruction::getKey(keyId, keyType, keyLength) << custom_instruction::getVal(value)
-             << custom_instruction::setVal(value, value) << custom_instruction::doCommand(value)
-             << custom_instruction::doSpecialCommand(value, value, value) << custom_instruction::dataProcess(value);
+    commands << custom_instruction::getKey(keyId, keyType, keyLength) << custom_instruction::dataProcess(value);
+    if (custom_instruction::isSendableArgument(value)) {
+        commands << custom_instruction::getVal(value) << custom_instruction::setVal(value, value)
+                 << custom_instruction::doCommand(value) << custom_instruction::doSpecialCommand(value, value, value);
+    } else {
+        // An argument that could end its quote never becomes a command.
+        try {
+            (void)custom_instruction::setVal(value, value);
+            std::abort();
+        } catch (const ArgumentError&) {
+        }
+    }
     for (const QString& c : commands) parseOnServiceSide(c);
 
     if (const auto units = sim::parseHexUnits(h.payload)) (void)sim::parseV1Commands(*units);

@@ -1,6 +1,7 @@
 #include "app/orm/engine_event.h"
 
 #include "app/tool/console.h"
+#include "app/tool/json_read.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,10 +36,10 @@ std::optional<EngineEvent> parseEngineLine(const QByteArray& line) {
     if (event.message.startsWith(QLatin1String("Started query engine http server")) && fields->contains("port")) {
         const json& port = (*fields)["port"];
         bool ok = false;
-        int value = port.is_number_integer() ? port.get<int>()
+        int value = port.is_number_integer() ? json_read::int32(port).value_or(0)
                     : port.is_string()       ? QString::fromStdString(port.get<std::string>()).toInt(&ok)
                                              : 0;
-        if (port.is_number_integer()) ok = true;
+        if (port.is_number_integer()) ok = json_read::int32(port).has_value();
         if (ok) event.startedPort = value;
     }
     return event;

@@ -6,6 +6,7 @@
 #include "app/tool/device/model_documents.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/get_dir_by_provider.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/toast.h"
 #include "platform/engine/detach.h"
@@ -136,9 +137,7 @@ void handleOtherErr(const QString& error) {
 }
 
 QString text(const Json& value, const char* key) {
-    if (!value.is_object()) return {};
-    const auto it = value.find(key);
-    return it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return json_read::textOrEmpty(value, key);
 }
 
 struct ConfigList {

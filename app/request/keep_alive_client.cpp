@@ -1,5 +1,6 @@
 #include "app/request/keep_alive_client.h"
 
+#include "app/request/http_reply_parser.h"
 #include "platform/os/socket_peek.h"
 
 #include <QMetaObject>
@@ -8,24 +9,11 @@
 #include <QTimer>
 #include <coroutine>
 #include <functional>
+#include <limits>
+#include <optional>
 
 namespace molv {
 namespace {
-
-// A reply's head larger than this is not from the services this client talks to.
-constexpr qsizetype kMaxHeadBytes = qsizetype{64} * 1024;
-
-QByteArray headerValue(const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return {};
-}
-
-bool hasToken(const QByteArray& value, const QByteArray& token) {
-    for (const QByteArray& part : value.split(','))
-        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
 
 QByteArray requestBytes(const QString& host, quint16 port, const KeepAliveClient::Request& request) {
     QByteArray bytes;
@@ -89,7 +77,7 @@ public:
 
 private:
     enum class Phase { Connect, Send, Receive };
-    enum class Body { None, Length, Chunked, UntilClose };
+    using Body = http_reply::Body;
     static constexpr const char* names[] = {"connect", "send", "receive"};
 
     void enter(Phase phase, int ms) {
@@ -125,6 +113,17 @@ private:
         const QByteArray bytes = socket_->readAll();
         if (bytes.isEmpty()) return;
         anyByte_ = true;
+        // The body is held to the limit where it is read; this bounds what framing, interim heads
+        // or trailers could add around it.
+        received_ += bytes.size();
+        const qint64 max = limits_.maxReplyBytes;
+        const qint64 allowed = max > (std::numeric_limits<qint64>::max() - http_reply::kMaxHeadBytes) / 2
+                                   ? std::numeric_limits<qint64>::max()
+                                   : max * 2 + http_reply::kMaxHeadBytes;
+        if (received_ > allowed) {
+            fail(http_reply::tooLarge(limits_.maxReplyBytes));
+            return;
+        }
         if (phase_ != Phase::Receive)
             enter(Phase::Receive, limits_.receiveMs);
         else
@@ -165,79 +164,18 @@ private:
     }
 
     bool parseHead() {
-        const qsizetype end = buffer_.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (buffer_.size() > kMaxHeadBytes) fail(QStringLiteral("the reply's head is too long"));
-            return false;
-        }
-        const QList<QByteArray> lines = buffer_.left(end).split('\n');
-        buffer_.remove(0, end + 4);
-        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
-        bool numeric = false;
-        const int status = statusLine.size() >= 2 ? statusLine[1].toInt(&numeric) : 0;
-        if (!statusLine.first().startsWith("HTTP/1.") || !numeric || status < 100 || status > 999) {
-            fail(QStringLiteral("the reply is not HTTP"));
-            return false;
-        }
-        if (status < 200) return true; // an interim answer: the real head follows
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0) headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
-        }
-        reply_.status = status;
+        const http_reply::HeadResult result = http_reply::parseHead(buffer_, limits_.maxReplyBytes);
+        if (result.head.status >= 200) reply_.status = result.head.status;
+        if (result.progress == http_reply::Progress::Failed) fail(result.failure);
+        if (result.progress != http_reply::Progress::Done) return false;
+        buffer_.remove(0, result.consumed);
+        if (result.head.status < 200) return true; // an interim answer: the real head follows
         headDone_ = true;
-        const QByteArray connection = headerValue(headers, "Connection");
-        keepAlive_ =
-            statusLine.first() == "HTTP/1.1" ? !hasToken(connection, "close") : hasToken(connection, "keep-alive");
-        if (status == 204 || status == 304) {
-            body_ = Body::None;
-        } else if (hasToken(headerValue(headers, "Transfer-Encoding"), "chunked")) {
-            body_ = Body::Chunked;
-        } else if (const QByteArray length = headerValue(headers, "Content-Length"); !length.isEmpty()) {
-            bool ok = false;
-            remaining_ = length.toLongLong(&ok);
-            if (!ok || remaining_ < 0) {
-                fail(QStringLiteral("the reply's length is not a number"));
-                return false;
-            }
-            body_ = Body::Length;
-        } else {
-            body_ = Body::UntilClose;
-            keepAlive_ = false;
-        }
+        keepAlive_ = result.head.keepAlive;
+        body_ = result.head.body;
+        remaining_ = result.head.length;
+        if (body_ == Body::Chunked) chunks_.emplace(limits_.maxReplyBytes);
         return true;
-    }
-
-    // Moves whole chunks from the buffer into the body; true once the last chunk and its end arrived.
-    bool parseChunks() {
-        for (;;) {
-            if (remaining_ > 0) {
-                if (buffer_.size() < remaining_ + 2) return false;
-                reply_.body += buffer_.left(remaining_);
-                buffer_.remove(0, remaining_ + 2);
-                remaining_ = 0;
-            }
-            const qsizetype lineEnd = buffer_.indexOf("\r\n");
-            if (lineEnd < 0) return false;
-            if (lastChunkSeen_) {
-                // Trailer lines until the empty one.
-                buffer_.remove(0, lineEnd + 2);
-                if (lineEnd == 0) return true;
-                continue;
-            }
-            bool ok = false;
-            const qint64 size = buffer_.left(lineEnd).split(';').first().trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0) {
-                fail(QStringLiteral("the reply's chunks are malformed"));
-                return false;
-            }
-            buffer_.remove(0, lineEnd + 2);
-            if (size == 0)
-                lastChunkSeen_ = true;
-            else
-                remaining_ = size;
-        }
     }
 
     void parse() {
@@ -252,10 +190,21 @@ private:
             // Bytes beyond the reply leave the connection in an unknown state.
             finish(keepAlive_ && buffer_.size() == remaining_);
             return;
-        case Body::Chunked:
-            if (parseChunks()) finish(keepAlive_ && buffer_.isEmpty());
+        case Body::Chunked: {
+            qsizetype consumed = 0;
+            const http_reply::Progress progress = chunks_->feed(buffer_, &consumed);
+            buffer_.remove(0, consumed);
+            if (progress == http_reply::Progress::Failed) {
+                fail(chunks_->failure());
+            } else if (progress == http_reply::Progress::Done) {
+                reply_.body = chunks_->takeBody();
+                finish(keepAlive_ && buffer_.isEmpty());
+            }
             return;
-        case Body::UntilClose: return;
+        }
+        case Body::UntilClose:
+            if (buffer_.size() > limits_.maxReplyBytes) fail(http_reply::tooLarge(limits_.maxReplyBytes));
+            return;
         }
     }
 
@@ -278,12 +227,13 @@ private:
     int limitMs_ = 0;
     QByteArray buffer_;
     bool anyByte_ = false;
+    qint64 received_ = 0;
     bool closedBeforeReply_ = false;
     bool headDone_ = false;
     bool keepAlive_ = false;
-    bool lastChunkSeen_ = false;
     Body body_ = Body::None;
     qint64 remaining_ = 0;
+    std::optional<http_reply::ChunkDecoder> chunks_;
     Reply reply_;
     bool done_ = false;
     std::coroutine_handle<> waiter_;

@@ -16,11 +16,15 @@ namespace molv {
 
 class KeepAliveClient : public QObject {
 public:
+    // Well above the largest reply of the services this client talks to (a few megabytes).
+    static constexpr qint64 kDefaultMaxReplyBytes = qint64{64} * 1024 * 1024;
+
     struct Limits {
         int connectMs = 0; // until the connection stands (a kept-alive one stands already)
         int sendMs = 0; // until the request is written
         int receiveMs = 0; // from then on, restarted by every arriving byte
         int totalMs = 0; // the whole exchange, when not 0
+        qint64 maxReplyBytes = kDefaultMaxReplyBytes; // a larger body fails the exchange
     };
 
     struct Request {

@@ -3,6 +3,7 @@
 #include "app/request/http_client.h"
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/console.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "platform/os/gbk.h"
@@ -77,8 +78,9 @@ Json member(const Json& record, const char* key) {
 
 Json portType(const Json& record) {
     const Json interface = member(record, "interface");
-    if (!interface.is_number_integer()) throw std::invalid_argument("the device record has no interface 0 to 3");
-    switch (interface.get<int>()) {
+    const std::optional<int> kind = json_read::int32(interface);
+    if (!kind) throw std::invalid_argument("the device record has no interface 0 to 3");
+    switch (*kind) {
     case 0: return "USB";
     case 1: {
         Json port = field(record, "serialNumber", "serial_number");

@@ -4,11 +4,14 @@
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/read_data.h"
 #include "app/tool/device/system_config.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace molv {
 namespace {
@@ -19,8 +22,15 @@ using Json = nlohmann::ordered_json;
 int number(const Json& entry, const char* key) {
     const auto it = entry.find(key);
     if (it == entry.end()) return 0;
-    if (it->is_number_integer()) return it->get<int>();
-    if (it->is_number()) return static_cast<int>(it->get<double>());
+    if (it->is_number_integer()) return json_read::int32(*it).value_or(0);
+    if (it->is_number()) {
+        // Whole part of a real, when an int holds it.
+        const double n = it->get<double>();
+        return std::isfinite(n) && n > double(std::numeric_limits<int>::min()) - 1 &&
+                       n < double(std::numeric_limits<int>::max()) + 1
+                   ? static_cast<int>(n)
+                   : 0;
+    }
     if (it->is_string()) return QString::fromStdString(it->get<std::string>()).trimmed().toInt();
     return 0;
 }

@@ -7,17 +7,14 @@
 
 namespace molv {
 
-namespace {
-QSettings* store = nullptr;
-}
-
 void AppPreferences::init() {
-    store = &preferences();
+    (void)preferences();
 }
 
+// Asked of the engine every time, never kept: a test that points the preferences at another file
+// drops the engine's store, and a kept reference would outlive it.
 QSettings& AppPreferences::prefs() {
-    if (!store) init();
-    return *store;
+    return preferences();
 }
 
 std::optional<QString> AppPreferences::getHeadPortrait() {

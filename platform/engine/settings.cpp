@@ -1,11 +1,28 @@
 #include "platform/engine/settings.h"
 
+#include "platform/engine/size_limits.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
+#include <limits>
 #include <memory>
 
 namespace molv {
+namespace {
+
+// The size limits live beside the settings object: read by its load and cleared by its reset.
+struct Limits {
+    QMutex mutex;
+    QHash<QString, qint64> bytes;
+};
+
+Limits& limits() {
+    static Limits l;
+    return l;
+}
+
+} // namespace
 
 Settings& Settings::instance() {
     static Settings s;
@@ -29,6 +46,17 @@ void Settings::load(const QString& path) {
     ini.beginGroup("timeouts");
     for (const QString& key : ini.childKeys()) timeouts_.insert(key, ini.value(key).toInt());
     ini.endGroup();
+    ini.beginGroup("limits");
+    for (const QString& key : ini.childKeys()) {
+        bool ok = false;
+        const qint64 bytes = ini.value(key).toString().trimmed().toLongLong(&ok);
+        if (ok && bytes > 0)
+            size_limits::set(key, bytes);
+        else
+            qWarning("settings: limits/%s must be a whole number of bytes from 1 to %lld; the default is used",
+                     qUtf8Printable(key), static_cast<long long>(std::numeric_limits<qint64>::max()));
+    }
+    ini.endGroup();
     if (ini.contains("admin/initial_password"))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -46,6 +74,8 @@ void Settings::reset() {
     deviceServicePort_ = 19999;
     timeouts_.clear();
     preferencesFile_.clear();
+    QMutexLocker limitsLock(&limits().mutex);
+    limits().bytes.clear();
 }
 
 QString Settings::defaultCaFile() {
@@ -107,6 +137,16 @@ int Settings::timeoutMs(const QString& name, int defaultMs) const {
 void Settings::setTimeoutMs(const QString& name, int ms) {
     QMutexLocker lock(&mutex_);
     timeouts_.insert(name, ms);
+}
+
+qint64 size_limits::bytes(const QString& name, qint64 defaultBytes) {
+    QMutexLocker lock(&limits().mutex);
+    return limits().bytes.value(name, defaultBytes);
+}
+
+void size_limits::set(const QString& name, qint64 bytes) {
+    QMutexLocker lock(&limits().mutex);
+    limits().bytes.insert(name, bytes);
 }
 
 namespace {

@@ -247,8 +247,11 @@ std::unique_ptr<DbConnection> openMysql(const DatasourceUrl& url, const MysqlLim
     api->mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &limits.readS);
     api->mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &limits.writeS);
     api->mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Found rows, not changed rows: an UPDATE that matched a row but wrote the values it already had
+    // counts that row, as on SQLite, so a caller can tell "no such row" from "nothing to change".
     if (!api->mysql_real_connect(mysql, url.host.c_str(), url.user.c_str(), url.password.c_str(),
-                                 url.database.empty() ? nullptr : url.database.c_str(), unsigned(url.port), nullptr, 0))
+                                 url.database.empty() ? nullptr : url.database.c_str(), unsigned(url.port), nullptr,
+                                 CLIENT_FOUND_ROWS))
         throw DbError(int(api->mysql_errno(mysql)), api->mysql_error(mysql));
     return std::make_unique<MysqlConnection>(std::move(session));
 }

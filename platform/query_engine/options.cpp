@@ -148,8 +148,8 @@ std::optional<Startup> readEnvironment(const Options&, std::string& error) {
             return std::nullopt;
         }
         for (const auto& entry : list) {
-            if (entry.is_object() && entry.value("name", "") == s.schema.datasource.name && entry.contains("url") &&
-                entry["url"].is_string())
+            if (entry.is_object() && entry.contains("name") && entry["name"].is_string() &&
+                entry["name"] == s.schema.datasource.name && entry.contains("url") && entry["url"].is_string())
                 url = entry["url"].get<std::string>();
         }
     }

@@ -124,6 +124,17 @@ QString frame(const QString& tag, int packet, const QString& command) {
     return body + u' ' + calculateCode(body);
 }
 
+std::optional<QList<Device>> searchReply(const Json& reply) {
+    if (!reply.is_object() || !reply.contains("code") || reply["code"] != 0) return std::nullopt;
+    QList<Device> found;
+    if (reply.contains("custom") && reply["custom"].is_object() && reply["custom"].contains("printerlist") &&
+        reply["custom"]["printerlist"].is_array()) {
+        for (const Json& entry : reply["custom"]["printerlist"])
+            if (auto d = Device::fromMap(entry)) found.append(*d);
+    }
+    return found;
+}
+
 QByteArray sendCodeTag(int packet, const QString& snHex) {
     return QByteArray(1, char(packet & 0xFF)) + hex_transfer::hexToUin8List(snHex);
 }

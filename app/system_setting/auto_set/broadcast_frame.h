@@ -2,6 +2,7 @@
 // address one printer by its serial number (packet number, command, checksum) with their echoes.
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -57,6 +58,10 @@ QString tag(const QString& sn);
 // The whole frame: tag, packet number, command, checksum, single blanks between the bytes and none at
 // the end (a command's trailing blank is dropped).
 QString frame(const QString& tag, int packet, const QString& command);
+
+// The printers that a search reply lists, in its order, without the entries that are no usable
+// printer; none for a reply other than one of code 0.
+std::optional<QList<Device>> searchReply(const Json& reply);
 
 // The echo that confirms the frame with this packet number: the packet byte, then the serial number's
 // bytes (given as hex text).

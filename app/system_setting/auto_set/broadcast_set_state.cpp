@@ -126,17 +126,12 @@ QCoro::Task<void> BroadcastSetState::search() {
     OverlayHost::dismissLoading();
     // The dialog went, or a newer one emptied the list: this answer is nobody's.
     if (!self || opening != openings) co_return;
-    if (!reply.is_object() || !reply.contains("code") || reply["code"] != 0) {
+    const std::optional<QList<Device>> found = broadcast_frame::searchReply(reply);
+    if (!found) {
         showToast(molv::tr(QStringLiteral("BroadcastSearchErr")));
         co_return;
     }
-    QList<Device> found;
-    if (reply.contains("custom") && reply["custom"].is_object() && reply["custom"].contains("printerlist") &&
-        reply["custom"]["printerlist"].is_array()) {
-        for (const Json& entry : reply["custom"]["printerlist"])
-            if (auto d = Device::fromMap(entry)) found.append(*d);
-    }
-    foundDevices = found;
+    foundDevices = *found;
     QStringList sns;
     for (const Device& d : foundDevices) sns << d.sn;
     console::print(QStringLiteral("devicesList->") + u'[' + sns.join(QStringLiteral(", ")) + u']');

@@ -50,8 +50,9 @@ std::optional<QString> SelfTestPageBloc::pageText(const QString& hex) {
     if (hex.isEmpty()) return QString();
     QString text;
     for (const QString& part : hex.split(u' ')) {
-        // An empty part (two blanks, one at the end) or anything but hex digits is no byte.
-        if (part.isEmpty() || part.size() > 4) return std::nullopt;
+        // An empty part (two blanks, one at the end), more than two digits or anything but hex
+        // digits is no byte.
+        if (part.isEmpty() || part.size() > 2) return std::nullopt;
         for (const QChar c : part)
             if (!isxdigit(c.unicode() < 0x80 ? c.toLatin1() : 'x')) return std::nullopt;
         text.append(QChar(char16_t(part.toUInt(nullptr, 16))));

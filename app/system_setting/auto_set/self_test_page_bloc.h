@@ -40,7 +40,7 @@ public:
     QCoro::Task<void> readTestPage();
     QCoro::Task<void> saveInformation();
 
-    // The reply's hex bytes as text, one character per byte; nothing when a part is not a hex number.
+    // The reply's hex bytes as text, one character per byte; nothing when a part is not one byte of hex.
     static std::optional<QString> pageText(const QString& hex);
     // The path the text is written to: ".txt" appended unless it ends so (case counts).
     static QString txtPath(const QString& chosen);

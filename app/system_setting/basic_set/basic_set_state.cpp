@@ -12,11 +12,14 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
+#include <unordered_set>
 
 namespace molv {
 namespace basic_set {
@@ -29,25 +32,38 @@ QStringList selectedModels() {
 }
 
 std::string exportText(const QStringList& models, const FormData& formData) {
+    const auto dump = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
     Json support = Json::array();
     for (const QString& model : models) support.push_back(model.toStdString());
-    Json config = Json::object();
-    for (auto it = formData.cbegin(); it != formData.cend(); ++it) config[it.key().toStdString()] = it.value();
-    Json file = Json::object();
-    file["support"] = std::move(support);
-    file["config"] = std::move(config);
-    return file.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // Written member by member: an ordered object looks each new key up among all before it, which
+    // costs the square of a large form's size. The keys of a map are distinct already.
+    std::string text = R"({"support":)" + dump(support) + R"(,"config":{)";
+    for (auto it = formData.cbegin(); it != formData.cend(); ++it) {
+        if (it != formData.cbegin()) text += ',';
+        text += dump(Json(it.key().toStdString()));
+        text += ':';
+        text += dump(it.value());
+    }
+    text += "}}";
+    return text;
 }
 
 Import readImport(const QByteArray& text, const QStringList& models) {
     Import result;
-    Json file;
+    // A map-backed value: the ordered one looks every key up by a walk of the keys before it. The
+    // order is of no use here, the form's values are kept by key.
+    nlohmann::json file;
     try {
-        file = Json::parse(text.toStdString());
-    } catch (const Json::parse_error& e) {
+        file = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
         // The parser's own text quotes what it read last, which may be a password.
         result.outcome = Import::Outcome::jsonError;
         result.detail = QStringLiteral("not JSON (error %1 at byte %2)").arg(e.id).arg(e.byte);
+        return result;
+    } catch (const nlohmann::json::exception& e) {
+        // A number past the range of a double ("1e999") is no JSON this program reads.
+        result.outcome = Import::Outcome::jsonError;
+        result.detail = QStringLiteral("not JSON (error %1)").arg(e.id);
         return result;
     }
     if (!file.is_object()) {
@@ -60,12 +76,11 @@ Import readImport(const QByteArray& text, const QStringList& models) {
         result.outcome = Import::Outcome::formatError;
         return result;
     }
+    std::unordered_set<std::string> supported;
+    for (const nlohmann::json& entry : *support)
+        if (entry.is_string()) supported.insert(entry.get<std::string>());
     for (const QString& model : models) {
-        const std::string wanted = model.toStdString();
-        bool found = false;
-        for (const Json& entry : *support)
-            found = found || (entry.is_string() && entry.get_ref<const std::string&>() == wanted);
-        if (!found) {
+        if (!supported.contains(model.toStdString())) {
             result.outcome = Import::Outcome::unsupportedModel;
             result.detail = model;
             return result;
@@ -79,7 +94,7 @@ Import readImport(const QByteArray& text, const QStringList& models) {
     }
     // Only what an editor can hold: lists and objects would be values no field can show or write.
     for (auto it = config->begin(); it != config->end(); ++it)
-        if (it->is_primitive()) result.values.insert(QString::fromStdString(it.key()), *it);
+        if (it->is_primitive()) result.values.insert(QString::fromStdString(it.key()), Json(*it));
     return result;
 }
 
@@ -214,7 +229,11 @@ QCoro::Task<void> BasicSetState::storage() {
     const QString path = chosen + QStringLiteral(".json");
     const QStringList models = basic_set::selectedModels();
     LogUtils::d(QStringLiteral("selectModelList -> ") + models.join(QStringLiteral(", ")));
-    const std::string text = basic_set::exportText(models, *formData_);
+    // Written out on a worker, so that a large form does not hold the page; the copy is the form as
+    // it stood at the press.
+    const FormData values = *formData_;
+    QFuture<std::string> writing = QtConcurrent::run(basic_set::exportText, models, values);
+    const std::string text = co_await writing;
     // Written whole or not at all: a failed write leaves any earlier file as it was.
     QSaveFile file(path);
     const bool written =
@@ -227,7 +246,7 @@ QCoro::Task<void> BasicSetState::storage() {
     }
     LogUtils::d(QStringLiteral("saveFile -> ") + path);
     // Keys only: the basic settings hold the menu password.
-    LogUtils::d(QStringLiteral("formData -> ") + QStringList(formData_->keys()).join(u','));
+    LogUtils::d(QStringLiteral("formData -> ") + QStringList(values.keys()).join(u','));
 }
 
 QCoro::Task<void> BasicSetState::load() {
@@ -247,7 +266,18 @@ QCoro::Task<void> BasicSetState::load() {
         LogUtils::d(QStringLiteral("jsonContent error -> ") + file.errorString() + QStringLiteral(" , ") + path);
         co_return;
     }
-    const basic_set::Import import = basic_set::readImport(file.readAll(), basic_set::selectedModels());
+    // One byte past the limit is enough to refuse: a file is measured by what it gives, not by the
+    // size it reports.
+    const QByteArray text = file.read(basic_set::kMaxImportBytes + 1);
+    if (text.size() > basic_set::kMaxImportBytes) {
+        LogUtils::d(QStringLiteral("import refused: larger than 1 MiB , ") + path);
+        showToast(molv::tr(QStringLiteral("importTooLarge")));
+        co_return;
+    }
+    // Parsed on a worker: the page keeps drawing meanwhile.
+    QFuture<basic_set::Import> parsing = QtConcurrent::run(basic_set::readImport, text, basic_set::selectedModels());
+    const basic_set::Import import = co_await parsing;
+    if (!self) co_return;
     switch (import.outcome) {
     case basic_set::Import::Outcome::jsonError:
         // C++ keeps no stack trace of an exception; the error names the step.

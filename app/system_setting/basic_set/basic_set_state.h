@@ -21,8 +21,12 @@ using Json = nlohmann::ordered_json;
 
 // The `model` of every selected printer, in the order of printerAllList, repeats kept.
 QStringList selectedModels();
-// The export file's text: compact {"support": models, "config": form data}, in that order.
+// The export file's text: compact {"support": models, "config": form data}, in that order; linear in
+// the size of the form.
 std::string exportText(const QStringList& models, const FormData& formData);
+
+// An import file larger than this is refused unread: a real one is a few kilobytes.
+inline constexpr qint64 kMaxImportBytes = qint64{1024} * 1024;
 
 // What an import file asks for: the members of "config" to merge, or why nothing is merged.
 struct Import {
@@ -31,6 +35,7 @@ struct Import {
     QString detail; // the parse error, or the first selected model that "support" lacks
     FormData values; // texts, numbers, flags and null only
 };
+// Linear in the size of the text; never throws for any text.
 Import readImport(const QByteArray& text, const QStringList& models);
 
 } // namespace basic_set

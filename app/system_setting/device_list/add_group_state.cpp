@@ -4,8 +4,10 @@
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
+#include "app/tool/toast.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
+#include "platform/ui/translator.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -21,7 +23,17 @@ AddGroupState::AddGroupState(QObject* parent)
 }
 
 void AddGroupState::initState() {
-    detach(getGroupList());
+    detach(loadShown());
+}
+
+QCoro::Task<void> AddGroupState::loadShown() {
+    QPointer<AddGroupState> self(this);
+    try {
+        co_await getGroupList();
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddGroup: the groups could not be read"), e));
+        if (self) showToast(molv::tr(QStringLiteral("storeReadFailed")));
+    }
 }
 
 QCoro::Task<void> AddGroupState::getGroupList() {
@@ -52,7 +64,7 @@ GroupItemState::Callback AddGroupState::editorCallback() {
     return [self](const QString&) {
         if (!self) return;
         self->clearSelection();
-        detach(self->getGroupList());
+        detach(self->loadShown());
     };
 }
 
@@ -76,6 +88,7 @@ QCoro::Task<void> AddGroupState::delGroup() {
     deleting_ = true;
     std::vector<std::int64_t> ids;
     for (const add_group::GroupRef& group : selection_) ids.push_back(group->id);
+    bool deleted = false;
     try {
         if (!ids.empty()) {
             const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
@@ -84,12 +97,14 @@ QCoro::Task<void> AddGroupState::delGroup() {
             ticked.id = IntFilter{ids};
             co_await handle.deleteMany(ticked);
         }
+        deleted = true;
         if (self) {
             clearSelection();
             co_await getGroupList();
         }
     } catch (const std::exception& e) {
         log::debugLog(dialog_support::storeFailure(QStringLiteral("AddGroup: the delete of groups stopped"), e));
+        if (self) showToast(molv::tr(deleted ? QStringLiteral("storeReadFailed") : QStringLiteral("storeWriteFailed")));
     }
     if (self) deleting_ = false;
 }

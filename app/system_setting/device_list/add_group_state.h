@@ -27,7 +27,7 @@ public:
     explicit AddGroupState(QObject* parent = nullptr);
 
     void setEditorOpener(EditorOpener opener) { opener_ = std::move(opener); }
-    // The first show: starts the load without waiting; a failure goes to the error hook.
+    // The first show: starts the load without waiting; a failure is shown and the list stays.
     void initState();
 
     // Reads every group of the store, in the store's order. Of loads that overlap, the one started
@@ -37,8 +37,8 @@ public:
     // Only with exactly one group ticked; otherwise nothing happens.
     void editGroup();
     // Deletes the ticked groups (printer rows keep their group id), then empties the selection and
-    // reloads; nothing ticked: only the reload. On an error the selection stays. A delete that
-    // runs refuses another.
+    // reloads; nothing ticked: only the reload. On an error the selection stays and a message
+    // says what failed. A delete that runs refuses another.
     QCoro::Task<void> delGroup();
     // The tool bar's tap: 1 add, 3 edit, 4 delete.
     void onTap(int id);
@@ -53,6 +53,8 @@ signals:
     void selectionChanged();
 
 private:
+    // getGroupList for a load nobody awaits: a store error is shown, the list stays as it was.
+    QCoro::Task<void> loadShown();
     GroupItemState::Callback editorCallback();
     void clearSelection();
 

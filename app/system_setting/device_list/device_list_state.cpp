@@ -13,16 +13,19 @@
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/printer_status.h"
 #include "app/tool/codec/read_data.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QHash>
 #include <QSet>
+#include <utility>
 #include <vector>
 
 namespace molv {
@@ -43,14 +46,13 @@ std::vector<std::int64_t> userGroupIds() {
     return ids;
 }
 
+// A code that is missing, not a whole number or wider than an int is no success.
 int replyCode(const Json& reply) {
-    const auto it = reply.find("code");
-    return it != reply.end() && it->is_number_integer() ? it->get<int>() : -1;
+    return json_read::int32(reply, "code").value_or(-1);
 }
 
 QString replyText(const Json& reply, const char* key) {
-    const auto it = reply.find(key);
-    return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return json_read::textOrEmpty(reply, key);
 }
 
 // Clears the busy flag on every path out of a connect or disconnect.
@@ -100,17 +102,28 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
     const std::vector<std::int64_t> ids = userGroupIds();
     std::vector<TbGroup> groupRows;
     std::vector<TbDevice> deviceRows;
-    if (!ids.empty()) {
-        const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
-        TbGroupWhereInput groupWhere;
-        groupWhere.id = IntFilter{ids};
-        groupRows = co_await client->tbGroup().findMany(groupWhere);
-        TbDeviceWhereInput deviceWhere;
-        deviceWhere.groupId = IntFilter{ids};
-        deviceRows = co_await client->tbDevice().findMany(deviceWhere);
+    bool failed = false;
+    try {
+        if (!ids.empty()) {
+            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+            TbGroupWhereInput groupWhere;
+            groupWhere.id = IntFilter{ids};
+            groupRows = co_await client->tbGroup().findMany(groupWhere);
+            TbDeviceWhereInput deviceWhere;
+            deviceWhere.groupId = IntFilter{ids};
+            deviceRows = co_await client->tbDevice().findMany(deviceWhere);
+        }
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("DeviceList: the printers could not be read"), e));
+        failed = true;
     }
     // An older load, or one of an ended session, must not replace what a newer one showed.
     if (load != loads_ || session != session_reset::generation()) co_return;
+    if (failed) {
+        // The table stays as it was; the operator must not take it for the store's answer.
+        showToast(molv::tr(QStringLiteral("storeReadFailed")));
+        co_return;
+    }
 
     QList<Item>& all = HttpApi::printerAllList();
     all.clear();
@@ -215,10 +228,28 @@ QCoro::Task<void> DeviceListState::refresh() {
     selectAll_ = false;
     groups_.clear();
     results_.clear();
-    HttpApi::printerAllList().clear();
+    const QList<Item> shownBefore = std::exchange(HttpApi::printerAllList(), QList<Item>());
     selectedIds_ = HttpApi::batchIdsList();
     emit changed();
-    co_await check_status::openIsolate();
+    const QList<qint64> checked = HttpApi::batchIdsList();
+    QHash<qint64, QString> names;
+    for (const Item& item : shownBefore) names.insert(item.deviceRecord.id, item.deviceRecord.name);
+    try {
+        co_await check_status::openIsolate();
+    } catch (const std::exception& e) {
+        // The rows are read all the same: an emptied table would say that there are none.
+        LogUtils::d(QStringLiteral("***refresh*** ") + redact::errorText(QString::fromUtf8(e.what())));
+        log::debugLog(e);
+        if (session == session_reset::generation()) showToast(molv::tr(QStringLiteral("statusCheckFailed")));
+    }
+    if (session == session_reset::generation()) {
+        // A printer dropped by the check must not just vanish from the connected ones unexplained.
+        QStringList dropped;
+        for (const qint64 id : checked)
+            if (!HttpApi::connectIdsList().contains(id)) dropped << names.value(id, QString::number(id));
+        if (!dropped.isEmpty())
+            showToast(molv::tr(QStringLiteral("printersDropped")) + dropped.join(QStringLiteral(", ")));
+    }
     // The check's count event reloads a shown page; a closed page must find the rows too.
     if (session == session_reset::generation()) co_await getDeviceList();
     emit changed();
@@ -238,13 +269,15 @@ QCoro::Task<void> DeviceListState::deleteSelected() {
         }
         TbDeviceWhereInput where;
         where.id = IntFilter{std::vector<std::int64_t>(ids.begin(), ids.end())};
-        const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
         bool deleted = true;
         try {
+            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
             co_await client->tbDevice().deleteMany(where);
         } catch (const std::exception& e) {
-            log::debugLog(e);
+            log::debugLog(
+                dialog_support::storeFailure(QStringLiteral("DeviceList: the delete of printers stopped"), e));
             deleted = false;
+            if (session == session_reset::generation()) showToast(molv::tr(QStringLiteral("storeWriteFailed")));
         }
         if (!deleted || session != session_reset::generation()) co_return;
         // At once, not at the refresh's check: a closed handle left in the lists fails the next connect.
@@ -394,7 +427,7 @@ QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session) 
             row = InfoItem{QString(), molv::tr(QStringLiteral("openService"))};
         } else if (code != 0 && code != 715) {
             state->setItemStatus(id, 0);
-            row = InfoItem{name, error_text::errorCode(reply["code"])};
+            row = InfoItem{name, error_text::errorCode(json_read::member(reply, "code"))};
         } else {
             handle = replyText(reply, "printerid");
             co_await promise::setDelayTime(handle);
@@ -406,7 +439,7 @@ QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session) 
                 handle.clear();
                 row = InfoItem{name, molv::tr(QStringLiteral("获取版本号失败"))};
             } else {
-                const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+                const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
                 TbDeviceUpdateInput data;
                 data.version = NullableStringFieldUpdateOperationsInput{version.version};
                 for (int attempt = 0; attempt < 3; ++attempt) {
@@ -462,8 +495,9 @@ QCoro::Task<void> closeAsyncTask(DeviceListState* state, Item item, int session)
     HttpApi::batchIdsList().removeAll(id);
     HttpApi::printerIdMap().remove(id);
     const int code = replyCode(reply);
-    state->addResult(InfoItem{item.deviceRecord.name, code == 0 ? molv::tr(QStringLiteral("closeSuccess"))
-                                                                : error_text::errorCode(reply["code"])});
+    state->addResult(InfoItem{item.deviceRecord.name, code == 0
+                                                          ? molv::tr(QStringLiteral("closeSuccess"))
+                                                          : error_text::errorCode(json_read::member(reply, "code"))});
 }
 
 } // namespace molv

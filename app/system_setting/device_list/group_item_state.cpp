@@ -112,23 +112,27 @@ QCoro::Task<void> GroupItemState::submitAdd() {
     busy_ = true;
     const group_item::Form form = form_;
     const std::optional<std::int64_t> editedId = group_ ? std::optional<std::int64_t>(group_->id) : std::nullopt;
+    // A click outside closes the editor while the store works; what the save did must still reach
+    // the group dialog and the operator.
+    const Callback callback = callback_;
     std::optional<group_item::Outcome> outcome;
+    bool failed = false;
     try {
         std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
         outcome = co_await group_item::store(std::move(client), form, editedId);
     } catch (const std::exception& e) {
         log::debugLog(dialog_support::storeFailure(QStringLiteral("GroupItem: the save of a group stopped"), e));
+        failed = true;
     }
-    if (outcome == group_item::Outcome::stored) LogsCode::dataBaseLog(1, form.name);
+    if (failed) showToast(molv::tr(QStringLiteral("storeWriteFailed")));
+    if (outcome == group_item::Outcome::repeatedName) showToast(molv::tr(QStringLiteral("repeatGroup")));
+    if (outcome == group_item::Outcome::stored) {
+        LogsCode::dataBaseLog(1, form.name);
+        if (callback) callback(QString());
+    }
     if (!self) co_return;
     busy_ = false;
-    if (!outcome) co_return;
-    if (*outcome == group_item::Outcome::repeatedName) {
-        showToast(molv::tr(QStringLiteral("repeatGroup")));
-        co_return;
-    }
-    if (callback_) callback_(QString());
-    close();
+    if (outcome == group_item::Outcome::stored) close();
 }
 
 void GroupItemState::back() {

@@ -54,7 +54,9 @@ public:
 
     GroupItemState(Callback callback, std::optional<TbGroup> group, QObject* parent = nullptr);
 
-    // The confirm. Nothing happens while a save runs or after the editor closed.
+    // The confirm. Nothing happens while a save runs or after the editor closed. A store error is
+    // shown and keeps the editor open with its inputs; a group stored after the editor was closed
+    // (a click outside) still reaches the callback.
     QCoro::Task<void> submitAdd();
     // Cancel and the close icon: closes without storing and without the callback; refused while a
     // save runs, so that its result still reaches the group dialog.

@@ -4,6 +4,7 @@
 #include "app/databases/logs_code.h"
 #include "app/request/promise.h"
 #include "app/system_setting/tools/tools_rules.h"
+#include "app/tool/json_read.h"
 #include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
@@ -73,14 +74,14 @@ DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file,
     const nlohmann::ordered_json custom = tools_rules::memberOf(reply, "custom");
     const nlohmann::ordered_json code = tools_rules::memberOf(custom, "code");
     const nlohmann::ordered_json value = tools_rules::memberOf(custom, "value");
-    const bool codeZero = code.is_number_integer() && code.get<int>() == 0;
+    const bool codeZero = json_read::int32(code) == 0;
     if (codeZero && value.is_string() && value.get<std::string>() == "100") {
         file.progressValue = 100;
         file.inProgress = false;
         if (message) *message = molv::tr(QStringLiteral("downSuccess"));
         return Outcome::success;
     }
-    if (code.is_number_integer() && (code.get<int>() == 702 || code.get<int>() == -7102)) {
+    if (json_read::int32(code) == 702 || json_read::int32(code) == -7102) {
         file.inProgress = true;
         bool ok = false;
         const double v = value.is_string() ? QString::fromStdString(value.get<std::string>()).toDouble(&ok) : 0;

@@ -4,10 +4,12 @@
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/tools/text_print.h"
+#include "app/tool/codec/codec_error.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/console.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/i18n.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
@@ -67,8 +69,7 @@ QString FunctionTestState::functionLabel(const Json& entry, const QString& local
 }
 
 QString FunctionTestState::commandOf(const Json& entry) {
-    const auto type = entry.find("FunctionType");
-    const bool named = type != entry.end() && type->is_number_integer() && type->get<int>() == 1;
+    const bool named = json_read::int32(entry, "FunctionType") == 1;
     if (named) {
         const QString name = textOf(entry, "Do_Command");
         return name.isEmpty() ? QString() : custom_instruction::doCommand(name);
@@ -93,7 +94,15 @@ void FunctionTestState::setChosenLanguage(const QString& language) {
 }
 
 QCoro::Task<QList<SinglePrinterTaskResult>> FunctionTestState::doCommand(Json entry) {
-    const QString command = commandOf(entry);
+    QString command;
+    try {
+        command = commandOf(entry);
+    } catch (const ArgumentError&) {
+        // A configured command name that would not stay one argument is not sent.
+        showToast(functionLabel(entry, Translator::instance().locale()) + QStringLiteral(": ") +
+                  molv::tr(QStringLiteral("commandValueRefused")));
+        co_return QList<SinglePrinterTaskResult>();
+    }
     if (command.isEmpty()) co_return QList<SinglePrinterTaskResult>();
     QList<SinglePrinterTaskResult> results;
     OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
@@ -219,8 +228,7 @@ QCoro::Task<SinglePrinterTaskCommonResult<InfoItem>> singleTestTextPrintTask(Sin
         result.rows.append(textPrintRow(molv::tr(QStringLiteral("unknownInstructionType"))));
         co_return result;
     }
-    if (!promise::isCodeZero(written))
-        result.rows.append(textPrintRow(QString::fromStdString(written.value("msg", std::string()))));
+    if (!promise::isCodeZero(written)) result.rows.append(textPrintRow(json_read::textOrEmpty(written, "msg")));
     co_return result;
 }
 

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 
 namespace molv::app_version {
 namespace {
@@ -22,6 +24,14 @@ std::optional<QList<qulonglong>> parts(const QString& version) {
         numbers << value;
     }
     return numbers;
+}
+
+using Json = nlohmann::ordered_json;
+
+QString text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) throw std::runtime_error(std::string("the update reply has no ") + key);
+    return QString::fromStdString(it->get<std::string>());
 }
 
 } // namespace
@@ -43,6 +53,19 @@ bool isNewer(const QString& current, const QString& latest) {
         if (a != b) return b > a;
     }
     return false;
+}
+
+Offer readOffer(const QByteArray& body) {
+    const Json answer = Json::parse(body.cbegin(), body.cend(), nullptr, false);
+    const auto data = answer.is_object() ? answer.find("data") : answer.end();
+    if (!answer.is_object() || data == answer.end() || !data->is_object())
+        throw std::runtime_error("the update reply has no data");
+    Offer offer;
+    offer.version = withoutV(text(*data, "version"));
+    offer.fileUrl = text(*data, "file_url");
+    if (const auto describe = data->find("describe"); describe != data->end() && describe->is_string())
+        offer.describeLines = QString::fromStdString(describe->get<std::string>()).split(u' ');
+    return offer;
 }
 
 } // namespace molv::app_version

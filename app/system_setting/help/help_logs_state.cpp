@@ -11,6 +11,7 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/size_limits.h"
 #include "platform/ui/translator.h"
 
 #include <QCoreApplication>
@@ -52,12 +53,6 @@ QNetworkAccessManager& client() {
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
-
-QString text(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) throw std::runtime_error(std::string("the update reply has no ") + key);
-    return QString::fromStdString(it->get<std::string>());
-}
 
 // The normal end of the application, one second after an installer started: the window closes
 // through its close path (printers closed), so the process exits with 0.
@@ -138,20 +133,12 @@ QCoro::Task<void> HelpLogsState::getPackageInfo() {
         throw std::runtime_error("the update check failed: " + reply->errorString().toStdString());
     if (!self) co_return;
 
-    const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
-    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object())
-        throw std::runtime_error("the update reply has no data");
-    const Json& data = answer["data"];
-    const QString latest = app_version::withoutV(text(data, "version"));
-    const QString address = text(data, "file_url");
-    QStringList lines;
-    if (data.contains("describe") && data["describe"].is_string())
-        lines = QString::fromStdString(data["describe"].get<std::string>()).split(u' ');
-    LogUtils::d(QStringLiteral("info.version ") + version + QStringLiteral(", newVersion ") + latest);
-    updateAvailable_ = app_version::isNewer(version, latest);
-    latestVersion_ = latest;
-    describeLines_ = lines;
-    fileUrl_ = address;
+    const app_version::Offer offer = app_version::readOffer(reply->readAll());
+    LogUtils::d(QStringLiteral("info.version ") + version + QStringLiteral(", newVersion ") + offer.version);
+    updateAvailable_ = app_version::isNewer(version, offer.version);
+    latestVersion_ = offer.version;
+    describeLines_ = offer.describeLines;
+    fileUrl_ = offer.fileUrl;
     emit changed();
 }
 
@@ -199,6 +186,9 @@ QCoro::Task<bool> HelpLogsState::download(QUrl url, QString target) {
     request.setRawHeader(QByteArrayLiteral("accept-encoding"), QByteArrayLiteral("*"));
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(client().get(request));
     QNetworkReply* raw = reply.get();
+    // The network thread reads no further ahead than this, so that a reply refused at its head
+    // leaves no more than this behind.
+    raw->setReadBufferSize(qint64{1024} * 1024);
 
     const int stallMs = Settings::instance().timeoutMs(QLatin1String(kDownloadStall), 60000);
     auto* stall = new QTimer(raw);
@@ -211,18 +201,34 @@ QCoro::Task<bool> HelpLogsState::download(QUrl url, QString target) {
     };
     QObject::connect(stall, &QTimer::timeout, raw,
                      [fail, stallMs] { fail(QStringLiteral("no data for %1 ms").arg(stallMs)); });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, fail] {
+    const qint64 maxBytes = size_limits::bytes(QLatin1String(kInstallerMaxBytes), kDefaultInstallerMaxBytes);
+    const QString tooLarge = QStringLiteral("the installer is larger than the limit of %1 bytes").arg(maxBytes);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, fail, maxBytes, tooLarge] {
         // Qt leaves a body alone when the request set its own accept-encoding: a compressed one
         // would be saved as it came.
         const QByteArray coding = raw->rawHeader(QByteArrayLiteral("content-encoding")).trimmed().toLower();
         if (!coding.isEmpty() && coding != "identity") fail(QStringLiteral("the reply is compressed"));
+        // Refused at its head, before any of its body is saved: a reply that would be refused at
+        // its end anyway may be endless.
+        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300 && status < 400) return; // the head of the redirect's target follows
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (status != 200)
+            fail(QStringLiteral("status %1").arg(status));
+        else if (!announced.isValid())
+            fail(QStringLiteral("the reply gives no size"));
+        else if (announced.toLongLong() > maxBytes)
+            fail(tooLarge);
     });
     const auto save = [file, written](const QByteArray& bytes) {
         *written += bytes.size();
         return file->write(bytes) == bytes.size();
     };
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, save, fail] {
-        if (!save(raw->readAll())) fail(QStringLiteral("the file cannot be written"));
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, save, fail, written, maxBytes, tooLarge] {
+        if (!save(raw->readAll()))
+            fail(QStringLiteral("the file cannot be written"));
+        else if (*written > maxBytes)
+            fail(tooLarge);
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [self, stall, stallMs](qint64 received, qint64 total) {
         stall->start(stallMs);

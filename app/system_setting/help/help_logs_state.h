@@ -23,6 +23,9 @@ public:
     static constexpr const char* kDownloadStall = "help.downloadStall";
     static constexpr const char* kPackageInfoTimeout = "help.packageInfo";
     static constexpr const char* kQuitAfterStart = "help.quitAfterStart";
+    // Name of the limit on the installer's size, and its production value.
+    static constexpr const char* kInstallerMaxBytes = "help.installer";
+    static constexpr qint64 kDefaultInstallerMaxBytes = qint64{1024} * 1024 * 1024;
     static constexpr const char* kAppDownloadPath = "/api/upgrade.download/appDownload";
     static constexpr const char* kInstallerName = "QLV_install.exe";
     // The text the operation log gets before an installer starts.

@@ -6,6 +6,7 @@
 #include "app/request/reconnect.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/console.h"
+#include "app/tool/json_read.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
 #include "platform/ui/overlay_host.h"
@@ -85,9 +86,8 @@ QCoro::Task<Json> writeForm(QString handle, QString command, QString charset) {
     const Json reply = co_await promise::getWriteData(handle, promise::strToHexStr(command, charset));
     if (reply.is_null()) co_return outcome(-1, molv::tr(QStringLiteral("writeFailed")));
     if (promise::isCodeZero(reply)) co_return outcome(0, {});
-    const auto code = reply.find("code");
-    co_return outcome(code != reply.end() && code->is_number_integer() ? code->get<int>() : -1,
-                      error_text::errorCode(code != reply.end() ? *code : Json()));
+    const Json& code = json_read::member(reply, "code");
+    co_return outcome(json_read::int32(code).value_or(-1), error_text::errorCode(code));
 }
 
 QCoro::Task<Json> testTextPrintByK810ZEN(QString handle, TextPrintInput input) {

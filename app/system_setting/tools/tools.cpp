@@ -11,6 +11,7 @@
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/controls/temp_list.h"
+#include "app/widgets/controls/text_filter.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -24,6 +25,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,8 +56,9 @@ QPlainTextEdit* textField(const QString& name, const QString& text, int lines, d
     field->setPlainText(text);
     field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 12);
     if (width > 0) field->setFixedWidth(int(width));
-    QObject::connect(field, &QPlainTextEdit::textChanged, field,
-                     [field, onChanged = std::move(onChanged)] { onChanged(field->toPlainText()); });
+    if (onChanged)
+        QObject::connect(field, &QPlainTextEdit::textChanged, field,
+                         [field, onChanged = std::move(onChanged)] { onChanged(field->toPlainText()); });
     return field;
 }
 
@@ -73,7 +77,100 @@ QWidget* checkBox(const QString& name, bool checked, bool inert, std::function<v
     return box;
 }
 
+// A place on the page whose content is made again only when what it stands for changes (a key);
+// the empty key leaves it empty and hidden.
+class Slot : public QWidget {
+public:
+    explicit Slot(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        setVisible(false);
+    }
+    template <class Make>
+    void fill(const QString& key, Make make) {
+        if (key == key_) return;
+        key_ = key;
+        // Builds run from the event loop, never from inside a handler of the content.
+        delete content_;
+        content_ = nullptr;
+        if (!key.isEmpty()) {
+            content_ = make(this);
+            layout()->addWidget(content_);
+        }
+        setVisible(!key.isEmpty());
+    }
+    QWidget* content() const { return content_; }
+
+private:
+    QString key_;
+    QWidget* content_ = nullptr;
+};
+
+// The text print field holds what will be printed: an edit that would grow a full text is refused
+// and a longer paste is cut.
+void limitTestText(ToolsState* s, QPlainTextEdit* field) {
+    const QString typed = field->toPlainText();
+    const QString kept = text_filter::limitLength(s->testText(), typed, ToolsState::kMaxTestTextLength);
+    if (kept != typed) {
+        QTextCursor cursor = field->textCursor();
+        const int at = int(std::min<qsizetype>(cursor.position() - (typed.size() - kept.size()), kept.size()));
+        const QSignalBlocker block(field);
+        field->setPlainText(kept);
+        cursor = field->textCursor();
+        cursor.setPosition(std::max(0, at));
+        field->setTextCursor(cursor);
+    }
+    s->setTestText(kept);
+}
+
+void setChecked(QWidget* box, bool checked) {
+    auto* check = qobject_cast<QCheckBox*>(box);
+    if (!check || check->isChecked() == checked) return;
+    const QSignalBlocker block(check);
+    check->setChecked(checked);
+}
+
+// Puts a text into a field without reporting it back; only when it differs from what the field
+// last took from the state or the operator, so a large text is not laid out again.
+void showText(QPlainTextEdit* field, QString& shown, const QString& text) {
+    if (text == shown) return;
+    shown = text;
+    const QSignalBlocker block(field);
+    field->setPlainText(text);
+}
+
 } // namespace
+
+struct Tools::IntroTest {
+    QLineEdit* path = nullptr;
+    QPlainTextEdit* data = nullptr;
+    QString shownData;
+    Slot* read = nullptr;
+    QPlainTextEdit* received = nullptr;
+    QString shownReceived;
+    SelectWidget* mode = nullptr;
+    InsRadioGroup* format = nullptr;
+    Slot* loop = nullptr;
+    Slot* count = nullptr;
+    Slot* receive = nullptr;
+    Slot* length = nullptr;
+    QCheckBox* clear = nullptr;
+    Slot* action = nullptr;
+};
+
+// What the stored-files section shows; it is drawn again when this changes.
+struct Tools::FilesShown {
+    bool shown = false;
+    QStringList types;
+    std::optional<QString> chosenType;
+    QString path;
+    bool positionShown = false;
+    int position = 0;
+    QMap<QString, QStringList> lists;
+    QList<int> selections;
+    QString charset;
+    bool operator==(const FilesShown&) const = default;
+};
 
 Tools::Tools(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page_adminTools"));
@@ -87,9 +184,17 @@ Tools::Tools(QWidget* parent) : QWidget(parent) {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(scroll_);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("toolsContent"));
+    contentLayout_ = new QVBoxLayout(content);
+    contentLayout_->addWidget(buildIntroTest());
+    contentLayout_->addStretch();
+    scroll_->setWidget(content);
     connect(state_, &ToolsState::changed, this, &Tools::scheduleBuild);
     build();
 }
+
+Tools::~Tools() = default;
 
 void Tools::scheduleBuild() {
     // Controls report from inside their own handlers: they are replaced once those have returned.
@@ -102,45 +207,72 @@ void Tools::scheduleBuild() {
 }
 
 void Tools::build() {
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("toolsContent"));
-    auto* layout = new QVBoxLayout(content);
-    layout->addWidget(buildIntroTest());
-    if (state_->fileManageShown() && HttpApi::batchIdsList().size() <= 1) layout->addWidget(buildFileManage());
-    layout->addStretch();
-    const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
-    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
-    scroll_->setWidget(content);
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    showIntroTest();
+    FilesShown now = filesShown();
+    if (filesShown_ && *filesShown_ == now) return;
+    filesShown_ = std::make_unique<FilesShown>(std::move(now));
+    delete fileManage_;
+    if (filesShown_->shown) {
+        fileManage_ = buildFileManage();
+        contentLayout_->insertWidget(1, fileManage_);
+    }
+}
+
+Tools::FilesShown Tools::filesShown() const {
+    const ToolsState* s = state_;
+    FilesShown f;
+    f.shown = s->fileManageShown() && HttpApi::batchIdsList().size() <= 1;
+    if (!f.shown) return f;
+    for (const SelItem& c : s->fileTypeChoices()) f.types << c.label << c.value.toString();
+    f.chosenType = s->chosenFileType();
+    f.path = s->chosenFilePath();
+    f.positionShown = s->chosenFileType() == QStringLiteral("图片") && s->checkPrintIsPos(QStringLiteral("图片"));
+    f.position = static_cast<int>(s->imagePosition());
+    for (const tools_rules::FileKind& kind : tools_rules::fileKinds()) {
+        f.lists.insert(kind.listName, s->list(kind.listName));
+        f.selections << s->selection(kind.listName);
+    }
+    f.charset = s->chosenCharacterSet();
+    return f;
 }
 
 QWidget* Tools::buildIntroTest() {
     ToolsState* s = state_;
-    const int printers = int(HttpApi::batchIdsList().size());
+    intro_ = std::make_unique<IntroTest>();
+    IntroTest* v = intro_.get();
     auto* body = new QWidget;
     auto* columns = new QHBoxLayout(body);
 
     auto* left = new QVBoxLayout;
     auto* pathRow = new QHBoxLayout;
-    auto* path = new QLineEdit(body);
-    path->setObjectName(QStringLiteral("instructionFilePath"));
-    path->setEnabled(false);
-    path->setPlaceholderText(s->filePath());
-    pathRow->addWidget(path, 1);
+    v->path = new QLineEdit(body);
+    v->path->setObjectName(QStringLiteral("instructionFilePath"));
+    v->path->setEnabled(false);
+    pathRow->addWidget(v->path, 1);
     pathRow->addWidget(button(
         QStringLiteral("fileLoading"), [s] { detach(s->importFile()); }, body));
     left->addLayout(pathRow);
     const double fieldWidth = ScreenScale::instance().fractionOfWidth(0.3);
-    left->addWidget(textField(
-        QStringLiteral("instructionData"), ToolsState::dataText(), 8, fieldWidth,
-        [](const QString& t) { ToolsState::dataText() = t; }, body));
-    if (printers < 2)
-        left->addWidget(button(
-                            QStringLiteral("read"), [s] { detach(s->readData()); }, body),
-                        0, Qt::AlignLeft);
-    left->addWidget(textField(
-        QStringLiteral("instructionReceived"), s->receivedText(), 8, fieldWidth,
-        [s](const QString& t) { s->setReceivedText(t); }, body));
+    v->shownData = ToolsState::dataText();
+    v->data = textField(
+        QStringLiteral("instructionData"), v->shownData, 8, fieldWidth,
+        [v](const QString& t) {
+            v->shownData = t;
+            ToolsState::dataText() = t;
+        },
+        body);
+    left->addWidget(v->data);
+    v->read = new Slot(body);
+    left->addWidget(v->read, 0, Qt::AlignLeft);
+    v->shownReceived = s->receivedText();
+    v->received = textField(
+        QStringLiteral("instructionReceived"), v->shownReceived, 8, fieldWidth,
+        [v, s](const QString& t) {
+            v->shownReceived = t;
+            s->setReceivedText(t);
+        },
+        body);
+    left->addWidget(v->received);
     left->addStretch();
 
     auto* right = new QVBoxLayout;
@@ -156,36 +288,34 @@ QWidget* Tools::buildIntroTest() {
     mode.value = s->loadingMode();
     mode.width = 210;
     mode.height = 35;
-    mode.onChanged = [s](const QVariant& v) { s->setLoadingMode(v.toString()); };
-    auto* modeBox = new SelectWidget(mode, body);
-    modeBox->setObjectName(QStringLiteral("loadingModeSelect"));
-    modeRow->addWidget(modeBox);
+    mode.onChanged = [s](const QVariant& value) { s->setLoadingMode(value.toString()); };
+    v->mode = new SelectWidget(mode, body);
+    v->mode->setObjectName(QStringLiteral("loadingModeSelect"));
+    modeRow->addWidget(v->mode);
     modeRow->addStretch();
 
     auto* formatRow = row();
     formatRow->addWidget(label(molv::tr(QStringLiteral("sendOption")), body));
     QList<SelItem> formats;
     for (const SelItem& f : s->sendFormatChoices()) formats.append({molv::tr(f.label), f.value});
-    auto* radios = new InsRadioGroup(
-        formats, s->sendFormat(), false, [s](const QString& v) { s->setSendFormat(v.toInt()); }, body);
-    radios->setObjectName(QStringLiteral("sendFormat"));
-    formatRow->addWidget(radios);
+    v->format = new InsRadioGroup(
+        formats, s->sendFormat(), false, [s](const QString& value) { s->setSendFormat(value.toInt()); }, body);
+    v->format->setObjectName(QStringLiteral("sendFormat"));
+    formatRow->addWidget(v->format);
     formatRow->addStretch();
 
     auto* loopRow = row();
-    loopRow->addWidget(checkBox(
-        QStringLiteral("loopSend"), s->loopSend(), s->sendReceive(), [s](bool on) { s->setLoopSend(on); }, body));
+    v->loop = new Slot(body);
+    loopRow->addWidget(v->loop);
     loopRow->addWidget(label(molv::tr(QStringLiteral("loopSend")), body));
-    if (printers > 0) {
-        auto* count = label(QString::number(s->sentCount() / printers), body);
-        count->setObjectName(QStringLiteral("sentCount"));
-        loopRow->addWidget(count);
-    }
+    v->count = new Slot(body);
+    loopRow->addWidget(v->count);
     loopRow->addWidget(label(molv::tr(QStringLiteral("nums")), body));
     loopRow->addStretch();
 
     auto* intervalRow = row();
     intervalRow->addWidget(label(molv::tr(QStringLiteral("sendInterval")), body));
+    // Never set from the state again: it shows what was typed, also a text that is not taken.
     auto* interval = new InputDot(
         60, QString::number(s->interval()), [s](const QString& t) { s->setIntervalText(t); },
         InputDot::Keyboard::number, body);
@@ -195,37 +325,18 @@ QWidget* Tools::buildIntroTest() {
     intervalRow->addWidget(label(molv::tr(QStringLiteral("ms")), body));
     intervalRow->addStretch();
 
-    if (printers <= 1) {
-        auto* receiveRow = row();
-        receiveRow->addWidget(checkBox(
-            QStringLiteral("sendReceive"), s->sendReceive(), s->loopSend(), [s](bool on) { s->setSendReceive(on); },
-            body));
-        receiveRow->addWidget(label(molv::tr(QStringLiteral("sendReceive")), body));
-        receiveRow->addStretch();
-    }
-    if (printers < 2) {
-        auto* lengthRow = row();
-        lengthRow->addWidget(label(molv::tr(QStringLiteral("dataLength")), body));
-        auto* length = new InputDot(
-            80, QString::number(s->dataLength()), [s](const QString& t) { s->setDataLengthText(t); },
-            InputDot::Keyboard::text, body);
-        length->setObjectName(QStringLiteral("dataLengthField"));
-        lengthRow->addWidget(length);
-        lengthRow->addStretch();
-    }
+    v->receive = new Slot(body);
+    right->addWidget(v->receive);
+    v->length = new Slot(body);
+    right->addWidget(v->length);
     auto* clearRow = row();
-    clearRow->addWidget(checkBox(
+    v->clear = qobject_cast<QCheckBox*>(checkBox(
         QStringLiteral("sendClear"), s->clearAfterSend(), false, [s](bool on) { s->setClearAfterSend(on); }, body));
+    clearRow->addWidget(v->clear);
     clearRow->addWidget(label(molv::tr(QStringLiteral("sendClear")), body));
     clearRow->addStretch();
-    if (s->isLooping())
-        right->addWidget(button(
-                             QStringLiteral("stop"), [s] { s->stopCommand(); }, body),
-                         0, Qt::AlignLeft);
-    else
-        right->addWidget(button(
-                             QStringLiteral("send"), [s] { detach(s->sendCommand()); }, body),
-                         0, Qt::AlignLeft);
+    v->action = new Slot(body);
+    right->addWidget(v->action, 0, Qt::AlignLeft);
     right->addWidget(button(
                          QStringLiteral("clear"), [s] { s->clearData(); }, body),
                      0, Qt::AlignLeft);
@@ -238,6 +349,71 @@ QWidget* Tools::buildIntroTest() {
     auto* panel = new Panel(molv::tr(QStringLiteral("instructionTesting")), body);
     panel->setObjectName(QStringLiteral("instructionTestPanel"));
     return panel;
+}
+
+void Tools::showIntroTest() {
+    ToolsState* s = state_;
+    IntroTest* v = intro_.get();
+    const int printers = int(HttpApi::batchIdsList().size());
+    v->path->setPlaceholderText(s->filePath());
+    showText(v->data, v->shownData, ToolsState::dataText());
+    showText(v->received, v->shownReceived, s->receivedText());
+    v->read->fill(printers < 2 ? QStringLiteral("read") : QString(), [s](QWidget* parent) {
+        return button(
+            QStringLiteral("read"), [s] { detach(s->readData()); }, parent);
+    });
+    v->mode->setValue(s->loadingMode());
+    v->format->setValue(s->sendFormat());
+
+    v->loop->fill(s->sendReceive() ? QStringLiteral("inert") : QStringLiteral("box"), [s](QWidget* parent) {
+        return checkBox(
+            QStringLiteral("loopSend"), s->loopSend(), s->sendReceive(), [s](bool on) { s->setLoopSend(on); }, parent);
+    });
+    setChecked(v->loop->content(), s->loopSend());
+    v->count->fill(printers > 0 ? QStringLiteral("count") : QString(), [](QWidget* parent) {
+        auto* count = label(QString(), parent);
+        count->setObjectName(QStringLiteral("sentCount"));
+        return count;
+    });
+    if (auto* count = qobject_cast<QLabel*>(v->count->content()))
+        count->setText(QString::number(s->sentCount() / printers));
+
+    const QString receive = printers > 1 ? QString() : s->loopSend() ? QStringLiteral("inert") : QStringLiteral("box");
+    v->receive->fill(receive, [s](QWidget* parent) {
+        auto* rowBox = new QWidget(parent);
+        auto* receiveRow = new QHBoxLayout(rowBox);
+        receiveRow->setContentsMargins(0, 0, 0, 0);
+        receiveRow->addWidget(checkBox(
+            QStringLiteral("sendReceive"), s->sendReceive(), s->loopSend(), [s](bool on) { s->setSendReceive(on); },
+            rowBox));
+        receiveRow->addWidget(label(molv::tr(QStringLiteral("sendReceive")), rowBox));
+        receiveRow->addStretch();
+        return rowBox;
+    });
+    if (QWidget* row = v->receive->content())
+        setChecked(row->findChild<QCheckBox*>(QStringLiteral("sendReceive")), s->sendReceive());
+    v->length->fill(printers < 2 ? QStringLiteral("row") : QString(), [s](QWidget* parent) {
+        auto* rowBox = new QWidget(parent);
+        auto* lengthRow = new QHBoxLayout(rowBox);
+        lengthRow->setContentsMargins(0, 0, 0, 0);
+        lengthRow->addWidget(label(molv::tr(QStringLiteral("dataLength")), rowBox));
+        auto* length = new InputDot(
+            80, QString::number(s->dataLength()), [s](const QString& t) { s->setDataLengthText(t); },
+            InputDot::Keyboard::text, rowBox);
+        length->setObjectName(QStringLiteral("dataLengthField"));
+        lengthRow->addWidget(length);
+        lengthRow->addStretch();
+        return rowBox;
+    });
+    setChecked(v->clear, s->clearAfterSend());
+    // While the timer runs its firings may be plain sends (the loop box was cleared): stop stays.
+    v->action->fill(s->hasRepeatTimer() ? QStringLiteral("stop") : QStringLiteral("send"), [s](QWidget* parent) {
+        if (s->hasRepeatTimer())
+            return button(
+                QStringLiteral("stop"), [s] { s->stopCommand(); }, parent);
+        return button(
+            QStringLiteral("send"), [s] { detach(s->sendCommand()); }, parent);
+    });
 }
 
 QWidget* Tools::buildFileManage() {
@@ -349,9 +525,8 @@ QWidget* Tools::buildFileManage() {
         print->setFixedWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
         auto* printColumn = new QVBoxLayout(print);
         printColumn->addWidget(label(molv::tr(QStringLiteral("enterTextTip")), print));
-        auto* text = textField(
-            QStringLiteral("testText"), s->testText(), 9, 0, [s](const QString& t) { s->setTestText(t.left(256)); },
-            print);
+        auto* text = textField(QStringLiteral("testText"), s->testText(), 9, 0, {}, print);
+        QObject::connect(text, &QPlainTextEdit::textChanged, text, [s, text] { limitTestText(s, text); });
         printColumn->addWidget(text);
         SelectWidgetOptions charset;
         charset.items = s->characterSetChoices();

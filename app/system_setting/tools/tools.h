@@ -1,7 +1,9 @@
 // The tools page ("adminTools"): a thin view over ToolsState, made anew each time the shell shows
 // it: the instruction-test panel and, for one selected printer, the stored files.
 #pragma once
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -14,17 +16,29 @@ class Tools : public QWidget {
     Q_OBJECT
 public:
     explicit Tools(QWidget* parent = nullptr);
+    ~Tools() override;
     ToolsState* state() const { return state_; }
-    // Builds the content again from the state (also after each change the state reports).
+    // Brings the content up to date with the state (also after each change the state reports): the
+    // instruction test is updated in place, so that its fields keep focus, caret and selection and a
+    // large data text is not laid out again; the stored files are drawn again when what they show
+    // has changed.
     void build();
 
 private:
+    struct IntroTest;
+    struct FilesShown;
     QWidget* buildIntroTest();
+    void showIntroTest();
     QWidget* buildFileManage();
+    FilesShown filesShown() const;
     void scheduleBuild();
 
     ToolsState* state_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* contentLayout_ = nullptr;
+    std::unique_ptr<IntroTest> intro_;
+    QPointer<QWidget> fileManage_;
+    std::unique_ptr<FilesShown> filesShown_;
     bool buildPending_ = false;
 };
 

@@ -1,8 +1,11 @@
 #include "app/system_setting/tools/tools_rules.h"
 
 #include "app/tool/codec/hex_transfer.h"
+#include "app/tool/json_read.h"
+#include "platform/os/gbk.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <array>
 #include <map>
 
@@ -37,8 +40,8 @@ const std::map<QString, std::vector<MethodCell>>& methodTable() {
 
 int intOf(const nlohmann::ordered_json& section, const char* key, int fallback) {
     const auto it = section.find(key);
-    if (it == section.end() || !it->is_number()) return fallback;
-    return it->get<int>();
+    if (it == section.end()) return fallback;
+    return json_read::int32(*it).value_or(fallback);
 }
 
 QString textOf(const nlohmann::ordered_json& section, const char* key) {
@@ -86,6 +89,11 @@ bool isEnabled(const nlohmann::ordered_json& fileConfig, const FileKind& kind) {
     if (section == fileConfig.end() || !section->is_object()) return false;
     const auto flag = section->find("IsEnable");
     return flag != section->end() && flag->is_boolean() && flag->get<bool>();
+}
+
+bool restartAsked(const nlohmann::ordered_json& section) {
+    const nlohmann::ordered_json flag = memberOf(section, "isRestart");
+    return flag.is_boolean() && flag.get<bool>();
 }
 
 QStringList parseStoredList(const QString& listName, const QString& dataHex) {
@@ -177,6 +185,26 @@ std::optional<QString> normaliseHexInput(const QString& text) {
     for (const QString& t : tokens)
         if (!isHexByte(t)) return std::nullopt;
     return tokens.join(u' ').toLower();
+}
+
+std::optional<QString> importedText(const QByteArray& bytes, int sendFormat, const QString& loadingMode) {
+    QString text;
+    if (sendFormat == 1) {
+        std::optional<QString> decoded;
+        if (loadingMode == QLatin1String("gbk")) {
+            decoded = os::gbkToUtf8(bytes);
+        } else {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString t = utf8(bytes);
+            if (!utf8.hasError()) decoded = t;
+        }
+        if (!decoded) return std::nullopt;
+        text = *decoded;
+    } else {
+        text = hex_transfer::bytesToHex(bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
 }
 
 } // namespace molv::tools_rules

@@ -1,6 +1,7 @@
 // The tools page's pure rules: the four kinds of stored files, the reading of a listing, the
 // download methods, the receipt printer's NV graphics commands and the instruction test's hex input.
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ const FileKind* kindByFileType(const QString& fileType);
 const FileKind* kindByList(const QString& listName);
 // IsEnable of the kind's section; a missing section or flag is not enabled.
 bool isEnabled(const nlohmann::ordered_json& fileConfig, const FileKind& kind);
+
+// The section's isRestart: only the boolean true asks for a restart (1 or "true" do not).
+bool restartAsked(const nlohmann::ordered_json& section);
 
 // A listing's "data" as the page's list: "00" or empty is no file; images keep the names of
 // picture files only; a lone blank is empty.
@@ -70,5 +74,10 @@ std::optional<QStringList> parseImageKeys(const QString& dataHex);
 // Typed hex as the payload: two-digit hex bytes separated by white space, in lower case with single
 // blanks; none when a token is not one byte.
 std::optional<QString> normaliseHexInput(const QString& text);
+
+// An imported file as the instruction test's text: for sendFormat 1 the file decoded in the loading
+// mode's character set ("gbk", else UTF-8), none when it is not text in it; otherwise its bytes as
+// hex text. CR LF becomes LF.
+std::optional<QString> importedText(const QByteArray& bytes, int sendFormat, const QString& loadingMode);
 
 } // namespace molv::tools_rules

@@ -11,6 +11,7 @@
 #include "app/tool/console.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/file.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/regexp_utils.h"
@@ -37,6 +38,16 @@ QHash<quint64, ToolsState*>& liveStates() {
 QString dataOf(const nlohmann::ordered_json& reply) {
     const auto it = reply.find("data");
     return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// A stored name goes into a command as a quoted argument: one that could end it is refused with a
+// toast naming the list it was read into.
+bool sendableName(const QString& listName, const QString& name) {
+    if (custom_instruction::isSendableArgument(name)) return true;
+    const tools_rules::FileKind* kind = tools_rules::kindByList(listName);
+    showToast((kind ? molv::tr(kind->key) : listName) + QStringLiteral(": ") +
+              molv::tr(QStringLiteral("commandValueRefused")));
+    return false;
 }
 
 } // namespace
@@ -133,8 +144,8 @@ bool ToolsState::checkPrintIsPos(const QString& type) const {
         functionType = tools_rules::memberOf(*section, "FunctionType");
     LogUtils::d(QStringLiteral("checkPrintIsPos Config functionType is ") +
                 QString::fromStdString(functionType.dump()));
-    const bool pos = (type == QLatin1String("bitmaps") || type == QStringLiteral("图片")) &&
-                     functionType.is_number_integer() && functionType.get<int>() == 9;
+    const bool pos =
+        (type == QLatin1String("bitmaps") || type == QStringLiteral("图片")) && json_read::int32(functionType) == 9;
     LogUtils::d(pos ? QStringLiteral("Print Is Pos") : QStringLiteral("Print Is not Pos"));
     return pos;
 }
@@ -201,15 +212,22 @@ QCoro::Task<void> ToolsState::deleteAll(QString listName) {
         co_return;
     }
     QPointer<ToolsState> self(this);
+    // Names that cannot be sent stay on the printer, and so in the list of fonts.
+    QStringList kept;
     for (const QString& name : lists_.value(listName)) {
+        if (!custom_instruction::isSendableArgument(name)) {
+            kept << name;
+            continue;
+        }
         co_await promise::getWriteData(*handle,
                                        custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, name));
         co_await promise::getResponseDataEOF(*handle);
         if (!self) break;
     }
+    if (!kept.isEmpty()) sendableName(listName, kept.first());
     if (self) {
         if (listName == QLatin1String("fonts")) {
-            lists_[listName].clear();
+            lists_[listName] = kept;
             resetSelectedIndex(listName);
             emit changed();
         } else {
@@ -249,15 +267,16 @@ QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
         detach(delAppointPostMachineImg(*file->posKey, handle));
         co_return;
     }
+    if (!sendableName(listName, name)) co_return;
     QPointer<ToolsState> self(this);
-    const int index = selection(listName);
     OverlayHost::showLoading(molv::tr(QStringLiteral("deleting")));
     co_await promise::getWriteData(handle,
                                    custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, name));
     co_await promise::getResponseDataEOF(handle);
     if (self) {
         if (listName == QLatin1String("fonts")) {
-            lists_[listName].removeAt(index);
+            // By name: the list may have been read again while the printer worked.
+            lists_[listName].removeOne(name);
             emit changed();
         } else {
             co_await getListAll(listName);
@@ -275,6 +294,7 @@ QCoro::Task<void> ToolsState::printSelect(QString listName) {
         detach(printPostMachineImg(*file->posKey, handle, imagePosition_));
         co_return;
     }
+    if (!sendableName(listName, name)) co_return;
     OverlayHost::showLoading(molv::tr(QStringLiteral("printing")));
     co_await promise::getWriteData(handle,
                                    custom_instruction::doSpecialCommand(QStringLiteral("print"), listName, name));
@@ -416,7 +436,7 @@ void ToolsState::showCustomDialog(const tools_rules::FileKind& kind, QList<qint6
         progressList_ << file;
     }
     const nlohmann::ordered_json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
-    const bool isRestart = section.is_object() && section.value("isRestart", false) == true;
+    const bool isRestart = tools_rules::restartAsked(section);
     const QPointer<ToolsState> self(this);
     const QString sectionName = kind.section;
     const QString listName = kind.listName;

@@ -31,6 +31,8 @@ public:
     static constexpr int kRereadDelayMs = 900;
     // Imports above this size are refused.
     static constexpr qint64 kMaxImportBytes = qint64{1024} * 1024;
+    // The text print test prints at most this many characters.
+    static constexpr int kMaxTestTextLength = 256;
     // A repeating send needs a longer interval than this (milliseconds).
     static constexpr int kMinLoopIntervalMs = 100;
 
@@ -62,7 +64,7 @@ public:
     void select(const QString& listName, int index) { selections_[listName] = index; }
     void resetSelectedIndex(const QString& listName) { selections_[listName] = -1; }
     QString testText() const { return testText_; }
-    void setTestText(const QString& text) { testText_ = text; }
+    void setTestText(const QString& text) { testText_ = text.left(kMaxTestTextLength); }
     const QList<SelItem>& characterSetChoices() const { return characterSetChoices_; }
     QString chosenCharacterSet() const { return chosenCharacterSet_; }
     // What the text print test sends: the font chosen in the font list, the test text, the character

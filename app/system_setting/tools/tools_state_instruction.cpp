@@ -11,12 +11,10 @@
 #include "app/tool/log.h"
 #include "app/tool/toast.h"
 #include "platform/engine/detach.h"
-#include "platform/os/gbk.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QTimer>
 #include <stdexcept>
 
@@ -112,24 +110,9 @@ QCoro::Task<void> ToolsState::importFile() {
             emit changed();
             co_return;
         }
-        const QByteArray bytes = in.readAll();
-        QString text;
-        if (sendFormat_ == 1) {
-            std::optional<QString> decoded;
-            if (loadingMode_ == QLatin1String("gbk")) {
-                decoded = os::gbkToUtf8(bytes);
-            } else {
-                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QString t = utf8(bytes);
-                if (!utf8.hasError()) decoded = t;
-            }
-            if (!decoded) throw std::runtime_error("the file is not text in the chosen character set");
-            text = *decoded;
-        } else {
-            text = hex_transfer::bytesToHex(bytes);
-        }
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        dataText() = text;
+        const std::optional<QString> text = tools_rules::importedText(in.readAll(), sendFormat_, loadingMode_);
+        if (!text) throw std::runtime_error("the file is not text in the chosen character set");
+        dataText() = *text;
         filePath_ = path;
         busy_ = false;
         emit changed();
@@ -253,7 +236,8 @@ QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(SinglePrinterTask
             ToolsState* state = byToken(token);
             if (!state) co_return result;
             ++state->sentCount_;
-            state->looping_ = true;
+            // A write that ends after "stop" is counted but does not start the loop again.
+            if (state->timer_) state->looping_ = true;
             state->writeDone();
             result.codes << 0;
         } else if (mode == QLatin1String("receive")) {

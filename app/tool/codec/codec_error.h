@@ -11,4 +11,10 @@ public:
     explicit CodecError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A value that a text command cannot carry as one argument (custom_instruction::isSendableArgument).
+class ArgumentError : public CodecError {
+public:
+    using CodecError::CodecError;
+};
+
 } // namespace molv

@@ -18,6 +18,10 @@ const QString kPrefix = QStringLiteral("&#027;&#028;& V1 ");
 const QString kEnd = QStringLiteral("&#013;&#010;");
 
 QString quoted(const QString& argument) {
+    // The printer reads the argument up to the next quote and takes no escape: a value that would
+    // break out of it is never put into a command.
+    if (!isSendableArgument(argument))
+        throw ArgumentError("a command argument holds a double quote, a control character or a character reference");
     return QLatin1Char('"') + argument + QLatin1Char('"');
 }
 
@@ -98,6 +102,16 @@ QString dataProcess(const QString& text) {
         out.append(u' ');
     }
     return out;
+}
+
+bool isSendableArgument(const QString& value) {
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u < 0x20 || (u >= 0x7F && u <= 0x9F)) return false;
+    }
+    // "&#" is refused even where it starts no reference; a named one ("&quot;", "&NewLine;") is
+    // refused where the decoding would change the value.
+    return !value.contains(QLatin1String("&#")) && htmlUnescape(value) == value;
 }
 
 QString getVal(const QString& valID) {

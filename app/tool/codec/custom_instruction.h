@@ -12,6 +12,13 @@ inline constexpr const char* byteParaLevel = "01";
 // The command hex of a command text written with character references.
 QString dataProcess(const QString& text);
 
+// A value that the text commands cannot carry as one argument: arguments are quoted without escaping
+// and the whole command is decoded, so a double quote, a control character or a character reference
+// ("&#013;", "&quot;") in a value could end the argument and add a command of its own.
+bool isSendableArgument(const QString& value);
+
+// The text commands throw ArgumentError (a CodecError) for an argument that isSendableArgument refuses;
+// callers that pass outside values check them first and tell the operator which field was refused.
 QString getVal(const QString& valID);
 QString setVal(const QString& valID, const QString& value);
 QString doCommand(const QString& name);

@@ -6,6 +6,7 @@
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/console.h"
 #include "app/tool/device/model_config_lookup.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 
@@ -144,6 +145,11 @@ Json required(const Json& item, const char* key) {
     throw std::invalid_argument(std::string("the information item lacks ") + key);
 }
 
+int requiredInt(const Json& item, const char* key) {
+    if (const std::optional<int> n = json_read::int32(required(item, key))) return *n;
+    throw std::invalid_argument(std::string("the information item has no whole number ") + key);
+}
+
 // The one entry of ModelList named exactly so, or null. Two entries of one name are an error.
 // The model's one entry, or null when it has none.
 Json modelEntry(std::vector<Json> entries) {
@@ -221,11 +227,15 @@ QString readKeyData(int keyType, const QString& hex, std::optional<int> keyScale
 
 QCoro::Task<std::optional<QString>> getDeviceInfo(Json item, QString handle) {
     LogUtils::d(QStringLiteral("*** getDeviceInfo ***  get Device Info Start"));
-    const int keyID = required(item, "KeyID").get<int>();
-    const int keyType = required(item, "KeyType").get<int>();
-    const int keyLength = required(item, "KeyLength").get<int>();
-    const QString valID = QString::fromStdString(required(item, "ValID").get<std::string>());
-    const bool enabled = required(item, "IsEnable").get<bool>();
+    const int keyID = requiredInt(item, "KeyID");
+    const int keyType = requiredInt(item, "KeyType");
+    const int keyLength = requiredInt(item, "KeyLength");
+    const std::optional<QString> valText = json_read::text(required(item, "ValID"));
+    const std::optional<bool> enabledFlag = json_read::boolean(required(item, "IsEnable"));
+    if (!valText || !enabledFlag)
+        throw std::invalid_argument("the information item has no text ValID or flag IsEnable");
+    const QString valID = *valText;
+    const bool enabled = *enabledFlag;
     const Json functionType = item.value("FunctionType", Json());
     if (enabled && functionType == 1) {
         const QString command = custom_instruction::getKey(keyID, keyType, keyLength);

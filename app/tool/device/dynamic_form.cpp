@@ -7,6 +7,7 @@
 #include "app/tool/codec/read_data.h"
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
+#include "platform/ui/translator.h"
 
 #include <algorithm>
 #include <iterator>
@@ -111,6 +112,10 @@ QCoro::Task<Result> readData(QString handle, QString itemKey, FormItemConfig con
 QCoro::Task<Result> writeData(QString handle, QString itemKey, QString value, FormItemConfig config, int clearBuffer) {
     Json reply;
     if (config.functionType == 2) {
+        // The value travels quoted inside the command: one that could end its argument is not sent.
+        if (!custom_instruction::isSendableArgument(value))
+            co_return makeResult(itemKey, Status::fail, QString(), molv::tr(QStringLiteral("commandValueRefused")),
+                                 QStringLiteral("0"));
         reply = co_await promise::getWriteData(handle, custom_instruction::setVal(config.valID, value));
     } else if (config.functionType == 1) {
         // A numeric key without its scaler cannot be encoded; -1 is refused as a scaler type.

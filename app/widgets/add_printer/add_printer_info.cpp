@@ -3,6 +3,8 @@
 #include "app/tool/device/model_documents.h"
 #include "platform/ui/translator.h"
 
+#include <QStringList>
+
 namespace molv {
 
 using Json = nlohmann::ordered_json;
@@ -119,7 +121,7 @@ QString checkBeforeGroups(const AddPrinterInfo& form, bool showModel) {
 QString checkWithGroups(const AddPrinterInfo& form, const std::vector<TbGroup>& groups) {
     const auto group =
         std::find_if(groups.begin(), groups.end(), [&form](const TbGroup& g) { return g.id == form.groupId; });
-    if (group == groups.end()) return QStringLiteral("errorGroupText");
+    if (group == groups.end()) return QStringLiteral("groupGone");
     if (group->type != form.interface) return QStringLiteral("procedure");
     if (form.interface == kEthernet && (!form.ip || !form.port)) return QStringLiteral("errorIpPort");
     if (form.interface == kCom &&
@@ -212,18 +214,40 @@ TbDeviceCreateInput broadcastRow(const AddPrinterInfo& form, const BroadcastPrin
     return row;
 }
 
-TbDeviceUpdateInput broadcastUpdate(const TbDeviceCreateInput& row) {
-    TbDeviceUpdateInput u;
-    u.groupId = IntFieldUpdateOperationsInput{row.groupId, {}, {}, {}, {}};
-    u.name = StringFieldUpdateOperationsInput{row.name};
-    u.status = NullableIntFieldUpdateOperationsInput{row.status, {}, {}, {}, {}};
-    u.model = StringFieldUpdateOperationsInput{row.model};
-    u.interface = IntFieldUpdateOperationsInput{row.interface, {}, {}, {}, {}};
-    u.ip = NullableStringFieldUpdateOperationsInput{row.ip};
-    u.port = NullableStringFieldUpdateOperationsInput{row.port};
-    if (row.sn) u.sn = NullableStringFieldUpdateOperationsInput{row.sn};
-    if (row.version) u.version = NullableStringFieldUpdateOperationsInput{row.version};
-    return u;
+namespace {
+const QString kGroupExists = QStringLiteral("EXISTS (SELECT 1 FROM `tb_group` WHERE `id` = ?)");
+} // namespace
+
+// The column names come from the record, never from outside input; the values are bound.
+GuardedWrite insertIntoExistingGroup(const TbDeviceCreateInput& row) {
+    const Json columns = row.toJson();
+    QStringList names, marks;
+    GuardedWrite write{QString(), Json::array()};
+    for (const auto& column : columns.items()) {
+        names << u'`' + QString::fromStdString(column.key()) + u'`';
+        marks << QStringLiteral("?");
+        write.parameters.push_back(column.value());
+    }
+    write.sql = QStringLiteral("INSERT INTO `tb_device` (") + names.join(QStringLiteral(", ")) +
+                QStringLiteral(") SELECT ") + marks.join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM (SELECT 1 AS `one`) AS `guard` WHERE ") + kGroupExists;
+    write.parameters.push_back(row.groupId);
+    return write;
+}
+
+GuardedWrite updateInExistingGroup(const TbDeviceCreateInput& row, std::int64_t id) {
+    const Json columns = row.toJson();
+    QStringList sets;
+    GuardedWrite write{QString(), Json::array()};
+    for (const auto& column : columns.items()) {
+        sets << u'`' + QString::fromStdString(column.key()) + QStringLiteral("` = ?");
+        write.parameters.push_back(column.value());
+    }
+    write.sql = QStringLiteral("UPDATE `tb_device` SET ") + sets.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE `id` = ? AND ") + kGroupExists;
+    write.parameters.push_back(id);
+    write.parameters.push_back(row.groupId);
+    return write;
 }
 
 TbDeviceWhereInput broadcastMatch(const BroadcastPrinter& printer) {

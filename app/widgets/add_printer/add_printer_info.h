@@ -64,8 +64,8 @@ bool applyGroup(AddPrinterInfo& form, const TbGroup& group);
 
 // Checks 1 to 3 of the confirm: the translation key of the first that fails, or the empty text.
 QString checkBeforeGroups(const AddPrinterInfo& form, bool showModel);
-// Checks 4 to 6, given every group row read again. A group id that no row has fails with
-// "errorGroupText", as a group that was never chosen would.
+// Checks 4 to 6, given every group row read again. A group id that no row has (deleted since it
+// was chosen) fails with "groupGone".
 QString checkWithGroups(const AddPrinterInfo& form, const std::vector<TbGroup>& groups);
 
 // The record handed to the printer open: "model" "ANY" first, then the form's connection values
@@ -91,8 +91,19 @@ std::vector<BroadcastPrinter> matchingBroadcastPrinters(const nlohmann::ordered_
 // The text form of a JSON value: a text as it is, a number in decimal, nothing as the empty text.
 QString textForm(const nlohmann::ordered_json& value);
 TbDeviceCreateInput broadcastRow(const AddPrinterInfo& form, const BroadcastPrinter& printer);
-// The update that gives a found row the new values; sn and version only where the element has them.
-TbDeviceUpdateInput broadcastUpdate(const TbDeviceCreateInput& row);
+
+// One statement that writes a printer row only while the row's group exists, with its values bound
+// in order. Another workstation may delete the group at any moment; a check and a write of their
+// own would let a row with a dead group id slip in between them.
+struct GuardedWrite {
+    QString sql;
+    nlohmann::ordered_json parameters;
+};
+// Inserts the row (its present columns) when its group exists.
+GuardedWrite insertIntoExistingGroup(const TbDeviceCreateInput& row);
+// Gives the row of that id the row's present columns (a broadcast element without sn or version
+// leaves them as stored) when the row's group exists.
+GuardedWrite updateInExistingGroup(const TbDeviceCreateInput& row, std::int64_t id);
 // The look-up of the row that a broadcast printer replaces: model, address and port.
 TbDeviceWhereInput broadcastMatch(const BroadcastPrinter& printer);
 

@@ -10,6 +10,7 @@
 #include "app/tool/console.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_documents.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
@@ -40,10 +41,8 @@ QString text(const Json& object, const char* key) {
 
 // The message of a failed open: code 715 comes with its own text.
 QString openFailure(const Json& reply) {
-    const auto code = reply.find("code");
-    if (code != reply.end() && code->is_number_integer() && code->get<int>() == 715)
-        return error_text::errorCode715(text(reply, "msg"));
-    return error_text::errorCode(code == reply.end() ? Json() : *code);
+    if (json_read::int32(reply, "code") == 715) return error_text::errorCode715(text(reply, "msg"));
+    return error_text::errorCode(json_read::member(reply, "code"));
 }
 
 // A printer this dialog opened: closed once, at the latest when the road that opened it ends, by
@@ -72,6 +71,28 @@ void reportRoadError(const QString& road, const std::exception& error) {
     log::debugLog(line);
 }
 
+// Writes the row only while its group exists; false when no row was written because the group is
+// gone (another workstation deleted it while the add ran).
+QCoro::Task<bool> writeInExistingGroup(add_printer::GuardedWrite write) {
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+    const Json written = co_await client->executeRaw(write.sql, write.parameters);
+    if (!written.is_number_integer())
+        throw std::runtime_error("the store did not say whether the printer row was written");
+    co_return written.get<std::int64_t>() > 0;
+}
+
+// Every group row; nothing when the store failed, which the operator is told.
+QCoro::Task<std::optional<std::vector<TbGroup>>> groupRowsOrReport() {
+    std::optional<std::vector<TbGroup>> rows;
+    try {
+        rows = co_await dialog_support::groupRows();
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddPrinter: the groups could not be read"), e));
+        showToast(molv::tr(QStringLiteral("storeReadFailed")));
+    }
+    co_return rows;
+}
+
 // Takes the loading overlay down when the road that showed it ends.
 struct DismissLoading {
     DismissLoading() = default;
@@ -89,9 +110,9 @@ AddPrinterState::AddPrinterState(Callback callback, QObject* parent)
 
 QCoro::Task<void> AddPrinterState::getGroupList() {
     QPointer<AddPrinterState> self(this);
-    std::vector<TbGroup> rows = co_await dialog_support::groupRows();
-    if (!self) co_return;
-    groupItem_ = std::move(rows);
+    std::optional<std::vector<TbGroup>> rows = co_await groupRowsOrReport();
+    if (!self || !rows) co_return;
+    groupItem_ = std::move(*rows);
     groupChoices_.clear();
     for (const TbGroup& g : groupItem_) groupChoices_.append({molv::tr(g.name), QVariant::fromValue<qlonglong>(g.id)});
     emit changed();
@@ -133,9 +154,9 @@ QCoro::Task<void> AddPrinterState::submitAdd() {
     }
     QString failed = checkBeforeGroups(form_, showModel_);
     if (failed.isEmpty()) {
-        const std::vector<TbGroup> rows = co_await dialog_support::groupRows();
-        if (!self) co_return;
-        failed = checkWithGroups(form_, rows);
+        const std::optional<std::vector<TbGroup>> rows = co_await groupRowsOrReport();
+        if (!self || !rows) co_return;
+        failed = checkWithGroups(form_, *rows);
     }
     if (!failed.isEmpty()) {
         showToast(molv::tr(failed));
@@ -143,18 +164,21 @@ QCoro::Task<void> AddPrinterState::submitAdd() {
     }
     OverlayHost::showLoading(molv::tr(QStringLiteral("toastAdding")));
     const int kind = form_.interface;
-    if (kind == kBroadcast) {
-        // Its errors reach the error hook through the caller.
-        co_await getBroadcastList();
-        co_return;
-    }
     try {
-        if (kind == kUsb)
+        if (kind == kBroadcast)
+            co_await getBroadcastList();
+        else if (kind == kUsb)
             co_await addUsb();
         else
             co_await addSerialOrTcp();
     } catch (const std::exception& e) {
-        reportRoadError(kind == kUsb ? QStringLiteral("USB") : QStringLiteral("Serial/Ethernet"), e);
+        const QString road = kind == kBroadcast ? QStringLiteral("Broadcast")
+                             : kind == kUsb     ? QStringLiteral("USB")
+                                                : QStringLiteral("Serial/Ethernet");
+        reportRoadError(road, e);
+        // Nothing may look stored that was not: the dialog stays open with the form as it was.
+        OverlayHost::dismissLoading();
+        if (self) showToast(molv::tr(QStringLiteral("addPrinterFailed")));
     }
 }
 
@@ -213,10 +237,15 @@ QCoro::Task<void> AddPrinterState::addSerialOrTcp() {
     const TbDeviceCreateInput row = serialRow(form_, snVersion.serialNo, snVersion.version);
     LogUtils::d(QStringLiteral("*** submitAdd *** Start close printer"));
     opened.close();
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const TbDeviceHandle devices = client->tbDevice();
-    co_await devices.create(row);
+    // Named, not a temporary of the co_await: g++ 12 destroys those twice.
+    const add_printer::GuardedWrite write = add_printer::insertIntoExistingGroup(row);
+    const bool written = co_await writeInExistingGroup(write);
     if (!self) co_return;
+    if (!written) {
+        OverlayHost::dismissLoading();
+        showToast(molv::tr(QStringLiteral("groupGone")));
+        co_return;
+    }
     LogsCode::dataBaseLog(3, form_.model);
     if (callback_) callback_(QString());
     OverlayHost::dismissLoading();
@@ -233,8 +262,8 @@ QCoro::Task<std::vector<std::pair<QString, QString>>> AddPrinterState::getDevice
         failures_.append({QString(), molv::tr(QStringLiteral("errorServiceText"))});
         co_return entries;
     }
-    const Json custom = res.value("custom", Json());
-    const Json list = custom.is_object() ? custom.value("printerlist", Json()) : Json();
+    const Json& custom = json_read::member(res, "custom");
+    const Json& list = json_read::member(custom, "printerlist");
     QStringList shown;
     if (list.is_array())
         for (const Json& element : list) {
@@ -351,22 +380,23 @@ QCoro::Task<void> AddPrinterState::addPrinterBySnSteps(QString sn, QString name,
     LogUtils::d(QStringLiteral("***addPrinterBySn*** Start close printer"));
     opened.close();
 
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const TbDeviceHandle devices = client->tbDevice();
+    const add_printer::GuardedWrite write = add_printer::insertIntoExistingGroup(row);
     bool stored = false;
+    bool groupGone = false;
     try {
-        co_await devices.create(row);
-        stored = true;
-        LogUtils::d(QStringLiteral("********addPrinterBySn******** first Update DB suc,printid") + handle);
+        groupGone = !(co_await writeInExistingGroup(write));
+        stored = !groupGone;
+        if (stored) LogUtils::d(QStringLiteral("********addPrinterBySn******** first Update DB suc,printid") + handle);
     } catch (const std::exception& e) {
         LogUtils::d(QStringLiteral("********addPrinterBySn******** first Start Update DB err :") +
                     QString::fromUtf8(e.what()) + QStringLiteral(" printid") + handle);
     }
-    if (!stored) {
+    if (!stored && !groupGone) {
         try {
-            co_await devices.create(row);
-            stored = true;
-            LogUtils::d(QStringLiteral("********addPrinterBySn******** second Update DB suc printid") + handle);
+            groupGone = !(co_await writeInExistingGroup(write));
+            stored = !groupGone;
+            if (stored)
+                LogUtils::d(QStringLiteral("********addPrinterBySn******** second Update DB suc printid") + handle);
         } catch (const std::exception& e) {
             LogUtils::d(QStringLiteral("********addPrinterBySn******** second Start Update DB err :") +
                         QString::fromUtf8(e.what()) + QStringLiteral(" printid") + handle);
@@ -376,7 +406,7 @@ QCoro::Task<void> AddPrinterState::addPrinterBySnSteps(QString sn, QString name,
     if (stored)
         LogsCode::dataBaseLog(3, matched);
     else
-        failures_.append({sn, molv::tr(QStringLiteral("addPrinterFailed"))});
+        failures_.append({sn, molv::tr(groupGone ? QStringLiteral("groupGone") : QStringLiteral("addPrinterFailed"))});
     if (callback_) callback_(QString());
 }
 
@@ -388,27 +418,31 @@ QCoro::Task<void> AddPrinterState::getBroadcastList() {
     LogUtils::d(QStringLiteral("广播查找打印机 -- > ") + redact::plainText(res));
     LogUtils::d(QStringLiteral("addInfo.model ") + form_.model);
     OverlayHost::dismissLoading();
-    const Json custom = res.is_object() ? res.value("custom", Json()) : Json();
-    const Json list = custom.is_object() ? custom.value("printerlist", Json()) : Json();
+    const Json& custom = json_read::member(res, "custom");
+    const Json& list = json_read::member(custom, "printerlist");
     if (!list.is_array() || list.empty()) {
         showToast(molv::tr(QStringLiteral("deviceNotFound")));
         co_return;
     }
     const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const TbDeviceHandle devices = client->tbDevice();
+    bool stored = false;
     for (const BroadcastPrinter& printer : matchingBroadcastPrinters(list, form_.model)) {
         const TbDeviceCreateInput row = broadcastRow(form_, printer);
         const TbDeviceWhereInput where = broadcastMatch(printer);
         const std::optional<TbDevice> found = co_await devices.findFirst(where);
         if (!self) co_return;
-        if (found) {
-            const TbDeviceUpdateInput change = broadcastUpdate(row);
-            const TbDeviceWhereUniqueInput which{found->id};
-            co_await devices.update(change, which);
-        } else {
-            co_await devices.create(row);
-        }
+        const GuardedWrite write = found ? updateInExistingGroup(row, found->id) : insertIntoExistingGroup(row);
+        const bool written = co_await writeInExistingGroup(write);
         if (!self) co_return;
+        if (!written) {
+            // The group went while the run stored its printers: what was stored is shown, the
+            // dialog stays open for another group.
+            if (stored && callback_) callback_(QString());
+            showToast(molv::tr(QStringLiteral("groupGone")));
+            co_return;
+        }
+        stored = true;
         LogsCode::dataBaseLog(3, form_.model);
     }
     if (callback_) callback_(QString());

@@ -7,6 +7,7 @@
 #include "app/system_setting/read_dpi_by_config.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/dynamic_form.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QTimer>
 #include <chrono>
+#include <limits>
 #include <utility>
 
 namespace molv {
@@ -49,13 +51,14 @@ QString jsonText(const Json& record, const char* key) {
 std::optional<long long> jsonInt(const Json& record, const char* key) {
     if (!record.is_object()) return std::nullopt;
     const auto it = record.find(key);
-    if (it == record.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<long long>();
+    if (it == record.end()) return std::nullopt;
+    return json_read::int64(*it);
 }
 
 int requiredInt(const Json& record, const char* key) {
     const auto v = jsonInt(record, key);
-    if (!v) throw dynamic_form::FormParseError(std::string("the record has no integer ") + key);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        throw dynamic_form::FormParseError(std::string("the record has no integer ") + key);
     return static_cast<int>(*v);
 }
 

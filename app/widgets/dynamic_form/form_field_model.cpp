@@ -3,6 +3,7 @@
 #include "app/request/http_api.h"
 #include "app/tool/console.h"
 #include "app/tool/i18n.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log.h"
 
 #include <QFont>
@@ -40,8 +41,9 @@ bool requiredBool(const Json& record, const char* key) {
 
 int requiredInt(const Json& record, const char* key) {
     const Json& v = required(record, key);
-    if (!v.is_number_integer()) fail(std::string(key) + " is not an integer");
-    return v.get<int>();
+    const std::optional<int> n = json_read::int32(v);
+    if (!n) fail(std::string(key) + " is not an integer");
+    return *n;
 }
 
 const Json& requiredList(const Json& record, const char* key) {
@@ -53,8 +55,9 @@ const Json& requiredList(const Json& record, const char* key) {
 std::optional<int> optionalInt(const Json& record, const char* key) {
     const auto it = record.find(key);
     if (it == record.end() || it->is_null()) return std::nullopt;
-    if (!it->is_number_integer()) fail(std::string(key) + " is not an integer");
-    return it->get<int>();
+    const std::optional<int> n = json_read::int32(*it);
+    if (!n) fail(std::string(key) + " is not an integer");
+    return *n;
 }
 
 double requiredNumber(const Json& record, const char* key) {

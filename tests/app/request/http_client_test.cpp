@@ -1,5 +1,6 @@
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
+#include "platform/engine/size_limits.h"
 #include "tests/app/request/device_link_fixture.h"
 
 #include <QNetworkProxyFactory>
@@ -128,6 +129,14 @@ TEST_F(TransportTest, ReceiveTimeOutComesFromTheSettingsAndIsRepeated) {
     EXPECT_FALSE(r.result);
     EXPECT_EQ(service.count(), 3);
     EXPECT_EQ(linesStartingWith(kFailure + QStringLiteral("receive time-out after 150 ms")), 3);
+}
+
+TEST_F(TransportTest, AReplyPastTheSizeLimitOfTheSettingsFailsEachTime) {
+    size_limits::set(QStringLiteral("deviceService.reply"), 64);
+    service.setDefault(test::FakeDeviceService::json(Json{{"code", 0}, {"msg", std::string(100, 'x')}}));
+    const HttpResponse r = send();
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(linesStartingWith(kFailure + QStringLiteral("the reply is larger than the limit of 64 bytes")), 3);
 }
 
 TEST_F(TransportTest, PostsTheObjectAsJsonInItsKeyOrder) {

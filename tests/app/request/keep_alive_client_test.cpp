@@ -327,6 +327,57 @@ TEST_F(KeepAliveClientTest, ReadsEachFramingAndKeepsOnlyWhatMayBeReused) {
     }
 }
 
+TEST_F(KeepAliveClientTest, AReplyPastItsLimitOrWithASizeThatOverflowsFailsWithoutWaiting) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        qint64 limit;
+        QString failure; // empty: the body arrives whole
+        QByteArray body = {};
+    };
+    const qint64 normal = KeepAliveClient::kDefaultMaxReplyBytes;
+    const auto tooLarge = [](qint64 limit) {
+        return QStringLiteral("the reply is larger than the limit of %1 bytes").arg(limit);
+    };
+    const QString malformed = QStringLiteral("the reply's chunks are malformed");
+    const std::string head = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string x64(64, 'x');
+    const std::vector<Case> cases{
+        {"a chunk size near the largest number", chunked + "7ffffffffffffffe\r\nabc", normal, tooLarge(normal)},
+        {"a chunk size past 64 bits", chunked + "1ffffffffffffffff\r\nabc", normal, malformed},
+        {"a chunk without its line end", chunked + "3\r\nabcXY0\r\n\r\n", normal, malformed},
+        {"a length of 4 GB", head + "Content-Length: 4294967296\r\n\r\nabc", normal, tooLarge(normal)},
+        {"a length past 64 bits", head + "Content-Length: 99999999999999999999\r\n\r\n", normal, tooLarge(normal)},
+        {"a counted body past the limit", okReply(std::string(101, 'x')), 100, tooLarge(100)},
+        {"chunks past the limit", chunked + "40\r\n" + x64 + "\r\n40\r\n" + x64 + "\r\n", 100, tooLarge(100)},
+        {"a body to the end past the limit", head + "\r\n" + std::string(101, 'x'), 100, tooLarge(100)},
+        {"a counted body at the limit", okReply(std::string(100, 'x')), 100, {}, QByteArray(100, 'x')},
+        {"chunks at the limit",
+         chunked + "40\r\n" + x64 + "\r\n24\r\n" + std::string(36, 'x') + "\r\n0\r\n\r\n",
+         100,
+         {},
+         QByteArray(100, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The peer holds the connection open: a client that waited for more would see its close
+        // only after five seconds, as a reply cut short.
+        ScriptedPeer peer([&c](ScriptedPeer& p, int fd, int) {
+            if (!p.readRequest(fd)) return;
+            ScriptedPeer::write(fd, c.reply);
+            p.closedByClient(fd, 5000);
+        });
+        KeepAliveClient fresh;
+        KeepAliveClient::Limits capped = limits;
+        capped.maxReplyBytes = c.limit;
+        const Reply r = test::await(fresh.exchange(QStringLiteral("127.0.0.1"), peer.port(), {}, capped));
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(fresh.idleCount(), c.failure.isEmpty() ? 1 : 0);
+    }
+}
+
 TEST_F(KeepAliveClientTest, FiveExchangesAreInFlightAtOnce) {
     ScriptedPeer peer([](ScriptedPeer& p, int fd, int) {
         if (!p.readRequest(fd)) return;

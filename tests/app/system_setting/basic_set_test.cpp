@@ -178,6 +178,8 @@ TEST_P(BasicSetTest, AnImportThatIsRefusedChangesNothing) {
         {R"({"support":["ML-420T"],"config":["b-speed"]})", {}},
         {R"({"support":["ML-420T"]})", {}},
         {"{\"support\":[\"ML-420T\"],\"config\":{\"b-speed\":\"\xff\"}}", {}},
+        {R"({"support":["ML-420T"],"config":{"b-speed":"4","b-dark":1e999}})", {}},
+        {R"({"support":["ML-420T"],"config":{"b-speed":-1e999}})", {}},
     };
     int errorLines = int(appLog().count("jsonContent error -> "));
     for (const auto& c : cases) {
@@ -197,6 +199,19 @@ TEST_P(BasicSetTest, AnImportThatIsRefusedChangesNothing) {
     EXPECT_EQ(page->state()->formData(), before);
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(int(appLog().count("jsonContent error -> ")), errorLines + 1);
+}
+
+TEST_P(BasicSetTest, AnImportPastTheLimitIsRefusedWithAMessage) {
+    BasicSet* page = open({"A"});
+    page->state()->formData().insert(QStringLiteral("b-speed"), "3");
+    const FormData before = page->state()->formData();
+    QByteArray text = R"({"support":["ML-420T"],"config":{"b-speed":"4","pad":")";
+    text += QByteArray(basic_set::kMaxImportBytes, 'x') + "\"}}";
+    files->opens = {writeFile("import.json", text)};
+    toasts.clear();
+    press(page, "load");
+    EXPECT_EQ(page->state()->formData(), before);
+    EXPECT_EQ(toasts, QStringList{molv::tr("importTooLarge")});
 }
 
 TEST_P(BasicSetTest, AnImportMergesPlainValuesAndKeepsUnknownKeysForTheNextExport) {

@@ -200,6 +200,48 @@ TEST_P(DeviceListTest, RefreshDropsASilencedPrinterAndKeepsTheConnectedTicks) {
     EXPECT_FALSE(OverlayHost::isLoadingShown());
 }
 
+TEST_P(DeviceListTest, ARefreshAgainstASilentServiceShowsTheGroupsAgainAndSaysWhoWasDropped) {
+    tick({"A", "B"});
+    connectTicked();
+    auto& s = Settings::instance();
+    for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
+        s.setTimeoutMs(QLatin1String(name), 150);
+    sim.addFault(sim::Fault{sim::Fault::Kind::NoReply, "", "", -1, 600});
+    toasts.clear();
+    test::await(list().refresh());
+    EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
+    EXPECT_EQ(list().shownIds().size(), 4) << "the groups and their rows are read again";
+    EXPECT_EQ(list().groups().size(), 2);
+    ASSERT_EQ(toasts.size(), 1) << toasts.join(u'|').toStdString();
+    EXPECT_TRUE(toasts[0].startsWith(molv::tr(QStringLiteral("printersDropped"))));
+    EXPECT_TRUE(toasts[0].contains(QStringLiteral("Printer A")) && toasts[0].contains(QStringLiteral("Printer B")))
+        << toasts[0].toStdString();
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+}
+
+TEST_P(DeviceListTest, StoreFailuresOfTheListAreShownNotSwallowed) {
+    // The printers' table is gone: every read and every delete of printers fails.
+    test::await(store.client().executeRaw(QStringLiteral("DROP TABLE `tb_device`")));
+    tick({"A"});
+    toasts.clear();
+    test::await(list().deleteSelected());
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_EQ(list().selectedIds(), ids({"A"})) << "the ticks stay for another try";
+
+    toasts.clear();
+    test::await(list().refresh());
+    EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("storeReadFailed")))) << toasts.join(u'|').toStdString();
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+
+    // No store client at all (between two logins): a message, not a crash.
+    const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
+    DataBaseInfo::setPrisma(nullptr);
+    toasts.clear();
+    load();
+    DataBaseInfo::setPrisma(client);
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+}
+
 TEST_P(DeviceListTest, DisconnectWithAnErrorCodeStillLeavesTheLists) {
     tick({"A", "B", "C"});
     list().tick(rows["C"], false);
@@ -219,6 +261,33 @@ TEST_P(DeviceListTest, DisconnectWithAnErrorCodeStillLeavesTheLists) {
     EXPECT_TRUE(HttpApi::printerIdStatusMap().contains(rows["A"]));
     EXPECT_EQ(list().selectedIds().size(), 3) << "the ticks stay";
     EXPECT_EQ(takeCounts(), QList<int>{0});
+}
+
+TEST_P(DeviceListTest, AnOpenOrCloseReplyWithoutAWholeCodeFailsThatPrinter) {
+    // A code that is missing, a text, a real or wider than an int is no success and no known error.
+    const char* const bodies[] = {R"({"msg":"no code"})", R"({"code":4294967296,"printerid":"h"})",
+                                  R"({"code":"0","printerid":"h"})", R"({"code":0.0,"printerid":"h"})"};
+    const auto answer = [this](const char* funcname, const char* body) {
+        sim::Fault fault{sim::Fault::Kind::NonJson, funcname, "A", 1};
+        fault.body = body;
+        sim.addFault(fault);
+    };
+    tick({"A"});
+    for (const char* body : bodies) {
+        answer("PrinterOpen", body);
+        const QList<InfoItem> shown = connectTicked();
+        ASSERT_EQ(shown.size(), 1) << body;
+        EXPECT_EQ(shown[0], (InfoItem{"Printer A", "unknown"})) << body;
+        EXPECT_FALSE(HttpApi::connectIdsList().contains(rows["A"])) << body;
+    }
+    for (const char* body : bodies) {
+        ASSERT_EQ(connectTicked(), (QList<InfoItem>{{"Printer A", "connected"}})) << body;
+        answer("PrinterClose", body);
+        test::await(list().closeDevice());
+        EXPECT_EQ(list().results(), (QList<InfoItem>{{"Printer A", "unknown"}})) << body;
+        list().clearResults();
+        EXPECT_TRUE(HttpApi::connectIdsList().isEmpty()) << body;
+    }
 }
 
 TEST_P(DeviceListTest, DeletingAConnectedPrinterLetsTheNextConnectWork) {

@@ -238,6 +238,16 @@ TEST_P(FunctionTestTest, AButtonSendsItsCommandToEverySelectedPrinter) {
     EXPECT_TRUE(toasts.isEmpty());
 }
 
+TEST_P(FunctionTestTest, AConfiguredNameThatWouldEndItsQuoteIsNotSent) {
+    FunctionTestState state;
+    sim.clearRequests();
+    const Json entry{{"FunctionType", 1}, {"FunctionName", "Feed"}, {"Do_Command", "feed\"&#013;&#010;"}};
+    const QList<SinglePrinterTaskResult> results = test::await(state.doCommand(entry));
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Feed: ") + molv::tr(QStringLiteral("commandValueRefused"))});
+}
+
 TEST_P(FunctionTestTest, ThePageShowsTheEnabledButtonsAndTheLanguageChoice) {
     Translator::instance().setLocale("zh_CN");
     FunctionTest page;

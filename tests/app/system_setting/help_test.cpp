@@ -11,12 +11,21 @@
 #include "app/widgets/controls/select_widget.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
+#include "platform/engine/size_limits.h"
 #include "platform/update_service/update_service.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace molv {
 namespace {
@@ -84,6 +93,65 @@ TEST(AppVersion, PartsCompareAsNumbers) {
             << c.current << " -> " << c.latest;
     EXPECT_EQ(app_version::withoutV(QStringLiteral("Vv1.V2")), QStringLiteral("1.2"));
 }
+
+// A download server on a raw socket that answers one request with a head and no size, then sends
+// bytes until the client goes away or the budget is spent.
+class EndlessPeer {
+public:
+    explicit EndlessPeer(qint64 budget) : budget_(budget) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listen_, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~EndlessPeer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/QLV_install.exe").arg(port_); }
+    qint64 sent() const { return sent_; }
+
+private:
+    void serve() {
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) return;
+        const int fd = ::accept(listen_, nullptr, nullptr);
+        if (fd < 0) return;
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            pollfd r{fd, POLLIN, 0};
+            if (::poll(&r, 1, 10000) <= 0) break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n";
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::string block(64 * 1024, 'M');
+        while (sent_ < budget_) {
+            pollfd w{fd, POLLOUT, 0};
+            if (::poll(&w, 1, 10000) <= 0) break;
+            const ssize_t n = ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent_ += n;
+        }
+        ::close(fd);
+    }
+
+    qint64 budget_;
+    int listen_ = -1;
+    quint16 port_ = 0;
+    std::atomic<qint64> sent_{0};
+    std::thread thread_;
+};
 
 class HelpTest : public ::testing::Test {
 protected:
@@ -302,6 +370,28 @@ TEST_F(HelpTest, AnInstallerThatIsNotWholeOrNotTrustedStartsNothing) {
     }
     EXPECT_FALSE(HelpLogsState::quitScheduled());
     EXPECT_TRUE(settledLogRows().isEmpty());
+}
+
+TEST_F(HelpTest, AnInstallerWithoutASizeOrPastTheLimitIsRefusedAtItsHead) {
+    const qint64 budget = qint64{64} * 1024 * 1024;
+    {
+        EndlessPeer peer(budget);
+        sim.setReleaseFileUrl(peer.url().toStdString());
+        const auto state = openedState();
+        test::await(state->updateVersion());
+        EXPECT_FALSE(state->downloading());
+        EXPECT_FALSE(QFile::exists(target()));
+        EXPECT_TRUE(checker->checked.isEmpty());
+        // What the loopback's buffers held when the client went away, not the whole budget.
+        EXPECT_LT(peer.sent(), budget / 2);
+    }
+    sim.setReleaseFileUrl({});
+    size_limits::set(QLatin1String(HelpLogsState::kInstallerMaxBytes), kInstaller.size() - 1);
+    const auto state = openedState();
+    test::await(state->updateVersion());
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_TRUE(checker->checked.isEmpty());
+    EXPECT_TRUE(launcher->started.isEmpty());
 }
 
 TEST_F(HelpTest, OnlyAWebAddressIsFetchedAndASecondPressWaits) {

@@ -6,6 +6,7 @@
 #include "app/system_setting/tools/tools_state.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
+#include "app/tool/device/data_converter.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/engine/platform_services.h"
@@ -13,13 +14,19 @@
 #include "tests/app/system_setting/console_fixture.h"
 #include "tests/support/wait.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 namespace molv::test {
 namespace {
@@ -482,6 +489,267 @@ TEST_P(ToolsTest, ImportsTextWithLfAndKeepsTheDataOnAMalformedFile) {
     files->answers << localFile(QStringLiteral("b.bin"), "\x1b\x40");
     test::await(state->importFile());
     EXPECT_EQ(ToolsState::dataText(), QStringLiteral("1b 40"));
+}
+
+TEST_P(ToolsTest, DeletingTheChosenFontRemovesItByNameWhenTheListWasReadMeanwhile) {
+    use({"A"});
+    test::await(state->getListAll(QStringLiteral("fonts")));
+    ASSERT_EQ(state->list(QStringLiteral("fonts")),
+              (QStringList{QStringLiteral("simsun.ttf"), QStringLiteral("arial.ttf")}));
+    state->select(QStringLiteral("fonts"), 1);
+    sim.updatePrinter("A", [](sim::Printer& p) { p.files["fonts"] = {"arial.ttf", "simsun.ttf", "x.ttf"}; });
+    // The delete waits at the printer while the list is read again in another order.
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "WriteData", .printer = "A", .count = 1, .delayMs = 300});
+    QCoro::Task<void> deleting = state->deleteSelect(QStringLiteral("fonts"));
+    MOLV_WAIT_UNTIL(!sim.requests("WriteData").empty());
+    test::await(state->getListAll(QStringLiteral("fonts")));
+    test::await(std::move(deleting));
+    EXPECT_EQ(state->list(QStringLiteral("fonts")),
+              (QStringList{QStringLiteral("simsun.ttf"), QStringLiteral("x.ttf")}));
+    EXPECT_EQ(sim.printer("A").files.at("fonts"), (std::vector<std::string>{"simsun.ttf", "x.ttf"}));
+}
+
+TEST_P(ToolsTest, StoredNamesThatWouldEndTheirArgumentAreNotSent) {
+    // A name that ends its quote and adds a command of its own once the command is decoded.
+    const std::string injected = "a\"&#013;&#010;&#027;&#028;& V1 do \"reset_printer";
+    struct Case {
+        const char* name;
+        std::string stored;
+        const char* list;
+        bool print;
+    };
+    const Case cases[] = {
+        {"a quote, deleted", injected, "fonts", false},
+        {"a quote, printed", injected, "labels", true},
+        {"a named reference", "a&quot;b", "labels", false},
+        {"a control character", "a\tb", "autoform", true},
+    };
+    use({"A"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString list = QLatin1String(c.list);
+        sim.updatePrinter("A", [&](sim::Printer& p) { p.files[c.list] = {c.stored}; });
+        test::await(state->getListAll(list));
+        ASSERT_EQ(state->list(list), QStringList{QString::fromStdString(c.stored)});
+        state->select(list, 0);
+        sim.clearRequests();
+        toasts.clear();
+        if (c.print)
+            test::await(state->printSelect(list));
+        else
+            test::await(state->deleteSelect(list));
+        EXPECT_TRUE(writes("A").empty());
+        const tools_rules::FileKind* kind = tools_rules::kindByList(list);
+        EXPECT_EQ(toasts,
+                  QStringList{tr(kind->key) + QStringLiteral(": ") + tr(QStringLiteral("commandValueRefused"))});
+        EXPECT_EQ(state->list(list).size(), 1);
+    }
+    // Delete all sends the names it can and keeps the others in the list of fonts.
+    sim.updatePrinter("A", [&](sim::Printer& p) { p.files["fonts"] = {"ok.ttf", injected}; });
+    test::await(state->getListAll(QStringLiteral("fonts")));
+    sim.clearRequests();
+    toasts.clear();
+    test::await(state->deleteAll(QStringLiteral("fonts")));
+    ASSERT_EQ(writes("A").size(), 1u);
+    EXPECT_EQ(QString::fromStdString(writes("A")[0]),
+              custom_instruction::doSpecialCommand(QStringLiteral("delete"), QStringLiteral("fonts"),
+                                                   QStringLiteral("ok.ttf")));
+    EXPECT_EQ(state->list(QStringLiteral("fonts")), QStringList{QString::fromStdString(injected)});
+    EXPECT_EQ(toasts.size(), 1);
+}
+
+TEST_P(ToolsTest, OnlyABooleanIsRestartRestartsThePrintersAfterADownload) {
+    struct Case {
+        const char* name;
+        nlohmann::ordered_json isRestart;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"true", true, true},
+        {"the number 1", 1, false},
+        {"the text true", "true", false},
+        {"false", false, false},
+    };
+    // The model documents beside the program, with the template section's flag replaced.
+    const QString document = dir.file("configAll/label_printers.dll");
+    QFile original(document);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const nlohmann::ordered_json models =
+        nlohmann::ordered_json::parse(QByteArray::fromBase64(original.readAll()).toStdString());
+    original.close();
+    use({"A"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::ordered_json changed = models;
+        for (auto& model : changed["ModelList"])
+            if (model.value("ModelName", std::string()) == "ML-420T")
+                model["FileParam"]["TemplateDownloadParam"]["isRestart"] = c.isRestart;
+        QFile out(document);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray::fromStdString(changed.dump()).toBase64());
+        out.close();
+        DataConverter::instance().resetForTests();
+        system_config::resetForTests();
+        system_config::initSystemConfig();
+        system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
+        state = std::make_unique<ToolsState>();
+        state->initState();
+        sim.clearRequests();
+        state->setChosenFileType(QStringLiteral("模板"));
+        files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+        test::await(state->chooseFileType());
+        sim.updatePrinter("A", [](sim::Printer& p) {
+            p.processSteps = {{"100", 0}};
+            p.files["labels"].clear();
+        });
+        test::await(state->downFileManage());
+        ASSERT_TRUE(state->progressRun()) << "the dialog opens after the printer took the download";
+        MOLV_WAIT_UNTIL(state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")));
+        const QString reset = custom_instruction::doCommand(QStringLiteral("reset_printer"));
+        if (c.restarts) {
+            MOLV_WAIT_UNTIL(!writes("A").empty());
+        }
+        QTest::qWait(50);
+        std::vector<std::string> expected;
+        if (c.restarts) expected.push_back(reset.toStdString());
+        EXPECT_EQ(writes("A"), expected);
+    }
+}
+
+// Lets the page's pending rebuild run and the widgets it dropped go.
+void settleEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void showActive(QWidget& page) {
+    page.resize(1280, 720);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+}
+
+TEST_P(ToolsTest, TypingInTheSmallFieldsKeepsTheFieldWithItsFocusAndCaret) {
+    struct Case {
+        const char* field;
+        std::function<int(const ToolsState&)> value;
+    };
+    const Case cases[] = {
+        {"sendIntervalField", [](const ToolsState& s) { return s.interval(); }},
+        {"dataLengthField", [](const ToolsState& s) { return s.dataLength(); }},
+    };
+    use({"A"});
+    Tools page;
+    showActive(page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QPointer<QLineEdit> field = page.findChild<QLineEdit*>(QLatin1String(c.field));
+        ASSERT_TRUE(field);
+        field->setFocus();
+        MOLV_WAIT_UNTIL(field->hasFocus());
+        field->selectAll();
+        // As the keyboard does: each key goes to the widget that has the focus at that moment.
+        for (const char key : std::string("500")) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+            settleEvents();
+        }
+        ASSERT_TRUE(field) << "the field was replaced";
+        EXPECT_EQ(field->text(), QStringLiteral("500"));
+        EXPECT_EQ(c.value(*page.state()), 500);
+        EXPECT_EQ(QApplication::focusWidget(), field.data());
+        EXPECT_EQ(field->cursorPosition(), 3);
+    }
+}
+
+TEST_P(ToolsTest, ATogglePageWith1MiBLoadedKeepsTheDataFieldItsSelectionAndTheScroll) {
+    use({"A"});
+    Tools page;
+    showActive(page);
+    files->answers << localFile(QStringLiteral("big.bin"), QByteArray(ToolsState::kMaxImportBytes, '\x1b'));
+    test::await(page.state()->importFile());
+    settleEvents();
+    QPointer<QPlainTextEdit> data = page.findChild<QPlainTextEdit*>(QStringLiteral("instructionData"));
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->document()->characterCount() - 1, ToolsState::dataText().size());
+    QTextCursor selected = data->textCursor();
+    selected.setPosition(10);
+    selected.setPosition(20, QTextCursor::KeepAnchor);
+    data->setTextCursor(selected);
+    auto* scroll = page.findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+    QSignalSpy laidOut(data->document(), &QTextDocument::contentsChange);
+    // Each box twice, so that every row it shows or hides comes and goes.
+    for (const char* name : {"sendClear", "loopSend", "loopSend", "sendReceive", "sendReceive", "sendClear"}) {
+        SCOPED_TRACE(name);
+        auto* box = page.findChild<QCheckBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
+        box->click();
+        settleEvents();
+        ASSERT_TRUE(data) << "the data field was made again";
+        EXPECT_EQ(laidOut.count(), 0) << "the data text was set again";
+        EXPECT_EQ(data->textCursor().selectionStart(), 10);
+        EXPECT_EQ(data->textCursor().selectionEnd(), 20);
+        EXPECT_EQ(scroll->value(), scrolled);
+    }
+    EXPECT_FALSE(page.state()->loopSend());
+    EXPECT_FALSE(page.state()->sendReceive());
+    EXPECT_FALSE(page.state()->clearAfterSend());
+}
+
+TEST_P(ToolsTest, StopIsShownWhileTheTimerRunsAlsoWhenLoopSendWasCleared) {
+    use({"A"});
+    Tools page;
+    ToolsState::dataText() = QStringLiteral("1b 40");
+    page.state()->setIntervalText(QStringLiteral("1000"));
+    const auto find = [&page](const char* name) { return page.findChild<QAbstractButton*>(QLatin1String(name)); };
+    settleEvents();
+    ASSERT_NE(find("loopSend"), nullptr);
+    find("loopSend")->click();
+    settleEvents();
+    ASSERT_NE(find("send"), nullptr);
+    find("send")->click();
+    MOLV_WAIT_UNTIL(page.state()->hasRepeatTimer());
+    // Cleared before the first firing: the firings become plain sends, each with its toast.
+    find("loopSend")->click();
+    settleEvents();
+    EXPECT_NE(find("stop"), nullptr);
+    EXPECT_EQ(find("send"), nullptr);
+    const QString sent = QStringLiteral("发送十六进制格式数据成功！");
+    MOLV_WAIT_UNTIL(toasts.contains(sent));
+    EXPECT_FALSE(page.state()->isLooping());
+    ASSERT_NE(find("stop"), nullptr) << "the timer still runs";
+    find("stop")->click();
+    EXPECT_FALSE(page.state()->hasRepeatTimer());
+    settleEvents();
+    EXPECT_EQ(find("stop"), nullptr);
+    EXPECT_NE(find("send"), nullptr);
+}
+
+TEST_P(ToolsTest, TheTextPrintFieldTakesWhatWillBePrinted) {
+    use({"A"});
+    Tools page;
+    showActive(page);
+    QPointer<QPlainTextEdit> text = page.findChild<QPlainTextEdit*>(QStringLiteral("testText"));
+    ASSERT_TRUE(text);
+    const int max = ToolsState::kMaxTestTextLength;
+    text->setFocus();
+    text->insertPlainText(QString(max + 40, u'a')); // a paste is cut
+    EXPECT_EQ(text->toPlainText(), QString(max, u'a'));
+    text->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(text, QStringLiteral("bc")); // typing into a full field is refused
+    settleEvents();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(), QString(max, u'a'));
+    EXPECT_EQ(page.state()->testText(), text->toPlainText());
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClicks(text, QStringLiteral("bc"));
+    EXPECT_EQ(text->toPlainText(), QString(max - 1, u'a') + QLatin1Char('b'));
+    EXPECT_EQ(page.state()->testText(), text->toPlainText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ToolsTest, testing::Values(PrismaProvider::sqlite), providerName);

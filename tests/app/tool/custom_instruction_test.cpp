@@ -41,11 +41,43 @@ TEST(CommandHex, TextCommands) {
     EXPECT_EQ(doCommand(QStringLiteral("a")), QStringLiteral("1b 1c 26 20 56 31 20 64 6f 20 22 61 22 0d 0a "));
     EXPECT_EQ(doSpecialCommand(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")),
               QStringLiteral("1b 1c 26 20 56 31 20 64 6f 20 22 61 22 20 22 62 22 20 22 63 22 0d 0a "));
-    // References in a value are decoded; a quote goes out unchanged; a code unit above ff keeps its digits.
-    EXPECT_EQ(setVal(QStringLiteral("k"), QStringLiteral("&amp;\"中")),
-              QStringLiteral("1b 1c 26 20 56 31 20 73 65 74 76 61 6c 20 22 6b 22 20 22 26 22 4e2d 22 0d 0a "));
+    // A lone "&" goes out as it is; a code unit above ff keeps its digits.
+    EXPECT_EQ(setVal(QStringLiteral("k"), QStringLiteral("&x中")),
+              QStringLiteral("1b 1c 26 20 56 31 20 73 65 74 76 61 6c 20 22 6b 22 20 22 26 78 4e2d 22 0d 0a "));
     EXPECT_EQ(dataProcess(QString()), QString());
     EXPECT_EQ(dataProcess(QStringLiteral("\U0001F600")), QStringLiteral("d83d de00 "));
+}
+
+TEST(CommandHex, ArgumentsThatWouldEndTheirQuoteAreRefused) {
+    struct Case {
+        QString value;
+        bool sendable;
+    };
+    const std::vector<Case> cases{
+        {QString(), true},
+        {QStringLiteral("R&D 中 & V1"), true},
+        {QStringLiteral("&unknown;"), true},
+        {QStringLiteral("a\"b"), false},
+        {QStringLiteral("a\"&#013;&#010;&#027;&#028;& V1 do \"reset_printer"), false},
+        {QStringLiteral("a&#013;b"), false},
+        {QStringLiteral("a&#x"), false},
+        {QStringLiteral("a&quot;b"), false},
+        {QStringLiteral("a&NewLine;b"), false},
+        {QStringLiteral("a&ampb"), false},
+        {QStringLiteral("a\rb"), false},
+        {QStringLiteral("a\x1b"), false},
+        {QStringLiteral("a\x7f"), false},
+        {QString(QStringLiteral("a") + QChar(0x85)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        EXPECT_EQ(isSendableArgument(c.value), c.sendable);
+        if (c.sendable) continue;
+        EXPECT_THROW(getVal(c.value), ArgumentError);
+        EXPECT_THROW(setVal(QStringLiteral("k"), c.value), ArgumentError);
+        EXPECT_THROW(doCommand(c.value), ArgumentError);
+        EXPECT_THROW(doSpecialCommand(QStringLiteral("delete"), QStringLiteral("fonts"), c.value), ArgumentError);
+    }
 }
 
 TEST(CommandHex, KeyCommands) {

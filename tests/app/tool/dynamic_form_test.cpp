@@ -121,3 +121,15 @@ TEST_F(DynamicFormTest, WritesAreJudgedByCodeWithTheErrorTable) {
     noScaler.keyScalerType.reset();
     EXPECT_THROW(write(noScaler, QStringLiteral("1")), CodecError);
 }
+
+TEST_F(DynamicFormTest, AValueThatWouldEndItsQuoteIsNotSent) {
+    test::useBuiltTranslations();
+    service.setDefault(Fake::json(Json{{"code", 0}}));
+    for (const char* value : {"home\"&#013;&#010;&#027;&#028;& V1 do \"reset_printer", "a&quot;b", "a\nb"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(write(valueConfig(QStringLiteral("wifi_ssid")), QString::fromUtf8(value)),
+                  (Result{QStringLiteral("item"), false, QString(),
+                          Translator::instance().tr(QStringLiteral("commandValueRefused")), QStringLiteral("0")}));
+    }
+    EXPECT_EQ(service.count(), 0);
+}

@@ -62,7 +62,7 @@ TEST(AddPrinterChecks, FirstFailureInOrder) {
         {"negative kind", negativeKind, false, kGroups, "errorPortText"},
         {"untouched form is group 1, USB", AddPrinterInfo{}, false, kGroups, ""},
         {"group 1 is not a USB group", AddPrinterInfo{}, false, group1IsCom, "procedure"},
-        {"group no row has", groupGone, false, kGroups, "errorGroupText"},
+        {"group no row has", groupGone, false, kGroups, "groupGone"},
         {"Ethernet without address", tcpNoIp, false, kGroups, "errorIpPort"},
         {"Ethernet without port", tcpUntouched, false, kGroups, "errorIpPort"},
         {"Ethernet address typed and emptied", tcpEmptied, false, kGroups, ""},
@@ -138,11 +138,10 @@ TEST(AddPrinterBroadcast, MatchesNameExactlyAndTakesPortAsText) {
     // An update sets sn and version only where the element has them.
     AddPrinterInfo form = chosen(4);
     form.model = QStringLiteral("KL-610");
-    const Json change = broadcastUpdate(broadcastRow(form, found[1])).toJson();
-    EXPECT_FALSE(change.contains("sn"));
-    EXPECT_FALSE(change.contains("version"));
-    EXPECT_EQ(change["interface"]["set"], 3);
-    EXPECT_EQ(change["port"]["set"], "9103");
+    const GuardedWrite change = updateInExistingGroup(broadcastRow(form, found[1]), 7);
+    EXPECT_FALSE(change.sql.contains(QStringLiteral("`sn`")));
+    EXPECT_FALSE(change.sql.contains(QStringLiteral("`version`")));
+    EXPECT_EQ(change.parameters, Json::array({4, "KL-610", 0, "KL-610", 3, "10.0.0.9", "9103", 7, 4}));
 }
 
 TEST(AddPrinterChoices, FixedListsAndModelsFromTheConfiguration) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/translator.h"
 #include "tests/app/widgets/add_printer_fixture.h"
+#include "tests/support/wait.h"
 
 #include <map>
 
@@ -261,6 +262,122 @@ TEST_F(AddPrinterStateTest, ConfirmChecksTheAddRightFirst) {
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_FALSE(isClosed());
 }
+
+// The same dialog on SQLite and on the test MariaDB, where two consoles share the store.
+class AddPrinterSharedStoreTest : public AddPrinterStateTest, public testing::WithParamInterface<PrismaProvider> {
+protected:
+    void SetUp() override {
+        if (GetParam() == PrismaProvider::mysql && !mariaDb.open(dir.path(), PrismaProvider::mysql))
+            GTEST_SKIP() << "no test MariaDB";
+    }
+    // The store the dialog works on.
+    DialogStore& shared() { return GetParam() == PrismaProvider::mysql ? mariaDb : store; }
+    TbGroup ethernetGroupWithAPrinter() {
+        startSim({netPrinter("n1", "KL-610", "10.0.0.5", 9100)});
+        return shared().addGroup(QStringLiteral("lan"), add_printer::kEthernet);
+    }
+    // The dialog with the group chosen and the printer's address and a name typed.
+    AddPrinterState& typedEthernetForm(const TbGroup& group) {
+        AddPrinterState& s = openState();
+        s.chooseGroup(group.id);
+        s.form().ip = QStringLiteral("10.0.0.5");
+        s.form().name = QStringLiteral("Dock");
+        return s;
+    }
+    // What the other console does: the group goes, its printers' rows stay as they are.
+    void deleteGroupElsewhere(std::int64_t id) {
+        await(shared().client().tbGroup().deleteMany(TbGroupWhereInput{IntFilter{{id}}, std::nullopt}));
+    }
+
+    DialogStore mariaDb;
+};
+
+TEST_P(AddPrinterSharedStoreTest, AGroupDeletedWhileTheAddRunsReceivesNoPrinter) {
+    const TbGroup group = ethernetGroupWithAPrinter();
+    AddPrinterState& s = typedEthernetForm(group);
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "PrinterOpen", "", 1, 1500});
+    QCoro::Task<void> adding = s.submitAdd();
+    MOLV_WAIT_EQ(count("PrinterOpen"), 1);
+    deleteGroupElsewhere(group.id);
+    ASSERT_EQ(count("PrinterClose"), 0) << "the delete must land while the add still talks to the printer";
+    await(std::move(adding));
+    EXPECT_TRUE(shared().devices().empty()) << "no row with the id of no group";
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("groupGone"))});
+    EXPECT_FALSE(isClosed());
+    EXPECT_TRUE(callbacks.isEmpty());
+    EXPECT_EQ(s.form().name, QStringLiteral("Dock")) << "what was typed stays";
+    EXPECT_EQ(s.form().ip, QStringLiteral("10.0.0.5"));
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    expectAllClosed();
+
+    // Deleted before the confirm: the check says that the group is gone, not that none was chosen.
+    toasts.clear();
+    confirm();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("groupGone"))});
+    EXPECT_EQ(count("PrinterOpen"), 1) << "nothing is opened for a group that is gone";
+}
+
+TEST_P(AddPrinterSharedStoreTest, ABroadcastUpdateMovesNoRowIntoAGroupDeletedMeanwhile) {
+    startSim({netPrinter("n1", "KL-610", "10.0.0.5", 9100)});
+    const TbGroup wide = shared().addGroup(QStringLiteral("wide"), add_printer::kBroadcast);
+    // The same printer found twice: the second run writes the values the row already has, which
+    // is still a stored row and a closed dialog.
+    for (int round = 0; round < 2; ++round) {
+        AddPrinterState& s = openState();
+        s.chooseGroup(wide.id);
+        s.form().model = QStringLiteral("KL-610");
+        confirm();
+        EXPECT_TRUE(isClosed()) << round;
+        EXPECT_TRUE(toasts.isEmpty()) << round << toasts.join(u'|').toStdString();
+    }
+    const std::vector<TbDevice> before = shared().devices();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].groupId, wide.id);
+
+    const TbGroup other = shared().addGroup(QStringLiteral("other"), add_printer::kBroadcast);
+    AddPrinterState& s = openState();
+    s.chooseGroup(other.id);
+    s.form().model = QStringLiteral("KL-610");
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "GetPrinterList", "", 1, 1500});
+    const int listsBefore = count("GetPrinterList");
+    QCoro::Task<void> adding = s.submitAdd();
+    MOLV_WAIT_EQ(count("GetPrinterList"), listsBefore + 1);
+    deleteGroupElsewhere(other.id);
+    await(std::move(adding));
+    const std::vector<TbDevice> after = shared().devices();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].groupId, wide.id) << "the row stays in the group it had";
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("groupGone"))});
+    EXPECT_FALSE(isClosed());
+}
+
+TEST_P(AddPrinterSharedStoreTest, AStoreThatFailsIsShownAndTheFormStays) {
+    const TbGroup group = ethernetGroupWithAPrinter();
+    AddPrinterState& s = typedEthernetForm(group);
+    await(shared().client().executeRaw(QStringLiteral("DROP TABLE `tb_device`")));
+    confirm();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("addPrinterFailed"))});
+    EXPECT_FALSE(isClosed());
+    EXPECT_TRUE(callbacks.isEmpty());
+    EXPECT_EQ(s.form().name, QStringLiteral("Dock"));
+    expectAllClosed();
+
+    // The group list cannot be read: the dialog says so instead of the error hook.
+    await(shared().client().executeRaw(QStringLiteral("DROP TABLE `tb_group`")));
+    toasts.clear();
+    confirm();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    toasts.clear();
+    await(s.getGroupList());
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    EXPECT_EQ(s.groupChoices().size(), 2) << "the choices shown stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, AddPrinterSharedStoreTest,
+                         testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
+                         [](const testing::TestParamInfo<PrismaProvider>& info) {
+                             return info.param == PrismaProvider::mysql ? "MariaDb" : "Sqlite";
+                         });
 
 } // namespace
 } // namespace molv

@@ -2,10 +2,13 @@
 // test MariaDB (name rules, the append to the user's groups, the busy flag, store errors).
 #include "app/system_setting/device_list/group_item.h"
 
+#include "app/system_setting/device_list/add_group.h"
+
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "platform/ui/translator.h"
 #include "tests/app/system_setting/device_list/group_store_fixture.h"
+#include "tests/support/wait.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -199,7 +202,8 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
     submit();
     EXPECT_FALSE(edit.isClosed());
     EXPECT_FALSE(edit.isBusy());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))}) << "a failed save is never silent";
+    EXPECT_EQ(edit.form().name, QStringLiteral("Hall")) << "what was typed stays";
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_TRUE(debugLog().contains(QStringLiteral("GroupItem: the save of a group stopped")))
         << debugLog().toStdString();
@@ -213,6 +217,7 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
     add.setName(QStringLiteral("Line 2"));
     submit();
     EXPECT_FALSE(add.isClosed());
+    EXPECT_EQ(toasts.size(), 2);
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_TRUE(groupNamed(QStringLiteral("Line 2")));
     EXPECT_EQ(CurrentUser::row(), ghost);
@@ -242,6 +247,40 @@ TEST_P(GroupItemStore, TheEditorViewSavesOnConfirmAndCancelStoresNothing) {
     EXPECT_EQ(groupNamed(QStringLiteral("Kitchen"))->type, 1);
     EXPECT_EQ(groups().size(), 2u);
     EXPECT_EQ(callbacks, QStringList{QString()});
+}
+
+TEST_P(GroupItemStore, AnEditorClosedByAClickOutsideDuringTheSaveStillReloadsTheGroupDialog) {
+    QPointer<AddGroup> dialog = showAddGroupDialog(&navigator, {});
+    ASSERT_TRUE(dialog);
+    MOLV_WAIT_EQ(dialog->state()->groups().size(), 1u);
+    dialog->state()->onTap(AddGroupState::kAddId);
+    ASSERT_EQ(navigator.dialogCount(), 2);
+    auto* shown = qobject_cast<GroupItem*>(navigator.topDialog());
+    ASSERT_TRUE(shown);
+    QTest::keyClicks(shown->nameInput()->field(), QStringLiteral("Kitchen"));
+    shown->confirmButton()->click();
+    ASSERT_TRUE(shown->state()->isBusy());
+    // The barrier around the editor takes the click.
+    QTest::mouseClick(shown->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(navigator.dialogCount(), 1) << "the click outside closed the editor";
+    MOLV_WAIT_UNTIL(groupNamed(QStringLiteral("Kitchen")).has_value());
+    MOLV_WAIT_EQ(dialog->state()->groups().size(), 2u);
+    EXPECT_EQ(dialog->state()->groups().back()->name, QStringLiteral("Kitchen"));
+}
+
+TEST_P(GroupItemStore, TheGroupDialogSaysWhenTheStoreFails) {
+    QPointer<AddGroup> dialog = showAddGroupDialog(&navigator, {});
+    ASSERT_TRUE(dialog);
+    MOLV_WAIT_EQ(dialog->state()->groups().size(), 1u);
+    dialog->state()->table()->toggle(0);
+    test::await(store.client().executeRaw(QStringLiteral("DROP TABLE `tb_group`")));
+    test::await(dialog->state()->delGroup());
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_EQ(dialog->state()->selection().size(), 1) << "the ticks stay";
+
+    toasts.clear();
+    QPointer<AddGroup> again = showAddGroupDialog(&navigator, {});
+    MOLV_WAIT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, GroupItemStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
