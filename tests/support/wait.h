@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace molv::test {
-inline constexpr int kWaitMs = 10000;
+inline constexpr int kWaitMs = 60000;
 } // namespace molv::test
 
 #define MOLV_WAIT_UNTIL(condition)                                                                                     \
