@@ -41,8 +41,8 @@ TEST_F(SettingsFile, AValueOutOfRangeOrOfTheWrongKindIsRefusedByNameAndTheDefaul
         {"[device_service]\nhost=\n", "device_service/host", "a host name or address",
          [](const Settings& s) { return s.deviceServiceHost() == "127.0.0.1"; }},
         {"[timeouts]\ndeviceService.receive=0\n", nullptr, "", timeout(0)},
-        {"[timeouts]\ndeviceService.receive=-1\n", "timeouts/deviceService.receive", "a whole number from 0 to 2147483647",
-         timeout(60000)},
+        {"[timeouts]\ndeviceService.receive=-1\n", "timeouts/deviceService.receive",
+         "a whole number from 0 to 2147483647", timeout(60000)},
         {"[timeouts]\ndeviceService.receive=99999999999\n", "timeouts/deviceService.receive",
          "a whole number from 0 to 2147483647", timeout(60000)},
         {"[limits]\ndeviceService.reply=0\n", "limits/deviceService.reply", "a whole number from 1 to",
@@ -91,9 +91,8 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsSaidAndEverySettingHasItsDefault) {
     ASSERT_TRUE(QDir().mkpath(path()));
     Settings::instance().load(path());
     ASSERT_EQ(Settings::instance().problems().size(), 1);
-    EXPECT_TRUE(Settings::instance().problems()[0].contains(path() + " is a folder")) << Settings::instance()
-                                                                                             .problems()[0]
-                                                                                             .toStdString();
+    EXPECT_TRUE(Settings::instance().problems()[0].contains(path() + " is a folder"))
+        << Settings::instance().problems()[0].toStdString();
     EXPECT_EQ(Settings::instance().deviceServicePort(), 19999);
 
     Settings::instance().load(dir.file("missing.ini"));
