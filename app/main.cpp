@@ -47,7 +47,7 @@ void startFirstFrameWork() {
 
 void initLocalisation() {
     auto& translator = Translator::instance();
-    translator.setLanguageDir(Settings::instance().programDir() + QStringLiteral("/data/assets/lang"));
+    translator.setLanguageDir(Settings::instance().shippedDir() + QStringLiteral("/data/assets/lang"));
     const QString saved = preferences().value(AppPreferences::kLocale).toString();
     const QString locale = initialLocale(saved, QLocale::system());
     // Starting is not a choice of the operator: only a later switch is kept in the preferences. A
@@ -149,6 +149,11 @@ QWidget* main(const QStringList&) {
     AppPreferences::init();
     readAvatar();
     LogUtils::init();
+    // What the settings file held that could not be used; the login page shows it too.
+    for (const QString& problem : Settings::instance().problems()) {
+        console::print(problem);
+        LogUtils::d(problem);
+    }
     LogUtils::d(QStringLiteral("init log txt end"));
     LogUtils::d(QStringLiteral("init binding end"));
     try {

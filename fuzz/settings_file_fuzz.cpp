@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Settings& s = Settings::instance();
     s.reset();
     s.load(path);
+    (void)s.problems();
     (void)s.programDir();
     (void)s.updateServiceBase();
     (void)s.testEndpointBase();
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)s.deviceServiceHost();
     (void)s.deviceServicePort();
     (void)s.timeoutMs(QStringLiteral("broadcastSearch"), 5000);
+    (void)s.sizeLimit(QStringLiteral("deviceService.reply"), 1024);
     (void)s.preferencesFile();
     s.reset();
     return 0;

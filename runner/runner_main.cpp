@@ -54,8 +54,8 @@ int runConsole(int argc, char** argv) {
 
     Application application(argc, argv);
     // Beside the program, never the working folder.
-    const QString programDir = QCoreApplication::applicationDirPath();
     auto& settings = Settings::instance();
+    const QString programDir = settings.shippedDir();
     settings.load(qEnvironmentVariableIsSet("MOLV_SETTINGS_FILE") ? qEnvironmentVariable("MOLV_SETTINGS_FILE")
                                                                   : programDir + QStringLiteral("/settings.ini"));
 

@@ -1,5 +1,7 @@
 #include "app/databases/sqlite_worker.h"
 
+#include "platform/engine/settings.h"
+
 #include <sqlite3.h>
 
 namespace molv {
@@ -79,6 +81,7 @@ void SqliteConnection::open(const QString& path) {
         sqlite3_close(db);
         throw SqliteError(rc, message);
     }
+    sqlite3_busy_timeout(db, Settings::instance().timeoutMs(QString::fromLatin1(kBusyTimeout), kDefaultBusyTimeoutMs));
     db_ = db;
 }
 

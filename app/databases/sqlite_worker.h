@@ -56,6 +56,11 @@ private:
 // The connection as the worker jobs see it. Never touched outside the worker thread.
 class SqliteConnection {
 public:
+    // How long a statement waits for a lock that another connection (a second console on the same
+    // folder) holds before it fails.
+    static constexpr const char* kBusyTimeout = "appDbBusy";
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
     ~SqliteConnection();
     void open(const QString& path);
     void close();

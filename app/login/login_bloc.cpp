@@ -9,6 +9,7 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/settings.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -100,17 +101,31 @@ QCoro::Task<std::optional<User>> LoginBloc::authenticate(QString userName, QStri
     co_return row;
 }
 
+namespace {
+// The store keeps the first error it met, so each write is checked as soon as it is made and the
+// first one refused is the one named.
+void checkWritten(const QString& key) {
+    if (AppPreferences::prefs().status() != QSettings::NoError)
+        throw std::runtime_error(("the preference \"" + key + "\" could not be written").toStdString());
+}
+} // namespace
+
 void LoginBloc::rememberCredentials(const QString& userName, const QString& password, bool remember) {
+    // A store opened afresh: one that failed a write in an earlier try (a full disk) would refuse
+    // every later write, although the disk may have room again.
+    resetPreferences();
     QSettings& prefs = AppPreferences::prefs();
     prefs.setValue(AppPreferences::kUserName, userName);
     prefs.sync();
+    checkWritten(AppPreferences::kUserName);
     if (remember)
         AppPreferences::setProtectedPassword(password);
     else
         AppPreferences::removePassword();
+    checkWritten(AppPreferences::kPassword);
     prefs.setValue(AppPreferences::kRememberPassword, remember);
     prefs.sync();
-    if (prefs.status() != QSettings::NoError) throw std::runtime_error("the preferences could not be written");
+    checkWritten(AppPreferences::kRememberPassword);
 }
 
 QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {

@@ -1,11 +1,16 @@
 #include "app/login/login_page.h"
 
 #include "app/const/app_colors.h"
+#include "app/tool/device/system_config.h"
+#include "app/widgets/controls/app_style.h"
+#include "platform/engine/settings.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/provider.h"
+#include "platform/ui/translator.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -53,6 +58,21 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(1);
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("startupNotice"));
+    notice_->setWordWrap(true);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setStyleSheet(app_style::textColorSheet(Qt::white));
+    outer->addWidget(notice_);
+    showStartupNotice();
+    connect(&Translator::instance(), &Translator::localeChanged, this, &LoginPage::showStartupNotice);
+}
+
+void LoginPage::showStartupNotice() {
+    QStringList lines = Settings::instance().problems();
+    if (const auto models = system_config::loadProblem()) lines << *models;
+    notice_->setVisible(!lines.isEmpty());
+    if (!lines.isEmpty()) notice_->setText(molv::tr(QStringLiteral("loginStartupNotice")) + u'\n' + lines.join(u'\n'));
 }
 
 void LoginPage::paintEvent(QPaintEvent*) {

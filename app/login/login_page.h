@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QLabel;
+
 namespace molv {
 
 class LoginPage : public QWidget {
@@ -21,6 +23,9 @@ public:
     LoginBloc* bloc() const { return bloc_; }
     ModeBloc* modeBloc() const { return modeBloc_; }
     LoginForm* form() const { return form_; }
+    // What the start-up could not use (settings refused, model configurations not loaded), under
+    // the form; hidden when there is nothing to say.
+    QLabel* startupNotice() const { return notice_; }
     // The picture is decoded off the UI thread once per process; until it is there the page shows
     // its fill colour.
     bool hasBackground() const { return !background_.isNull(); }
@@ -32,7 +37,9 @@ private:
     LoginBloc* bloc_ = nullptr;
     ModeBloc* modeBloc_ = nullptr;
     LoginForm* form_ = nullptr;
+    QLabel* notice_ = nullptr;
     void setBackground(const QImage& image);
+    void showStartupNotice();
 
     QImage background_;
     QPixmap scaled_; // background_ at the size it was last painted

@@ -128,7 +128,7 @@ QStringList EngineLink::arguments() const {
 QString EngineLink::findExecutable() const {
     // The program's own folder comes first: a program planted in the working folder would
     // otherwise receive the token and the database address.
-    const QStringList folders{Settings::instance().programDir(), QDir::currentPath()};
+    const QStringList folders{Settings::instance().shippedDir(), QDir::currentPath()};
     for (const QString& folder : folders) {
         if (folder.isEmpty()) continue;
         QFileInfo candidate(QDir(folder).filePath(QLatin1String(kExecutableName)));

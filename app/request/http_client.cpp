@@ -4,7 +4,6 @@
 #include "app/request/keep_alive_client.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/settings.h"
-#include "platform/engine/size_limits.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -69,7 +68,7 @@ QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
     limits.connectMs = settings.timeoutMs(QLatin1String(kConnectTimeout), kDefaultTimeoutMs);
     limits.sendMs = settings.timeoutMs(QLatin1String(kSendTimeout), kDefaultTimeoutMs);
     limits.receiveMs = settings.timeoutMs(QLatin1String(kReceiveTimeout), kDefaultTimeoutMs);
-    limits.maxReplyBytes = size_limits::bytes(QLatin1String(kMaxReplyBytes), KeepAliveClient::kDefaultMaxReplyBytes);
+    limits.maxReplyBytes = settings.sizeLimit(QLatin1String(kMaxReplyBytes), KeepAliveClient::kDefaultMaxReplyBytes);
 
     const KeepAliveClient::Reply reply = co_await link_->exchange(
         settings.deviceServiceHost(), static_cast<quint16>(settings.deviceServicePort()), std::move(request), limits);

@@ -3,6 +3,7 @@
 #include "app/request/http_api.h"
 #include "app/request/printer_list.h"
 #include "app/request/session_reset.h"
+#include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_documents.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/get_dir_by_provider.h"
@@ -318,6 +319,14 @@ QCoro::Task<bool> downloadDllFile(Json entry) {
         co_await qCoro(&pause, &QTimer::timeout);
         co_return false;
     }
+    // A document the merge could not read would replace a good one and fail every later start.
+    QString unreadable;
+    try {
+        ModelDocuments::check(name + QStringLiteral(".dll"), e.body);
+    } catch (const ConfigDocumentError& refused) {
+        unreadable = QString::fromUtf8(refused.what());
+    }
+    if (!unreadable.isEmpty()) co_return fail(unreadable);
     // Written beside the old document and swapped in whole: a failed write keeps the old one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) co_return fail(file.errorString());

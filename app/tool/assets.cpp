@@ -14,7 +14,7 @@ QString& testRoot() {
 
 QString filePath(const QString& name) {
     const QString root =
-        testRoot().isEmpty() ? Settings::instance().programDir() + QStringLiteral("/data") : testRoot();
+        testRoot().isEmpty() ? Settings::instance().shippedDir() + QStringLiteral("/data") : testRoot();
     return root + QLatin1Char('/') + name;
 }
 

@@ -1,26 +1,88 @@
 #include "platform/engine/settings.h"
 
-#include "platform/engine/size_limits.h"
-
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace molv {
 namespace {
 
-// The size limits live beside the settings object: read by its load and cleared by its reset.
-struct Limits {
-    QMutex mutex;
-    QHash<QString, qint64> bytes;
+// Reads the values of one settings file, each checked against what its key allows. A refused value
+// leaves the default in place and adds a line to the problems.
+class CheckedReader {
+public:
+    CheckedReader(QSettings& ini, QStringList& problems) : ini_(ini), problems_(problems) {}
+
+    // A text that `valid` accepts (any text without it) replaces `target`.
+    void text(const QString& key, QString& target, const std::function<bool(const QString&)>& valid = {},
+              const QString& allowed = {}) {
+        if (!ini_.contains(key)) return;
+        const QVariant value = ini_.value(key);
+        // The INI reader makes a list of a value with commas, and something else of one that starts
+        // with "@", unless the value is in double quotes.
+        if (value.typeId() != QMetaType::QString) {
+            refuse(key, QStringLiteral("one text (a value with a comma or a leading @ goes in double quotes)"));
+            return;
+        }
+        const QString read = value.toString();
+        if (valid && !valid(read)) {
+            refuse(key, allowed);
+            return;
+        }
+        target = read;
+    }
+
+    // A whole number from `min` to `max`, or nothing when the key is absent or its value refused.
+    std::optional<qint64> whole(const QString& key, qint64 min, qint64 max) {
+        if (!ini_.contains(key)) return std::nullopt;
+        const QVariant value = ini_.value(key);
+        bool ok = value.typeId() == QMetaType::QString;
+        const qint64 number = ok ? value.toString().trimmed().toLongLong(&ok) : 0;
+        if (ok && number >= min && number <= max) return number;
+        refuse(key, QStringLiteral("a whole number from %1 to %2").arg(min).arg(max));
+        return std::nullopt;
+    }
+
+    // Every key of `group`, each a whole number from `min` to `max`, handed to `store` by its name.
+    void wholeGroup(const QString& group, qint64 min, qint64 max,
+                    const std::function<void(const QString&, qint64)>& store) {
+        ini_.beginGroup(group);
+        const QStringList keys = ini_.childKeys();
+        ini_.endGroup();
+        for (const QString& key : keys)
+            if (const auto number = whole(group + QLatin1Char('/') + key, min, max)) store(key, *number);
+    }
+
+private:
+    void refuse(const QString& key, const QString& allowed) {
+        problems_ << QStringLiteral("settings: the value of %1 is refused: it must be %2; the default is used")
+                         .arg(key, allowed);
+    }
+
+    QSettings& ini_;
+    QStringList& problems_;
 };
 
-Limits& limits() {
-    static Limits l;
-    return l;
+bool isServiceAddress(const QString& text) {
+    if (text.isEmpty()) return true;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
+
+bool isAbsolutePathOrEmpty(const QString& text) {
+    return text.isEmpty() || QDir::isAbsolutePath(text);
+}
+
+constexpr int kTestModeMarkerLength = 12;
 
 } // namespace
 
@@ -30,40 +92,61 @@ Settings& Settings::instance() {
 }
 
 void Settings::load(const QString& path) {
-    if (!QFile::exists(path)) return;
-    QSettings ini(path, QSettings::IniFormat);
     QMutexLocker lock(&mutex_);
-    updateServiceBase_ = ini.value("update_service/base", updateServiceBase_).toString();
-    testEndpointBase_ = ini.value("test_endpoint/base", testEndpointBase_).toString();
-    testModeMarker_ = ini.value("test_mode/marker", testModeMarker_).toString();
-    initialAdminPassword_ = ini.value("admin/initial_password", initialAdminPassword_).toString();
-    updatePublisher_ = ini.value("update_service/publisher", updatePublisher_).toString();
-    updateCaFile_ = ini.value("update_service/ca_file", updateCaFile_).toString();
-    deviceServiceHost_ = ini.value("device_service/host", deviceServiceHost_).toString();
-    deviceServicePort_ = ini.value("device_service/port", deviceServicePort_).toInt();
-    preferencesFile_ = ini.value("preferences/file", preferencesFile_).toString();
-    programDir_ = ini.value("program/dir", programDir_).toString();
-    ini.beginGroup("timeouts");
-    for (const QString& key : ini.childKeys()) timeouts_.insert(key, ini.value(key).toInt());
-    ini.endGroup();
-    ini.beginGroup("limits");
-    for (const QString& key : ini.childKeys()) {
-        bool ok = false;
-        const qint64 bytes = ini.value(key).toString().trimmed().toLongLong(&ok);
-        if (ok && bytes > 0)
-            size_limits::set(key, bytes);
-        else
-            qWarning("settings: limits/%s must be a whole number of bytes from 1 to %lld; the default is used",
-                     qUtf8Printable(key), static_cast<long long>(std::numeric_limits<qint64>::max()));
+    problems_.clear();
+    const QFileInfo info(path);
+    if (!info.exists()) return;
+    const QString everyDefault = QStringLiteral("; every setting has its default");
+    if (info.isDir()) {
+        problems_ << QStringLiteral("settings: the settings file %1 is a folder, not a file").arg(path) + everyDefault;
+        return;
     }
-    ini.endGroup();
+    if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+        problems_
+            << QStringLiteral("settings: the settings file %1 cannot be read (%2)").arg(path, file.errorString()) +
+                   everyDefault;
+        return;
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() == QSettings::FormatError)
+        problems_ << QStringLiteral("settings: the settings file %1 is not all in INI form; what could be read is used")
+                         .arg(path);
+    CheckedReader read(ini, problems_);
+    const QString address = QStringLiteral("an http or https address with a host, such as http://127.0.0.1:19990");
+    const QString absolute = QStringLiteral("an absolute path");
+    read.text(QStringLiteral("update_service/base"), updateServiceBase_, isServiceAddress, address);
+    read.text(QStringLiteral("test_endpoint/base"), testEndpointBase_, isServiceAddress, address);
+    read.text(
+        QStringLiteral("test_mode/marker"), testModeMarker_,
+        [](const QString& text) { return text.isEmpty() || text.size() == kTestModeMarkerLength; },
+        QStringLiteral("a text of %1 characters").arg(kTestModeMarkerLength));
+    read.text(QStringLiteral("admin/initial_password"), initialAdminPassword_);
+    read.text(QStringLiteral("update_service/publisher"), updatePublisher_);
+    read.text(QStringLiteral("update_service/ca_file"), updateCaFile_);
+    read.text(
+        QStringLiteral("device_service/host"), deviceServiceHost_, [](const QString& text) { return !text.isEmpty(); },
+        QStringLiteral("a host name or address"));
+    if (const auto port = read.whole(QStringLiteral("device_service/port"), 1, 65535)) deviceServicePort_ = int(*port);
+    read.text(QStringLiteral("preferences/file"), preferencesFile_, isAbsolutePathOrEmpty, absolute);
+    read.text(QStringLiteral("program/dir"), programDir_, isAbsolutePathOrEmpty, absolute);
+    read.wholeGroup(QStringLiteral("timeouts"), 0, std::numeric_limits<int>::max(),
+                    [this](const QString& name, qint64 ms) { timeouts_.insert(name, int(ms)); });
+    read.wholeGroup(QStringLiteral("limits"), 1, std::numeric_limits<qint64>::max(),
+                    [this](const QString& name, qint64 bytes) { sizeLimits_.insert(name, bytes); });
     if (ini.contains("admin/initial_password"))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+QStringList Settings::problems() const {
+    QMutexLocker lock(&mutex_);
+    return problems_;
+}
+
 void Settings::reset() {
     QMutexLocker lock(&mutex_);
+    problems_.clear();
     programDir_.clear();
+    shippedDir_.clear();
     updateServiceBase_.clear();
     testEndpointBase_.clear();
     testModeMarker_.clear();
@@ -73,9 +156,8 @@ void Settings::reset() {
     deviceServiceHost_ = QStringLiteral("127.0.0.1");
     deviceServicePort_ = 19999;
     timeouts_.clear();
+    sizeLimits_.clear();
     preferencesFile_.clear();
-    QMutexLocker limitsLock(&limits().mutex);
-    limits().bytes.clear();
 }
 
 QString Settings::defaultCaFile() {
@@ -92,6 +174,17 @@ QString Settings::programDir() const {
 void Settings::setProgramDir(const QString& dir) {
     QMutexLocker lock(&mutex_);
     programDir_ = dir;
+}
+
+QString Settings::shippedDir() const {
+    QMutexLocker lock(&mutex_);
+    if (!shippedDir_.isEmpty()) return shippedDir_;
+    return QCoreApplication::applicationDirPath();
+}
+
+void Settings::setShippedDir(const QString& dir) {
+    QMutexLocker lock(&mutex_);
+    shippedDir_ = dir;
 }
 
 #define MOLV_TEXT_SETTING(getter, setter, member)                                                                      \
@@ -139,14 +232,14 @@ void Settings::setTimeoutMs(const QString& name, int ms) {
     timeouts_.insert(name, ms);
 }
 
-qint64 size_limits::bytes(const QString& name, qint64 defaultBytes) {
-    QMutexLocker lock(&limits().mutex);
-    return limits().bytes.value(name, defaultBytes);
+qint64 Settings::sizeLimit(const QString& name, qint64 defaultBytes) const {
+    QMutexLocker lock(&mutex_);
+    return sizeLimits_.value(name, defaultBytes);
 }
 
-void size_limits::set(const QString& name, qint64 bytes) {
-    QMutexLocker lock(&limits().mutex);
-    limits().bytes.insert(name, bytes);
+void Settings::setSizeLimit(const QString& name, qint64 bytes) {
+    QMutexLocker lock(&mutex_);
+    sizeLimits_.insert(name, bytes);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 namespace molv {
 
 // The file of an asset name such as "assets/images/close.svg": looked up in the data folder beside
-// the program (the settings' program folder first, then the running executable's folder).
+// the program (the settings' folder of shipped files first, then the running executable's folder).
 MOLV_UI_EXPORT QString assetPath(const QString& name);
 
 } // namespace molv

@@ -12,6 +12,7 @@ ProgramDir::ProgramDir() {
     auto& s = Settings::instance();
     s.reset();
     s.setProgramDir(dir_.path());
+    s.setShippedDir(dir_.path());
     s.setPreferencesFile(dir_.filePath(QStringLiteral("preferences.ini")));
     resetPreferences();
 }

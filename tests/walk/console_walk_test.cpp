@@ -4,8 +4,6 @@
 // an operator would: log in with the printed password, make groups, add a printer of each kind,
 // connect those of one model, open every offered menu entry, log out. The app module is not linked
 // here: the walk sees only widgets, their names and texts, and the platform's shared navigator.
-#include "app/orm/engine_link.h"
-#include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
@@ -92,18 +90,16 @@ private:
     QString output_;
 };
 
-// The program folder of a fresh install: the program's data, its model documents and the store's
-// engine, and nothing that the console writes. The update service's documents lie beside it, as
-// ./run lays them out in build/update-service.
+// The folder of "program/dir" on a fresh install: the model documents and nothing that the console
+// writes. What the build ships (data, the store's engine) stays beside the program, which is the
+// build's. The update service's documents lie beside it, as ./run lays them out in
+// build/update-service.
 class ProgramFolder {
 public:
     ProgramFolder() {
         QDir root(dir_.path());
         root.mkpath(QStringLiteral("program/configAll"));
         root.mkpath(QStringLiteral("update-service/configs"));
-        QFile::link(kBin + QStringLiteral("/data"), program(QStringLiteral("data")));
-        QFile::link(kBin + u'/' + QLatin1String(EngineLink::kExecutableName),
-                    program(QLatin1String(EngineLink::kExecutableName)));
         const QDir documents(kBin + QStringLiteral("/configAll"));
         for (const QString& name : documents.entryList({QStringLiteral("*.dll")}, QDir::Files)) {
             QFile::copy(documents.filePath(name), program(QStringLiteral("configAll/") + name));
@@ -691,10 +687,13 @@ TEST(ConsoleWalk, StartedAsRunDoesFromLoginToLogOut) {
     const QString settings = folder.program(QStringLiteral("settings.ini"));
     const QString password = test::firstRun(settings, {QString::number(devicePort), QString::number(updatePort)});
     ASSERT_FALSE(password.isEmpty());
-    // The runner reads the settings file named here; the program folder is the fresh one, though
+    // The runner reads the settings file named here; its program folder is the fresh one, though
     // the program itself (and data/app.so beside it) is the build's.
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QStringLiteral("\n[program]\ndir=%1\n").arg(folder.program()).toUtf8());
+    file.close();
     qputenv("MOLV_SETTINGS_FILE", settings.toUtf8());
-    Settings::instance().setProgramDir(folder.program());
 
     Walk walk(password);
     g_walk = &walk;

@@ -102,9 +102,11 @@ QWidget* HelpLogs::buildLanguage() {
 QWidget* HelpLogs::buildUpdate() {
     QList<QWidget*> parts;
     const bool offered = state_->updateAvailable();
-    parts << (offered
-                  ? row({plainLabel(molv::tr(QStringLiteral("latestVersion"))), plainLabel(state_->latestVersion())})
-                  : plainLabel(molv::tr(QStringLiteral("latest"))));
+    if (offered)
+        parts << row({plainLabel(molv::tr(QStringLiteral("latestVersion"))), plainLabel(state_->latestVersion())});
+    else
+        parts << plainLabel(
+            molv::tr(state_->noUpdateAddress() ? QStringLiteral("noUpdateAddress") : QStringLiteral("latest")));
     auto* lines = new QWidget;
     auto* linesColumn = new QVBoxLayout(lines);
     linesColumn->setContentsMargins(0, 0, 0, 0);

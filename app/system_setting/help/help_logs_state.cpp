@@ -11,7 +11,6 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
-#include "platform/engine/size_limits.h"
 #include "platform/ui/translator.h"
 
 #include <QCoreApplication>
@@ -119,7 +118,14 @@ QCoro::Task<void> HelpLogsState::getPackageInfo() {
     body["version"] = version.toStdString();
     LogUtils::d(QStringLiteral("map:") + redact::plainText(body));
 
-    const QUrl url(Settings::instance().updateServiceBase() + QLatin1String(kAppDownloadPath));
+    const QString base = Settings::instance().updateServiceBase();
+    noUpdateAddress_ = base.isEmpty();
+    if (noUpdateAddress_) {
+        LogUtils::d(QStringLiteral("the update check has no service address"));
+        emit changed();
+        co_return;
+    }
+    const QUrl url(base + QLatin1String(kAppDownloadPath));
     if (!url.isValid() || url.host().isEmpty()) throw std::runtime_error("the update check has no service address");
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
@@ -201,7 +207,8 @@ QCoro::Task<bool> HelpLogsState::download(QUrl url, QString target) {
     };
     QObject::connect(stall, &QTimer::timeout, raw,
                      [fail, stallMs] { fail(QStringLiteral("no data for %1 ms").arg(stallMs)); });
-    const qint64 maxBytes = size_limits::bytes(QLatin1String(kInstallerMaxBytes), kDefaultInstallerMaxBytes);
+    const qint64 maxBytes =
+        Settings::instance().sizeLimit(QLatin1String(kInstallerMaxBytes), kDefaultInstallerMaxBytes);
     const QString tooLarge = QStringLiteral("the installer is larger than the limit of %1 bytes").arg(maxBytes);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, fail, maxBytes, tooLarge] {
         // Qt leaves a body alone when the request set its own accept-encoding: a compressed one

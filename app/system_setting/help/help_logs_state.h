@@ -43,6 +43,8 @@ public:
     const QString& appVersion() const { return appVersion_; }
     const QString& latestVersion() const { return latestVersion_; }
     bool updateAvailable() const { return updateAvailable_; }
+    // The settings name no update service: the check asks nobody and the page says so.
+    bool noUpdateAddress() const { return noUpdateAddress_; }
     double progress() const { return progress_; }
     const QStringList& describeLines() const { return describeLines_; }
     const QString& fileUrl() const { return fileUrl_; }
@@ -53,8 +55,9 @@ public:
     void getLanguage();
     // The version := what the application reports.
     void getAbout();
-    // The application update check. Throws when the request fails or the reply lacks data, its
-    // version or its installer address; the state then stays as it was.
+    // The application update check. Without an update service address it only notes that. Throws
+    // when the request fails or the reply lacks data, its version or its installer address; the
+    // state then stays as it was.
     QCoro::Task<void> getPackageInfo();
     // The press of "setting": the locale switch, its operation log entry and a new check.
     QCoro::Task<void> setLanguage();
@@ -85,6 +88,7 @@ private:
     QString appVersion_;
     QString latestVersion_;
     bool updateAvailable_ = false;
+    bool noUpdateAddress_ = false;
     double progress_ = 0;
     QStringList describeLines_;
     QString fileUrl_;

@@ -165,7 +165,33 @@ Json parseText(const char* begin, const char* end) {
     return Json::parse(begin, end);
 }
 
+// The entries of one decoded document, `document` in merge order; throws for one that cannot be read.
+model_scan::Found scanDocument(const QString& name, const QByteArray& text, std::size_t document) {
+    const char* start = text.constData();
+    const char* end = start + text.size();
+    // The quick scan answers for a plain document; the parser decides the rest, and names the fault.
+    std::optional<model_scan::Found> found = model_scan::quickScan(start, end, document);
+    if (!found) {
+        std::string error;
+        found = model_scan::parserScan(start, end, document, error);
+        if (!found) {
+            if (!isUtf8(text)) fail(name, QStringLiteral("is not UTF-8 text"));
+            fail(name, QStringLiteral("is not JSON: ") + QString::fromStdString(error));
+        }
+    }
+    if (!found->rootIsObject) fail(name, QStringLiteral("is not a JSON object"));
+    if (found->badEntry) fail(name, QStringLiteral("has a ModelList entry that is not an object"));
+    return *std::move(found);
+}
+
 } // namespace
+
+void ModelDocuments::check(const QString& name, const QByteArray& body) {
+    const auto text =
+        QByteArray::fromBase64Encoding(body, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!text) fail(name, QStringLiteral("is not Base64 text"));
+    (void)scanDocument(name, *text, 0);
+}
 
 ModelDocuments ModelDocuments::load(const QString& folder) {
     ModelDocuments documents;
@@ -188,21 +214,8 @@ ModelDocuments ModelDocuments::load(const QString& folder) {
     for (const QFileInfo& info : files) {
         if (!isDocument(info)) continue;
         const QByteArray text = decodedText(info, buffer, arena);
-        const char* start = text.constData();
-        const char* end = start + text.size();
-        // The quick scan answers for a plain document; the parser decides the rest, and names the fault.
-        std::optional<model_scan::Found> found = model_scan::quickScan(start, end, documents.texts_.size());
-        if (!found) {
-            std::string error;
-            found = model_scan::parserScan(start, end, documents.texts_.size(), error);
-            if (!found) {
-                if (!isUtf8(text)) fail(info.fileName(), QStringLiteral("is not UTF-8 text"));
-                fail(info.fileName(), QStringLiteral("is not JSON: ") + QString::fromStdString(error));
-            }
-        }
-        if (!found->rootIsObject) fail(info.fileName(), QStringLiteral("is not a JSON object"));
-        if (found->badEntry) fail(info.fileName(), QStringLiteral("has a ModelList entry that is not an object"));
-        for (Entry& e : found->entries) documents.entries_.push_back(std::move(e));
+        model_scan::Found found = scanDocument(info.fileName(), text, documents.texts_.size());
+        for (Entry& e : found.entries) documents.entries_.push_back(std::move(e));
         documents.texts_.push_back(text);
     }
     documents.textBlock_ = arena.block();

@@ -9,7 +9,7 @@
 namespace molv::sortPrintDll {
 
 QString getCommonConfigName(const QString& model) {
-    const QString path = Settings::instance().programDir() + QStringLiteral("/data/assets/commonConfig.ini");
+    const QString path = Settings::instance().shippedDir() + QStringLiteral("/data/assets/commonConfig.ini");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         LogUtils::d(QStringLiteral("getCommonConfigName: cannot read ") + path);

@@ -19,6 +19,10 @@ std::optional<Json>& currentState() {
     static std::optional<Json> value;
     return value;
 }
+std::optional<QString>& loadProblemState() {
+    static std::optional<QString> value;
+    return value;
+}
 
 Json section(const char* name) {
     const auto& current = currentState();
@@ -38,9 +42,15 @@ void noMatch() {
 void initSystemConfig() {
     try {
         systemState() = DataConverter::instance().models();
+        loadProblemState().reset();
     } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("initSystemConfig: model configuration not loaded, starting without models: ") +
-                    QString::fromUtf8(e.what()));
+        // The error names the document that could not be read.
+        const QString problem =
+            QStringLiteral("initSystemConfig: model configuration not loaded, starting without models: ") +
+            QString::fromUtf8(e.what());
+        console::print(problem);
+        LogUtils::d(problem);
+        loadProblemState() = problem;
         DataConverter::instance().setCache({{"ModelList", Json::array()}});
         systemState() = DataConverter::instance().cache();
     }
@@ -49,6 +59,7 @@ void initSystemConfig() {
 void initSystemConfigRestart() {
     try {
         systemState() = DataConverter::instance().modelsRestart();
+        loadProblemState().reset();
     } catch (const std::exception& e) {
         LogUtils::d(
             QStringLiteral("initSystemConfigRestart: model configuration not reloaded, keeping the previous one: ") +
@@ -115,9 +126,14 @@ const std::optional<Json>& currentModelConfig() {
     return currentState();
 }
 
+std::optional<QString> loadProblem() {
+    return loadProblemState();
+}
+
 void resetForTests() {
     systemState().reset();
     currentState().reset();
+    loadProblemState().reset();
 }
 
 } // namespace molv::system_config

@@ -4,6 +4,7 @@
 #include "app/models/item.h"
 
 #include <QList>
+#include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,7 +16,8 @@ class ModelDocuments;
 namespace molv::system_config {
 
 // Start-up: the system configuration from DataConverter::jsonData. A document that cannot be read
-// is logged and the console starts with an empty ModelList.
+// is named on the console, in the log and by loadProblem(), and the console starts with an empty
+// ModelList.
 void initSystemConfig();
 // After a download: from DataConverter::jsonDataRestart. A document that cannot be read is logged
 // and the previous configuration stays in use. The current model configuration is kept either way.
@@ -40,6 +42,8 @@ std::shared_ptr<const ModelDocuments> systemModels();
 // The whole of it (every entry parsed), or none.
 std::optional<nlohmann::ordered_json> systemConfig();
 const std::optional<nlohmann::ordered_json>& currentModelConfig();
+// Why the start-up loaded no model configuration, until a later load succeeds.
+std::optional<QString> loadProblem();
 // Both back to none (tests).
 void resetForTests();
 

@@ -1,8 +1,11 @@
 #include "app/databases/logs_code.h"
 
 #include "app/tool/time_data.h"
+#include "platform/engine/settings.h"
 #include "platform/ui/translator.h"
 #include "tests/app/databases/app_db_fixture.h"
+
+#include <QTimer>
 
 namespace molv {
 namespace {
@@ -72,6 +75,31 @@ TEST_F(LogsCodeTest, WithNobodyLoggedInNothingIsWrittenAndTheErrorReachesTheHook
     EXPECT_TRUE(entries().isEmpty());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("logged in"))) << errors[0].toStdString();
+}
+
+TEST_F(LogsCodeTest, AnEntryWaitsWhileASecondConsoleOnTheSameFolderIsWritingAndBothAreKept) {
+    // A limit far above the hold below, so that only a connection that does not wait fails.
+    Settings::instance().setTimeoutMs(QString::fromLatin1(SqliteConnection::kBusyTimeout), 60000);
+    CurrentUser::set(QStringLiteral("alice"));
+    settle(await(GlobalDB::instance().database()));
+
+    // The second console opens the same file and is in the middle of a write when the first logs.
+    const auto second = await(AppDatabase::open(dbPath()));
+    await(second->worker().run<void>([](SqliteConnection& connection) {
+        connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        connection.exec(QStringLiteral("INSERT INTO tb_logs (user, content, created_at) "
+                                       "VALUES ('bob', 'from the second console', 1)"));
+    }));
+    std::optional<QCoro::Task<void>> commit;
+    QTimer::singleShot(200, [&] {
+        commit.emplace(second->worker().run<void>([](SqliteConnection& c) { c.exec(QStringLiteral("COMMIT")); }));
+    });
+    LogsCode::successLog(QStringLiteral("from the first console"));
+
+    EXPECT_EQ(contents(entries()), (QStringList{"from the second console", "from the first console"}));
+    ASSERT_TRUE(commit.has_value());
+    await(std::move(*commit));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(LogsCodeTest, DaoListsInKeyOrderAndReplacesAnEntryWithTheSameKey) {

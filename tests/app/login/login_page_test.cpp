@@ -309,6 +309,25 @@ TEST_F(LoginPageTest, WrongCredentialsFailAndChangeNothing) {
     }
 }
 
+TEST_F(LoginPageTest, APreferenceThatCannotBeWrittenFailsTheLoginUntilTheWriteWorksAgain) {
+    LoginPage* page = open();
+    type(page->form()->passwordInput(), kAdminPassword);
+    // A folder where the preferences file belongs refuses every write, as a full disk does.
+    QFile::remove(dir.file("preferences.ini"));
+    ASSERT_TRUE(QDir().mkpath(dir.file("preferences.ini")));
+    EXPECT_FALSE(submit(page));
+    EXPECT_EQ(toasts, QStringList{molv::tr("loginFail")});
+    EXPECT_FALSE(CurrentUser::row().has_value());
+    EXPECT_TRUE(log().contains(R"(e: the preference "userName" could not be written)")) << log().toStdString();
+
+    // Once the file can be written again, the same form logs in and the preferences are kept.
+    ASSERT_TRUE(QDir(dir.file("preferences.ini")).removeRecursively());
+    toasts.clear();
+    EXPECT_TRUE(submit(page));
+    EXPECT_EQ(toasts, QStringList{molv::tr("loginSuccess")});
+    EXPECT_TRUE(prefsFile().contains("userName=admin")) << prefsFile().toStdString();
+}
+
 TEST_F(LoginPageTest, AStalledStoreEndsTheRunWithAMessageAndCanBeTriedAgain) {
     // An engine that answers its status but never a query.
     QFile::remove(dir.file(test::kEngineName));

@@ -1,6 +1,6 @@
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
-#include "platform/engine/size_limits.h"
+#include "platform/engine/settings.h"
 #include "tests/app/request/device_link_fixture.h"
 
 #include <QNetworkProxyFactory>
@@ -132,7 +132,7 @@ TEST_F(TransportTest, ReceiveTimeOutComesFromTheSettingsAndIsRepeated) {
 }
 
 TEST_F(TransportTest, AReplyPastTheSizeLimitOfTheSettingsFailsEachTime) {
-    size_limits::set(QStringLiteral("deviceService.reply"), 64);
+    Settings::instance().setSizeLimit(QStringLiteral("deviceService.reply"), 64);
     service.setDefault(test::FakeDeviceService::json(Json{{"code", 0}, {"msg", std::string(100, 'x')}}));
     const HttpResponse r = send();
     EXPECT_FALSE(r.result);

@@ -214,6 +214,45 @@ TEST_F(HttpGetConfigTest, AFailedOrTruncatedDownloadKeepsTheOldDocument) {
     EXPECT_NE(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QStringLiteral("old good document"));
 }
 
+TEST_F(HttpGetConfigTest, ADocumentTheMergeCannotReadKeepsTheOldFileAndFailsItsEntry) {
+    const std::string good = UpdateService::toDocument({{"ModelList", Json::array({model("KL-420")})}});
+    const std::vector<std::pair<const char*, std::string>> bodies{
+        {"is not Base64 text", "%%% not base64 %%%"},
+        {"is not JSON", QByteArray("{\"ModelList\": [").toBase64().toStdString()},
+        {"is not a JSON object", QByteArray("[1, 2]").toBase64().toStdString()},
+        {"has a ModelList entry that is not an object", QByteArray(R"({"ModelList": [3]})").toBase64().toStdString()},
+        {"is not UTF-8 text", QByteArray("{\"ModelList\": [], \"x\": \"\xff\"}").toBase64().toStdString()},
+    };
+    for (const auto& [fault, body] : bodies) {
+        SCOPED_TRACE(fault);
+        QDir(dir.file(QStringLiteral("configAll"))).removeRecursively();
+        QDir().mkpath(dir.file(QStringLiteral("configAll")));
+        test::writeFile(configFile(QStringLiteral("KL-420.dll")), QByteArray::fromStdString(good));
+        service.addDocument("KL-420", body);
+        system_config::resetForTests();
+        toasts.clear();
+        // The first run's download: the entry fails (tried twice), the old document stays and the
+        // reload after it still finds the model.
+        EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
+        settle();
+        EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QString::fromStdString(good));
+        EXPECT_TRUE(toasts.contains(QStringLiteral("KL-420 ") + molv::tr(QStringLiteral("writeFail"))));
+        EXPECT_TRUE(log().contains(QStringLiteral("unknown err KL-420.dll: ") + QLatin1String(fault)))
+            << log().toStdString();
+        ASSERT_TRUE(system_config::systemConfig().has_value());
+        EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 1u);
+        EXPECT_EQ(system_config::loadProblem(), std::nullopt);
+        EXPECT_EQ(navigator.dialogCount(), 0);
+    }
+    // A readable document replaces the old one.
+    service.addDocument("KL-420",
+                        UpdateService::toDocument({{"ModelList", Json::array({model("KL-420"), model("KP-80")})}}));
+    EXPECT_TRUE(test::await(downLoadConfig(nullptr, false)));
+    settle();
+    ASSERT_TRUE(system_config::systemConfig().has_value());
+    EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 2u);
+}
+
 TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {
     for (const char* bad :
          {"../evil", "..", "a/b", "a\\b", "C:x", "CON", "nul", "com1.txt", "LPT9", "name.", "name ", "bad\x01name", ""})

@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "app/login/login_page.h"
 #include "app/tool/app_preferences.h"
+#include "app/tool/device/data_converter.h"
+#include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
@@ -14,9 +16,13 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +37,8 @@ struct StartUp : ::testing::Test {
         Settings::instance().setTimeoutMs("navigatorTransition", 0);
         Settings::instance().setTimeoutMs("firstRunCheck", 600000);
         LogUtils::resetForTests();
+        system_config::resetForTests();
+        DataConverter::instance().resetForTests();
         // The data folder beside the program is the build's.
         QFile::link(QStringLiteral(MOLV_TEST_DATA_DIR), dir.file("data"));
     }
@@ -41,6 +49,18 @@ struct StartUp : ::testing::Test {
         LogUtils::resetForTests();
     }
     QString log() const { return test::readFile(LogUtils::logFilePath()); }
+    // The entry's root, with what it printed on the console.
+    std::pair<std::unique_ptr<QWidget>, QString> start() {
+        testing::internal::CaptureStdout();
+        std::unique_ptr<QWidget> root(main::main({}));
+        std::fflush(stdout);
+        return {std::move(root), QString::fromStdString(testing::internal::GetCapturedStdout())};
+    }
+    static QLabel* startupNotice(QWidget* root) {
+        auto* app = qobject_cast<App*>(root);
+        auto* page = app ? qobject_cast<LoginPage*>(app->view()->navigator()->topPage()) : nullptr;
+        return page ? page->startupNotice() : nullptr;
+    }
 };
 
 QCoro::Task<void> failingTask() {
@@ -83,6 +103,73 @@ TEST_F(StartUp, TheEntryBuildsTheRootOnTheLoginPageAndFinishesAfterIt) {
         EXPECT_GT(next, at) << line.toStdString();
         at = next;
     }
+}
+
+TEST_F(StartUp, RefusedSettingsAreSaidOnTheConsoleInTheLogAndOnTheLoginPage) {
+    test::writeFile(dir.file("settings.ini"), "[device_service]\nport=70000\n[timeouts]\ndeviceService.receive=-5\n");
+    Settings::instance().load(dir.file("settings.ini"));
+    auto [root, out] = start();
+    QLabel* notice = startupNotice(root.get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
+    for (const QString& key :
+         {QStringLiteral("device_service/port"), QStringLiteral("timeouts/deviceService.receive")}) {
+        const QString line = QStringLiteral("settings: the value of %1 is refused").arg(key);
+        EXPECT_TRUE(out.contains(line)) << out.toStdString();
+        EXPECT_TRUE(log().contains(line)) << key.toStdString();
+        EXPECT_TRUE(notice->text().contains(line)) << notice->text().toStdString();
+    }
+    EXPECT_TRUE(notice->text().startsWith(molv::tr("loginStartupNotice") + u'\n')) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains("a whole number from 1 to 65535"));
+    EXPECT_EQ(Settings::instance().deviceServicePort(), 19999);
+}
+
+TEST_F(StartUp, ASettingsFileThatCannotBeReadIsSaidOnTheLoginPage) {
+    ASSERT_TRUE(QDir().mkpath(dir.file("settings.ini")));
+    Settings::instance().load(dir.file("settings.ini"));
+    auto [root, out] = start();
+    QLabel* notice = startupNotice(root.get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains(dir.file("settings.ini") + " is a folder")) << notice->text().toStdString();
+    EXPECT_TRUE(out.contains(dir.file("settings.ini") + " is a folder")) << out.toStdString();
+}
+
+TEST_F(StartUp, ADocumentThatCannotBeReadIsNamedOnTheConsoleAndTheLoginPage) {
+    QDir().mkpath(dir.file("configAll"));
+    test::writeFile(dir.file("configAll/KL-420.dll"), QByteArray(R"({"ModelList": []})").toBase64());
+    test::writeFile(dir.file("configAll/label_printers.dll"), "not a document");
+    auto [root, out] = start();
+    QLabel* notice = startupNotice(root.get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
+    const QString named = QStringLiteral("label_printers.dll: is not Base64 text");
+    EXPECT_TRUE(notice->text().contains(named)) << notice->text().toStdString();
+    EXPECT_TRUE(out.contains(named)) << out.toStdString();
+    EXPECT_TRUE(log().contains(named));
+}
+
+TEST_F(StartUp, WithNothingToSayTheLoginPageShowsNoNotice) {
+    auto [root, out] = start();
+    QLabel* notice = startupNotice(root.get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+}
+
+TEST_F(StartUp, ShippedFilesAreReadBesideTheProgramAndWhatItWritesGoesToTheProgramFolder) {
+    // "program/dir" names a folder that holds none of what the build ships.
+    QTemporaryDir written;
+    Settings::instance().setProgramDir(written.path());
+    test::writeFile(written.filePath("languageConfig.txt"), R"({"languageType":"ru_RU"})");
+    std::unique_ptr<QWidget> root(main::main({}));
+    EXPECT_EQ(Translator::instance().locale(), "ru_RU");
+    EXPECT_NE(molv::tr("login"), "login"); // the translations were found
+    // The certificate tool is unpacked from the shipped archive into the program folder.
+    MOLV_WAIT_UNTIL(QDir(written.filePath("cache")).exists());
+    EXPECT_TRUE(QFile::exists(written.filePath("openssl_v1/openssl.exe")));
+    EXPECT_TRUE(QDir(written.filePath("logs")).exists());
+    EXPECT_EQ(test::readFile(written.filePath("languageConfig.txt")), R"({"languageType":"-100"})");
+    for (const char* name : {"cache", "openssl_v1", "logs"}) EXPECT_FALSE(QFileInfo::exists(dir.file(name))) << name;
 }
 
 TEST_F(StartUp, AGoneAvatarIsClearedAndAnAbsentOneStaysAbsent) {

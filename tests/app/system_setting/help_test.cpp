@@ -11,7 +11,7 @@
 #include "app/widgets/controls/select_widget.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
-#include "platform/engine/size_limits.h"
+#include "platform/engine/settings.h"
 #include "platform/update_service/update_service.h"
 
 #include <QLabel>
@@ -386,7 +386,7 @@ TEST_F(HelpTest, AnInstallerWithoutASizeOrPastTheLimitIsRefusedAtItsHead) {
         EXPECT_LT(peer.sent(), budget / 2);
     }
     sim.setReleaseFileUrl({});
-    size_limits::set(QLatin1String(HelpLogsState::kInstallerMaxBytes), kInstaller.size() - 1);
+    Settings::instance().setSizeLimit(QLatin1String(HelpLogsState::kInstallerMaxBytes), kInstaller.size() - 1);
     const auto state = openedState();
     test::await(state->updateVersion());
     EXPECT_FALSE(QFile::exists(target()));
@@ -457,6 +457,16 @@ TEST_F(HelpTest, ThePageShowsTheOfferAsPlainTextAndTheComparison) {
     EXPECT_EQ(texts.count(QStringLiteral("1.0.9")), 2); // under "version" and "server"
     EXPECT_TRUE(texts.contains(tr("latestVersion")));
     EXPECT_EQ(page.progressBar(), nullptr);
+}
+
+TEST_F(HelpTest, WithoutAnUpdateAddressThePageSaysSoAndNothingReachesTheErrorHook) {
+    Settings::instance().setUpdateServiceBase(QString());
+    HelpLogs page;
+    MOLV_WAIT_UNTIL(page.shownTexts().contains(tr("noUpdateAddress")));
+    EXPECT_FALSE(page.shownTexts().contains(tr("latest")));
+    EXPECT_EQ(page.updateButton(), nullptr);
+    EXPECT_TRUE(sim.requests(UpdateService::appDownloadPath).empty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(HelpTest, Screenshots) {
