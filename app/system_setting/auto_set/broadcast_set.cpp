@@ -100,13 +100,6 @@ QWidget* BroadcastSet::buildSettings() {
     port.readOnly = true;
     port_ = new InsInput(port, content);
     const QList<QWidget*> fields{ip_, mask_, gateway_, port_};
-    // Three digits fit an address box only with less room beside them than a text box has.
-    for (InsIpInput* address : {ip_, mask_, gateway_}) {
-        // Four boxes of 50 and three separators of 10, as the control draws them.
-        address->setMinimumWidth(4 * 50 + 3 * 10 + 2);
-        address->setStyleSheet(QStringLiteral("QLineEdit#insInputBox { background: #ffffff; color: #000000; "
-                                              "border: 1px solid #9e9e9e; padding-left: 4px; padding-right: 4px; }"));
-    }
     for (int i = 0; i < labels.size(); ++i) {
         grid->addWidget(labels[i], i, 0);
         grid->addWidget(fields[i], i, 1, Qt::AlignLeft);
@@ -124,7 +117,7 @@ QWidget* BroadcastSet::buildSettings() {
 }
 
 // Drawn again after a search, a row choice and a DHCP change; the address boxes store their edits in
-// place and are set here only.
+// place and are set here only. An address that is not four parts of digits shows empty boxes.
 void BroadcastSet::showState() {
     const QList<Device>& devices = state_->devices();
     list_->clear();

@@ -6,6 +6,7 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
+#include "app/widgets/controls/segmented_value.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/overlay_host.h"
@@ -142,7 +143,11 @@ QCoro::Task<void> BroadcastSetState::search() {
 void BroadcastSetState::save() {
     const Device* d = selected();
     if (!d || running) return;
-    detach(setIPByBroadcast(d->ip, d->sn, d->mask, d->gateway, d->dhcp, d->type));
+    // What the boxes show is what goes out: an address they cannot hold (shown empty) is not sent.
+    const auto sent = [](const QString& address) {
+        return segmented::shown(address, QStringLiteral("."), segmented::ipv4());
+    };
+    detach(setIPByBroadcast(sent(d->ip), d->sn, sent(d->mask), sent(d->gateway), d->dhcp, d->type));
 }
 
 QCoro::Task<bool> BroadcastSetState::setIPMsg(QString snHex, QString tag, QString command, bool wait) {

@@ -107,17 +107,8 @@ void PortSetState::buildModule(int index, const Json& itemList) {
             },
             this);
     } else if (m.parsedFrom != source) {
-        // New labels (another locale) or another model's fields; the shown bound fields follow
-        // the values the section holds.
+        // New labels (another locale) or another model's fields; the values the section holds stay.
         m.form->setFields(dynamic_form::parseForm(listText, locale_));
-        for (const FormFieldModel& f : m.form->fields()) {
-            if (!f.hasBindList || !m.formData->contains(f.key)) continue;
-            try {
-                m.form->handleChange(f.key);
-            } catch (const std::exception& e) {
-                LogUtils::d(QStringLiteral("port_set  -> ") + QString::fromUtf8(e.what()));
-            }
-        }
     }
     m.parsedFrom = source;
     getButtonList(QLatin1String(moduleTable()[index].key));

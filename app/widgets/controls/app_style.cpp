@@ -21,6 +21,7 @@ QLineEdit#insInputBox, QPlainTextEdit#insInputBox {
     padding-left: 12px; padding-right: 10px; lineedit-password-character: 8226;
 }
 QPlainTextEdit#insInputBox { padding-top: 17px; padding-bottom: 17px; }
+QLineEdit#insInputBox[segment="true"] { border: 1px solid #9e9e9e; padding-left: %2px; padding-right: %2px; }
 QLineEdit#insInputBox:disabled, QPlainTextEdit#insInputBox:disabled { background: #f0f0f0; color: #000000; }
 QLineEdit#inputWidgetField {
     background: transparent; color: #000000; border: 1px solid #7a7a7a; border-radius: 0px;
@@ -52,7 +53,8 @@ QListWidget#tempListItems { background: transparent; border: none; outline: none
 QListWidget#tempListItems::item { padding: 5px; }
 QCheckBox#showPassword, QRadioButton { color: #19548c; }
 )")
-        .arg(css(AppColors::theme()));
+        .arg(css(AppColors::theme()))
+        .arg(kSegmentPadding);
 }
 
 QString textColorSheet(const QColor& color) {

@@ -13,6 +13,9 @@ class QWidget;
 namespace molv::app_style {
 
 QString styleSheet();
+// The inner space beside the text of an address box (IPv4, MAC part): narrow, so that the box's
+// widest text fits.
+inline constexpr int kSegmentPadding = 3;
 // Installs the style sheet on the application once; every control calls it when it is made.
 void ensureApplied();
 

@@ -25,7 +25,7 @@ InsInput::InsInput(InsInputOptions options, QWidget* parent) : QWidget(parent), 
         area_ = new QPlainTextEdit(this);
         area_->setObjectName(QStringLiteral("insInputBox"));
         area_->setFixedSize(width, 90);
-        area_->setFont(app_style::font(14));
+        area_->setFont(app_style::font(kFontSize));
         connect(area_, &QPlainTextEdit::textChanged, this, [this] {
             if (!settingText_) edited(area_->toPlainText(), area_->textCursor().position());
         });
@@ -35,7 +35,7 @@ InsInput::InsInput(InsInputOptions options, QWidget* parent) : QWidget(parent), 
         line_ = new QLineEdit(this);
         line_->setObjectName(QStringLiteral("insInputBox"));
         line_->setFixedSize(width, 30);
-        line_->setFont(app_style::font(14));
+        line_->setFont(app_style::font(kFontSize));
         if (isPassword()) line_->setEchoMode(QLineEdit::Password);
         // textEdited, not textChanged: what the owner sets is never reported back.
         connect(line_, &QLineEdit::textEdited, this, [this](const QString& t) { edited(t, line_->cursorPosition()); });

@@ -30,6 +30,8 @@ struct InsInputOptions {
 class InsInput : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kFontSize = 14;
+
     explicit InsInput(InsInputOptions options, QWidget* parent = nullptr);
 
     void setValue(const QString& value);

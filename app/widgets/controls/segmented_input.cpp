@@ -1,26 +1,43 @@
 #include "app/widgets/controls/segmented_input.h"
 
 #include "app/tool/console.h"
+#include "app/widgets/controls/app_style.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
+#include <cmath>
 
 namespace molv {
+namespace {
 
-QStringList segmented::split(const QString& value, const QString& separator, int count, const QStringList& previous) {
-    if (value.isEmpty()) return QStringList(count, QString());
-    const QStringList pieces = value.split(separator);
-    return pieces.size() == count ? pieces : previous;
+constexpr int kBoxWidth = 50;
+
+// Wide enough for the widest text a box takes (three of the widest digit, two of the widest hex
+// digit) in the box's font, beside the narrow inner space of an address box.
+int boxWidth(const segmented::Shape& shape) {
+    const QString allowed = shape.number ? QStringLiteral("0123456789") : QStringLiteral("0123456789ABCDEF");
+    const QFontMetricsF metrics(app_style::font(InsInput::kFontSize));
+    qreal widest = 0;
+    for (const QChar c : allowed)
+        widest = std::max(widest, metrics.horizontalAdvance(QString(c).repeated(shape.maxLength)));
+    // The border, the line edit's own margin of 2 on each side and the cursor.
+    const int needed = int(std::ceil(widest)) + 2 * app_style::kSegmentPadding + 2 + 4 + 1;
+    return std::max(kBoxWidth, needed);
 }
 
-SegmentedInput::SegmentedInput(Shape shape, const QString& value, const QString& separator, bool readOnly,
-                               std::function<void(const QString&)> onChanged, QWidget* parent)
-    : QWidget(parent), shape_(std::move(shape)), separator_(separator), parts_(shape_.count, QString()),
+} // namespace
+
+SegmentedInput::SegmentedInput(const segmented::Shape& shape, const QString& value, const QString& separator,
+                               bool readOnly, std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent), shape_(shape), separator_(separator), parts_(shape_.count, QString()),
       onChanged_(std::move(onChanged)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    const int width = boxWidth(shape_);
     for (int i = 0; i < shape_.count; ++i) {
         if (i > 0) {
             auto* sep = new QLabel(separator_, this);
@@ -36,11 +53,12 @@ SegmentedInput::SegmentedInput(Shape shape, const QString& value, const QString&
             o.min = 0;
             o.max = 255;
         }
-        o.width = 50;
+        o.width = width;
         o.pattern = shape_.pattern;
         o.readOnly = readOnly;
         o.onChanged = [this, i](const QString& text) { boxReported(i, text); };
         auto* box = new InsInput(o, this);
+        box->lineEdit()->setProperty("segment", true);
         boxes_.append(box);
         row->addWidget(box);
     }
@@ -50,7 +68,7 @@ SegmentedInput::SegmentedInput(Shape shape, const QString& value, const QString&
 }
 
 void SegmentedInput::setValue(const QString& value) {
-    parts_ = segmented::split(value, separator_, shape_.count, parts_);
+    parts_ = segmented::split(value, separator_, shape_).value_or(QStringList(shape_.count, QString()));
     for (int i = 0; i < boxes_.size(); ++i) boxes_[i]->setValue(parts_[i]);
 }
 
@@ -60,6 +78,8 @@ void SegmentedInput::setReadOnly(bool readOnly) {
 
 void SegmentedInput::boxReported(int index, const QString& text) {
     parts_[index] = shape_.upperCase ? text.toUpper() : text;
+    // The box shows what goes into the address: its correction on leaving, the upper case.
+    boxes_[index]->setValue(parts_[index]);
     // Only a box that is being typed in passes the focus on, not one that corrects itself on
     // leaving. The move is queued: the box's own report of the edit must come first, and the
     // correction that leaving it may cause comes after.
@@ -76,13 +96,12 @@ void SegmentedInput::boxReported(int index, const QString& text) {
 
 InsIpInput::InsIpInput(const QString& value, const QString& separator, bool readOnly,
                        std::function<void(const QString&)> onChanged, QWidget* parent)
-    : SegmentedInput({4, 3, true, QString(), false}, value, separator, readOnly, std::move(onChanged), parent) {
+    : SegmentedInput(segmented::ipv4(), value, separator, readOnly, std::move(onChanged), parent) {
     console::print(QStringLiteral("InsIpInputState initState"));
 }
 
 InsMacInput::InsMacInput(const QString& value, const QString& separator, bool readOnly,
                          std::function<void(const QString&)> onChanged, QWidget* parent)
-    : SegmentedInput({6, 2, false, QStringLiteral("[0-9A-Fa-f]"), true}, value, separator, readOnly,
-                     std::move(onChanged), parent) {}
+    : SegmentedInput(segmented::mac(), value, separator, readOnly, std::move(onChanged), parent) {}
 
 } // namespace molv

@@ -1,18 +1,14 @@
 // An address edited in several small boxes (IPv4 in four, MAC in six), joined by a separator.
-// Controlled by its owner: the value is split into the boxes, every edit reports the joined parts.
+// Controlled by its owner: the value is split into the boxes (a value they cannot hold shows them
+// empty), every edit reports the joined parts, and a box shows what it reported (its correction).
 #pragma once
 #include "app/widgets/controls/ins_input.h"
+#include "app/widgets/controls/segmented_value.h"
 
 #include <QStringList>
 #include <QWidget>
 
 namespace molv {
-
-namespace segmented {
-// The parts of a value: all empty for the empty text; the pieces when the value has exactly
-// count of them; else the previous parts.
-QStringList split(const QString& value, const QString& separator, int count, const QStringList& previous);
-} // namespace segmented
 
 class SegmentedInput : public QWidget {
     Q_OBJECT
@@ -25,20 +21,13 @@ public:
     InsInput* box(int index) const { return boxes_.value(index); }
 
 protected:
-    struct Shape {
-        int count;
-        int maxLength;
-        bool number;
-        QString pattern;
-        bool upperCase;
-    };
-    SegmentedInput(Shape shape, const QString& value, const QString& separator, bool readOnly,
+    SegmentedInput(const segmented::Shape& shape, const QString& value, const QString& separator, bool readOnly,
                    std::function<void(const QString&)> onChanged, QWidget* parent);
 
 private:
     void boxReported(int index, const QString& text);
 
-    Shape shape_;
+    segmented::Shape shape_;
     QString separator_;
     QStringList parts_;
     QList<InsInput*> boxes_;

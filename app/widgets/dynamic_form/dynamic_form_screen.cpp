@@ -8,8 +8,10 @@
 #include "app/widgets/dynamic_form/buzzer_value.h"
 #include "platform/engine/detach.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -81,7 +83,59 @@ InsButton* DynamicFormScreen::scanWifiButton(const QString& key) const {
     return rows_.contains(key) ? rows_[key].scanWifi.data() : nullptr;
 }
 
+QLabel* DynamicFormScreen::label(const QString& key) const {
+    return rows_.contains(key) ? rows_[key].label.data() : nullptr;
+}
+
+// Every widget of the row in the order it was made, which a rebuild repeats, focusable now or not.
+QList<QWidget*> DynamicFormScreen::focusTargets(const Row& row) {
+    QList<QWidget*> targets;
+    if (row.editor) targets << row.editor << row.editor->findChildren<QWidget*>();
+    for (QWidget* button :
+         {static_cast<QWidget*>(row.setting), static_cast<QWidget*>(row.read), static_cast<QWidget*>(row.scanWifi)})
+        if (button) targets.append(button);
+    return targets;
+}
+
+// Taken from the rows before they go: a hidden focus widget would hand the focus on to the next
+// one, and a scroll area around the form would scroll to that one.
+std::optional<DynamicFormScreen::FocusSpot> DynamicFormScreen::takeFocus() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !content_ || !content_->isAncestorOf(focused)) return std::nullopt;
+    std::optional<FocusSpot> spot;
+    for (auto it = rows_.cbegin(); it != rows_.cend() && !spot; ++it) {
+        const int target = int(focusTargets(*it).indexOf(focused));
+        if (target < 0) continue;
+        spot = FocusSpot{it.key(), target};
+        if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+            spot->cursor = line->cursorPosition();
+            spot->selectionStart = line->selectionStart();
+            spot->selectionLength = int(line->selectedText().size());
+        }
+    }
+    focused->clearFocus();
+    return spot;
+}
+
+void DynamicFormScreen::restoreFocus(const FocusSpot& spot) {
+    if (!rows_.contains(spot.key)) return;
+    QWidget* target = focusTargets(rows_[spot.key]).value(spot.target);
+    if (!target || !target->isEnabled() || target->focusPolicy() == Qt::NoFocus) return;
+    target->setFocus(Qt::OtherFocusReason);
+    auto* line = qobject_cast<QLineEdit*>(target);
+    if (!line) return;
+    if (spot.selectionStart < 0 || spot.selectionLength == 0) {
+        line->setCursorPosition(spot.cursor);
+    } else if (spot.cursor == spot.selectionStart) {
+        // Selected towards the start: the caret stands at the selection's start.
+        line->setSelection(spot.selectionStart + spot.selectionLength, -spot.selectionLength);
+    } else {
+        line->setSelection(spot.selectionStart, spot.selectionLength);
+    }
+}
+
 void DynamicFormScreen::rebuild() {
+    const std::optional<FocusSpot> focus = takeFocus();
     // The old rows may be inside the call that asked for this rebuild (a drop-down's choice).
     if (content_) {
         content_->hide();
@@ -101,23 +155,38 @@ void DynamicFormScreen::rebuild() {
         Row row;
         addRow(grid, line++, f, row);
         rows_.insert(f.key, row);
+        showMark(f.key);
     }
     grid->setColumnMinimumWidth(kSettingColumn, kButtonWidth);
     grid->setColumnStretch(kReadColumn + 1, 1);
     layout_->addWidget(content_);
+    if (isVisible()) content_->show();
+    if (focus) restoreFocus(*focus);
+}
+
+void DynamicFormScreen::showMark(const QString& key) {
+    const FormFieldModel* f = state_->field(key);
+    QLabel* label = this->label(key);
+    if (!f || !label) return;
+    const bool missing = state_->isMarkedMissing(key);
+    if (label->property("missing").toBool() == missing && !label->text().isEmpty()) return;
+    // A required field that the last write found empty stands out in red until it has a value.
+    QString html;
+    if (f->required) html += QStringLiteral("<span style=\"color:#ff0000\">*</span>&nbsp;");
+    const QString text = f->label.toHtmlEscaped() + QStringLiteral("：");
+    html += missing ? QStringLiteral("<span style=\"color:#ff0000\">") + text + QStringLiteral("</span>") : text;
+    label->setText(html);
+    label->setProperty("missing", missing);
 }
 
 void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel& f, Row& row) {
     auto* label = new QLabel;
     label->setFont(rowFont());
     label->setTextFormat(Qt::RichText);
-    QString html;
-    if (f.required) html += QStringLiteral("<span style=\"color:#ff0000\">*</span>&nbsp;");
-    html += f.label.toHtmlEscaped() + QStringLiteral("：");
-    label->setText(html);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFixedSize(labelWidth_, 30);
     grid->addWidget(label, line, 0);
+    row.label = label;
 
     const bool readOnly = options_.allReadOnly || f.isReadOnly || state_->isWriting();
     row.editor = initView(f, readOnly);
@@ -161,11 +230,15 @@ QWidget* DynamicFormScreen::initView(const FormFieldModel& f, bool readOnly) {
         if (f.minValue) o.min = *f.minValue;
         o.width = kEditorWidth;
         o.readOnly = readOnly;
+        auto* input = new InsInput(o);
         const bool number = f.type == QLatin1String("inputNumber");
-        o.onChanged = [state, key, number](const QString& text) {
-            state->setValue(key, number && text == QLatin1String("-") ? std::string() : text.toStdString());
-        };
-        return new InsInput(o);
+        input->setOnChanged([this, input, key, number](const QString& text) {
+            state_->setValue(key, number && text == QLatin1String("-") ? std::string() : text.toStdString());
+            // A correction on leaving is shown as it is stored.
+            input->setValue(text);
+            showMark(key);
+        });
+        return input;
     }
     if (f.type == QLatin1String("select")) {
         SelectWidgetOptions o;
@@ -192,14 +265,12 @@ QWidget* DynamicFormScreen::initView(const FormFieldModel& f, bool readOnly) {
                                      emit state->changed();
                                  });
     }
-    if (f.type == QLatin1String("ip")) {
-        return new InsIpInput(shown, QStringLiteral("."), readOnly,
-                              [state, key](const QString& text) { state->setValue(key, text.toStdString()); });
-    }
-    if (f.type == QLatin1String("mac")) {
-        return new InsMacInput(shown, QStringLiteral(":"), readOnly,
-                               [state, key](const QString& text) { state->setValue(key, text.toStdString()); });
-    }
+    const auto storeText = [this, key](const QString& text) {
+        state_->setValue(key, text.toStdString());
+        showMark(key);
+    };
+    if (f.type == QLatin1String("ip")) return new InsIpInput(shown, QStringLiteral("."), readOnly, storeText);
+    if (f.type == QLatin1String("mac")) return new InsMacInput(shown, QStringLiteral(":"), readOnly, storeText);
     auto* empty = new QWidget;
     empty->setFixedSize(kEditorWidth, 35);
     return empty;

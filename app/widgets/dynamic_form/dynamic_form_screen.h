@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QGridLayout;
 class QVBoxLayout;
@@ -43,15 +44,31 @@ public:
     InsButton* scanWifiButton(const QString& key) const;
     int labelColumnWidth() const { return labelWidth_; }
 
+    QLabel* label(const QString& key) const;
+
 private:
     struct Row {
+        QPointer<QLabel> label;
         QPointer<QWidget> editor;
         QPointer<InsButton> setting;
         QPointer<InsButton> read;
         QPointer<InsButton> scanWifi;
     };
+    // Where the focus was in the rows before a rebuild: the row, which of its focus targets, and
+    // the caret and selection of a line edit.
+    struct FocusSpot {
+        QString key;
+        int target = -1;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
     QWidget* initView(const FormFieldModel& field, bool readOnly);
     void addRow(QGridLayout* grid, int line, const FormFieldModel& field, Row& row);
+    void showMark(const QString& key);
+    static QList<QWidget*> focusTargets(const Row& row);
+    std::optional<FocusSpot> takeFocus();
+    void restoreFocus(const FocusSpot& spot);
 
     DynamicFormScreenOptions options_;
     DynamicFormScreenState* state_ = nullptr;

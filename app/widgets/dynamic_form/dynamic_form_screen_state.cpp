@@ -13,6 +13,7 @@
 #include "app/tool/redact.h"
 #include "app/tool/toast.h"
 #include "app/widgets/controls/info_list.h"
+#include "app/widgets/controls/segmented_value.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/dynamic_form/wifi_name.h"
@@ -113,6 +114,31 @@ QStringList followUpOrder(const QStringList& names) {
     return order;
 }
 
+// The keys of the fields that a bound field's value shows: the ItemBindList of its HashList entry
+// whose HashValue equals the value.
+QStringList keysShownBy(const Json& source, const Json& value) {
+    QStringList shown;
+    const auto hashList = source.find("HashList");
+    if (hashList == source.end() || !hashList->is_array()) return shown;
+    for (const Json& entry : *hashList) {
+        const auto hashValue = entry.is_object() ? entry.find("HashValue") : entry.end();
+        if (hashValue == entry.end() || *hashValue != value) continue;
+        const auto items = entry.find("ItemBindList");
+        if (items != entry.end() && items->is_array())
+            for (const Json& k : *items) shown.append(valueText(k));
+        break;
+    }
+    return shown;
+}
+
+QStringList boundKeys(const Json& source) {
+    QStringList bound;
+    const auto binds = source.find("ParamBindList");
+    if (binds != source.end() && binds->is_array())
+        for (const Json& k : *binds) bound.append(valueText(k));
+    return bound;
+}
+
 void readFailed(const std::exception& error) {
     OverlayHost::dismissLoading();
     showToast(molv::tr(QStringLiteral("readFail")));
@@ -133,7 +159,33 @@ DynamicFormScreenState::DynamicFormScreenState(QList<FormFieldModel> fields, std
 void DynamicFormScreenState::setFields(QList<FormFieldModel> fields) {
     fields_ = std::move(fields);
     groupBuzzer();
+    showBoundFields();
     emit changed();
+}
+
+void DynamicFormScreenState::showBoundFields() {
+    for (const FormFieldModel& master : std::as_const(fields_)) {
+        if (!master.hasBindList || !formData_->contains(master.key)) continue;
+        const QStringList bound = boundKeys(master.source);
+        const QStringList shown = keysShownBy(master.source, formData_->value(master.key));
+        for (FormFieldModel& other : fields_)
+            if (bound.contains(other.key)) other.hidden = !shown.contains(other.key);
+    }
+}
+
+DynamicFormScreenState::Json DynamicFormScreenState::shownValue(const FormFieldModel& f) const {
+    const Json value = formData_->value(f.key, Json());
+    const bool ip = f.type == QLatin1String("ip");
+    if (!ip && f.type != QLatin1String("mac")) return value;
+    const QString text = valueText(value);
+    const bool shows = ip ? segmented::split(text, QStringLiteral("."), segmented::ipv4()).has_value()
+                          : segmented::split(text, QStringLiteral(":"), segmented::mac()).has_value();
+    return shows ? value : Json();
+}
+
+bool DynamicFormScreenState::isMarkedMissing(const QString& key) const {
+    const FormFieldModel* f = field(key);
+    return f && missing_.contains(key) && isEmptyValue(shownValue(*f));
 }
 
 void DynamicFormScreenState::groupBuzzer() {
@@ -345,20 +397,10 @@ void DynamicFormScreenState::handleChangeOf(int index) {
         onChange_(f, value);
     }
     if (binds->empty()) return;
-    QStringList bound;
-    for (const Json& k : *binds) bound.append(valueText(k));
-
+    const QStringList bound = boundKeys(f.source);
     const auto hashList = f.source.find("HashList");
     if (hashList == f.source.end() || !hashList->is_array()) throw std::runtime_error("the record has no HashList");
-    QStringList shown;
-    for (const Json& entry : *hashList) {
-        if (entry.is_object() && entry.contains("HashValue") && entry["HashValue"] == value) {
-            const auto items = entry.find("ItemBindList");
-            if (items != entry.end() && items->is_array())
-                for (const Json& k : *items) shown.append(valueText(k));
-            break;
-        }
-    }
+    const QStringList shown = keysShownBy(f.source, value);
 
     for (int k = 0; k < fields_.size(); ++k) {
         FormFieldModel& other = fields_[k];
@@ -421,15 +463,17 @@ std::optional<QList<Json>> DynamicFormScreenState::submit() {
         if (!f.hidden && !f.isReadOnly && (f.isAllowAll || !severalPrinters)) candidates.append(&f);
     if (candidates.isEmpty()) return std::nullopt;
 
-    QList<const FormFieldModel*> missing;
+    missing_.clear();
     for (const FormFieldModel* f : candidates)
-        if (f->required && isEmptyValue(formData_->value(f->key, Json()))) missing.append(f);
-    if (!missing.isEmpty()) {
+        if (f->required && isEmptyValue(shownValue(*f))) missing_.insert(f->key);
+    if (!missing_.isEmpty()) {
         showToast(molv::tr(QStringLiteral("unNoneTip")));
-        for (const FormFieldModel* f : missing) {
+        for (const FormFieldModel* f : candidates) {
+            if (!missing_.contains(f->key)) continue;
             LogUtils::d(QStringLiteral("控件内容->") + valueText(formData_->value(f->key, Json())));
             LogUtils::d(molv::tr(QStringLiteral("unNoneTip")) + QStringLiteral("->") + f->label);
         }
+        emit changed();
         return std::nullopt;
     }
 
@@ -438,7 +482,8 @@ std::optional<QList<Json>> DynamicFormScreenState::submit() {
     QStringList keys;
     for (const FormFieldModel* f : candidates) {
         const Json current = formData_->value(f->key, Json());
-        if (current == oldValue(f->key)) continue;
+        // An address the editor shows empty is not sent.
+        if (current == oldValue(f->key) || shownValue(*f) != current) continue;
         if (isBuzzerChild(f->key) && !masterItem) {
             const FormFieldModel* master = field(buzzerKey_);
             masterItem = Json{{"value", formData_->value(buzzerKey_, Json())},
@@ -464,7 +509,7 @@ std::optional<QList<Json>> DynamicFormScreenState::submit() {
 std::optional<QList<Json>> DynamicFormScreenState::submitSpecifiedItem(QString key) {
     const FormFieldModel* f = field(key);
     if (!f) return std::nullopt;
-    const Json value = formData_->value(key, Json());
+    const Json value = shownValue(*f);
     if (isEmptyValue(value)) {
         showToast(QStringLiteral("item ") + f->label + QStringLiteral(" is null"));
         return std::nullopt;
@@ -689,6 +734,7 @@ void DynamicFormScreenState::reset() {
     formData_->clear();
     oldValues_.clear();
     submitted_.reset();
+    missing_.clear();
     emit changed();
 }
 

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -46,7 +47,8 @@ public:
     DynamicFormScreenState(QList<FormFieldModel> fields, std::shared_ptr<FormData> formData,
                            ChangeCallback onChange = {}, QObject* parent = nullptr);
 
-    // A new field list (the page loads another model's form): the buzzer grouping follows it.
+    // A new field list (another locale, another model's form): the buzzer grouping follows it, and
+    // the bound fields are shown or hidden by the values the form holds, which stay as they are.
     void setFields(QList<FormFieldModel> fields);
     const QList<FormFieldModel>& fields() const { return fields_; }
     const FormFieldModel* field(const QString& key) const;
@@ -70,7 +72,10 @@ public:
     // field that is not a whole number.
     void handleChange(const QString& key);
 
+    // On a missing required value: the toast, the missing fields marked, nothing collected.
     std::optional<QList<Json>> submit();
+    // A required field that the last submit found empty and that is still empty.
+    bool isMarkedMissing(const QString& key) const;
     std::optional<QList<Json>> submitSpecifiedItem(QString key);
     QCoro::Task<void> writeData(QList<Json> items);
     void reset();
@@ -94,6 +99,10 @@ private:
     bool isBuzzerChild(const QString& key) const { return dynamic_form::checkISBuzzerChild(key, buzzerChildList_); }
     Json oldValue(const QString& key) const { return oldValues_.value(key, Json()); }
     void handleChangeOf(int index);
+    void showBoundFields();
+    // What the field's editor shows of its value, and so what a write sends: an address its boxes
+    // cannot hold is shown empty.
+    Json shownValue(const FormFieldModel& field) const;
 
     QList<FormFieldModel> fields_;
     std::shared_ptr<FormData> formData_;
@@ -104,6 +113,7 @@ private:
     bool isItemReading_ = false;
     bool writing_ = false;
     std::optional<FormData> submitted_; // the form data as submit saw it
+    QSet<QString> missing_; // the required fields the last submit found empty
     QPointer<QWidget> context_;
 };
 

@@ -6,9 +6,15 @@
 
 #include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/basic_set/basic_set_state.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_input.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace molv {
@@ -54,6 +60,22 @@ protected:
     QString appLog() {
         QFile f(LogUtils::logFilePath());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The window takes the keyboard, as the operator's does.
+    void activate() {
+        nav.activateWindow();
+        QApplication::setActiveWindow(&nav);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    }
+    static QLineEdit* lineEdit(BasicSet* page, const char* key) {
+        auto* input = qobject_cast<InsInput*>(page->form()->editor(QLatin1String(key)));
+        return input ? input->lineEdit() : nullptr;
+    }
+    static void retype(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
     }
     int writes() const {
         return requestCount("WriteData") + int(commandsTo("A", "WriteAndReadData_Value_Key").filter("setkey").size());
@@ -271,6 +293,125 @@ TEST_P(BasicSetTest, SettingWritesTheChangedValueToThePrinter) {
     EXPECT_EQ(toasts.first(), molv::tr("writeSuccess"));
     press(page, "read");
     EXPECT_EQ(page->state()->formData().value("b-name"), Json("Line 7"));
+}
+
+// The box shows what a write sends: "99" in a box of 0 to 30 reads 30 once the operator leaves it.
+TEST_P(BasicSetTest, ANumberCorrectedOnLeavingShowsWhatIsWritten) {
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    activate();
+    QLineEdit* dark = lineEdit(page, "b-dark");
+    ASSERT_NE(dark, nullptr);
+    retype(dark, QStringLiteral("99"));
+    QTest::keyClick(dark, Qt::Key_Tab);
+    EXPECT_FALSE(dark->hasFocus());
+    EXPECT_EQ(dark->text(), QStringLiteral("30"));
+    EXPECT_EQ(page->state()->formData().value("b-dark"), Json("30"));
+    toasts.clear();
+    press(page, "setting");
+    MOLV_WAIT_UNTIL(!toasts.isEmpty());
+    EXPECT_EQ(toasts.first(), molv::tr("writeSuccess"));
+    EXPECT_EQ(sim.printer("A").keys.at(sim::KeyAddress{1, 101}), sim::Bytes{30});
+}
+
+// Reading one row redraws the form under the operator: the page stays where it was scrolled to,
+// and the pressed button keeps the focus.
+TEST_P(BasicSetTest, ARowReadKeepsTheScrollPositionAndTheFocus) {
+    nav.resize(1280, 480);
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    activate();
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form is taller than the page";
+    const int scrolled = scroll->verticalScrollBar()->maximum() / 2;
+    ASSERT_GT(scrolled, 0);
+    scroll->verticalScrollBar()->setValue(scrolled);
+    QCoreApplication::processEvents();
+    // The first row whose read button is in view.
+    QString key;
+    for (const FormFieldModel& f : page->form()->state()->fields()) {
+        InsButton* read = page->form()->readButton(f.key);
+        if (!read || key.size()) continue;
+        const QRect shown(read->mapTo(scroll->viewport(), QPoint()), read->size());
+        if (scroll->viewport()->rect().contains(shown)) key = f.key;
+    }
+    ASSERT_FALSE(key.isEmpty());
+    QTest::mouseClick(page->form()->readButton(key), Qt::LeftButton);
+    MOLV_WAIT_UNTIL(!page->form()->state()->isItemReading() && !OverlayHost::isLoadingShown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    ASSERT_NE(page->form()->readButton(key), nullptr);
+    EXPECT_TRUE(page->form()->readButton(key)->hasFocus());
+}
+
+// A redraw while the operator types (another row's read ending) keeps the text, the caret and the
+// selection, and the typing goes on in the same field.
+TEST_P(BasicSetTest, TypingSurvivesARedrawOfTheForm) {
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    activate();
+    retype(lineEdit(page, "b-name"), QStringLiteral("Line seven"));
+    QTest::keyClick(lineEdit(page, "b-name"), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(lineEdit(page, "b-name"), Qt::Key_Left, Qt::ShiftModifier);
+    QPointer<QWidget> before = page->form()->editor(QStringLiteral("b-name"));
+    test::await(page->form()->state()->readItem(QStringLiteral("b-speed")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(before, nullptr) << "the form was drawn again";
+    QLineEdit* name = lineEdit(page, "b-name");
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->text(), QStringLiteral("Line seven"));
+    EXPECT_EQ(name->selectedText(), QStringLiteral("en"));
+    EXPECT_EQ(name->cursorPosition(), 8);
+    QTest::keyClicks(name, QStringLiteral("X"));
+    EXPECT_EQ(name->text(), QStringLiteral("Line sevX"));
+    EXPECT_EQ(page->state()->formData().value("b-name"), Json("Line sevX"));
+}
+
+// The bottom "setting" with a required field emptied: the toast's text as before, the field marked
+// until it has a value again, and nothing written.
+TEST_P(BasicSetTest, SettingWithAnEmptyRequiredFieldMarksIt) {
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    activate();
+    retype(lineEdit(page, "b-name"), QString());
+    toasts.clear();
+    const int before = writes();
+    page->button("setting")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Required fields must not be empty")});
+    EXPECT_EQ(writes(), before);
+    QStringList marked;
+    for (const QString& key : page->form()->visibleKeys())
+        if (page->form()->label(key)->property("missing").toBool()) marked << key;
+    EXPECT_EQ(marked, QStringList{"b-name"});
+    EXPECT_TRUE(page->form()->label("b-name")->text().contains(QStringLiteral("color:#ff0000\">Printer name")));
+    QTest::keyClicks(lineEdit(page, "b-name"), QStringLiteral("L"));
+    EXPECT_FALSE(page->form()->label("b-name")->property("missing").toBool());
+}
+
+// Rows that a read showed (the gap height of gap media) stay after a language switch, with what
+// the operator typed into them.
+TEST_P(BasicSetTest, ALanguageSwitchKeepsTheRowsAReadShowedAndWhatWasTyped) {
+    BasicSet* page = open({"A"});
+    EXPECT_FALSE(page->form()->visibleKeys().contains("b-gap"));
+    press(page, "read");
+    ASSERT_TRUE(page->form()->visibleKeys().contains("b-gap"));
+    activate();
+    retype(lineEdit(page, "b-gap"), QStringLiteral("12"));
+    const QString english = page->form()->label("b-gap")->text();
+    for (const char* locale : {"ru_RU", "ja_JP"}) {
+        SCOPED_TRACE(locale);
+        Translator::instance().setLocale(QLatin1String(locale));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->form()->visibleKeys().contains("b-gap"));
+        EXPECT_FALSE(page->form()->visibleKeys().contains("b-mark"));
+        EXPECT_NE(page->form()->label("b-gap")->text(), english);
+        ASSERT_NE(lineEdit(page, "b-gap"), nullptr);
+        EXPECT_EQ(lineEdit(page, "b-gap")->text(), QStringLiteral("12"));
+        EXPECT_EQ(page->state()->formData().value("b-gap"), Json("12"));
+    }
 }
 
 TEST_P(BasicSetTest, ScreenshotsAfterARead) {

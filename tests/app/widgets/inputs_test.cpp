@@ -186,8 +186,11 @@ TEST(InsIpInputTest, SplitsTheValueAndMovesTheFocusOnThreeDigits) {
     auto* ip = w.add(new InsIpInput(QStringLiteral("192.168.1.1"), QStringLiteral("."), false, r.sink()));
     w.show();
     EXPECT_EQ(ip->parts(), (QStringList{"192", "168", "1", "1"}));
-    ip->setValue(QStringLiteral("1.2.3")); // three pieces: parts stay
-    EXPECT_EQ(ip->parts(), (QStringList{"192", "168", "1", "1"}));
+    // Three pieces: the boxes cannot hold it and show nothing of the address before.
+    ip->setValue(QStringLiteral("1.2.3"));
+    EXPECT_EQ(ip->parts(), QStringList(4, QString()));
+    EXPECT_EQ(ip->box(0)->lineEdit()->text(), QString());
+    ip->setValue(QStringLiteral("192.168.1.1"));
 
     ip->box(0)->editor()->setFocus();
     ip->box(0)->lineEdit()->selectAll();

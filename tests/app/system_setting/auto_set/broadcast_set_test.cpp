@@ -11,6 +11,7 @@
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/detach.h"
+#include "tests/app/widgets/row_geometry.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -291,6 +292,78 @@ TEST_F(BroadcastDialog, SearchFillsTheListAndTheRowsShowTheirPrinters) {
     EXPECT_EQ(commands(), (Strings{"unlock_para", "setkey 100=01", "save_param_zone", "reset_printer"}));
     EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("设置成功"))});
     EXPECT_TRUE(sim.printer("wired").dhcp);
+}
+
+// A reply may name an address that is not four parts of digits. Its boxes show empty, never the
+// previously selected printer's, and "save" sends nothing for it.
+TEST_F(BroadcastDialog, AnAddressTheBoxesCannotHoldShowsEmptyAndIsNotSent) {
+    sim::Printer odd = test::netPrinter("odd", "SN-X1", "192.168.20.5", false);
+    odd.mask = "255.255.255";
+    odd.gateway = "gw.local";
+    sim.addPrinter(odd);
+    BroadcastSet* d = openDialog();
+    search(d);
+    ASSERT_EQ(d->deviceList()->count(), 3);
+    typeInto(d->maskInput()->box(3), QStringLiteral("128"));
+    typeInto(d->gatewayInput()->box(3), QStringLiteral("254"));
+    EXPECT_EQ(d->state()->devices()[0].mask, QStringLiteral("255.255.255.128"));
+
+    d->state()->selectRow(2);
+    EXPECT_EQ(d->ipInput()->joined(), QStringLiteral("192.168.20.5"));
+    for (InsIpInput* address : {d->maskInput(), d->gatewayInput()}) {
+        EXPECT_EQ(address->parts(), QStringList(4, QString()));
+        for (int i = 0; i < address->count(); ++i) EXPECT_EQ(address->box(i)->lineEdit()->text(), QString()) << i;
+    }
+    d->saveButton()->click();
+    MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
+    EXPECT_EQ(commands(),
+              (Strings{"unlock_para", "setkey 101=c0 a8 14 05", "setkey 100=00", "save_param_zone", "reset_printer"}));
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("设置成功"))});
+    EXPECT_EQ(sim.printer("odd").mask, "255.255.255");
+
+    // One box edited: the address is that box alone, which the sequence refuses before the unlock.
+    const size_t framesBefore = sim.broadcastFrames().size();
+    toasts.clear();
+    typeInto(d->maskInput()->box(3), QStringLiteral("0"));
+    EXPECT_EQ(d->state()->devices()[2].mask, QStringLiteral("...0"));
+    d->saveButton()->click();
+    MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
+    EXPECT_EQ(sim.broadcastFrames().size(), framesBefore);
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("MaskSettingErr"))});
+    EXPECT_EQ(sim.printer("odd").mask, "255.255.255");
+}
+
+// What a box shows is what it holds: "300" left for the next box shows 255, as the address has it.
+TEST_F(BroadcastDialog, ACorrectedBoxShowsItsCorrection) {
+    BroadcastSet* d = openDialog();
+    search(d);
+    typeInto(d->ipInput()->box(2), QStringLiteral("300"));
+    MOLV_WAIT_UNTIL(d->ipInput()->box(3)->lineEdit()->hasFocus());
+    EXPECT_EQ(d->ipInput()->box(2)->lineEdit()->text(), QStringLiteral("255"));
+    EXPECT_EQ(d->state()->devices()[0].ip, QStringLiteral("192.168.255.21"));
+}
+
+// The address boxes hold three of the widest digit whole, in every locale.
+TEST_F(BroadcastDialog, EveryAddressBoxShowsItsWidestTextWhole) {
+    for (const char* locale : {"en_US", "ru_RU", "ja_JP"}) {
+        Translator::instance().setLocale(QLatin1String(locale));
+        BroadcastSet* d = openDialog();
+        search(d);
+        for (const QString& value : test::widestAddresses(false)) {
+            d->state()->setIp(value);
+            d->state()->setMask(value);
+            d->state()->setGateway(value);
+            d->state()->selectRow(0);
+            for (InsIpInput* address : {d->ipInput(), d->maskInput(), d->gatewayInput()}) {
+                ASSERT_EQ(address->joined(), value);
+                for (int i = 0; i < address->count(); ++i)
+                    EXPECT_TRUE(test::showsWholeText(address->box(i)->lineEdit()))
+                        << locale << ": \"" << value.toStdString() << "\" in " << address->box(i)->width() << " px";
+            }
+        }
+        d->frame()->closeIcon()->click();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(BroadcastDialog, EveryOpeningStartsEmpty) {

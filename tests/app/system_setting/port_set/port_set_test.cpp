@@ -8,12 +8,48 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/controls/segmented_input.h"
+#include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "tests/app/widgets/row_geometry.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 namespace molv {
 namespace {
 
 using Json = nlohmann::ordered_json;
 using test::PortSetTest;
+
+// The page shown in an active window, so that key presses reach its editors.
+void showActive(PortSet& view) {
+    view.resize(1280, 720);
+    view.show();
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+}
+
+// Static addressing chosen in the Ethernet section's drop-down: the address rows show.
+void chooseStatic(PortSet& view) {
+    auto* dhcp = qobject_cast<SelectWidget*>(view.form("net")->editor("n-dhcp"));
+    ASSERT_NE(dhcp, nullptr);
+    dhcp->choose(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.form("net")->visibleKeys().contains("n-ip"));
+}
+
+SegmentedInput* address(PortSet& view, const char* key) {
+    return qobject_cast<SegmentedInput*>(view.form("net")->editor(QLatin1String(key)));
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
 
 QStringList buttonLabels(InsButtonGroup* row) {
     QStringList labels;
@@ -164,6 +200,79 @@ TEST_P(PortSetTest, TheEncryptionTypeTellsTheCertificatePanelOneTurnLater) {
     test::await(state.read("wifi"));
     MOLV_WAIT_EQ(controller->text(), QString("EAP-PEAP"));
     EXPECT_TRUE(view.certificatePanel()->isVisibleTo(&view));
+}
+
+// A language switch draws the sections in the new language over the values they hold: the rows
+// that static addressing showed stay, with the address the operator typed.
+TEST_P(PortSetTest, ALanguageSwitchKeepsTheTypedAddress) {
+    connectPrinters({"A"});
+    PortSet view;
+    showActive(view);
+    test::await(view.state()->read("net"));
+    MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
+    chooseStatic(view);
+    const QStringList typed{"10", "1", "2", "3"};
+    for (int i = 0; i < 4; ++i) typeInto(address(view, "n-ip")->box(i)->lineEdit(), typed[i]);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.state()->module("net").formData->value("n-ip"), Json("10.1.2.3"));
+    for (const char* locale : {"ru_RU", "ja_JP"}) {
+        SCOPED_TRACE(locale);
+        Translator::instance().setLocale(QLatin1String(locale));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.state()->module("net").formData->value("n-ip"), Json("10.1.2.3"));
+        ASSERT_NE(address(view, "n-ip"), nullptr) << "the address row stays";
+        EXPECT_EQ(address(view, "n-ip")->box(0)->lineEdit()->text(), QStringLiteral("10"));
+        EXPECT_EQ(address(view, "n-ip")->joined(), QStringLiteral("10.1.2.3"));
+    }
+}
+
+// An address box shows what the address holds: "300" left for the next box reads 255.
+TEST_P(PortSetTest, AnAddressBoxShowsItsCorrection) {
+    connectPrinters({"A"});
+    PortSet view;
+    showActive(view);
+    chooseStatic(view);
+    typeInto(address(view, "n-mask")->box(0)->lineEdit(), QStringLiteral("300"));
+    MOLV_WAIT_UNTIL(address(view, "n-mask")->box(1)->lineEdit()->hasFocus());
+    EXPECT_EQ(address(view, "n-mask")->box(0)->lineEdit()->text(), QStringLiteral("255"));
+    EXPECT_EQ(view.state()->module("net").formData->value("n-mask"), Json("255..."));
+}
+
+// Every address box of every section holds three (IPv4) or two (MAC) of the widest digit whole,
+// in every locale.
+TEST_P(PortSetTest, EveryAddressBoxShowsItsWidestTextWhole) {
+    connectPrinters({"A"});
+    PortSet view;
+    showActive(view);
+    chooseStatic(view);
+    for (const char* locale : {"en_US", "ru_RU", "ja_JP"}) {
+        Translator::instance().setLocale(QLatin1String(locale));
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 16; ++n) {
+            int checked = 0;
+            for (const QString& key : view.state()->shownModules()) {
+                DynamicFormScreenState& form = *view.state()->module(key).form;
+                for (const FormFieldModel& f : form.fields()) {
+                    const QStringList values = test::widestAddresses(f.type == QLatin1String("mac"));
+                    if ((f.type == QLatin1String("ip") || f.type == QLatin1String("mac")) && n < values.size())
+                        form.setValue(f.key, values[n].toStdString());
+                }
+                view.form(key)->rebuild();
+                for (auto* boxes : view.form(key)->findChildren<SegmentedInput*>()) {
+                    if (!boxes->isVisible()) continue;
+                    for (int i = 0; i < boxes->count(); ++i) {
+                        QLineEdit* edit = boxes->box(i)->lineEdit();
+                        if (edit->text().isEmpty()) continue;
+                        EXPECT_TRUE(test::showsWholeText(edit))
+                            << locale << " " << key.toStdString() << ": \"" << edit->text().toStdString() << "\" in "
+                            << edit->width() << " px";
+                        ++checked;
+                    }
+                }
+            }
+            EXPECT_GT(checked, 0) << locale;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, PortSetTest, testing::Values(PrismaProvider::sqlite), test::providerName);
