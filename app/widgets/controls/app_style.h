@@ -13,7 +13,8 @@ class QWidget;
 namespace molv::app_style {
 
 QString styleSheet();
-// Installs the style sheet on the application once; every control calls it when it is made.
+// Installs the style sheet and the default text colour (the theme's) on the application once; the
+// root and every control call it when they are made.
 void ensureApplied();
 
 // "#aarrggbb" style sheet colour.
