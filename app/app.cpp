@@ -1,6 +1,5 @@
 #include "app/app.h"
 
-#include "app/const/app_colors.h"
 #include "app/const/constant.h"
 #include "app/request/printer_list.h"
 #include "app/router/unit_router.h"
@@ -21,6 +20,7 @@ namespace molv {
 
 App::App(QString someParameter, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("appRoot"));
+    app_style::ensureApplied();
     LogUtils::d(QStringLiteral("App Widget build"));
     repository_ = new AuthenticationRepository(this);
     bloc_ = new AuthenticationBloc(repository_, this);
@@ -45,7 +45,6 @@ AppView::AppView(QString someParameter, AuthenticationBloc* bloc, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new Navigator(this);
     navigator_->setObjectName(QStringLiteral("appNavigator"));
-    navigator_->setStyleSheet(app_style::textColorSheet(AppColors::theme()));
     layout->addWidget(navigator_);
     Constant::globalNavKey().attach(navigator_);
     navigator_->setRouteGenerator(&UnitRouter::generateRoute);

@@ -79,7 +79,7 @@ QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params) {
     const QString data = reply.is_object() ? dataText(reply) : QString();
     const bool answered = code.is_number_integer() && (code == 701 || (code == 0 && !data.isEmpty()));
     if (!answered) co_return PrinterIDAndState{params.id, QString(), false};
-    const QString decoded = printer_info::analysisPrinterStatusValue(data, printer_info::defaultTranslate());
+    const QString decoded = printer_info::analysisPrinterStatusValue(data, printer_info::keyTranslate());
     co_return PrinterIDAndState{params.id, printer_info::shortStatus(decoded), true};
 }
 

@@ -24,7 +24,7 @@ Bytes littleEndian(unsigned long long value, size_t count) {
 std::optional<Bytes> defaultKey(const KeyAddress& address, const Printer& printer) {
     if (address.level != 1) return std::nullopt;
     switch (address.id) {
-    case 30: return littleEndian(1250000, 4); // printed length, in thousandths
+    case 30: return littleEndian(1250000, 4); // printed length in millimetres (1250 m)
     case 100: return Bytes{0x04}; // speed
     case 101: return Bytes{0x08}; // darkness
     case 102: return littleEndian(800, 2); // label width in dots

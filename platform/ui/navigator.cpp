@@ -2,6 +2,8 @@
 
 #include "platform/engine/settings.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +13,16 @@
 namespace molv {
 
 namespace {
+
+constexpr const char* kPressOnEscape = "pressOnEscape";
+
+// The control of a dialog that Escape presses, when it has one that can be pressed now.
+QAbstractButton* escapeControl(const QWidget* content) {
+    if (!content) return nullptr;
+    for (QAbstractButton* control : content->findChildren<QAbstractButton*>())
+        if (control->property(kPressOnEscape).toBool() && control->isEnabled() && control->isVisible()) return control;
+    return nullptr;
+}
 
 // The dimmed layer under a dialog; it catches every click that misses the dialog.
 class Barrier : public QWidget {
@@ -247,11 +259,25 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // A key that the focused widget of a dialog left alone arrives here, at its content.
+        for (const auto& d : dialogs_)
+            if (d.content == watched)
+                if (QAbstractButton* control = escapeControl(d.content)) {
+                    control->click();
+                    return true;
+                }
+    }
     if (event->type() == QEvent::LayoutRequest) {
         for (const auto& d : dialogs_)
             if (d.content == watched) layoutDialog(d);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Navigator::pressOnEscape(QAbstractButton* control) {
+    if (control) control->setProperty(kPressOnEscape, true);
 }
 
 Navigator* Navigator::of(const QWidget* widget) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QVariantAnimation;
 
 namespace molv {
@@ -50,6 +51,10 @@ public:
     int dialogCount() const { return dialogs_.size(); }
     QWidget* topDialog() const;
     bool isAnimating() const;
+
+    // Makes Escape inside a dialog press this control of it, as a click would (not while it is
+    // disabled or hidden). Meant for a close control whose press only closes its dialog.
+    static void pressOnEscape(QAbstractButton* control);
 
     // The nearest navigator above a widget (a dialog's content counts as below its navigator).
     static Navigator* of(const QWidget* widget);

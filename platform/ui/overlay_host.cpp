@@ -50,6 +50,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         label = new QLabel(this);
         label->setObjectName(QStringLiteral("loadingText"));
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(
             QStringLiteral("color: white; background: rgba(0,0,0,160); border-radius: 8px; padding: 16px;"));
@@ -93,6 +94,7 @@ QLabel* OverlayHost::toastLabel(QWidget* host) {
     if (!s.toast) {
         s.toast = new QLabel(host);
         s.toast->setObjectName(QStringLiteral("toast"));
+        s.toast->setTextFormat(Qt::PlainText); // a toast may quote printer names
         s.toast->setAttribute(Qt::WA_TransparentForMouseEvents);
         s.toast->setStyleSheet(
             QStringLiteral("color: white; background: rgba(0,0,0,190); border-radius: 6px; padding: 8px 16px;"));

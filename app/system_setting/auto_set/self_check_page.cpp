@@ -3,6 +3,7 @@
 #include "app/system_setting/page_button.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "platform/ui/screen_scale.h"
@@ -32,10 +33,9 @@ SelfTestPage::SelfTestPage(SelfTestPageBloc* bloc, std::function<void()> onClose
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: #ffffff; border: none; }"));
-    text_ = new QLabel;
-    text_->setObjectName(QStringLiteral("selfTestText"));
     // The printer's bytes are shown as they are, never as markup.
-    text_->setTextFormat(Qt::PlainText);
+    text_ = plain_text::label(QString());
+    text_->setObjectName(QStringLiteral("selfTestText"));
     text_->setWordWrap(true);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);

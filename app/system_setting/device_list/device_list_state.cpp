@@ -400,11 +400,11 @@ QCoro::Task<QString> DeviceListState::readPrinterStatus(QString handle) {
         handle, custom_instruction::getVal(QStringLiteral("printer_status")), true, 1);
     OverlayHost::dismissLoading();
     if (reply.is_object() && replyCode(reply) == 0) {
-        const QString status =
-            printer_info::shortStatus(printer_info::analysisPrinterStatusValue(replyText(reply, "data")));
+        const QString status = printer_info::shortStatus(
+            printer_info::analysisPrinterStatusValue(replyText(reply, "data"), printer_info::keyTranslate()));
         LogUtils::d(QStringLiteral("***readPrinterStatus*** printStatus->") + status);
-        const bool normal = status.isEmpty() || status == molv::tr(QStringLiteral("normal")) ||
-                            status == molv::tr(QStringLiteral("connected"));
+        const bool normal =
+            status.isEmpty() || status == QLatin1String("normal") || status == QLatin1String("connected");
         // Stored as the key, so that the table shows it in the language of the moment.
         co_return normal ? QStringLiteral("connected") : status;
     }

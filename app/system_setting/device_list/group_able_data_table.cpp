@@ -2,6 +2,7 @@
 
 #include "app/const/app_text_style.h"
 #include "app/system_setting/device_list/device_list_state.h"
+#include "app/tool/codec/printer_status.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/plain_table.h"
 #include "platform/ui/screen_scale.h"
@@ -21,6 +22,10 @@ QString interfaceText(const TbDevice& row) {
 
 QString statusKey(const Item& item) {
     return item.status == 1 ? item.statusText : QStringLiteral("noConnected");
+}
+
+QString statusText(const Item& item) {
+    return printer_info::shortStatus(molv::tr(statusKey(item)));
 }
 
 } // namespace device_table
@@ -82,7 +87,7 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case 0: return molv::tr(device_table::statusKey(*item));
+        case 0: return device_table::statusText(*item);
         case 1: return row.name;
         case 2: return row.model;
         case 3: return device_table::interfaceText(row);
@@ -98,7 +103,7 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
             return item->status == 1 ? AppTextStyle::setBoldStyle().color : AppTextStyle::setDescStyle().color;
         return app_style::resultText();
     case Qt::TextAlignmentRole: return column == 5 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::ToolTipRole: return column == 0 ? molv::tr(device_table::statusKey(*item)) : QVariant();
+    case Qt::ToolTipRole: return column == 0 ? device_table::statusText(*item) : QVariant();
     }
     return {};
 }

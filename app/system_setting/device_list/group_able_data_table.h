@@ -19,6 +19,9 @@ namespace device_table {
 QString interfaceText(const TbDevice& row);
 // The status cell's translation key: "noConnected" unless connected, else the status text.
 QString statusKey(const Item& item);
+// The status as the table shows it: the key's translation in the language of the moment, up to
+// its first "," (the status check stores the key of the printer's first condition).
+QString statusText(const Item& item);
 } // namespace device_table
 
 class DeviceTableModel : public QAbstractTableModel {

@@ -27,6 +27,7 @@ QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWid
     WidgetDialogOptions options;
     options.child = column;
     options.width = 0.5;
+    options.closeOnEscape = false; // its close asks the run, which may refuse it and clears rows
     options.onBack = [owner] {
         if (owner) owner->requestClose();
     };

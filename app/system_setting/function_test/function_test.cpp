@@ -4,6 +4,7 @@
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "platform/engine/detach.h"
@@ -148,8 +149,7 @@ QWidget* FunctionTest::buildTextPrintTest() {
     languageBox_->setObjectName(QStringLiteral("chooseLanguageBox"));
     connect(languageBox_, &QCheckBox::clicked, this, [this](bool on) { state_->setChooseLanguage(on); });
     row->addWidget(languageBox_);
-    auto* label = new QLabel(molv::tr(QStringLiteral("chooseLanguage")), body);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plain_text::label(molv::tr(QStringLiteral("chooseLanguage")), body);
     label->setFont(app_style::font(14));
     row->addWidget(label);
     row->addSpacing(10);

@@ -5,6 +5,7 @@
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
@@ -21,8 +22,7 @@ namespace {
 
 // Texts from the update service and the stores are shown as they are, never as markup.
 QLabel* plainLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plain_text::label(text);
     label->setFont(app_style::font(ssp(18)));
     label->setWordWrap(true);
     return label;

@@ -152,8 +152,10 @@ QCoro::Task<void> HelpLogsState::setLanguage() {
     if (language_.isEmpty()) co_return;
     QPointer<HelpLogsState> self(this);
     if (!Translator::instance().setLocale(language_)) co_return;
-    LogsCode::successLog(molv::tr(QStringLiteral("switch")) + QLatin1Char(' ') + language_ + QLatin1Char(' ') +
-                         molv::tr(QStringLiteral("Language")));
+    // The logs page puts the text right after the user's name: it begins with a blank, as the
+    // store's entries do.
+    LogsCode::successLog(QLatin1Char(' ') + molv::tr(QStringLiteral("switch")) + QLatin1Char(' ') + language_ +
+                         QLatin1Char(' ') + molv::tr(QStringLiteral("Language")));
     if (self) co_await getPackageInfo();
 }
 

@@ -5,6 +5,7 @@
 #include "app/system_setting/logs/logs_row_delegate.h"
 #include "app/system_setting/page_button.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/plain_text.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -28,9 +29,8 @@ Logs::Logs(QWidget* parent) : QWidget(parent), state_(new LogsState(this)) {
 }
 
 QLabel* Logs::buildTitle() {
-    title_ = new QLabel;
+    title_ = plain_text::label(QString());
     title_->setObjectName(QStringLiteral("logsTitle"));
-    title_->setTextFormat(Qt::PlainText);
     title_->setFont(app_style::font(AppTextStyle::setColorStyle()));
     app_style::setTextColor(title_, AppTextStyle::setColorStyle().color);
     retranslate();

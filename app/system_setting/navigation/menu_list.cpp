@@ -8,6 +8,7 @@
 #include "app/tool/console.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/svg_icon.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/screen_scale.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr double kPictureSize = 80;
 
 QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    // The operator's name is data, not markup.
+    QLabel* label = plain_text::label(text, parent);
     // A long role ("Главный администратор") wraps inside the column instead of being cut.
     label->setWordWrap(true);
     label->setFont(app_style::font(style));

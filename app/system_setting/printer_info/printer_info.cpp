@@ -75,7 +75,7 @@ QWidget* PrinterInfo::buildPrinterStatus() {
     column->addWidget(statusBox_);
     readStatus_ = pageButton(QStringLiteral("readStatus"), [state] { state->pressReadStatus(); });
     column->addWidget(new InsButtonGroup({{QStringLiteral("top"), sh(20)}}, {readStatus_.data()}, Qt::AlignRight));
-    return new Panel(molv::tr(QStringLiteral("readStatus")).trimmed(), body, false);
+    return new Panel(molv::tr(QStringLiteral("readStatus")), body, false);
 }
 
 } // namespace molv

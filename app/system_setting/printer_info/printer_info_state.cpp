@@ -133,15 +133,17 @@ QCoro::Task<void> PrinterInfoState::readStatus() {
         const QString text =
             data != reply.end() && data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString();
         const QStringList parts = text.split(u' ');
-        QString decoded;
-        if (parts.size() == 20)
-            decoded = printer_info::setPrinterErrorStatus20(parts);
-        else if (parts.size() == 5)
-            decoded = printer_info::setPrinterErrorStatus5(parts);
+        // Shown in the language of the moment; stored as the key, which the device list translates.
+        const auto decode = [&parts](const printer_info::Translate& translate) {
+            if (parts.size() == 20) return printer_info::setPrinterErrorStatus20(parts, translate);
+            if (parts.size() == 5) return printer_info::setPrinterErrorStatus5(parts, translate);
+            return QString();
+        };
+        const QString decoded = decode(printer_info::defaultTranslate());
         // An unreadable byte decodes to nothing: the status shown and stored stays.
         if (!decoded.isEmpty()) {
             statusText_ = decoded;
-            HttpApi::printerIdStatusMap().insert(id, printer_info::shortStatus(decoded));
+            HttpApi::printerIdStatusMap().insert(id, printer_info::shortStatus(decode(printer_info::keyTranslate())));
         }
     }
     busy_ = false;

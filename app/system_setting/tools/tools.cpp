@@ -9,6 +9,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/controls/temp_list.h"
 #include "app/widgets/controls/text_filter.h"
@@ -43,8 +44,7 @@ InsButton* button(const QString& key, std::function<void()> onPressed, QWidget* 
 }
 
 QLabel* label(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel* l = plain_text::label(text, parent);
     return l;
 }
 

@@ -106,6 +106,11 @@ const Translate& defaultTranslate() {
     return translate;
 }
 
+const Translate& keyTranslate() {
+    static const Translate translate = [](const QString& key) { return key + QLatin1Char(','); };
+    return translate;
+}
+
 QString setPrinterErrorStatus5(const QStringList& parts, const Translate& translate) {
     return decode(parts, 5, table5(), true, translate);
 }

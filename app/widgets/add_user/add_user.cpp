@@ -9,6 +9,7 @@
 #include "app/tool/toast.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_radio_group.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
@@ -140,8 +141,8 @@ void AddUser::rebuildGroups() {
     for (QCheckBox* box : groupBoxes_) delete box;
     groupBoxes_.clear();
     for (const TbGroup& g : groups_) {
-        // The stored name, not a translation key: this list shows the groups as they are kept.
-        auto* box = new QCheckBox(g.name, groupList_);
+        // As every other screen shows a group: the default group's name is a translation key.
+        auto* box = new QCheckBox(plain_text::forButton(molv::tr(g.name)), groupList_);
         const std::int64_t id = g.id;
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) { tickGroup(id, on); });
         groupColumn_->insertWidget(groupColumn_->count() - 1, box);

@@ -51,6 +51,7 @@ std::shared_ptr<http_getConfig::ConfigProgress> ConfigDownloadDialog::showProgre
     WidgetDialogOptions options;
     options.child = column;
     options.width = 0.5;
+    options.closeOnEscape = false; // its close may restart the program
     options.onBack = [nav, dialogRef, onClosed = std::move(onClosed)] {
         if (nav && *dialogRef) nav->closeDialog(*dialogRef);
         if (onClosed) onClosed();

@@ -103,6 +103,12 @@ void ensureApplied() {
     if (applied || !qApp) return;
     applied = true;
     qApp->setStyleSheet(qApp->styleSheet() + styleSheet());
+    // Text without a colour of its own is in the theme colour. Set in the palette: a style sheet's
+    // colour would also replace the colours that texts set in their own palettes.
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, AppColors::theme());
+    QApplication::setPalette(palette);
 }
 
 QFont font(double pixelSize, int weight) {

@@ -16,7 +16,8 @@ QString styleSheet();
 // The inner space beside the text of an address box (IPv4, MAC part): narrow, so that the box's
 // widest text fits.
 inline constexpr int kSegmentPadding = 3;
-// Installs the style sheet on the application once; every control calls it when it is made.
+// Installs the style sheet and the default text colour (the theme's) on the application once; the
+// root and every control call it when they are made.
 void ensureApplied();
 
 // "#aarrggbb" style sheet colour.

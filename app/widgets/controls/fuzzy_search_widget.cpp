@@ -1,6 +1,7 @@
 #include "app/widgets/controls/fuzzy_search_widget.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/svg_icon.h"
 #include "platform/ui/translator.h"
 
@@ -44,7 +45,7 @@ FuzzySearchWidget::FuzzySearchWidget(QList<SelItem> items, std::function<void(co
     box_->installEventFilter(this);
     auto* inner = new QHBoxLayout(box_);
     inner->setContentsMargins(8, 0, 8, 0);
-    text_ = new QLabel(box_);
+    text_ = plain_text::label(QString(), box_);
     text_->setFont(app_style::font(14));
     app_style::setTextColor(text_, Qt::black);
     inner->addWidget(text_, 1);

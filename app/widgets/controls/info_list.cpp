@@ -3,6 +3,7 @@
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/info_list_delegate.h"
 #include "app/widgets/controls/info_list_model.h"
+#include "app/widgets/controls/plain_text.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -15,10 +16,9 @@ namespace molv {
 
 namespace {
 QLabel* resultLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plain_text::label(text, parent);
     label->setFont(info_list::resultFont());
     app_style::setTextColor(label, app_style::resultText());
-    label->setTextFormat(Qt::PlainText);
     label->setMinimumHeight(InfoListDelegate::kMinRowHeight);
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include "app/tool/console.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/plain_text.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ InsProgress::InsProgress(const QString& label, double value, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 20);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    labelText_ = new QLabel(label_, this);
+    labelText_ = plain_text::label(label_, this); // a file's or printer's name
     labelText_->setFont(app_style::font(14));
     row->addWidget(labelText_);
     row->addSpacing(20);

@@ -2,6 +2,7 @@
 
 #include "app/const/app_colors.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/svg_icon.h"
 
 #include <QEvent>
@@ -51,7 +52,8 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
         options_.prefix->setParent(box_);
         inner->addWidget(options_.prefix);
     }
-    text_ = new QLabel(box_);
+    // The chosen entry as its list shows it: a group's name is data, not markup.
+    text_ = plain_text::label(QString(), box_);
     text_->setFont(app_style::font(14));
     text_->setFixedWidth(std::max(0, qRound(options_.width) - 50));
     app_style::setTextColor(text_, Qt::black);

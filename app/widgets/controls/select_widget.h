@@ -50,6 +50,8 @@ public:
     QVariant chosen() const { return chosen_; }
     bool isOpen() const { return open_; }
     QFrame* box() const { return box_; }
+    // The chosen entry's text in the closed box.
+    QLabel* shownLabel() const { return text_; }
     // The label before the box (null without a label).
     QLabel* labelBox() const { return label_; }
     // The open pop-up list (null while closed).

@@ -1,10 +1,12 @@
 // The result dialog: a modal alert with any content (a result list in practice) and one "close"
-// button. A tap outside does not close it.
+// button. A tap outside does not close it. The content is shown at its natural height while that
+// fits the window; a longer one scrolls, so that every row can be reached.
 #pragma once
 #include <QFrame>
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 
 namespace molv {
 
@@ -13,10 +15,13 @@ class AlertToast : public QFrame {
 public:
     AlertToast(QWidget* content, std::function<void()> onClose = {}, QWidget* parent = nullptr);
     QPushButton* closeButton() const { return close_; }
+    // Holds the content; it scrolls when the content is taller than the room the window leaves.
+    QScrollArea* contentScroll() const { return scroll_; }
 
 private:
     void closePressed();
     std::function<void()> onClose_;
+    QScrollArea* scroll_ = nullptr;
     QPushButton* close_ = nullptr;
 };
 

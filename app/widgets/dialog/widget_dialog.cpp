@@ -43,6 +43,7 @@ WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent)
     close_->setIconSize(QSize(15, 15));
     close_->setFixedSize(19, 19);
     connect(close_, &QToolButton::clicked, this, &WidgetDialog::back);
+    if (options_.closeOnEscape) Navigator::pressOnEscape(close_);
     barRow->addWidget(close_);
     column->addWidget(bar);
 
@@ -60,8 +61,11 @@ WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent)
         buttonRow_ = new InsButtonGroup(margins, options_.buttons, Qt::AlignRight, 0, panel_);
         panelColumn->addWidget(buttonRow_);
     }
+    // A white panel meets the title bar and is as wide: a ring of the frame's ground around it
+    // would set the bar apart from the body. The tinted panel of a fixed width keeps its ring.
+    const int ring = options_.absoluteWidth ? 10 : 0;
     auto* panelHolder = new QVBoxLayout;
-    panelHolder->setContentsMargins(10, 10, 10, 10);
+    panelHolder->setContentsMargins(ring, ring, ring, ring);
     panelHolder->addWidget(panel_);
     column->addLayout(panelHolder);
 

@@ -1,6 +1,6 @@
 // The frame of every modal dialog: a title bar in the theme colour with a close icon, above a
 // panel with the content and, optionally, a row of buttons (end-aligned). It never opens itself:
-// the caller shows it with Navigator::showDialog.
+// the caller shows it with Navigator::showDialog. Escape presses the close icon, unless told not to.
 #pragma once
 #include <QFrame>
 #include <functional>
@@ -20,6 +20,7 @@ struct WidgetDialogOptions {
     std::function<void()> onBack; // what the close icon does; none: close this dialog
     bool absoluteWidth = false; // also tints the content panel 0x80DFEDFF instead of white
     QString title;
+    bool closeOnEscape = true; // Escape presses the close icon; off where that does more than close
 };
 
 class WidgetDialog : public QFrame {

@@ -34,7 +34,7 @@ TEST_F(CheckStatusTest, ThreePrintersOneSilentGiveTwoStatusesOneCloseAndACountOf
     test::await(check_status::openIsolate());
 
     EXPECT_FALSE(OverlayHost::isLoadingShown());
-    EXPECT_EQ(HttpApi::printerIdStatusMap().value(1), "Connected");
+    EXPECT_EQ(HttpApi::printerIdStatusMap().value(1), "connected") << "the key, translated where it is shown";
     EXPECT_FALSE(HttpApi::printerIdStatusMap().value(3).isEmpty());
     EXPECT_FALSE(HttpApi::printerIdStatusMap().value(3).contains(','));
     EXPECT_EQ(HttpApi::printerIdStatusMap().value(2), "old text");

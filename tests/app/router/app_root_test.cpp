@@ -2,6 +2,7 @@
 #include "tests/support/wait.h"
 
 #include "app/authentication/authentication_bloc.h"
+#include "app/authentication/current_user.h"
 #include "app/login/login_page.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/log_utils.h"
@@ -10,8 +11,11 @@
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/translator.h"
+#include "tests/app/widgets/shown_text.h"
 #include "tests/support/test_env.h"
 
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,6 +54,21 @@ struct AppRoot : ::testing::Test {
     }
     QString log() const { return test::readFile(LogUtils::logFilePath()); }
 };
+
+// How many pixels of the label, as the window draws it, are within a small distance of a colour.
+int pixelsNear(const QImage& window, const QLabel* label, QColor colour) {
+    const QRect area(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = window.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <=
+                12)
+                ++count;
+        }
+    return count;
+}
 
 } // namespace
 
@@ -119,4 +138,59 @@ TEST_F(AppRoot, TheWindowMayCloseEvenWithoutTheDeviceService) {
     ASSERT_TRUE(static_cast<bool>(windows->closeHandler));
     EXPECT_TRUE(test::await(windows->closeHandler()));
     EXPECT_TRUE(log().contains("监听Application is closing (Window close event)"));
+}
+
+TEST_F(AppRoot, TheMenuColumnDrawsItsOwnTextColoursInAnActiveAndAnInactiveWindowAndTheNameAsText) {
+    User op;
+    op.userName = QStringLiteral("<i>op</i> &amp; co");
+    op.type = 1;
+    CurrentUser::set(op);
+    App app("-100");
+    app.resize(1280, 720);
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    app.authenticationBloc()->add(AuthenticationStatusChangeEvent{AuthenticationStatus::authenticated});
+    MOLV_WAIT_UNTIL(app.view()->navigator()->topPage()->objectName() == "systemParameterNavigation");
+    QCoreApplication::processEvents();
+    QWidget* user = app.findChild<QWidget*>(QStringLiteral("menuRow_user"));
+    ASSERT_NE(user, nullptr);
+    ASSERT_FALSE(user->property("current").toBool());
+    const auto texts = [](const QWidget* row) {
+        QList<QLabel*> out;
+        for (QLabel* l : row->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) out << l;
+        return out;
+    };
+    QWidget* entry = nullptr;
+    for (QWidget* row : app.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^menuRow_"))))
+        if (row != user && !row->property("current").toBool() && row->isVisible()) entry = row;
+    ASSERT_NE(entry, nullptr);
+    const QList<QLabel*> entryTexts = texts(entry);
+    ASSERT_EQ(entryTexts.size(), 1);
+    const QList<QLabel*> userTexts = texts(user);
+    ASSERT_EQ(userTexts.size(), 2) << "the name and the role";
+    EXPECT_TRUE(test::showsAsItStands(userTexts[0], op.userName)) << "a stored name is text, not markup";
+
+    const QColor inactiveEntry = QColor::fromRgba(0xFF86C7FFu);
+    const QColor theme = QColor::fromRgba(0xFF19549Cu);
+    QWidget other;
+    for (const bool active : {true, false}) {
+        if (!active) {
+            other.show();
+            QApplication::setActiveWindow(&other);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        } else {
+            QApplication::setActiveWindow(&app);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
+        }
+        ASSERT_EQ(app.isActiveWindow(), active);
+        const QImage window = app.grab().toImage();
+        EXPECT_GT(pixelsNear(window, entryTexts[0], inactiveEntry), 10) << entryTexts[0]->text().toStdString();
+        EXPECT_EQ(pixelsNear(window, entryTexts[0], theme), 0) << "active " << active;
+        for (QLabel* text : userTexts) {
+            EXPECT_GT(pixelsNear(window, text, Qt::white), 10) << text->text().toStdString();
+            EXPECT_EQ(pixelsNear(window, text, theme), 0) << text->text().toStdString() << " active " << active;
+        }
+    }
+    CurrentUser::clearForTests();
 }

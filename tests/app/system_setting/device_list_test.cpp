@@ -3,6 +3,7 @@
 #include "tests/app/system_setting/console_fixture.h"
 #include "tests/support/wait.h"
 
+#include "app/isolate/check_status.h"
 #include "app/request/promise.h"
 #include "app/request/session_reset.h"
 #include "app/system_setting/device_list/add_group.h"
@@ -10,6 +11,7 @@
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/system_setting/navigation/log_out.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
+#include "app/tool/codec/printer_status.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
 
@@ -353,6 +355,38 @@ TEST_P(DeviceListTest, LogOutLeavesTheNextUserNoTicksOrPages) {
     EXPECT_EQ(next->state()->shownKeys(), QStringList({"user", "deviceList", "AutoSet", "logs", "help"}));
     MOLV_WAIT_EQ(list().shownIds().size(), 4);
     EXPECT_TRUE(list().selectedIds().isEmpty());
+}
+
+TEST_P(DeviceListTest, ShownStatusesFollowALanguageSwitchAtOnce) {
+    const auto statusBytes = [](std::uint8_t byte17, std::uint8_t byte18) {
+        sim::Bytes bytes(20, 0);
+        bytes[17] = byte17;
+        bytes[18] = byte18;
+        return bytes;
+    };
+    sim.updatePrinter("B", [&](sim::Printer& p) { p.status = statusBytes(0x20, 0); }); // cover open
+    tick({"A", "B"});
+    connectTicked();
+    DeviceList page;
+    DeviceTableModel* model = page.table()->tableModel();
+    const auto shown = [&](const char* id) { return model->index(model->rowOf(rows[id]), 0).data().toString(); };
+    const auto expectShown = [&](const char* condition) {
+        EXPECT_EQ(shown("A"), molv::tr(QStringLiteral("connected")));
+        EXPECT_EQ(shown("B"), printer_info::shortStatus(molv::tr(QLatin1String(condition))));
+        EXPECT_EQ(shown("C"), molv::tr(QStringLiteral("noConnected")));
+    };
+    MOLV_WAIT_EQ(shown("B"), printer_info::shortStatus(molv::tr(QStringLiteral("uncover"))));
+    expectShown("uncover");
+    Translator::instance().setLocale(QStringLiteral("ru_RU"));
+    expectShown("uncover");
+    EXPECT_EQ(shown("B"), QStringLiteral("Крышка открыта"));
+    // The status check stores what it finds the same way.
+    sim.updatePrinter("B", [&](sim::Printer& p) { p.status = statusBytes(0, 0x10); }); // out of labels
+    test::await(check_status::openIsolate());
+    load();
+    Translator::instance().setLocale(QStringLiteral("ja_JP"));
+    expectShown("labelEnd");
+    EXPECT_EQ(shown("B"), QStringLiteral("ラベル切れ"));
 }
 
 TEST_P(DeviceListTest, TheTableShowsGroupsAndCellsAndTicksThroughTheModel) {

@@ -290,8 +290,10 @@ TEST_F(HelpTest, ALanguageIsOnlyChosenUntilSettingIsPressed) {
     EXPECT_EQ(state->language(), QStringLiteral("ja_JP"));
     EXPECT_EQ(sim.requests(UpdateService::appDownloadPath).size(), checks + 1);
     EXPECT_EQ(lastCheck()["language"], "ja_JP");
-    EXPECT_EQ(settledLogRows(), QStringList{tr("switch") + QStringLiteral(" ja_JP ") + tr("Language")});
-    EXPECT_EQ(settledLogRows()[0], QStringLiteral("切り替え ja_JP 言語"));
+    // It begins with a blank, so that the logs page shows one between the user's name and the text.
+    EXPECT_EQ(settledLogRows(),
+              QStringList{QLatin1Char(' ') + tr("switch") + QStringLiteral(" ja_JP ") + tr("Language")});
+    EXPECT_EQ(settledLogRows()[0], QStringLiteral(" 切り替え ja_JP 言語"));
 
     // A switch made elsewhere is read back as the page's language.
     Translator::instance().setLocale(QStringLiteral("ru_RU"));

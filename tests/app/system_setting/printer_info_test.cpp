@@ -6,10 +6,13 @@
 
 #include "app/system_setting/printer_info/printer_info.h"
 #include "app/system_setting/printer_info/printer_info_state.h"
-#include "app/tool/codec/printer_status.h"
+#include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "platform/ui/translator.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 namespace molv {
 namespace {
@@ -53,15 +56,17 @@ TEST_P(PrinterInfoTest, TheStatusReadDecodesFiveAndTwentyBytesAndStoresTheShortS
         for (const char* k : keys) text += molv::tr(QLatin1String(k));
         return text;
     };
+    // The short status is stored as the key of its first condition, translated where it is shown.
     const struct {
         sim::Bytes status;
         QString expected;
+        const char* stored;
     } cases[] = {
-        {{0xFF, 0xFF, 0xFF, 0x00, 0x00}, t({"normal"})},
-        {{0x00, 0x00, 0x00, 0x00, 0x00}, t({"uncover", "labelCalibrate", "cuterError"})},
-        {{0xF7, 0xFF, 0xFE, 0x00, 0x00}, t({"labelEnd", "cuterError"})},
-        {twenty(0x22, 0x00), t({"cuterError"})},
-        {twenty(0x80, 0x80), t({"labelJump"})},
+        {{0xFF, 0xFF, 0xFF, 0x00, 0x00}, t({"normal"}), "normal"},
+        {{0x00, 0x00, 0x00, 0x00, 0x00}, t({"uncover", "labelCalibrate", "cuterError"}), "uncover"},
+        {{0xF7, 0xFF, 0xFE, 0x00, 0x00}, t({"labelEnd", "cuterError"}), "labelEnd"},
+        {twenty(0x22, 0x00), t({"cuterError"}), "cuterError"},
+        {twenty(0x80, 0x80), t({"labelJump"}), "labelJump"},
     };
     for (const auto& c : cases) {
         setStatus(c.status);
@@ -69,14 +74,14 @@ TEST_P(PrinterInfoTest, TheStatusReadDecodesFiveAndTwentyBytesAndStoresTheShortS
         // The page keeps "normal" as it is: only the status check shows it as "connected".
         EXPECT_EQ(page->state()->statusText(), c.expected) << c.expected.toStdString();
         EXPECT_EQ(page->statusBox()->toPlainText(), c.expected);
-        EXPECT_EQ(stored(), printer_info::shortStatus(c.expected));
+        EXPECT_EQ(stored(), QLatin1String(c.stored));
     }
     // Six bytes are neither form: nothing shown or stored changes, and the operator hears nothing.
     const QStringList before = toasts;
     setStatus({0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
     readStatus();
     EXPECT_EQ(page->state()->statusText(), molv::tr("labelJump"));
-    EXPECT_EQ(stored(), printer_info::shortStatus(molv::tr("labelJump")));
+    EXPECT_EQ(stored(), "labelJump");
     EXPECT_EQ(toasts, before);
     EXPECT_FALSE(page->state()->isBusy());
     EXPECT_FALSE(OverlayHost::isLoadingShown());
@@ -104,9 +109,32 @@ TEST_P(PrinterInfoTest, AFailedStatusReadToastsAndKeepsTheTextAndTheStoredStatus
         sim.clearFaults();
         EXPECT_EQ(toasts, QStringList{molv::tr("restartFailed")}) << f.code;
         EXPECT_EQ(page->state()->statusText(), shown);
-        EXPECT_EQ(stored(), printer_info::shortStatus(shown));
+        EXPECT_EQ(stored(), "cuterError");
         EXPECT_FALSE(page->state()->isBusy());
         EXPECT_FALSE(OverlayHost::isLoadingShown());
+    }
+}
+
+TEST_P(PrinterInfoTest, TheStatusCaptionIsAWordOfItsOwnAndTheFailureToastASentence) {
+    const struct {
+        const char* locale;
+        const char* caption;
+        const char* failure;
+    } cases[] = {
+        {"en_US", "Status", "Status could not be read"},
+        {"ru_RU", "Состояние", "Состояние: не прочитано"},
+        {"ja_JP", "状態", "状態の読み取りに失敗しました"},
+    };
+    for (const auto& c : cases) {
+        Translator::instance().setLocale(QString::fromUtf8(c.locale));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->readStatusButton()->text(), QString::fromUtf8(c.caption)) << c.locale;
+        const QList<Panel*> panels = page->findChildren<Panel*>();
+        EXPECT_TRUE(std::any_of(panels.begin(), panels.end(), [&](const Panel* p) {
+            return p->title() == QString::fromUtf8(c.caption);
+        })) << c.locale;
+        // The device list's toast when a status cannot be read.
+        EXPECT_EQ(molv::tr("readStatus") + molv::tr("readFileFail"), QString::fromUtf8(c.failure)) << c.locale;
     }
 }
 
@@ -137,6 +165,10 @@ TEST_P(PrinterInfoTest, ReadInfoFillsTheReadOnlyFormFromTheFirstPrinter) {
     MOLV_WAIT_UNTIL(page->state()->formData().value("i-model") == nlohmann::ordered_json("ML-420T"));
     EXPECT_EQ(page->state()->formData().value("i-serial"), nlohmann::ordered_json("SN-A"));
     EXPECT_EQ(page->state()->formData().value("i-fw"), nlohmann::ordered_json("V2.1.4"));
+    // The printer counts millimetres; the field is in metres.
+    EXPECT_EQ(page->state()->formData().value("i-distance"), nlohmann::ordered_json("1250"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->form()->editor("i-distance")->findChild<QLineEdit*>()->text(), QStringLiteral("1250"));
     EXPECT_EQ(toasts.last(), molv::tr("readSuccess"));
     EXPECT_FALSE(page->form()->editor("i-model")->findChild<QLineEdit*>()->isEnabled()) << "every field is read-only";
 }

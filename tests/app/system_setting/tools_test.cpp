@@ -9,6 +9,7 @@
 #include "app/tool/device/data_converter.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "tests/app/system_setting/console_fixture.h"
@@ -291,6 +292,33 @@ TEST_P(ToolsTest, ATemplateDownloadIsFollowedToItsEndAndTheListIsReadAgain) {
     EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
     EXPECT_EQ(sim.requests("GetProcess").size(), 3u);
     EXPECT_FALSE(nav.findChild<QWidget*>(QStringLiteral("downloadProgressDialog"))) << "the dialog closed";
+}
+
+TEST_P(ToolsTest, TheProgressDialogsBodyMeetsItsTitleBarAndEscapeLeavesItOpen) {
+    use({"A"});
+    state->setChosenFileType(QStringLiteral("模板"));
+    files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+    test::await(state->chooseFileType());
+    // Many polls before the end: the dialog is still open when it is looked at.
+    sim.updatePrinter("A", [](sim::Printer& p) {
+        for (int i = 1; i < 50; ++i) p.processSteps.push_back({std::to_string(i), 702});
+        p.processSteps.push_back({"100", 0});
+    });
+    test::await(state->downFileManage());
+    QCoreApplication::processEvents();
+    auto* dialog = nav.findChild<WidgetDialog*>(QStringLiteral("downloadProgressDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QRect bar = dialog->findChild<QFrame*>(QStringLiteral("dialogTitleBar"))->geometry();
+    const QRect body = dialog->contentPanel()->geometry();
+    EXPECT_EQ(body.left(), bar.left());
+    EXPECT_EQ(body.width(), bar.width());
+    EXPECT_EQ(body.top(), bar.bottom() + 1);
+    EXPECT_EQ(dialog->width(), nav.width() / 2);
+    // Its close asks the run, which refuses while files download: Escape does not close it.
+    QTest::keyClick(dialog->contentPanel(), Qt::Key_Escape);
+    EXPECT_TRUE(nav.findChild<WidgetDialog*>(QStringLiteral("downloadProgressDialog")));
+    QPointer<DownloadProgressRun> run = state->progressRun();
+    ASSERT_TRUE(settle([&] { return !run; }));
 }
 
 TEST_P(ToolsTest, ADelayedPollIsNotRepeatedAndTheRunEndsOnceBeforeTheRestart) {

@@ -13,9 +13,11 @@
 #include "platform/ui/translator.h"
 #include "tests/app/widgets/add_printer_fixture.h"
 #include "tests/app/widgets/row_geometry.h"
+#include "tests/app/widgets/shown_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -64,6 +66,21 @@ protected:
 
     std::unique_ptr<AddPrinter> dialog;
 };
+
+TEST_F(AddPrinterTest, TheClosedGroupBoxShowsTheChosenNameAsItStands) {
+    const QString name = QStringLiteral("<b>x</b> &amp; y");
+    store.addGroup(name, 0);
+    openDialog();
+    auto* groups = child<SelectWidget>(QStringLiteral("grouping"));
+    groups->openList();
+    ASSERT_NE(groups->popupList(), nullptr);
+    ASSERT_EQ(groups->popupList()->count(), 2);
+    EXPECT_EQ(groups->popupList()->item(1)->text(), name);
+    groups->choose(1);
+    EXPECT_TRUE(test::showsAsItStands(groups->shownLabel(), name));
+    groups->choose(0);
+    EXPECT_TRUE(test::showsAsItStands(groups->shownLabel(), molv::tr(QStringLiteral("defaultGroupName"))));
+}
 
 TEST_F(AddPrinterTest, NewDialogShowsTheUsbPanelAndNoModelPicker) {
     openDialog();

@@ -15,6 +15,7 @@
 #include "tests/app/app_test_env.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/app/widgets/row_geometry.h"
+#include "tests/app/widgets/shown_text.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -169,7 +170,6 @@ TEST_P(AddUserStore, AddsAUserWithAHashedPasswordAndItsGroups) {
     const TbGroup extra = store.addGroup(QStringLiteral("Kitchen"), 1);
     AddUser& d = open();
     ASSERT_EQ(d.groupBoxes().size(), 2);
-    EXPECT_EQ(d.groupBoxes()[0]->text(), QStringLiteral("defaultGroupName")) << "stored names, not translated";
     type(d.userInput(), QStringLiteral("bo"));
     type(d.passwordInput(), QStringLiteral("12345"));
     EXPECT_EQ(d.passwordHint()->text(), molv::tr(QStringLiteral("errorPwdText")));
@@ -196,6 +196,22 @@ TEST_P(AddUserStore, AddsAUserWithAHashedPasswordAndItsGroups) {
     EXPECT_EQ(test::operationLog(1).filter(QStringLiteral(" bo ")).size(), 1);
     EXPECT_TRUE(d.isClosed());
     EXPECT_EQ(CurrentUser::row()->userName, QStringLiteral("admin"));
+}
+
+TEST_P(AddUserStore, GroupBoxesShowTheDefaultGroupTranslatedAndEveryNameAsItStands) {
+    const QString name = QStringLiteral("<b>x</b> &amp; y");
+    store.addGroup(name, 0);
+    for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("ja_JP")}) {
+        Translator::instance().setLocale(locale);
+        AddUser& d = open();
+        ASSERT_EQ(d.groupBoxes().size(), 2);
+        EXPECT_TRUE(test::showsAsItStands(d.groupBoxes()[0], molv::tr(QStringLiteral("defaultGroupName"))))
+            << d.groupBoxes()[0]->text().toStdString();
+        EXPECT_NE(molv::tr(QStringLiteral("defaultGroupName")), QStringLiteral("defaultGroupName"));
+        EXPECT_TRUE(test::showsAsItStands(d.groupBoxes()[1], name)) << d.groupBoxes()[1]->text().toStdString();
+        dialog.reset();
+    }
+    Translator::instance().setLocale(QStringLiteral("en_US"));
 }
 
 TEST_P(AddUserStore, DuplicateNameOnAddFollowsTheStoreCollation) {

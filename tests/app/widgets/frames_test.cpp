@@ -1,3 +1,4 @@
+#include "app/widgets/config_download/config_download_dialog.h"
 #include "app/widgets/controls/dotted_line.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/info_list.h"
@@ -15,11 +16,16 @@
 #include "platform/ui/screen_scale.h"
 #include "tests/support/test_env.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 using namespace molv;
@@ -233,4 +239,93 @@ TEST_F(DialogTest, ResultDialogStaysOnOutsideTapAndRunsOnCloseAfterRemoval) {
     ASSERT_EQ(nav->dialogCount(), 1);
     QTest::mouseClick(qobject_cast<AlertToast*>(nav->topDialog())->closeButton(), Qt::LeftButton);
     EXPECT_EQ(nav->dialogCount(), 0);
+}
+
+namespace {
+// The part of a widget that its ancestors up to the window leave visible, in window coordinates.
+QRect visibleInWindow(const QWidget* w, QRect rect) {
+    for (; w; w = w->parentWidget()) {
+        rect = rect.intersected(w->rect());
+        if (w->isWindow()) break;
+        rect.translate(w->pos());
+    }
+    return rect;
+}
+} // namespace
+
+TEST_F(DialogTest, ALongResultListScrollsInsideADialogNoTallerThanTheWindowToItsLastRow) {
+    QList<InfoItem> rows;
+    for (int i = 0; i < 200; ++i) rows.append({QStringLiteral("Printer %1").arg(i), QStringLiteral("timeout")});
+    showCustomDialog(nav->topPage(), new InfoList(rows));
+    auto* alert = qobject_cast<AlertToast*>(nav->topDialog());
+    ASSERT_NE(alert, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LE(alert->height(), nav->height());
+    EXPECT_GE(alert->y(), 0);
+    auto* list = alert->findChild<InfoList*>();
+    ASSERT_NE(list, nullptr);
+    const auto shownOfRow = [&](int row) {
+        const QRect text = list->textRect(row, InfoListModel::MessageColumn);
+        return visibleInWindow(list, text).size() == text.size();
+    };
+    EXPECT_TRUE(shownOfRow(0));
+    EXPECT_FALSE(shownOfRow(199));
+    EXPECT_EQ(visibleInWindow(alert->closeButton(), alert->closeButton()->rect()).size(), alert->closeButton()->size());
+    // The operator's wheel over the rows scrolls the list to its end.
+    QWidget* rowsView = list->view()->viewport();
+    for (int turn = 0; turn < 200 && !shownOfRow(199); ++turn) {
+        QWheelEvent wheel(QPointF(10, 10), rowsView->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As from the window system: only such a wheel event goes on to the parents.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(rowsView, &wheel);
+    }
+    EXPECT_TRUE(shownOfRow(199));
+    EXPECT_FALSE(shownOfRow(0));
+}
+
+TEST_F(DialogTest, EscapeDoesWhatTheCloseControlDoesUnlessTheFrameSaysNot) {
+    const auto escape = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && nav->topDialog()->isAncestorOf(focus) ? focus : nav->topDialog(), Qt::Key_Escape);
+    };
+    // A plain frame closes; a result dialog closes and runs its close callback.
+    auto* field = new QLineEdit;
+    nav->showDialog(new WidgetDialog({field}), false);
+    field->setFocus();
+    escape();
+    EXPECT_EQ(nav->dialogCount(), 0);
+    int closes = 0;
+    showCustomDialog(nav->topPage(), new QLabel(QStringLiteral("x")), [&] { ++closes; });
+    escape();
+    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_EQ(closes, 1);
+    // A frame with its own back handler runs it, as its close icon does; one that refuses Escape
+    // stays, and so does one whose close icon is disabled.
+    int backs = 0;
+    WidgetDialogOptions own{new QLabel(QStringLiteral("c"))};
+    own.onBack = [&] { ++backs; };
+    nav->showDialog(new WidgetDialog(own), false);
+    escape();
+    EXPECT_EQ(backs, 1);
+    nav->pop();
+    WidgetDialogOptions refusing{new QLabel(QStringLiteral("c"))};
+    refusing.closeOnEscape = false;
+    nav->showDialog(new WidgetDialog(refusing), false);
+    escape();
+    EXPECT_EQ(nav->dialogCount(), 1);
+    nav->pop();
+    auto* locked = new WidgetDialog({new QLabel(QStringLiteral("c"))});
+    locked->closeIcon()->setEnabled(false);
+    nav->showDialog(locked, false);
+    escape();
+    EXPECT_EQ(nav->dialogCount(), 1);
+    nav->pop();
+    // The configuration download's close may restart the program: Escape leaves it open.
+    int restarts = 0;
+    ConfigDownloadDialog().showProgress(nav->topPage(), [&] { ++restarts; });
+    ASSERT_EQ(nav->dialogCount(), 1);
+    escape();
+    EXPECT_EQ(nav->dialogCount(), 1);
+    EXPECT_EQ(restarts, 0);
 }
