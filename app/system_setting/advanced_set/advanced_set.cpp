@@ -5,10 +5,12 @@
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -25,6 +27,7 @@ AdvancedSet::AdvancedSet(QWidget* parent) : QWidget(parent) {
     scroll_ = pageScrollArea(this);
     connect(state_, &AdvancedSetState::changed, this, &AdvancedSet::scheduleBuild);
     connect(&Translator::instance(), &Translator::localeChanged, this, &AdvancedSet::scheduleBuild);
+    redrawOnRescale(this, [this] { scheduleBuild(); });
     build();
 }
 
@@ -43,6 +46,10 @@ void AdvancedSet::build() {
     QVBoxLayout* column = freshPageColumn(scroll_);
     for (QWidget* section : {printerFirmware(), wifiFirmware(), fontUpdate(), webFileDownload()})
         if (section) column->addWidget(section);
+    // The sections' file rows share one label column, as wide as its label in this language.
+    QList<QLabel*> labels;
+    for (InputWidget* path : column->parentWidget()->findChildren<InputWidget*>()) labels << path->labelBox();
+    dialog_support::shareLabelWidth(labels);
     column->addStretch();
     scroll_->setWidget(column->parentWidget());
     scroll_->verticalScrollBar()->setValue(scrolled);

@@ -21,6 +21,7 @@ using dynamic_form::valueText;
 
 constexpr int kButtonWidth = 75;
 constexpr int kEditorWidth = 230;
+constexpr int kDescriptionWidth = 150;
 constexpr int kSettingColumn = 4;
 constexpr int kReadColumn = 5;
 
@@ -126,7 +127,10 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
     auto* description = new QLabel(f.description);
     description->setFont(rowFont());
     description->setWordWrap(true);
-    description->setFixedWidth(150);
+    // At most 150 wide; on a narrow page the description wraps into more lines, so that the row's
+    // buttons stay on the page.
+    description->setMaximumWidth(kDescriptionWidth);
+    description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grid->addWidget(description, line, 2);
 
     const QString key = f.key;
