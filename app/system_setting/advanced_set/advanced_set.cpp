@@ -7,6 +7,7 @@
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
+#include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
@@ -80,6 +81,9 @@ QWidget* AdvancedSet::panel(Kind kind) {
     const bool busy = s->isBusy();
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The field keeps its own 10 after it; the buttons stand 10 scaled apart.
+    row->setSpacing(0);
     InputWidgetOptions field;
     field.label = molv::tr(QStringLiteral("fileName"));
     field.labelWidth = 120;
@@ -98,6 +102,7 @@ QWidget* AdvancedSet::panel(Kind kind) {
         InsButton* action = pageButton(
             info.actionKey, busy ? std::function<void()>() : [s, number] { detach(s->download(number)); });
         action->setObjectName(info.name + QStringLiteral("Action"));
+        row->addSpacing(int(sw(10)));
         row->addWidget(action);
     }
     row->addStretch();

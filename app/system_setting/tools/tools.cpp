@@ -202,6 +202,7 @@ void Tools::buildContent() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("toolsContent"));
     contentLayout_ = new QVBoxLayout(content);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->addWidget(buildIntroTest());
     contentLayout_->addStretch();
     scroll_->setWidget(content);
@@ -540,7 +541,9 @@ QWidget* Tools::buildFileManage() {
     if (tools_rules::isEnabled(s->fileConfig(), *tools_rules::kindByList(QStringLiteral("fonts")))) {
         auto* print = new QWidget(body);
         print->setObjectName(QStringLiteral("textPrintBlock"));
-        print->setFixedWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
+        // 0.2 of the window, or what its drop-down needs in a narrow window.
+        print->setMinimumWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
+        print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         auto* printColumn = new QVBoxLayout(print);
         printColumn->addWidget(label(molv::tr(QStringLiteral("enterTextTip")), print));
         auto* text = textField(QStringLiteral("testText"), s->testText(), 9, 0, {}, print);
@@ -562,6 +565,7 @@ QWidget* Tools::buildFileManage() {
         printSend->setObjectName(QStringLiteral("textPrintSend")); // the instruction test has a "send" too
         printColumn->addWidget(printSend);
         printColumn->addStretch();
+        print->setMinimumWidth(std::max(print->minimumWidth(), print->minimumSizeHint().width()));
         place(print);
     }
     lists->setColumnStretch(3, 1);

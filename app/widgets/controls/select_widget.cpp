@@ -51,7 +51,8 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     }
     box_ = new QFrame(this);
     box_->setObjectName(QStringLiteral("selectBox"));
-    box_->setFixedSize(qRound(options_.width), qRound(options_.height));
+    text_ = new QLabel(box_);
+    text_->setFont(app_style::font(14));
     box_->setCursor(Qt::PointingHandCursor);
     box_->installEventFilter(this);
     auto* inner = new QHBoxLayout(box_);
@@ -61,9 +62,6 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
         options_.prefix->setParent(box_);
         inner->addWidget(options_.prefix);
     }
-    text_ = new QLabel(box_);
-    text_->setFont(app_style::font(14));
-    text_->setFixedWidth(std::max(0, qRound(options_.width) - 50));
     app_style::setTextColor(text_, Qt::black);
     inner->addWidget(text_, 1);
     arrow_ = new QLabel(box_);
@@ -75,6 +73,12 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     row->addStretch(1);
     chosen_ = options_.value;
     refresh();
+}
+
+int SelectWidget::widestLabel(const QFontMetrics& fm) const {
+    int widest = 0;
+    for (const auto& item : options_.items) widest = std::max(widest, fm.horizontalAdvance(item.label));
+    return widest;
 }
 
 SelectWidget::~SelectWidget() {
@@ -100,6 +104,10 @@ void SelectWidget::setDisabled(bool disabled) {
 }
 
 void SelectWidget::refresh() {
+    // The box is as wide as asked, or wider where a choice's label needs it to be shown whole.
+    const int textWidth = std::max(qRound(options_.width) - 50, widestLabel(text_->fontMetrics()));
+    box_->setFixedSize(textWidth + 50, qRound(options_.height));
+    text_->setFixedWidth(textWidth);
     chosen_ = options_.value;
     shown_ = select_model::shownText(options_.items, chosen_, shown_);
     text_->setText(shown_);

@@ -71,6 +71,7 @@ protected:
 
 private:
     void refresh();
+    int widestLabel(const QFontMetrics& fm) const;
     void popupClosed();
 
     SelectWidgetOptions options_;

@@ -122,7 +122,9 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
 
     const bool readOnly = options_.allReadOnly || f.isReadOnly || state_->isWriting();
     row.editor = initView(f, readOnly);
-    grid->addWidget(row.editor, line, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // A row without a description lends its cell to a wide editor (a radio group's choices side by
+    // side), so that one row does not push every row's buttons to the right.
+    grid->addWidget(row.editor, line, 1, 1, f.description.isEmpty() ? 2 : 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* description = new QLabel(f.description);
     description->setFont(rowFont());

@@ -51,11 +51,13 @@ inline void checkLabel(const QLabel* label, QStringList& out) {
     if (label->wordWrap()) {
         const int needed = label->heightForWidth(label->width());
         if (needed > label->height() + 1)
-            out << describe(label, text) + QStringLiteral(" needs %1 px of height, has %2").arg(needed).arg(label->height());
+            out << describe(label, text) +
+                       QStringLiteral(" needs %1 px of height, has %2").arg(needed).arg(label->height());
         return;
     }
     const int needed = label->sizeHint().width();
-    if (needed > label->width())
+    // One pixel of rounding is not a cut.
+    if (needed > label->width() + 1)
         out << describe(label, text) + QStringLiteral(" needs %1 px, has %2").arg(needed).arg(label->width());
 }
 
@@ -87,14 +89,6 @@ inline void checkListEntries(const QListWidget* list, QStringList& out) {
     }
 }
 
-// The rectangle that clips `w` horizontally: its nearest scroll view's viewport, else the root.
-inline const QWidget* clipOf(const QWidget* w, const QWidget* root) {
-    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
-        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
-            return p;
-    return root;
-}
-
 } // namespace layout_detail
 
 // Every finding on the shown widgets under `root` (a page, a dialog, a pop-up or the whole window).
@@ -114,8 +108,10 @@ inline QStringList layoutProblems(const QWidget* root) {
                 out << describe(area) + QStringLiteral(" scrolls sideways by %1 px").arg(bar->maximum());
         }
         if (w == root) continue;
-        const QWidget* clip = clipOf(w, root);
-        const int left = w->mapTo(clip, QPoint(0, 0)).x();
+        // A parent clips its children: a scroll view's content is cut at its viewport, a dialog's
+        // rows at its frame.
+        const QWidget* clip = w->parentWidget();
+        const int left = w->x();
         const int right = left + w->width();
         // One pixel of rounding is not a cut.
         if (left < -1 || right > clip->width() + 1)
