@@ -50,6 +50,10 @@ QVBoxLayout* freshPageColumn(QScrollArea* scroll) {
     return paddedColumn(new QWidget);
 }
 
+void redrawOnRescale(QWidget* page, std::function<void()> redraw) {
+    QObject::connect(&ScreenScale::instance(), &ScreenScale::resized, page, std::move(redraw));
+}
+
 QVBoxLayout* whitePageColumn(QWidget* page) {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -22,6 +22,9 @@ void whiteGround(QWidget* content);
 // button whose press asked for the rebuild); the caller fills it and hands its parentWidget() to
 // scroll->setWidget.
 QVBoxLayout* freshPageColumn(QScrollArea* scroll);
+// Calls `redraw` whenever the window's size changes the scaled sizes, so that `page` is drawn
+// again as a whole at the new scale (its texts, boxes and spaces together).
+void redrawOnRescale(QWidget* page, std::function<void()> redraw);
 // The column of a white content that fills `page` with the pages' padding.
 QVBoxLayout* whitePageColumn(QWidget* page);
 

@@ -5,10 +5,13 @@
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
+#include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -25,6 +28,7 @@ AdvancedSet::AdvancedSet(QWidget* parent) : QWidget(parent) {
     scroll_ = pageScrollArea(this);
     connect(state_, &AdvancedSetState::changed, this, &AdvancedSet::scheduleBuild);
     connect(&Translator::instance(), &Translator::localeChanged, this, &AdvancedSet::scheduleBuild);
+    redrawOnRescale(this, [this] { scheduleBuild(); });
     build();
 }
 
@@ -43,6 +47,10 @@ void AdvancedSet::build() {
     QVBoxLayout* column = freshPageColumn(scroll_);
     for (QWidget* section : {printerFirmware(), wifiFirmware(), fontUpdate(), webFileDownload()})
         if (section) column->addWidget(section);
+    // The sections' file rows share one label column, as wide as its label in this language.
+    QList<QLabel*> labels;
+    for (InputWidget* path : column->parentWidget()->findChildren<InputWidget*>()) labels << path->labelBox();
+    dialog_support::shareLabelWidth(labels);
     column->addStretch();
     scroll_->setWidget(column->parentWidget());
     scroll_->verticalScrollBar()->setValue(scrolled);
@@ -73,6 +81,9 @@ QWidget* AdvancedSet::panel(Kind kind) {
     const bool busy = s->isBusy();
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The field keeps its own 10 after it; the buttons stand 10 scaled apart.
+    row->setSpacing(0);
     InputWidgetOptions field;
     field.label = molv::tr(QStringLiteral("fileName"));
     field.labelWidth = 120;
@@ -91,6 +102,7 @@ QWidget* AdvancedSet::panel(Kind kind) {
         InsButton* action = pageButton(
             info.actionKey, busy ? std::function<void()>() : [s, number] { detach(s->download(number)); });
         action->setObjectName(info.name + QStringLiteral("Action"));
+        row->addSpacing(int(sw(10)));
         row->addWidget(action);
     }
     row->addStretch();

@@ -21,6 +21,7 @@ BasicSet::BasicSet(QWidget* parent) : QWidget(parent) {
     connect(state_, &BasicSetState::changed, this, &BasicSet::build);
     connect(state_, &BasicSetState::buttonsChanged, this, &BasicSet::rebuildButtons);
     connect(&Translator::instance(), &Translator::localeChanged, this, &BasicSet::build);
+    redrawOnRescale(this, [this] { build(); });
     build();
 }
 

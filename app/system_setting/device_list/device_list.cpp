@@ -5,6 +5,7 @@
 #include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/page_button.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/add_printer/add_printer.h"
 #include "app/widgets/controls/icon_model.h"
@@ -41,31 +42,10 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListSta
     };
     for (const IconText& entry : entries)
         if (entry.visible) toolIds_.append(entry.id);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(int(sw(30)), int(sh(30)), int(sw(30)), int(sh(20)));
-    auto* top = new QHBoxLayout;
-    toolBar_ = new IconModel([this](int id) { onTool(id); }, entries, state_->selectedIds().isEmpty(), this);
-    top->addWidget(toolBar_);
-    top->addStretch();
-    groupButton_ = pageButton(
-        QStringLiteral("addNewGroup"), [this] { addNewGroup(); }, this);
-    top->addWidget(groupButton_);
-    column->addLayout(top);
-
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    connectButton_ = pageButton(
-        QStringLiteral("connectPrinter"), [this] { detach(state_->connectDevice()); }, this);
-    disconnectButton_ = pageButton(
-        QStringLiteral("disconnect"), [this] { detach(state_->closeDevice()); }, this);
-    actions->addWidget(connectButton_);
-    actions->addWidget(disconnectButton_);
-    column->addLayout(actions);
-
-    table_ = new GroupAbleDataTable(state_, this);
-    table_->setMinimumHeight(int(ScreenScale::instance().windowSize().height() * 0.7));
-    column->addWidget(table_, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build(entries);
+    redrawOnRescale(this, [this, entries] { build(entries); });
 
     connect(state_, &DeviceListState::changed, this, &DeviceList::redraw);
     countSubscription_ = HttpApi::connectPrinterCount().listen([page = QPointer<DeviceList>(this)](int n) {
@@ -75,6 +55,37 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListSta
         detach(page->state_->getDeviceList());
     });
     detach(state_->getDeviceList());
+}
+
+void DeviceList::build(const QList<IconText>& entries) {
+    // From the constructor or a resize: nothing of the old content is inside a call.
+    delete content_;
+    content_ = new QWidget(this);
+    layout()->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(int(sw(30)), int(sh(30)), int(sw(30)), int(sh(20)));
+    auto* top = new QHBoxLayout;
+    toolBar_ = new IconModel([this](int id) { onTool(id); }, entries, state_->selectedIds().isEmpty(), content_);
+    top->addWidget(toolBar_);
+    top->addStretch();
+    groupButton_ = pageButton(
+        QStringLiteral("addNewGroup"), [this] { addNewGroup(); }, content_);
+    top->addWidget(groupButton_);
+    column->addLayout(top);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    connectButton_ = pageButton(
+        QStringLiteral("connectPrinter"), [this] { detach(state_->connectDevice()); }, content_);
+    disconnectButton_ = pageButton(
+        QStringLiteral("disconnect"), [this] { detach(state_->closeDevice()); }, content_);
+    actions->addWidget(connectButton_);
+    actions->addWidget(disconnectButton_);
+    column->addLayout(actions);
+
+    table_ = new GroupAbleDataTable(state_, content_);
+    table_->setMinimumHeight(int(ScreenScale::instance().windowSize().height() * 0.7));
+    column->addWidget(table_, 1);
 }
 
 void DeviceList::redraw() {

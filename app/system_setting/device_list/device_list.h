@@ -3,6 +3,7 @@
 // the page; made anew each time it is shown.
 #pragma once
 #include "app/request/http_api.h"
+#include "app/widgets/controls/icon_model.h"
 
 #include <QWidget>
 #include <functional>
@@ -11,7 +12,6 @@ namespace molv {
 
 class DeviceListState;
 class GroupAbleDataTable;
-class IconModel;
 class InsButton;
 
 class DeviceList : public QWidget {
@@ -33,10 +33,13 @@ public:
     void addNewGroup();
 
 private:
+    // The tool bar, the buttons and the table at the window's current scale.
+    void build(const QList<IconText>& entries);
     void redraw();
 
     DeviceListState* state_;
     CountBroadcast::Subscription countSubscription_;
+    QWidget* content_ = nullptr;
     GroupAbleDataTable* table_ = nullptr;
     IconModel* toolBar_ = nullptr;
     InsButton* groupButton_ = nullptr;

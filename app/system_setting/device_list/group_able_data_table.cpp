@@ -178,10 +178,12 @@ void GroupAbleDataTable::layoutRows() {
     clearSpans();
     const int line = fontMetrics().lineSpacing();
     verticalHeader()->setDefaultSectionSize(2 * line + 10);
+    // A group row's name is drawn in its own scaled font: its height follows that font.
+    const int groupLine = QFontMetrics(app_style::font(AppTextStyle::setGroupStyle())).lineSpacing();
     for (int r = 0; r < model_->rowCount(); ++r) {
         if (!model_->isGroupRow(r)) continue;
         setSpan(r, 0, 1, model_->columnCount());
-        setRowHeight(r, line + 14);
+        setRowHeight(r, groupLine + 14);
     }
 }
 

@@ -25,11 +25,11 @@ namespace {
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 45;
 constexpr int kButtonSpace = 10;
-constexpr int kButtonPadding = 25; // InsButton's own space left and right of its label
 constexpr int kTextLines = 8;
 constexpr int kHintColumns = 5;
 
-// The function buttons in rows as the width allows, each with its space on every side.
+// The function buttons in rows as the width allows, each with its space on every side. A button
+// is 150 wide, or as wide as its whole label needs.
 class ButtonFlow : public QWidget {
 public:
     explicit ButtonFlow(QWidget* parent) : QWidget(parent) {
@@ -43,29 +43,40 @@ public:
         place(width());
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return rows(width) * cell().height(); }
+    int heightForWidth(int width) const override { return rows(width) * cellHeight(); }
     QSize sizeHint() const override {
-        const int width = cell().width() * int(std::clamp<qsizetype>(buttons_.size(), 1, kHintColumns));
+        int width = 0;
+        for (int i = 0; i < std::min<qsizetype>(buttons_.size(), kHintColumns); ++i) width += cellWidth(i);
+        width = std::max(width, minimumSizeHint().width());
         return {width, heightForWidth(width)};
     }
-    QSize minimumSizeHint() const override { return cell(); }
+    QSize minimumSizeHint() const override {
+        int widest = kButtonWidth + 2 * kButtonSpace;
+        for (int i = 0; i < buttons_.size(); ++i) widest = std::max(widest, cellWidth(i));
+        return {widest, cellHeight()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(width()); }
 
 private:
-    static QSize cell() { return {kButtonWidth + 2 * kButtonSpace, kButtonHeight + 2 * kButtonSpace}; }
-    int perRow(int width) const { return std::max(1, width / cell().width()); }
-    int rows(int width) const {
-        const int n = int(buttons_.size());
-        return n == 0 ? 0 : (n + perRow(width) - 1) / perRow(width);
+    static int cellHeight() { return kButtonHeight + 2 * kButtonSpace; }
+    int cellWidth(int i) const { return buttons_[i]->width() + 2 * kButtonSpace; }
+    // Lays the buttons out for this width (when `apply`) and gives the number of rows.
+    int flow(int width, bool apply) const {
+        int x = 0, row = 0;
+        for (int i = 0; i < buttons_.size(); ++i) {
+            if (x > 0 && x + cellWidth(i) > width) {
+                x = 0;
+                ++row;
+            }
+            if (apply) buttons_[i]->move(x + kButtonSpace, row * cellHeight() + kButtonSpace);
+            x += cellWidth(i);
+        }
+        return buttons_.isEmpty() ? 0 : row + 1;
     }
-    void place(int width) {
-        const int n = perRow(width);
-        for (int i = 0; i < buttons_.size(); ++i)
-            buttons_[i]->setGeometry((i % n) * cell().width() + kButtonSpace, (i / n) * cell().height() + kButtonSpace,
-                                     kButtonWidth, kButtonHeight);
-    }
+    int rows(int width) const { return flow(width, false); }
+    void place(int width) { flow(width, true); }
     QList<QWidget*> buttons_;
 };
 } // namespace
@@ -109,11 +120,8 @@ QWidget* FunctionTest::buildFunction() {
                                            app_style::titleBlue(), 12, double(kButtonWidth), double(kButtonHeight),
                                            false, [this, entry] { detach(state_->doCommand(entry)); }, false},
                           flow);
-        button->setFixedSize(kButtonWidth, kButtonHeight);
-        // A label longer than the fixed button ends in an ellipsis; the whole of it is the tip.
-        const QString label = button->text();
-        button->setText(button->fontMetrics().elidedText(label, Qt::ElideRight, kButtonWidth - 2 * kButtonPadding));
-        button->setToolTip(label);
+        // A label longer than the button's 150 widens the button: the operator reads the whole of it.
+        button->setFixedSize(std::max(kButtonWidth, button->sizeHint().width()), kButtonHeight);
         flow->add(button);
         functionButtons_.append(button);
     }

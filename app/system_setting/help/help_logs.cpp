@@ -60,6 +60,7 @@ HelpLogs::HelpLogs(QWidget* parent) : QWidget(parent) {
     layout->addWidget(scroll_);
     // The state reads the new locale first, then asks for the redraw.
     connect(state_, &HelpLogsState::changed, this, &HelpLogs::rebuild);
+    redrawOnRescale(this, [this] { rebuild(); });
     rebuild();
 }
 

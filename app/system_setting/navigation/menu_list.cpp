@@ -74,8 +74,6 @@ RightNavBar::RightNavBar(const QList<MenuMap>* entries, std::function<void(int)>
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     rowsHolder_ = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHolder_);
-    rowsLayout_->setContentsMargins(int(sw(30)), int(sh(30)), 0, 0);
-    rowsLayout_->setSpacing(int(sh(12)));
     scroll->setWidget(rowsHolder_);
     outer->addWidget(scroll);
     connect(state_, &RightNavBarState::pictureChanged, this, &RightNavBar::rebuild);
@@ -92,6 +90,8 @@ void RightNavBar::rebuild() {
         }
     rows_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) delete item;
+    rowsLayout_->setContentsMargins(int(sw(30)), int(sh(30)), 0, 0);
+    rowsLayout_->setSpacing(int(sh(12)));
     for (int position = 0; position < entries_->size(); ++position) rowsLayout_->addWidget(buildChild(position));
     rowsLayout_->addStretch();
 }
@@ -191,18 +191,28 @@ MenuList::MenuList(int currentIndex, const QList<MenuMap>* entries, std::functio
     : QWidget(parent), currentIndex_(currentIndex), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("menuList"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#menuList { background: #2A62A5; border-radius: %1px; }").arg(int(sw(25))));
-    setFixedWidth(int(sw(460)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, int(sh(10)));
+    column_ = new QVBoxLayout(this);
     navBar_ = new RightNavBar(
         entries, [this](int index) { onTapNav(index); }, currentIndex_, this);
-    column->addWidget(navBar_, 1);
+    column_->addWidget(navBar_, 1);
+    applyScale();
+    // The column's sizes follow the window at once, not at the next tap.
+    connect(&ScreenScale::instance(), &ScreenScale::resized, this, [this] {
+        applyScale();
+        rebuild();
+    });
+}
+
+void MenuList::applyScale() {
+    setStyleSheet(QStringLiteral("#menuList { background: #2A62A5; border-radius: %1px; }").arg(int(sw(25))));
+    setFixedWidth(int(sw(460)));
+    column_->setContentsMargins(0, 0, 0, int(sh(10)));
+    delete exit_;
     exit_ = new InsButton(InsButtonOptions{QStringLiteral("exit"), AppColors::theme(), Qt::white, ssp(25), sw(380),
                                            sh(65), true, [this] { log_out::logOut(this); }, true},
                           this);
     exit_->setObjectName(QStringLiteral("exitButton"));
-    column->addWidget(exit_, 0, Qt::AlignHCenter);
+    column_->addWidget(exit_, 0, Qt::AlignHCenter);
 }
 
 void MenuList::setCurrentIndex(int index) {

@@ -61,10 +61,14 @@ public:
     InsButton* exitButton() const { return exit_; }
 
 private:
+    // Sizes, corner and exit button at the window's current scale.
+    void applyScale();
+
     int currentIndex_;
     std::function<void(int)> onTap_;
+    QVBoxLayout* column_ = nullptr;
     RightNavBar* navBar_ = nullptr;
-    InsButton* exit_ = nullptr;
+    QPointer<InsButton> exit_;
 };
 
 } // namespace molv

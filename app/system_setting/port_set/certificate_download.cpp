@@ -4,6 +4,7 @@
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -53,7 +54,6 @@ CertificateDownload::CertificateDownload(CertificateDownloadState* state, QWidge
     auto addInput = [&](Text which, const QString& label, bool obscure) {
         InputWidgetOptions o;
         o.label = label;
-        o.labelWidth = sw(360); // room for the longest label of the seven languages
         o.width = sw(560);
         o.height = sh(45);
         o.value = state_->text(which);
@@ -107,6 +107,11 @@ CertificateDownload::CertificateDownload(CertificateDownloadState* state, QWidge
         if (s) detach(s->writeServerSetup());
     });
     column->addLayout(centred(writeServerSetup_));
+
+    // One label column, as wide as its longest label in the current language.
+    QList<QLabel*> labels;
+    for (InputWidget* input : inputs_) labels << input->labelBox();
+    dialog_support::shareLabelWidth(labels);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "app/system_setting/port_set/port_set.h"
 
+#include "app/system_setting/page_button.h"
 #include "app/system_setting/port_set/certificate_download.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_button_group.h"
@@ -16,8 +17,7 @@ namespace molv {
 
 PortSet::PortSet(QWidget* parent) : QWidget(parent), state_(new PortSetState(this)) {
     setObjectName(QStringLiteral("page_portSet"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(int(sw(30)), int(sh(30)), int(sw(30)), int(sh(30)));
+    layout_ = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("portSetScroll"));
     scroll->setWidgetResizable(true);
@@ -26,12 +26,13 @@ PortSet::PortSet(QWidget* parent) : QWidget(parent), state_(new PortSetState(thi
     column_ = new QVBoxLayout(holder);
     column_->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(holder);
-    layout->addWidget(scroll);
+    layout_->addWidget(scroll);
 
     connect(state_, &PortSetState::rebuilt, this, &PortSet::redraw);
     connect(state_, &PortSetState::buttonsChanged, this, &PortSet::refillRow);
     // The labels of the forms come from the configuration in the current language.
     connect(&Translator::instance(), &Translator::localeChanged, state_, &PortSetState::build);
+    redrawOnRescale(this, [this] { redraw(); });
     redraw();
 }
 
@@ -84,6 +85,7 @@ void PortSet::redraw() {
     forms_.clear();
     rows_.clear();
     certificate_ = nullptr;
+    layout_->setContentsMargins(int(sw(30)), int(sh(30)), int(sw(30)), int(sh(30)));
     content_ = new QWidget;
     auto* sections = new QVBoxLayout(content_);
     sections->setContentsMargins(0, 0, 0, 0);

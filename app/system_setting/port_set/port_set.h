@@ -35,6 +35,7 @@ private:
     void refillRow(const QString& key);
 
     PortSetState* state_;
+    QVBoxLayout* layout_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> content_;
     QHash<QString, QPointer<Panel>> sections_;

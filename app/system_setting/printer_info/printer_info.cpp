@@ -24,6 +24,7 @@ PrinterInfo::PrinterInfo(QWidget* parent) : QWidget(parent) {
     scroll_ = pageScrollArea(this);
     connect(state_, &PrinterInfoState::changed, this, &PrinterInfo::rebuild);
     connect(&Translator::instance(), &Translator::localeChanged, this, &PrinterInfo::rebuild);
+    redrawOnRescale(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/const/app_colors.h"
 #include "app/request/http_api.h"
+#include "app/system_setting/page_button.h"
 #include "app/system_setting/tools/tools_state.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/input_dot.h"
@@ -13,6 +14,7 @@
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/controls/temp_list.h"
 #include "app/widgets/controls/text_filter.h"
+#include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -184,13 +186,26 @@ Tools::Tools(QWidget* parent) : QWidget(parent) {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(scroll_);
+    buildContent();
+    connect(state_, &ToolsState::changed, this, &Tools::scheduleBuild);
+    redrawOnRescale(this, [this, column] {
+        column->setContentsMargins(int(sw(20)), int(sh(20)), int(sw(20)), int(sh(20)));
+        buildContent();
+    });
+}
+
+void Tools::buildContent() {
+    // From the constructor or a resize, never from inside a control's handler: the old content
+    // and the intro test's view state it uses go together.
+    delete scroll_->takeWidget();
+    filesShown_.reset();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("toolsContent"));
     contentLayout_ = new QVBoxLayout(content);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->addWidget(buildIntroTest());
     contentLayout_->addStretch();
     scroll_->setWidget(content);
-    connect(state_, &ToolsState::changed, this, &Tools::scheduleBuild);
     build();
 }
 
@@ -452,6 +467,7 @@ QWidget* Tools::buildFileManage() {
         QStringLiteral("down"), [s] { detach(s->downFileManage()); }, choose));
     pathRow->addStretch();
     chooseColumn->addLayout(pathRow);
+    QList<QLabel*> labels{typeBox->labelBox(), pathField->labelBox()};
     if (s->chosenFileType() == QStringLiteral("图片") && s->checkPrintIsPos(QStringLiteral("图片"))) {
         SelectWidgetOptions position;
         position.items = s->imagePositionChoices();
@@ -465,7 +481,10 @@ QWidget* Tools::buildFileManage() {
         auto* positionBox = new SelectWidget(position, choose);
         positionBox->setObjectName(QStringLiteral("imgPositionSelect"));
         chooseColumn->addWidget(positionBox, 0, Qt::AlignLeft);
+        labels << positionBox->labelBox();
     }
+    // One label column, as wide as its longest label in the current language.
+    dialog_support::shareLabelWidth(labels);
     column->addWidget(choose);
 
     // Three to a row: a list takes 0.2 of the window's width and the page about three quarters.
@@ -522,7 +541,9 @@ QWidget* Tools::buildFileManage() {
     if (tools_rules::isEnabled(s->fileConfig(), *tools_rules::kindByList(QStringLiteral("fonts")))) {
         auto* print = new QWidget(body);
         print->setObjectName(QStringLiteral("textPrintBlock"));
-        print->setFixedWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
+        // 0.2 of the window, or what its drop-down needs in a narrow window.
+        print->setMinimumWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
+        print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         auto* printColumn = new QVBoxLayout(print);
         printColumn->addWidget(label(molv::tr(QStringLiteral("enterTextTip")), print));
         auto* text = textField(QStringLiteral("testText"), s->testText(), 9, 0, {}, print);
@@ -544,6 +565,7 @@ QWidget* Tools::buildFileManage() {
         printSend->setObjectName(QStringLiteral("textPrintSend")); // the instruction test has a "send" too
         printColumn->addWidget(printSend);
         printColumn->addStretch();
+        print->setMinimumWidth(std::max(print->minimumWidth(), print->minimumSizeHint().width()));
         place(print);
     }
     lists->setColumnStretch(3, 1);

@@ -23,6 +23,8 @@ public:
     // large data text is not laid out again; the stored files are drawn again when what they show
     // has changed.
     void build();
+    // The whole content anew, at the window's current scale.
+    void buildContent();
 
 private:
     struct IntroTest;

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -159,6 +160,8 @@ void AddPrinter::buildScreen() {
                           kindSelect_->labelBox(),  ipInput_->labelBox(),   portInput_->labelBox()};
     for (SelectWidget* s : comSelects_) labels.append(s->labelBox());
     dialog_support::shareLabelWidth(labels);
+    // The port rows scroll up and down only: the panel is as wide as its widest row.
+    portScroll->setMinimumWidth(port->minimumSizeHint().width() + portScroll->verticalScrollBar()->sizeHint().width());
 
     buildFrame(body, [this] { detach(submitAdd()); });
 }

@@ -27,6 +27,16 @@ int select_model::popupTop(int boxTop, int boxHeight, int listHeight, int areaTo
     return std::max(areaTop, boxTop - listHeight);
 }
 
+QSize select_model::popupListSize(int boxWidth, const QStringList& labels, const QFontMetrics& fm, int roomHeight) {
+    int width = std::max(60, boxWidth - 50);
+    // An entry's text starts after the list's padding (10) and keeps as much clear at its end.
+    for (const QString& label : labels) width = std::max(width, fm.horizontalAdvance(label) + 2 * entryPadding);
+    // The pop-up's own frame takes 8 of the window's height; at least one entry is always shown.
+    const int fitting = std::max(1, (roomHeight - 10) / entryHeight);
+    const int shown = std::min(int(labels.size()), fitting);
+    return {width, entryHeight * shown + 2};
+}
+
 SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
     app_style::ensureApplied();
@@ -42,7 +52,9 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     }
     box_ = new QFrame(this);
     box_->setObjectName(QStringLiteral("selectBox"));
-    box_->setFixedSize(qRound(options_.width), qRound(options_.height));
+    // The chosen entry as its list shows it: a group's name is data, not markup.
+    text_ = plain_text::label(QString(), box_);
+    text_->setFont(app_style::font(14));
     box_->setCursor(Qt::PointingHandCursor);
     box_->installEventFilter(this);
     auto* inner = new QHBoxLayout(box_);
@@ -52,10 +64,6 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
         options_.prefix->setParent(box_);
         inner->addWidget(options_.prefix);
     }
-    // The chosen entry as its list shows it: a group's name is data, not markup.
-    text_ = plain_text::label(QString(), box_);
-    text_->setFont(app_style::font(14));
-    text_->setFixedWidth(std::max(0, qRound(options_.width) - 50));
     app_style::setTextColor(text_, Qt::black);
     inner->addWidget(text_, 1);
     arrow_ = new QLabel(box_);
@@ -67,6 +75,12 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     row->addStretch(1);
     chosen_ = options_.value;
     refresh();
+}
+
+int SelectWidget::widestLabel(const QFontMetrics& fm) const {
+    int widest = 0;
+    for (const auto& item : options_.items) widest = std::max(widest, fm.horizontalAdvance(item.label));
+    return widest;
 }
 
 SelectWidget::~SelectWidget() {
@@ -92,6 +106,10 @@ void SelectWidget::setDisabled(bool disabled) {
 }
 
 void SelectWidget::refresh() {
+    // The box is as wide as asked, or wider where a choice's label needs it to be shown whole.
+    const int textWidth = std::max(qRound(options_.width) - 50, widestLabel(text_->fontMetrics()));
+    box_->setFixedSize(textWidth + 50, qRound(options_.height));
+    text_->setFixedWidth(textWidth);
     chosen_ = options_.value;
     shown_ = select_model::shownText(options_.items, chosen_, shown_);
     text_->setText(shown_);
@@ -117,22 +135,24 @@ void SelectWidget::openList() {
     auto* list = new QListWidget(popup_);
     list->setObjectName(QStringLiteral("selectList"));
     list->setFont(app_style::font(14));
-    const int entryWidth = std::max(60, qRound(options_.width) - 50);
+    // The list is as wide as its widest entry, and shows every entry that the window has room for.
+    QStringList labels;
+    for (const auto& item : options_.items) labels << item.label;
+    const QRect area(window()->mapToGlobal(QPoint()), window()->size());
+    const QSize size = select_model::popupListSize(qRound(options_.width), labels, list->fontMetrics(), area.height());
     for (const auto& item : options_.items) {
         auto* entry = new QListWidgetItem(item.label, list);
-        entry->setSizeHint(QSize(entryWidth, 48));
+        entry->setSizeHint(QSize(size.width(), select_model::entryHeight));
         if (item.value == chosen_) entry->setForeground(AppColors::theme());
     }
-    list->setFixedWidth(entryWidth);
-    // The entries are as wide as the list; a long label is cut with an ellipsis, not scrolled to.
+    list->setFixedWidth(size.width());
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFixedHeight(std::min(48 * int(options_.items.size()), 48 * 6) + 2);
+    list->setFixedHeight(size.height());
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
     layout->addWidget(list);
     popup_->installEventFilter(this);
     popup_->adjustSize();
     const QPoint boxTop = box_->mapToGlobal(QPoint(5, 0));
-    const QRect area(window()->mapToGlobal(QPoint()), window()->size());
     popup_->move(boxTop.x(), select_model::popupTop(boxTop.y(), qRound(options_.height), popup_->height(), area.top(),
                                                     area.bottom() + 1));
     refresh();

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/models/sel_item.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -21,6 +22,11 @@ QString shownText(const QList<SelItem>& items, const QVariant& value, const QStr
 // Where the open list's top goes: one box height below the box's top, or, when it would run past
 // the bottom of the area (the window), right above the box, never above the area's top.
 int popupTop(int boxTop, int boxHeight, int listHeight, int areaTop, int areaBottom);
+inline constexpr int entryHeight = 48;
+inline constexpr int entryPadding = 10;
+// The open list's size: the box's width less 50 or, when an entry needs more, that entry's text
+// and its padding on both sides; as many entries high as there are, or as fit into the room.
+QSize popupListSize(int boxWidth, const QStringList& labels, const QFontMetrics& fm, int roomHeight);
 } // namespace select_model
 
 struct SelectWidgetOptions {
@@ -67,6 +73,7 @@ protected:
 
 private:
     void refresh();
+    int widestLabel(const QFontMetrics& fm) const;
     void popupClosed();
 
     SelectWidgetOptions options_;

@@ -75,7 +75,11 @@ WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent)
 }
 
 void WidgetDialog::applyWidth() {
-    setFixedWidth(frameWidth(options_.width, options_.absoluteWidth, ScreenScale::instance().windowSize().width()));
+    // Never narrower than its rows need: a long label in a narrow window widens the frame rather
+    // than being cut at its edge.
+    const int content = layout() ? layout()->minimumSize().width() : 0;
+    setFixedWidth(std::max(
+        content, frameWidth(options_.width, options_.absoluteWidth, ScreenScale::instance().windowSize().width())));
 }
 
 void WidgetDialog::back() {

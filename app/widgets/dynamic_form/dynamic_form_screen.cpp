@@ -23,6 +23,7 @@ using dynamic_form::valueText;
 
 constexpr int kButtonWidth = 75;
 constexpr int kEditorWidth = 230;
+constexpr int kDescriptionWidth = 150;
 constexpr int kSettingColumn = 4;
 constexpr int kReadColumn = 5;
 
@@ -190,12 +191,17 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
 
     const bool readOnly = options_.allReadOnly || f.isReadOnly || state_->isWriting();
     row.editor = initView(f, readOnly);
-    grid->addWidget(row.editor, line, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // A row without a description lends its cell to a wide editor (a radio group's choices side by
+    // side), so that one row does not push every row's buttons to the right.
+    grid->addWidget(row.editor, line, 1, 1, f.description.isEmpty() ? 2 : 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* description = new QLabel(f.description);
     description->setFont(rowFont());
     description->setWordWrap(true);
-    description->setFixedWidth(150);
+    // At most 150 wide; on a narrow page the description wraps into more lines, so that the row's
+    // buttons stay on the page.
+    description->setMaximumWidth(kDescriptionWidth);
+    description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grid->addWidget(description, line, 2);
 
     const QString key = f.key;

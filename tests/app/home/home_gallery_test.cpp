@@ -6,6 +6,7 @@
 #include "app/home/home_title_component_view.h"
 #include "platform/scale_driver/simulated_scale.h"
 #include "tests/app/home/home_fixture.h"
+#include "tests/app/widgets/layout_check.h"
 
 #include <QDir>
 
@@ -40,6 +41,7 @@ TEST_F(HomeGalleryTest, TillWithASimulatedReading) {
     EXPECT_EQ(page.rightDashboard()->keywordDisplay()->text(), QStringLiteral("123"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
+    EXPECT_THAT(test::layoutProblems(&page), testing::IsEmpty());
     QDir().mkpath(kDir);
     const QString path = kDir + QStringLiteral("/home_till.png");
     ASSERT_TRUE(page.grab().save(path)) << path.toStdString();

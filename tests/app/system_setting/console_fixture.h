@@ -74,8 +74,11 @@ inline void stopConsole() {
     Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), 19999);
 }
 
-class ConsoleTest : public testing::TestWithParam<PrismaProvider> {
+// The console over the store that `provider` names; ConsoleTest takes it from the test's parameter.
+class ConsoleFixture : public testing::Test {
 protected:
+    virtual PrismaProvider provider() const = 0;
+
     void SetUp() override {
         setUpAppTest();
         auto& s = Settings::instance();
@@ -88,7 +91,7 @@ protected:
         setErrorHandler([this](const QString& m) { errors << m; });
         for (const sim::Printer& p : fleet()) sim.addPrinter(p);
         s.setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
-        if (!store.open(dir.path(), GetParam())) GTEST_SKIP() << "no test MariaDB";
+        if (!store.open(dir.path(), provider())) GTEST_SKIP() << "no test MariaDB";
         line2 = store.addGroup(QStringLiteral("Line 2"), 0).id;
         hidden = store.addGroup(QStringLiteral("Hidden"), 0).id;
         for (const auto& [id, group] :
@@ -159,6 +162,11 @@ protected:
     std::map<std::string, qint64> rows;
     std::int64_t line2 = 0, hidden = 0;
     QStringList toasts, errors;
+};
+
+class ConsoleTest : public ConsoleFixture, public testing::WithParamInterface<PrismaProvider> {
+protected:
+    PrismaProvider provider() const override { return GetParam(); }
 };
 
 inline std::string providerName(const testing::TestParamInfo<PrismaProvider>& info) {

@@ -2,6 +2,7 @@
 // configuration: the function buttons and their commands, the text print in each printer's command
 // language with its labels byte for byte, the per-printer rows of the result dialog, and the page.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/app/widgets/layout_check.h"
 #include "tests/support/wait.h"
 
 #include "app/const/error_text.h"
@@ -254,9 +255,21 @@ TEST_P(FunctionTestTest, ThePageShowsTheEnabledButtonsAndTheLanguageChoice) {
     page.resize(900, 600);
     page.show();
     QStringList labels;
-    for (InsButton* b : page.functionButtons()) labels << b->toolTip();
+    for (InsButton* b : page.functionButtons()) labels << b->text();
     EXPECT_EQ(labels, (QStringList{"打印自检页", "标签校准", "走一张纸"}));
     for (InsButton* b : page.functionButtons()) EXPECT_EQ(b->size(), QSize(150, 45));
+    // A label that needs more than 150 widens its button and is shown whole.
+    Translator::instance().setLocale("ru_RU");
+    FunctionTest russian;
+    russian.resize(900, 600);
+    russian.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(russian.functionButtons().isEmpty());
+    InsButton* first = russian.functionButtons().first();
+    EXPECT_EQ(first->text(), QStringLiteral("Печать страницы самотеста"));
+    EXPECT_GT(first->width(), 150);
+    EXPECT_EQ(first->height(), 45);
+    EXPECT_THAT(test::layoutProblems(&russian), testing::IsEmpty());
     ASSERT_NE(page.languageSelect(), nullptr);
     // Disabled until the box is ticked: the list does not open.
     page.languageSelect()->openList();
@@ -294,6 +307,7 @@ TEST_P(FunctionTestTest, Screenshots) {
         page->languageSelect()->openList();
         page->languageSelect()->choose(0);
         QCoreApplication::processEvents();
+        EXPECT_THAT(test::layoutProblems(&nav), testing::IsEmpty()) << locale.toStdString();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/function_test_%2.png").arg(out, locale)));
         test::await(page->state()->testTextPrint());
         MOLV_WAIT_EQ(nav.dialogCount(), 1);
@@ -304,6 +318,7 @@ TEST_P(FunctionTestTest, Screenshots) {
         ASSERT_EQ(content[0]->names().size(), 1);
         EXPECT_EQ(content[0]->names()[0]->textFormat(), Qt::PlainText);
         QCoreApplication::processEvents();
+        EXPECT_THAT(test::layoutProblems(&nav), testing::IsEmpty()) << locale.toStdString();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/function_test_result_%2.png").arg(out, locale)));
         dialog->closeButton()->click();
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // Pictures of the settings shell for review: the device list with groups, a connected printer and
 // the full menu, and the connect result dialog, in English, Chinese and Russian.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/app/widgets/layout_check.h"
 #include "tests/support/wait.h"
 
 #include "app/system_setting/navigation/system_parameter_navigation.h"
@@ -30,9 +31,11 @@ TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
         // The shot shows what the operator sees once the resolution read has offered the printer pages.
         MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("printerInfo"));
         QCoreApplication::processEvents();
+        EXPECT_THAT(test::layoutProblems(&nav), testing::IsEmpty()) << locale.toStdString();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/connect_result_%2.png").arg(out, locale)));
         qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
         QCoreApplication::processEvents();
+        EXPECT_THAT(test::layoutProblems(&nav), testing::IsEmpty()) << locale.toStdString();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/shell_device_list_%2.png").arg(out, locale)));
         test::await(DeviceListState::instance().closeDevice());
         qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();

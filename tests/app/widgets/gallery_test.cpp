@@ -29,6 +29,7 @@
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
+#include "tests/app/widgets/layout_check.h"
 #include "tests/support/test_env.h"
 
 #include <QCheckBox>
@@ -70,7 +71,9 @@ struct Gallery : ::testing::Test {
         QCoreApplication::processEvents();
         grabAndSave(&sheet, name);
     }
+    // Saves the picture of `w` and checks that nothing on it is cut or beyond its edge.
     static void grabAndSave(QWidget* w, const QString& name) {
+        EXPECT_THAT(test::layoutProblems(w), testing::IsEmpty()) << name.toStdString();
         const QString path = kDir + QLatin1Char('/') + name + QStringLiteral(".png");
         ASSERT_TRUE(w->grab().save(path)) << path.toStdString();
     }
@@ -323,6 +326,10 @@ struct DialogGallery : Gallery {
     }
     // The window with an open drop-down list painted where it floats.
     void saveWithPopup(QWidget* popup, const QString& name) {
+        EXPECT_THAT(test::layoutProblems(&window), testing::IsEmpty()) << name.toStdString();
+        if (popup) {
+            EXPECT_THAT(test::layoutProblems(popup), testing::IsEmpty()) << name.toStdString();
+        }
         QImage shot = window.grab().toImage();
         if (popup) {
             QPainter p(&shot);

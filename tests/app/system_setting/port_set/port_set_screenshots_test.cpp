@@ -1,6 +1,7 @@
 // Pictures of the port settings page for review: the Wi-Fi section with the certificate panel
 // after an enterprise type was chosen, and the panel itself, in English, Chinese and Russian.
 #include "tests/app/system_setting/port_set/port_set_fixture.h"
+#include "tests/app/widgets/layout_check.h"
 #include "tests/support/wait.h"
 
 #include "app/system_setting/navigation/system_parameter_navigation.h"
@@ -50,6 +51,7 @@ TEST_P(PortSetScreenshots, WifiSectionAndCertificatePanel) {
         QCoreApplication::processEvents();
         scroll->verticalScrollBar()->setValue(view->section("wifi")->y());
         QCoreApplication::processEvents();
+        EXPECT_THAT(test::layoutProblems(&nav), testing::IsEmpty()) << locale.toStdString();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/port_settings_%2.png").arg(out, locale)));
         scroll->ensureWidgetVisible(view->certificatePanel(), 0, 0);
         QCoreApplication::processEvents();
