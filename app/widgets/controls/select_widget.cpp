@@ -139,7 +139,9 @@ void SelectWidget::openList() {
     QStringList labels;
     for (const auto& item : options_.items) labels << item.label;
     const QRect area(window()->mapToGlobal(QPoint()), window()->size());
-    const QSize size = select_model::popupListSize(qRound(options_.width), labels, list->fontMetrics(), area.height());
+    // A window lower than six entries (a control shown on its own) still gets a list of six.
+    const int room = std::max(area.height(), 6 * select_model::entryHeight + 10);
+    const QSize size = select_model::popupListSize(qRound(options_.width), labels, list->fontMetrics(), room);
     for (const auto& item : options_.items) {
         auto* entry = new QListWidgetItem(item.label, list);
         entry->setSizeHint(QSize(size.width(), select_model::entryHeight));
