@@ -3,6 +3,7 @@
 #include "app/tool/clock.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/serial_queue.h"
+#include "platform/engine/settings.h"
 #include "platform/os/file_acl.h"
 
 #include <QDir>
@@ -26,7 +27,9 @@ SerialQueue& writer() {
 QString targetFile;
 
 QString getTargetFile(const QDate& today) {
-    if (!targetFile.isEmpty() && QFileInfo::exists(targetFile)) return targetFile;
+    // The file follows the program folder: a file of an earlier folder is not written on.
+    const QString programDir = QDir::cleanPath(Settings::instance().programDir()) + QLatin1Char('/');
+    if (!targetFile.isEmpty() && targetFile.startsWith(programDir) && QFileInfo::exists(targetFile)) return targetFile;
     const QString folder = getDirByProvider::getSpecifiedDualPath();
     if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
     // Entries name users and errors of the store: owner only, like the folders above them.

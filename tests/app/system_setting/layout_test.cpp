@@ -40,10 +40,6 @@
 namespace molv {
 namespace {
 
-// The menu column's colours of an inactive window and result lists that scroll to their last row
-// are checked here once the screens draw them so.
-constexpr bool kCheckMenuColoursAndResultLists = false;
-
 // Views that still do not fit at the window's smallest width (1024), by the start of their name,
 // each with its reason. All fit from 1280 on.
 // - The settings forms (basic settings, port settings with the certificate panel): the label
@@ -151,7 +147,7 @@ protected:
         QApplication::setActiveWindow(&other);
         settle();
         EXPECT_FALSE(window->isActiveWindow());
-        if (kCheckMenuColoursAndResultLists) expectMenuColours(where);
+        expectMenuColours(where);
         EXPECT_TRUE(shot(nullptr).save(name + QStringLiteral("_inactive.png")));
         other.hide();
         QApplication::setActiveWindow(window.get());
@@ -181,7 +177,6 @@ protected:
     }
     // Every list of the top dialog scrolls to its last row, inside a dialog no taller than the window.
     void expectListsReachTheirEnd(const QString& where) {
-        if (!kCheckMenuColoursAndResultLists) return;
         QWidget* dialog = navigator()->topDialog();
         ASSERT_NE(dialog, nullptr) << where.toStdString();
         EXPECT_LE(dialog->height(), window->height()) << where.toStdString();
