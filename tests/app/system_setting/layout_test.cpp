@@ -147,7 +147,8 @@ protected:
         QApplication::setActiveWindow(&other);
         settle();
         EXPECT_FALSE(window->isActiveWindow());
-        expectMenuColours(where);
+        // An open dialog's barrier dims the column by design.
+        if (!navigator()->topDialog()) expectMenuColours(where);
         EXPECT_TRUE(shot(nullptr).save(name + QStringLiteral("_inactive.png")));
         other.hide();
         QApplication::setActiveWindow(window.get());
