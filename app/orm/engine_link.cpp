@@ -6,6 +6,7 @@
 #include "app/request/keep_alive_client.h"
 #include "platform/engine/settings.h"
 
+#include <QCoreApplication>
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -203,8 +204,10 @@ void EngineLink::killNow() {
         process->deleteLater();
         return;
     }
-    // Deleted once it has exited, so that nothing waits here.
-    process->setParent(nullptr);
+    // Deleted once it has exited, so that nothing waits here; a child still being reaped when the
+    // program ends goes with the application object.
+    QCoreApplication* app = QCoreApplication::instance();
+    process->setParent(app && app->thread() == process->thread() ? app : nullptr);
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->kill();
 }
