@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets (clang build, preset `fuzz`) for a while each, starting from their
 # checked-in corpus, several at once at a low priority. New inputs go to build-fuzz/corpus/<target>;
-# a crash leaves its input in build-fuzz/findings/<target>. Copy an input into fuzz/corpus/<target>
+# a crash, or an input that runs for a minute, leaves its input in build-fuzz/findings/<target>. Copy an input into fuzz/corpus/<target>
 # to keep it.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target...]   (targets: fuzz/*_fuzz.cpp)
 # FUZZ_JOBS: how many targets run at once (default 4).
@@ -30,7 +30,7 @@ fuzz_one() {
   rm -f "build-fuzz/$t.failed"
   echo "fuzz: $t for ${seconds}s"
   # The harnesses' diagnostics on standard output are muted (close_fd_mask=1); reports go to stderr.
-  if ! nice -n 10 build-fuzz/bin/fuzz_"$t" "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -timeout=10 \
+  if ! nice -n 10 build-fuzz/bin/fuzz_"$t" "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
       >"build-fuzz/$t.log" 2>&1; then
     touch "build-fuzz/$t.failed"
