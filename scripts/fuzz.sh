@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets (clang build, preset `fuzz`) for a while each, starting from their
 # checked-in corpus, several at once at a low priority. New inputs go to build-fuzz/corpus/<target>;
-# a crash, or an input that runs for a minute, leaves its input in build-fuzz/findings/<target>. Copy an input into fuzz/corpus/<target>
-# to keep it.
+# a crash, or an input that runs for a minute, leaves its input in build-fuzz/findings/<target>.
+# Copy an input into fuzz/corpus/<target> to keep it.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target...]   (targets: fuzz/*_fuzz.cpp)
 # FUZZ_JOBS: how many targets run at once (default 4).
 set -euo pipefail
