@@ -1,0 +1,11 @@
+// The one place where a state's reports become what the operator sees: a notice a toast, a busy
+// phase the window's loading overlay (one overlay; ending a phase closes whatever is open).
+#pragma once
+#include "app/widgets/report/reports.h"
+
+namespace molv {
+
+// Shows what reports says while context lives (the view that draws the state).
+void bindReports(const Reports* reports, QObject* context);
+
+} // namespace molv

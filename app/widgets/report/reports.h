@@ -1,0 +1,27 @@
+// What a state tells its view, without knowing how it is shown: notices (a kind and a translated
+// text), a busy phase with its label, and the end of it. A state owns one `Reports`; its view binds
+// it (report_binder.h), tests listen to its signals.
+#pragma once
+#include <QObject>
+#include <QString>
+
+namespace molv {
+
+class Reports : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { info, success, failure };
+
+    using QObject::QObject;
+
+    void notice(const QString& text, Kind kind = Kind::info) { emit noticed(kind, text); }
+    // A busy phase begins (or its label changes); idle() ends it.
+    void busy(const QString& label = {}) { emit busyChanged(true, label); }
+    void idle() { emit busyChanged(false, QString()); }
+
+signals:
+    void noticed(molv::Reports::Kind kind, const QString& text);
+    void busyChanged(bool busy, const QString& label);
+};
+
+} // namespace molv
