@@ -3,6 +3,7 @@
 #include "platform/engine/error_hook.h"
 #include "tests/support/test_env.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -14,10 +15,14 @@ namespace molv {
 namespace {
 
 // A job whose end the test decides: it waits for the gate's signal and returns its value.
+// Resumption after a signal is delivered through the event loop, so open() lets it run.
 struct Gate : QObject {
     Q_OBJECT
 public:
-    void open() { emit opened(); }
+    void open() {
+        emit opened();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
 signals:
     void opened();
 };
@@ -129,9 +134,11 @@ TEST_F(JobsTest, ProgressForwardsOnlyWhileTheJobCounts) {
     auto next = std::make_shared<Gate>();
     seen.clear();
     jobs.start(reportThenWait(next, jobs.relay([&](int step) { seen.append(step); })));
-    jobs.start(waitFor(std::make_shared<Gate>(), 0)); // supersedes: its relay goes quiet
+    auto newer = std::make_shared<Gate>();
+    jobs.start(waitFor(newer, 0)); // supersedes: its relay goes quiet
     next->open();
     EXPECT_EQ(seen, QList<int>{1});
+    newer->open();
 }
 
 TEST_F(JobsTest, AJobWithinAnOwnerEndsWhenTheOwnerCancels) {
