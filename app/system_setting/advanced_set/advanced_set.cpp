@@ -1,11 +1,13 @@
 #include "app/system_setting/advanced_set/advanced_set.h"
 
 #include "app/system_setting/advanced_set/advanced_set_state.h"
+#include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/page_button.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -24,9 +26,12 @@ using advanced_set_rules::Kind;
 AdvancedSet::AdvancedSet(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page_advancedSet"));
     state_ = new AdvancedSetState(this);
-    state_->setContext(this);
+    bindReports(state_->reports(), this);
     scroll_ = pageScrollArea(this);
-    connect(state_, &AdvancedSetState::changed, this, &AdvancedSet::scheduleBuild);
+    connect(state_, &AdvancedSetState::pathChosen, this, &AdvancedSet::showPath);
+    connect(state_, &AdvancedSetState::busyChanged, this, &AdvancedSet::showBusy);
+    connect(state_, &AdvancedSetState::progressRunStarted, this,
+            [this](DownloadProgressRun* run) { showDownloadProgressDialog(run, this); });
     connect(&Translator::instance(), &Translator::localeChanged, this, &AdvancedSet::scheduleBuild);
     redrawOnRescale(this, [this] { scheduleBuild(); });
     build();
@@ -42,7 +47,27 @@ void AdvancedSet::scheduleBuild() {
     });
 }
 
+void AdvancedSet::showPath(int kind) {
+    const std::optional<Kind> chosen = advanced_set_rules::kindOf(kind);
+    if (!chosen) return;
+    auto* path = findChild<InputWidget*>(advanced_set_rules::info(*chosen).name + QStringLiteral("Path"));
+    if (path) path->setValue(state_->chosenPath(*chosen));
+}
+
+void AdvancedSet::showBusy() {
+    // A press reports from inside the button's own handler: its handler is replaced once it returned.
+    if (busyPending_) return;
+    busyPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        busyPending_ = false;
+        const bool busy = state_->isBusy();
+        for (const Button& b : buttons_)
+            if (b.button) b.button->setOnPressed(busy ? std::function<void()>() : b.onPressed);
+    });
+}
+
 void AdvancedSet::build() {
+    buttons_.clear();
     const int scrolled = scroll_->verticalScrollBar()->value();
     QVBoxLayout* column = freshPageColumn(scroll_);
     for (QWidget* section : {printerFirmware(), wifiFirmware(), fontUpdate(), webFileDownload()})
@@ -94,14 +119,16 @@ QWidget* AdvancedSet::panel(Kind kind) {
     auto* path = new InputWidget(field, body);
     path->setObjectName(info.name + QStringLiteral("Path"));
     row->addWidget(path);
-    InsButton* choose = pageButton(
-        QStringLiteral("..."), busy ? std::function<void()>() : [s, number] { detach(s->importFile(number)); });
+    const std::function<void()> chooseFile = [s, number] { detach(s->importFile(number)); };
+    InsButton* choose = pageButton(QStringLiteral("..."), busy ? std::function<void()>() : chooseFile);
     choose->setObjectName(info.name + QStringLiteral("Choose"));
+    buttons_.append({choose, chooseFile});
     row->addWidget(choose);
     if (s->actionShown(kind)) {
-        InsButton* action = pageButton(
-            info.actionKey, busy ? std::function<void()>() : [s, number] { detach(s->download(number)); });
+        const std::function<void()> download = [s, number] { detach(s->download(number)); };
+        InsButton* action = pageButton(info.actionKey, busy ? std::function<void()>() : download);
         action->setObjectName(info.name + QStringLiteral("Action"));
+        buttons_.append({action, download});
         row->addSpacing(int(sw(10)));
         row->addWidget(action);
     }

@@ -3,20 +3,25 @@
 #pragma once
 #include "app/system_setting/advanced_set/advanced_set_rules.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QScrollArea;
 
 namespace molv {
 
 class AdvancedSetState;
+class InsButton;
 
 class AdvancedSet : public QWidget {
     Q_OBJECT
 public:
     explicit AdvancedSet(QWidget* parent = nullptr);
     AdvancedSetState* state() const { return state_; }
-    // Builds the content again from the state (also after each change the state reports).
+    // Builds the content again from the state (at the start, on a new language or scale); a chosen
+    // file and the busy state are shown in place.
     void build();
 
 private:
@@ -26,10 +31,19 @@ private:
     QWidget* webFileDownload();
     QWidget* panel(advanced_set_rules::Kind kind);
     void scheduleBuild();
+    void showPath(int kind);
+    void showBusy();
 
+    // The buttons with what a press does; inert (no handler) while the state is busy.
+    struct Button {
+        QPointer<InsButton> button;
+        std::function<void()> onPressed;
+    };
+    QList<Button> buttons_;
     AdvancedSetState* state_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     bool buildPending_ = false;
+    bool busyPending_ = false;
 };
 
 } // namespace molv

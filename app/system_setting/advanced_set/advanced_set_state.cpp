@@ -3,7 +3,6 @@
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
-#include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
@@ -11,19 +10,68 @@
 #include "app/tool/file.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/translator.h"
 
 #include <QFileInfo>
-#include <QWidget>
 
 namespace molv {
 
 namespace {
 
-nlohmann::ordered_json objectOr(nlohmann::ordered_json value) {
-    return value.is_object() ? std::move(value) : nlohmann::ordered_json::object();
+using Json = nlohmann::ordered_json;
+
+Json objectOr(Json value) {
+    return value.is_object() ? std::move(value) : Json::object();
+}
+
+QCoro::Task<void> done() {
+    co_return;
+}
+
+// A file chosen in the file dialog; empty when it was cancelled or failed (logged).
+QCoro::Task<QString> pickFile() {
+    QString path;
+    try {
+        path = co_await file::importFile({});
+    } catch (const std::exception& e) {
+        log::debugLog(e);
+    }
+    co_return path;
+}
+
+// The downloads of one file into the selected printers, after their re-open.
+struct DownloadRequest {
+    QString type;
+    QString method;
+    QString path;
+    Json section;
+};
+
+struct Requested {
+    QList<qint64> ids; // empty: no printer was selected after the re-open
+    bool allAccepted = false;
+};
+
+QCoro::Task<Requested> requestDownloads(DownloadRequest request) {
+    Requested out;
+    try {
+        co_await reconnect::reconnect();
+        out.ids = HttpApi::batchIdsList();
+        if (out.ids.isEmpty()) co_return out;
+        QList<AdvancedSetState::FirmwareDownload> items;
+        for (qint64 id : out.ids)
+            items << AdvancedSetState::FirmwareDownload{id, request.type, request.method, request.path,
+                                                        request.section};
+        const QList<SinglePrinterTaskResult> results =
+            co_await asyncTask::asyncTaskCompleter<AdvancedSetState::FirmwareDownload, SinglePrinterTaskResult>(
+                items, &AdvancedSetState::downAsyncTask);
+        out.allAccepted = allSucceeded(results, items.size());
+    } catch (const std::exception& e) {
+        log::debugLog(e);
+        out.ids.clear();
+    }
+    co_return out;
 }
 
 } // namespace
@@ -56,106 +104,76 @@ bool AdvancedSetState::panelShown(Kind kind) const {
     return advanced_set_rules::isEnabled(section(kind));
 }
 
-void AdvancedSetState::setBusy(bool busy) {
-    busy_ = busy;
-    emit changed();
-}
-
 QCoro::Task<void> AdvancedSetState::importFile(int kind) {
     const std::optional<Kind> chosen = advanced_set_rules::kindOf(kind);
-    if (!chosen || busy_) co_return;
-    setBusy(true);
-    QPointer<AdvancedSetState> self(this);
-    try {
-        const QString path = co_await file::importFile({});
-        if (!self) co_return;
-        if (!path.isEmpty()) paths_[index(*chosen)] = path;
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        log::debugLog(e);
-    }
-    setBusy(false);
+    if (!chosen || isBusy()) return done();
+    // Told before the start: a dialog that answers at once ends the choice inside run().
+    emit busyChanged(true);
+    return choice_.run(pickFile(), [this, kind, at = index(*chosen)](QString path) {
+        if (!path.isEmpty()) {
+            paths_[at] = path;
+            emit pathChosen(kind);
+        }
+        emit busyChanged(isBusy());
+    });
 }
 
 QCoro::Task<void> AdvancedSetState::download(int kind) {
     const std::optional<Kind> chosen = advanced_set_rules::kindOf(kind);
     // A press during a run copies nothing into the cache.
-    if (!chosen || busy_) co_return;
+    if (!chosen || isBusy()) return done();
     const QString path = paths_[index(*chosen)];
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        showToast(molv::tr(QStringLiteral("fileNotExist")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("fileNotExist")), Reports::Kind::failure);
+        return done();
     }
     const QString method = advanced_set_rules::methodFor(*chosen, section(*chosen));
     // Without a method the run refuses anyway ("setFileType"): no copy is left in the cache.
     const QString copy = method.isEmpty() ? QString() : CacheUtils::newCacheFile(path);
-    co_await fileDownLoad(copy, advanced_set_rules::info(*chosen).type, method);
+    return fileDownLoad(copy, advanced_set_rules::info(*chosen).type, method);
 }
 
 QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QString method) {
     if (method.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("setFileType")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("setFileType")), Reports::Kind::failure);
+        return done();
     }
     if (path.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("chooseFile")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("chooseFile")), Reports::Kind::failure);
+        return done();
     }
-    if (busy_) co_return;
-    setBusy(true);
-    QPointer<AdvancedSetState> self(this);
-    try {
-        co_await reconnect::reconnect();
-        if (!self) co_return;
-        const QList<qint64> ids = HttpApi::batchIdsList();
-        if (!ids.isEmpty()) {
-            const advanced_set_rules::KindInfo* kind = nullptr;
-            for (const auto& k : advanced_set_rules::kinds())
-                if (k.type.compare(type, Qt::CaseInsensitive) == 0) kind = &k;
-            const QString sectionText =
-                QString::fromStdString((kind ? section(kind->kind) : nlohmann::ordered_json::object()).dump());
-            QList<SinglePrinterTaskParams> items;
-            for (qint64 id : ids)
-                items << SinglePrinterTaskParams{id,
-                                                 {{QStringLiteral("type"), type},
-                                                  {QStringLiteral("method"), method},
-                                                  {QStringLiteral("path"), path},
-                                                  {QStringLiteral("section"), sectionText}}};
-            const QList<SinglePrinterTaskResult> results =
-                co_await asyncTask::asyncTaskCompleter<SinglePrinterTaskParams, SinglePrinterTaskResult>(
-                    items, &AdvancedSetState::downAsyncTask);
-            if (!self) co_return;
-            if (allSucceeded(results, items.size()))
-                showCustomDialog(type);
+    if (isBusy()) return done();
+    const advanced_set_rules::KindInfo* kind = nullptr;
+    for (const auto& k : advanced_set_rules::kinds())
+        if (k.type.compare(type, Qt::CaseInsensitive) == 0) kind = &k;
+    DownloadRequest request{type, method, path, kind ? section(kind->kind) : Json::object()};
+    emit busyChanged(true);
+    return downloads_.run(requestDownloads(std::move(request)), [this, type](Requested requested) {
+        if (!requested.ids.isEmpty()) {
+            if (requested.allAccepted)
+                startProgressRun(type);
             else
-                showToast(molv::tr(QStringLiteral("downFailed")));
+                reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
         }
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        log::debugLog(e);
-    }
-    setBusy(false);
+        emit busyChanged(isBusy());
+    });
 }
 
-QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(SinglePrinterTaskParams params) {
+QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(FirmwareDownload item) {
     SinglePrinterTaskResult result;
     try {
-        const QString handle = HttpApi::printerIdMap().value(params.id);
-        const QString type = params.data.value(QStringLiteral("type")).toString();
-        const QString method = params.data.value(QStringLiteral("method")).toString();
-        const QString path = params.data.value(QStringLiteral("path")).toString();
-        const nlohmann::ordered_json section = objectOr(nlohmann::ordered_json::parse(
-            params.data.value(QStringLiteral("section")).toString().toStdString(), nullptr, false));
-        const std::optional<tools_rules::DownloadPlan> plan = advanced_set_rules::downloadPlan(type, method, section);
+        const QString handle = HttpApi::printerIdMap().value(item.id);
+        const std::optional<tools_rules::DownloadPlan> plan =
+            advanced_set_rules::downloadPlan(item.type, item.method, objectOr(item.section));
         if (!plan) {
-            LogUtils::d(QStringLiteral("download refused: the diy section of ") + type +
+            LogUtils::d(QStringLiteral("download refused: the diy section of ") + item.type +
                         QStringLiteral(" lacks one of its values or holds one of another type"));
             co_return result;
         }
         co_await promise::setDelayTime(handle);
-        const nlohmann::ordered_json reply = co_await promise::downLoadFile(
-            handle, plan->type, plan->method, path, plan->packageSize, plan->prefixEnable, plan->preMethod,
-            plan->downloadMethod, plan->binParam, plan->afterCmd);
+        const Json reply = co_await promise::downLoadFile(handle, plan->type, plan->method, item.path,
+                                                          plan->packageSize, plan->prefixEnable, plan->preMethod,
+                                                          plan->downloadMethod, plan->binParam, plan->afterCmd);
         if (promise::isCodeZero(reply)) result.codes << 0;
     } catch (const std::exception& e) {
         log::debugLog(e);
@@ -164,7 +182,7 @@ QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(SinglePrint
     co_return result;
 }
 
-void AdvancedSetState::showCustomDialog(const QString& type) {
+void AdvancedSetState::startProgressRun(const QString& type) {
     QList<ProgressFile> rows;
     for (qint64 id : HttpApi::batchIdsList()) {
         ProgressFile file;
@@ -175,30 +193,25 @@ void AdvancedSetState::showCustomDialog(const QString& type) {
         rows << file;
     }
     // The shown list holds the rows of this run only: an earlier run's dialog has closed (it is
-    // modal), and its rows live on in that run.
+    // modal), and its rows live on in that run, whose hooks no longer reach this page.
     progressList_ = rows;
-    const quint64 number = ++runNumber_;
-    for (qsizetype i = 0; i < rows.size(); ++i) showToast(molv::tr(QStringLiteral("AdvancedWaitTips")));
+    runs_.cancel();
+    for (qsizetype i = 0; i < rows.size(); ++i) reports_.notice(molv::tr(QStringLiteral("AdvancedWaitTips")));
 
     DownloadProgressRun::Hooks hooks;
     hooks.closeWhenAllEnded = false;
+    // The restart needs no page: a font that ended restarts its printer also after the page went.
     hooks.rowEnded = [](int, const ProgressFile& file, DownloadProgressRun::Outcome outcome) {
         if (outcome != DownloadProgressRun::Outcome::success || file.type != QLatin1String("font")) return;
         LogUtils::d(QStringLiteral("Down Font suc. check reStart. printerId is") + file.printerId);
         detach(restartPrinter(file.printerId));
     };
-    const QPointer<AdvancedSetState> self(this);
-    hooks.closed = [self, number] {
-        if (!self || self->runNumber_ != number) return;
-        self->progressList_.clear();
-        emit self->changed();
-    };
-    run_ = DownloadProgressRun::start(rows, std::move(hooks));
-    const QPointer<DownloadProgressRun> run = run_;
-    connect(run_, &DownloadProgressRun::rowChanged, this, [this, run, number](int row) {
-        if (run && runNumber_ == number && row < progressList_.size()) progressList_[row] = run->rows().value(row);
+    hooks.closed = runs_.relay([this] { progressList_.clear(); });
+    hooks.rowMoved = runs_.relay([this](int row, const ProgressFile& file) {
+        if (row < progressList_.size()) progressList_[row] = file;
     });
-    showDownloadProgressDialog(run_, context_);
+    run_ = DownloadProgressRun::start(rows, std::move(hooks));
+    emit progressRunStarted(run_);
 }
 
 QCoro::Task<void> AdvancedSetState::restartPrinter(QString handle) {

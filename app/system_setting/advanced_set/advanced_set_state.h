@@ -1,11 +1,15 @@
 // The advanced page's state, without widgets: the four kinds of download into every selected
-// printer (printer and Wi-Fi module firmware, a font, a web file), the chosen files, the busy flag
-// and the shown progress rows; the page draws it and rebuilds on changed().
+// printer (printer and Wi-Fi module firmware, a font, a web file), the chosen files, whether a job
+// runs and the shown progress rows. It reports through reports(); the page draws it once and
+// updates a path field on pathChosen() and its buttons on busyChanged().
 #pragma once
 #include "app/models/progress_file.h"
 #include "app/request/async_task.h"
 #include "app/system_setting/advanced_set/advanced_set_rules.h"
 #include "app/system_setting/advanced_set/update_param.h"
+#include "app/system_setting/download/download_progress_run.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,11 +18,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-class QWidget;
-
 namespace molv {
-
-class DownloadProgressRun;
 
 class AdvancedSetState : public QObject {
     Q_OBJECT
@@ -31,9 +31,7 @@ public:
     AdvancedSetState(const nlohmann::ordered_json& updateConfig, nlohmann::ordered_json fileConfig,
                      QObject* parent = nullptr);
 
-    // The widget whose navigator shows the progress dialog; none: the application's navigator.
-    void setContext(QWidget* context) { context_ = context; }
-
+    const Reports* reports() const { return &reports_; }
     const UpdateParam& updateParam() const { return updateParam_; }
     const nlohmann::ordered_json& fileConfig() const { return fileConfig_; }
     // The kind's section: of UpdateParam for the firmware kinds, of FileParam for the others.
@@ -43,7 +41,8 @@ public:
     QString chosenPath(Kind kind) const { return paths_[index(kind)]; }
     // The rows of the last run's dialog, emptied by its close control; the run polls its own copy.
     const QList<ProgressFile>& progressList() const { return progressList_; }
-    bool isBusy() const { return busy_; }
+    // A file choice or a download's requests are under way.
+    bool isBusy() const { return choice_.isRunning() || downloads_.isRunning(); }
     QPointer<DownloadProgressRun> progressRun() const { return run_; }
 
     // The file choice of a kind number (1 printer firmware, 2 Wi-Fi firmware, 3 font, 4 web file).
@@ -52,30 +51,42 @@ public:
     QCoro::Task<void> download(int kind);
     // A download run on every selected printer, followed in the progress dialog when all accepted.
     QCoro::Task<void> fileDownLoad(QString path, QString type, QString method);
-    // One printer's download request ("type", "method", "path" and the kind's "section" as JSON
-    // text); never throws: a failure, or a "diy" section that lacks a value, gives an empty list.
-    static QCoro::Task<SinglePrinterTaskResult> downAsyncTask(SinglePrinterTaskParams params);
-    // The progress rows of the selected printers, their polls and their dialog.
-    void showCustomDialog(const QString& type);
+    // One printer's share of a download.
+    struct FirmwareDownload {
+        qint64 id = 0;
+        QString type;
+        QString method;
+        QString path; // the cache's copy
+        nlohmann::ordered_json section; // the kind's section
+    };
+    // One printer's download request; never throws: a failure, or a "diy" section that lacks a
+    // value, gives an empty list.
+    static QCoro::Task<SinglePrinterTaskResult> downAsyncTask(FirmwareDownload item);
     // The restart after a font, when the model (read afresh) asks for it.
     static QCoro::Task<void> restartPrinter(QString handle);
 
 signals:
-    void changed();
+    void pathChosen(int kind);
+    void busyChanged(bool busy);
+    // A download's progress run began; the page shows its dialog.
+    void progressRunStarted(molv::DownloadProgressRun* run);
 
 private:
     void getUpdateParam();
     static int index(Kind kind) { return static_cast<int>(kind) - 1; }
-    void setBusy(bool busy);
+    // The progress rows of the selected printers, their polls; the page shows their dialog.
+    void startProgressRun(const QString& type);
 
-    QPointer<QWidget> context_;
+    Reports reports_;
+    Jobs choice_; // the file dialog
+    Jobs downloads_; // the download requests before their progress run
+    // The hooks of the newest progress run: a new run ends what the earlier one told this page.
+    Jobs runs_{Jobs::Policy::EveryResult};
     UpdateParam updateParam_;
     nlohmann::ordered_json fileConfig_ = nlohmann::ordered_json::object();
     std::array<QString, 4> paths_;
     QList<ProgressFile> progressList_;
     QPointer<DownloadProgressRun> run_;
-    quint64 runNumber_ = 0; // which run the shown rows belong to
-    bool busy_ = false;
 };
 
 } // namespace molv

@@ -4,6 +4,7 @@
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/widgets/controls/ins_progress.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/ui/navigator.h"
 
 #include <QVBoxLayout>
@@ -42,6 +43,9 @@ QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWid
     QObject::connect(dialog, &QObject::destroyed, run, [owner] {
         if (owner) owner->dialogGone();
     });
+    // The run's notices are shown for as long as the run lives, also after its dialog went: the run
+    // belongs to the application.
+    bindReports(run->reports(), run);
     nav->showDialog(dialog, false);
     run->dialogShown();
     return dialog;

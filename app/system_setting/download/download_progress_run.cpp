@@ -5,7 +5,6 @@
 #include "app/request/promise.h"
 #include "app/system_setting/tools/tools_rules.h"
 #include "app/tool/json_read.h"
-#include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/translator.h"
@@ -23,7 +22,7 @@ DownloadProgressRun::DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks)
         timer->setInterval(interval);
         connect(timer, &QTimer::timeout, this, [this, i] { tick(i); });
         timers_ << timer;
-        inFlight_ << false;
+        polls_.push_back(std::make_unique<Jobs>());
         ended_ << false;
     }
 }
@@ -32,9 +31,9 @@ QPointer<DownloadProgressRun> DownloadProgressRun::start(QList<ProgressFile> row
     QPointer<DownloadProgressRun> run = new DownloadProgressRun(std::move(rows), std::move(hooks));
     for (QTimer* timer : run->timers_) timer->start();
     if (run->rows_.isEmpty())
-        QTimer::singleShot(0, run, [run] {
-            if (run && run->hooks_.allEnded) run->hooks_.allEnded();
-            if (run) run->deleteLater();
+        QTimer::singleShot(0, run, [r = run.data()] {
+            if (r->hooks_.allEnded) r->hooks_.allEnded();
+            r->deleteLater();
         });
     return run;
 }
@@ -59,9 +58,9 @@ void DownloadProgressRun::dialogGone() {
 
 void DownloadProgressRun::tick(int row) {
     // A poll that still waits for its reply keeps the next tick from starting another.
-    if (ended_.value(row, true) || inFlight_[row]) return;
-    inFlight_[row] = true;
-    detach(poll(row));
+    if (ended_.value(row, true) || polls_[row]->isRunning()) return;
+    polls_[row]->start(promise::getProcess(rows_[row].printerId),
+                       [this, row](nlohmann::ordered_json reply) { applyPoll(row, reply); });
 }
 
 DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file, const nlohmann::ordered_json& reply,
@@ -93,20 +92,16 @@ DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file,
     return Outcome::error;
 }
 
-QCoro::Task<void> DownloadProgressRun::poll(int row) {
-    QPointer<DownloadProgressRun> self(this);
-    const QString handle = rows_[row].printerId;
-    const nlohmann::ordered_json reply = co_await promise::getProcess(handle);
-    if (!self) co_return;
-    inFlight_[row] = false;
+void DownloadProgressRun::applyPoll(int row, const nlohmann::ordered_json& reply) {
     // A row ends once: a reply that comes after its end changes nothing.
-    if (ended_[row]) co_return;
+    if (ended_[row]) return;
     QString message;
     const Outcome outcome = applyReply(rows_[row], reply, &message);
     emit rowChanged(row);
-    if (outcome == Outcome::running) co_return;
+    if (hooks_.rowMoved) hooks_.rowMoved(row, rows_[row]);
+    if (outcome == Outcome::running) return;
     if (outcome == Outcome::failed) LogsCode::successLog(message);
-    showToast(message);
+    reports_.notice(message, outcome == Outcome::success ? Reports::Kind::success : Reports::Kind::failure);
     endRow(row, outcome);
 }
 

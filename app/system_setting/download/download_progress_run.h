@@ -3,13 +3,17 @@
 // run (it outlives the page that started it); the dialog that shows it is only a view.
 #pragma once
 #include "app/models/progress_file.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 class QTimer;
 
@@ -24,25 +28,33 @@ public:
 
     enum class Outcome { running, success, failed, error };
 
+    // What the run tells the page that started it. A page passes callbacks made by its own Jobs'
+    // relay, so that nothing reaches a page that went; what must happen without the page (the
+    // printers' restart) is a callback that keeps only values.
     struct Hooks {
         std::function<void(int row, const ProgressFile& file, Outcome outcome)> rowEnded;
         std::function<void()> allEnded; // runs once, after the last row ended
         // The caller's rule for the close control: true lets the dialog close.
         std::function<bool(const QList<ProgressFile>& rows)> mayClose;
         std::function<void()> closed; // the dialog was closed by its control
+        std::function<void(int row, const ProgressFile& file)> rowMoved; // a poll moved a row
         // Whether the run closes its dialog once every row has ended; when not, the dialog stays
         // until its control closes it, and the run lives as long as the dialog.
         bool closeWhenAllEnded = true;
     };
 
-    // Starts one timer per row; the run belongs to the application and deletes itself once every
-    // row has ended, the all-ended hook has run and no dialog shows it any more.
+    // Starts one timer per row. A run belongs to the application, not to the page that started it:
+    // the printers go on downloading when the operator leaves the page, and their rows, notices and
+    // restarts follow them to the end. It deletes itself once every row has ended, the all-ended hook
+    // has run and no dialog shows it any more.
     static QPointer<DownloadProgressRun> start(QList<ProgressFile> rows, Hooks hooks);
 
     const QList<ProgressFile>& rows() const { return rows_; }
     bool rowEnded(int row) const { return ended_.value(row); }
     bool allRowsEnded() const;
     bool dialogOpen() const { return dialogOpen_; }
+    // The notices of ended rows; the dialog's view shows them for as long as the run lives.
+    const Reports* reports() const { return &reports_; }
 
     // The close control: closes (and tells the caller) only when the caller's rule allows it.
     void requestClose();
@@ -60,16 +72,18 @@ signals:
 private:
     DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks);
     void tick(int row);
-    QCoro::Task<void> poll(int row);
+    void applyPoll(int row, const nlohmann::ordered_json& reply);
     void endRow(int row, Outcome outcome);
 
     QList<ProgressFile> rows_;
     Hooks hooks_;
     QList<QTimer*> timers_;
-    QList<bool> inFlight_;
+    // One per row: a poll that still waits for its reply keeps the next tick from starting another.
+    std::vector<std::unique_ptr<Jobs>> polls_;
     QList<bool> ended_;
     bool allEnded_ = false;
     bool dialogOpen_ = false;
+    Reports reports_;
 };
 
 } // namespace molv

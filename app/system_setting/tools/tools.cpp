@@ -2,6 +2,7 @@
 
 #include "app/const/app_colors.h"
 #include "app/request/http_api.h"
+#include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/page_button.h"
 #include "app/system_setting/tools/tools_state.h"
 #include "app/widgets/controls/app_style.h"
@@ -15,6 +16,7 @@
 #include "app/widgets/controls/temp_list.h"
 #include "app/widgets/controls/text_filter.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -177,7 +179,7 @@ struct Tools::FilesShown {
 Tools::Tools(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page_adminTools"));
     state_ = new ToolsState(this);
-    state_->setContext(this);
+    bindReports(state_->reports(), this);
     state_->initState();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(int(sw(20)), int(sh(20)), int(sw(20)), int(sh(20)));
@@ -188,6 +190,9 @@ Tools::Tools(QWidget* parent) : QWidget(parent) {
     column->addWidget(scroll_);
     buildContent();
     connect(state_, &ToolsState::changed, this, &Tools::scheduleBuild);
+    connect(state_, &ToolsState::valuesChanged, this, &Tools::scheduleValues);
+    connect(state_, &ToolsState::progressRunStarted, this,
+            [this](DownloadProgressRun* run) { showDownloadProgressDialog(run, this); });
     redrawOnRescale(this, [this, column] {
         column->setContentsMargins(int(sw(20)), int(sh(20)), int(sw(20)), int(sh(20)));
         buildContent();
@@ -218,6 +223,16 @@ void Tools::scheduleBuild() {
     QTimer::singleShot(0, this, [this] {
         buildPending_ = false;
         build();
+    });
+}
+
+void Tools::scheduleValues() {
+    // Also reported from inside a control's handler (a drop-down's choice): shown once it returned.
+    if (valuesPending_) return;
+    valuesPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        valuesPending_ = false;
+        showValues();
     });
 }
 
@@ -366,32 +381,42 @@ QWidget* Tools::buildIntroTest() {
     return panel;
 }
 
+void Tools::showValues() {
+    // Values only: a loop's firing, a read or a typed text changes no row, so nothing is made again.
+    ToolsState* s = state_;
+    IntroTest* v = intro_.get();
+    v->path->setPlaceholderText(s->filePath());
+    showText(v->data, v->shownData, ToolsState::dataText());
+    showText(v->received, v->shownReceived, s->receivedText());
+    v->mode->setValue(s->loadingMode());
+    v->format->setValue(s->sendFormat());
+    setChecked(v->loop->content(), s->loopSend());
+    const int printers = int(HttpApi::batchIdsList().size());
+    if (auto* count = qobject_cast<QLabel*>(v->count->content()); count && printers > 0)
+        count->setText(QString::number(s->sentCount() / printers));
+    if (QWidget* row = v->receive->content())
+        setChecked(row->findChild<QCheckBox*>(QStringLiteral("sendReceive")), s->sendReceive());
+    setChecked(v->clear, s->clearAfterSend());
+}
+
 void Tools::showIntroTest() {
     ToolsState* s = state_;
     IntroTest* v = intro_.get();
     const int printers = int(HttpApi::batchIdsList().size());
-    v->path->setPlaceholderText(s->filePath());
-    showText(v->data, v->shownData, ToolsState::dataText());
-    showText(v->received, v->shownReceived, s->receivedText());
     v->read->fill(printers < 2 ? QStringLiteral("read") : QString(), [s](QWidget* parent) {
         return button(
             QStringLiteral("read"), [s] { detach(s->readData()); }, parent);
     });
-    v->mode->setValue(s->loadingMode());
-    v->format->setValue(s->sendFormat());
 
     v->loop->fill(s->sendReceive() ? QStringLiteral("inert") : QStringLiteral("box"), [s](QWidget* parent) {
         return checkBox(
             QStringLiteral("loopSend"), s->loopSend(), s->sendReceive(), [s](bool on) { s->setLoopSend(on); }, parent);
     });
-    setChecked(v->loop->content(), s->loopSend());
     v->count->fill(printers > 0 ? QStringLiteral("count") : QString(), [](QWidget* parent) {
         auto* count = label(QString(), parent);
         count->setObjectName(QStringLiteral("sentCount"));
         return count;
     });
-    if (auto* count = qobject_cast<QLabel*>(v->count->content()))
-        count->setText(QString::number(s->sentCount() / printers));
 
     const QString receive = printers > 1 ? QString() : s->loopSend() ? QStringLiteral("inert") : QStringLiteral("box");
     v->receive->fill(receive, [s](QWidget* parent) {
@@ -405,8 +430,6 @@ void Tools::showIntroTest() {
         receiveRow->addStretch();
         return rowBox;
     });
-    if (QWidget* row = v->receive->content())
-        setChecked(row->findChild<QCheckBox*>(QStringLiteral("sendReceive")), s->sendReceive());
     v->length->fill(printers < 2 ? QStringLiteral("row") : QString(), [s](QWidget* parent) {
         auto* rowBox = new QWidget(parent);
         auto* lengthRow = new QHBoxLayout(rowBox);
@@ -420,7 +443,6 @@ void Tools::showIntroTest() {
         lengthRow->addStretch();
         return rowBox;
     });
-    setChecked(v->clear, s->clearAfterSend());
     // While the timer runs its firings may be plain sends (the loop box was cleared): stop stays.
     v->action->fill(s->hasRepeatTimer() ? QStringLiteral("stop") : QStringLiteral("send"), [s](QWidget* parent) {
         if (s->hasRepeatTimer())
@@ -429,6 +451,7 @@ void Tools::showIntroTest() {
         return button(
             QStringLiteral("send"), [s] { detach(s->sendCommand()); }, parent);
     });
+    showValues();
 }
 
 QWidget* Tools::buildFileManage() {

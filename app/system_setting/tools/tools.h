@@ -18,10 +18,10 @@ public:
     explicit Tools(QWidget* parent = nullptr);
     ~Tools() override;
     ToolsState* state() const { return state_; }
-    // Brings the content up to date with the state (also after each change the state reports): the
-    // instruction test is updated in place, so that its fields keep focus, caret and selection and a
-    // large data text is not laid out again; the stored files are drawn again when what they show
-    // has changed.
+    // Brings the content up to date with the state (once per event-loop turn after a change of what
+    // is shown): the instruction test is updated in place, so that its fields keep focus, caret and
+    // selection and a large data text is not laid out again; the stored files are drawn again when
+    // what they show has changed. A change of values only (valuesChanged) updates the fields.
     void build();
     // The whole content anew, at the window's current scale.
     void buildContent();
@@ -31,9 +31,11 @@ private:
     struct FilesShown;
     QWidget* buildIntroTest();
     void showIntroTest();
+    void showValues();
     QWidget* buildFileManage();
     FilesShown filesShown() const;
     void scheduleBuild();
+    void scheduleValues();
 
     ToolsState* state_ = nullptr;
     QScrollArea* scroll_ = nullptr;
@@ -42,6 +44,7 @@ private:
     QPointer<QWidget> fileManage_;
     std::unique_ptr<FilesShown> filesShown_;
     bool buildPending_ = false;
+    bool valuesPending_ = false;
 };
 
 } // namespace molv

@@ -4,7 +4,6 @@
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
-#include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
@@ -15,47 +14,123 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/regexp_utils.h"
-#include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>
-#include <QHash>
-#include <QWidget>
 
 namespace molv {
 
 namespace {
 
-QHash<quint64, ToolsState*>& liveStates() {
-    static QHash<quint64, ToolsState*> states;
-    return states;
-}
+using Json = nlohmann::ordered_json;
 
-QString dataOf(const nlohmann::ordered_json& reply) {
+QString dataOf(const Json& reply) {
     const auto it = reply.find("data");
     return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-// A stored name goes into a command as a quoted argument: one that could end it is refused with a
-// toast naming the list it was read into.
-bool sendableName(const QString& listName, const QString& name) {
-    if (custom_instruction::isSendableArgument(name)) return true;
-    const tools_rules::FileKind* kind = tools_rules::kindByList(listName);
-    showToast((kind ? molv::tr(kind->key) : listName) + QStringLiteral(": ") +
-              molv::tr(QStringLiteral("commandValueRefused")));
-    return false;
+QCoro::Task<void> done() {
+    co_return;
+}
+
+// A file chosen in the file dialog; none when the dialog failed (logged).
+struct Picked {
+    std::optional<QString> path;
+};
+
+QCoro::Task<Picked> pickFile(QStringList extensions) {
+    Picked picked;
+    try {
+        QString path = co_await file::importFile(std::move(extensions));
+        picked.path = path;
+    } catch (const std::exception& e) {
+        log::debugLog(e);
+    }
+    co_return picked;
+}
+
+struct ListRead {
+    QString handle;
+    QString listName;
+};
+
+QCoro::Task<Json> readList(ListRead read) {
+    co_await promise::getReadData(read.handle, 1);
+    co_return co_await promise::getResponseData(read.handle, custom_instruction::getVal(read.listName), true, 1);
+}
+
+// Stored names deleted one by one, then the list read again when asked.
+struct Deletion {
+    QString handle;
+    QString listName;
+    QStringList names;
+    bool reread = false;
+    std::function<void()> reading; // the read begins
+};
+
+struct Deleted {
+    QStringList kept; // names that cannot be sent: they stay on the printer
+    Json listReply; // the re-read's reply, when there was one
+};
+
+QCoro::Task<Deleted> deleteNames(Deletion d) {
+    Deleted out;
+    for (const QString& name : d.names) {
+        if (!custom_instruction::isSendableArgument(name)) {
+            out.kept << name;
+            continue;
+        }
+        co_await promise::getWriteData(
+            d.handle, custom_instruction::doSpecialCommand(QStringLiteral("delete"), d.listName, name));
+        co_await promise::getResponseDataEOF(d.handle);
+    }
+    if (d.reread) {
+        if (d.reading) d.reading();
+        ListRead read{d.handle, d.listName};
+        out.listReply = co_await readList(std::move(read));
+    }
+    co_return out;
+}
+
+// The downloads of one file into the selected printers, after their re-open.
+struct DownloadRequest {
+    QString section;
+    QString path;
+    bool isPos = false;
+    std::optional<tools_rules::DownloadPlan> plan;
+};
+
+struct Requested {
+    QList<qint64> ids; // empty: no printer was selected after the re-open
+    bool allAccepted = false;
+};
+
+QCoro::Task<Requested> requestDownloads(DownloadRequest request) {
+    Requested out;
+    try {
+        co_await reconnect::reconnect();
+        out.ids = HttpApi::batchIdsList();
+        if (out.ids.isEmpty()) co_return out;
+        QList<ToolsState::FileDownload> items;
+        for (qint64 id : out.ids)
+            items << ToolsState::FileDownload{id, request.section, request.path, request.isPos, request.plan};
+        const QList<SinglePrinterTaskResult> results =
+            co_await asyncTask::asyncTaskCompleter<ToolsState::FileDownload, SinglePrinterTaskResult>(
+                items, &ToolsState::downAsyncTask);
+        out.allAccepted = allSucceeded(results, items.size());
+    } catch (const std::exception& e) {
+        log::debugLog(e);
+        out.ids.clear();
+    }
+    co_return out;
 }
 
 } // namespace
 
 ToolsState::ToolsState(QObject* parent) : QObject(parent) {
-    static quint64 next = 0;
-    token_ = ++next;
-    liveStates().insert(token_, this);
     imagePositionChoices_ = {{molv::tr(QStringLiteral("pos_left")), 0},
                              {molv::tr(QStringLiteral("pos_center")), 1},
                              {molv::tr(QStringLiteral("pos_right")), 2}};
@@ -68,11 +143,30 @@ ToolsState::ToolsState(QObject* parent) : QObject(parent) {
 }
 
 ToolsState::~ToolsState() {
-    liveStates().remove(token_);
+    // The jobs' results go with the page: a loading overlay they opened would stay without it.
+    busyOff();
 }
 
-ToolsState* ToolsState::byToken(quint64 token) {
-    return liveStates().value(token, nullptr);
+void ToolsState::busyOn(const QString& label) {
+    busyShown_ = true;
+    reports_.busy(label);
+}
+
+void ToolsState::busyOff() {
+    if (!busyShown_) return;
+    busyShown_ = false;
+    reports_.idle();
+}
+
+// A stored name goes into a command as a quoted argument: one that could end it is refused with a
+// notice naming the list it was read into.
+bool ToolsState::sendableName(const QString& listName, const QString& name) {
+    if (custom_instruction::isSendableArgument(name)) return true;
+    const tools_rules::FileKind* kind = tools_rules::kindByList(listName);
+    reports_.notice((kind ? molv::tr(kind->key) : listName) + QStringLiteral(": ") +
+                        molv::tr(QStringLiteral("commandValueRefused")),
+                    Reports::Kind::failure);
+    return false;
 }
 
 text_print::TextPrintInput ToolsState::textPrintInput() const {
@@ -151,107 +245,85 @@ bool ToolsState::checkPrintIsPos(const QString& type) const {
 }
 
 QCoro::Task<void> ToolsState::chooseFileType() {
-    if (busy_) co_return;
+    if (busy_) return done();
     busy_ = true;
-    QPointer<ToolsState> self(this);
-    try {
-        const QString path = co_await file::importFile({});
-        if (!self) co_return;
+    return choice_.run(pickFile({}), [this](Picked picked) {
+        busy_ = false;
+        const QString path = picked.path.value_or(QString());
         if (!path.isEmpty() && RegExpUtils::containsChineseOrSpecialCharacters(QFileInfo(path).fileName())) {
-            showToast(molv::tr(QStringLiteral("chooseFileNameError")));
-            busy_ = false;
-            co_return;
+            reports_.notice(molv::tr(QStringLiteral("chooseFileNameError")), Reports::Kind::failure);
+            return;
         }
         if (!path.isEmpty()) chosenFilePath_ = path;
-        busy_ = false;
         emit changed();
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        busy_ = false;
-        log::debugLog(e);
-        emit changed();
-    }
+    });
 }
 
-QCoro::Task<void> ToolsState::getListAll(QString listName) {
-    if (manyPrinters()) co_return;
-    const std::optional<QString> handle = firstHandle();
-    if (!handle) co_return;
-    if (checkPrintIsPos(listName)) {
-        detach(getPosMachineImg(*handle));
-        co_return;
-    }
-    QPointer<ToolsState> self(this);
-    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
-    co_await promise::getReadData(*handle, 1);
-    if (!self) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    const nlohmann::ordered_json reply =
-        co_await promise::getResponseData(*handle, custom_instruction::getVal(listName), true, 1);
-    OverlayHost::dismissLoading();
-    if (!self || reply.is_null()) co_return;
+void ToolsState::applyList(const QString& listName, const Json& reply) {
+    if (reply.is_null()) return;
     if (!promise::isCodeZero(reply)) {
-        showToast(error_text::errorCode(tools_rules::memberOf(reply, "code")));
-        co_return;
+        reports_.notice(error_text::errorCode(tools_rules::memberOf(reply, "code")), Reports::Kind::failure);
+        return;
     }
     lists_[listName] = tools_rules::parseStoredList(listName, dataOf(reply));
     resetSelectedIndex(listName);
     emit changed();
 }
 
-QCoro::Task<void> ToolsState::deleteAll(QString listName) {
-    if (manyPrinters()) co_return;
+QCoro::Task<void> ToolsState::getListAll(QString listName) {
+    if (manyPrinters()) return done();
     const std::optional<QString> handle = firstHandle();
-    if (!handle) co_return;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("deleting")));
+    if (!handle) return done();
+    if (checkPrintIsPos(listName)) return getPosMachineImg(*handle);
+    busyOn(molv::tr(QStringLiteral("reading")));
+    return files_.run(readList({*handle, listName}), [this, listName](Json reply) {
+        busyOff();
+        applyList(listName, reply);
+    });
+}
+
+QCoro::Task<void> ToolsState::deleteAll(QString listName) {
+    if (manyPrinters()) return done();
+    const std::optional<QString> handle = firstHandle();
+    if (!handle) return done();
+    busyOn(molv::tr(QStringLiteral("deleting")));
     if (checkPrintIsPos(listName)) {
         detach(delAllPostMachineImg(*handle));
-        OverlayHost::dismissLoading();
-        co_return;
+        busyOff();
+        return done();
     }
-    QPointer<ToolsState> self(this);
-    // Names that cannot be sent stay on the printer, and so in the list of fonts.
-    QStringList kept;
-    for (const QString& name : lists_.value(listName)) {
-        if (!custom_instruction::isSendableArgument(name)) {
-            kept << name;
-            continue;
-        }
-        co_await promise::getWriteData(*handle,
-                                       custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, name));
-        co_await promise::getResponseDataEOF(*handle);
-        if (!self) break;
-    }
-    if (!kept.isEmpty()) sendableName(listName, kept.first());
-    if (self) {
-        if (listName == QLatin1String("fonts")) {
-            lists_[listName] = kept;
+    const bool fonts = listName == QLatin1String("fonts");
+    Deletion deletion{*handle, listName, lists_.value(listName), !fonts,
+                      files_.relay([this] { busyOn(molv::tr(QStringLiteral("reading"))); })};
+    return files_.run(deleteNames(std::move(deletion)), [this, listName, fonts](Deleted deleted) {
+        if (!deleted.kept.isEmpty()) sendableName(listName, deleted.kept.first());
+        // Names that cannot be sent stay on the printer, and so in the list of fonts.
+        if (fonts) {
+            lists_[listName] = deleted.kept;
             resetSelectedIndex(listName);
             emit changed();
         } else {
             emit changed();
-            co_await getListAll(listName);
+            applyList(listName, deleted.listReply);
         }
-    }
-    OverlayHost::dismissLoading();
+        busyOff();
+    });
 }
 
-std::optional<ToolsState::SelectedFile> ToolsState::selectedFile(const QString& listName) const {
+std::optional<ToolsState::SelectedFile> ToolsState::selectedFile(const QString& listName) {
     if (manyPrinters()) return std::nullopt;
     const std::optional<QString> handle = firstHandle();
     if (!handle) return std::nullopt;
     const std::optional<QString> name = selectedName(listName);
     if (!name) {
-        showToast(molv::tr(QStringLiteral("noFileSelect")));
+        reports_.notice(molv::tr(QStringLiteral("noFileSelect")), Reports::Kind::failure);
         return std::nullopt;
     }
     SelectedFile file{*handle, *name, std::nullopt};
     if (checkPrintIsPos(listName)) {
         file.posKey = tools_rules::imageKeyNumber(*name);
         if (!file.posKey) {
-            showToast(molv::tr(QStringLiteral("imageKeyInvalid")));
+            reports_.notice(molv::tr(QStringLiteral("imageKeyInvalid")), Reports::Kind::failure);
             return std::nullopt;
         }
     }
@@ -260,163 +332,136 @@ std::optional<ToolsState::SelectedFile> ToolsState::selectedFile(const QString& 
 
 QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
     const std::optional<SelectedFile> file = selectedFile(listName);
-    if (!file) co_return;
+    if (!file) return done();
     const QString handle = file->handle;
     const QString name = file->name;
     if (file->posKey) {
         detach(delAppointPostMachineImg(*file->posKey, handle));
-        co_return;
+        return done();
     }
-    if (!sendableName(listName, name)) co_return;
-    QPointer<ToolsState> self(this);
-    OverlayHost::showLoading(molv::tr(QStringLiteral("deleting")));
-    co_await promise::getWriteData(handle,
-                                   custom_instruction::doSpecialCommand(QStringLiteral("delete"), listName, name));
-    co_await promise::getResponseDataEOF(handle);
-    if (self) {
-        if (listName == QLatin1String("fonts")) {
+    if (!sendableName(listName, name)) return done();
+    busyOn(molv::tr(QStringLiteral("deleting")));
+    const bool fonts = listName == QLatin1String("fonts");
+    Deletion deletion{
+        handle, listName, {name}, !fonts, files_.relay([this] { busyOn(molv::tr(QStringLiteral("reading"))); })};
+    return files_.run(deleteNames(std::move(deletion)), [this, listName, name, fonts](Deleted deleted) {
+        if (fonts) {
             // By name: the list may have been read again while the printer worked.
             lists_[listName].removeOne(name);
             emit changed();
         } else {
-            co_await getListAll(listName);
+            applyList(listName, deleted.listReply);
         }
-    }
-    OverlayHost::dismissLoading();
+        busyOff();
+    });
 }
 
 QCoro::Task<void> ToolsState::printSelect(QString listName) {
     const std::optional<SelectedFile> file = selectedFile(listName);
-    if (!file) co_return;
+    if (!file) return done();
     const QString handle = file->handle;
     const QString name = file->name;
     if (file->posKey) {
         detach(printPostMachineImg(*file->posKey, handle, imagePosition_));
-        co_return;
+        return done();
     }
-    if (!sendableName(listName, name)) co_return;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("printing")));
-    co_await promise::getWriteData(handle,
-                                   custom_instruction::doSpecialCommand(QStringLiteral("print"), listName, name));
-    OverlayHost::dismissLoading();
+    if (!sendableName(listName, name)) return done();
+    busyOn(molv::tr(QStringLiteral("printing")));
+    return files_.run(
+        promise::getWriteData(handle, custom_instruction::doSpecialCommand(QStringLiteral("print"), listName, name)),
+        [this](const Json&) { busyOff(); });
 }
 
 QCoro::Task<void> ToolsState::autoLabel() {
-    if (manyPrinters()) co_return;
+    if (manyPrinters()) return done();
     const std::optional<QString> handle = firstHandle();
-    if (!handle) co_return;
-    co_await promise::getWriteData(*handle,
-                                   custom_instruction::setVal(QStringLiteral("autoform_switch"), QStringLiteral("on")));
+    if (!handle) return done();
+    return files_.run(promise::getWriteData(
+                          *handle, custom_instruction::setVal(QStringLiteral("autoform_switch"), QStringLiteral("on"))),
+                      [](const Json&) {});
 }
 
-QCoro::Task<void> ToolsState::getPosMachineImg(QString handle) {
-    QPointer<ToolsState> self(this);
-    const nlohmann::ordered_json reply =
-        co_await promise::getResponseDataOld(handle, QLatin1String(tools_rules::kListImageKeys));
-    if (!self || !promise::isCodeZero(reply)) co_return;
+void ToolsState::applyImageKeys(const Json& reply) {
+    if (!promise::isCodeZero(reply)) return;
     const std::optional<QStringList> keys = tools_rules::parseImageKeys(dataOf(reply));
-    if (!keys) co_return;
+    if (!keys) return;
     lists_[QStringLiteral("bitmaps")] = *keys;
     resetSelectedIndex(QStringLiteral("bitmaps"));
     emit changed();
 }
 
+void ToolsState::readImageKeys(const QString& handle) {
+    detach(getPosMachineImg(handle));
+}
+
+QCoro::Task<void> ToolsState::getPosMachineImg(QString handle) {
+    return files_.run(promise::getResponseDataOld(handle, QLatin1String(tools_rules::kListImageKeys)),
+                      [this](Json reply) { applyImageKeys(reply); });
+}
+
 QCoro::Task<void> ToolsState::delAllPostMachineImg(QString handle) {
-    QPointer<ToolsState> self(this);
-    co_await promise::getWriteData(handle, QLatin1String(tools_rules::kDeleteAllImages));
-    if (self) detach(getPosMachineImg(handle));
+    return files_.run(promise::getWriteData(handle, QLatin1String(tools_rules::kDeleteAllImages)),
+                      [this, handle](const Json&) { readImageKeys(handle); });
 }
 
 QCoro::Task<void> ToolsState::delAppointPostMachineImg(int key, QString handle) {
-    QPointer<ToolsState> self(this);
-    co_await promise::getWriteData(handle, tools_rules::deleteImageCommand(key));
-    if (self) detach(getPosMachineImg(handle));
+    return files_.run(promise::getWriteData(handle, tools_rules::deleteImageCommand(key)),
+                      [this, handle](const Json&) { readImageKeys(handle); });
 }
 
 QCoro::Task<void> ToolsState::printPostMachineImg(int key, QString handle, tools_rules::ImagePosition position) {
-    co_await promise::getWriteData(handle, tools_rules::printImageCommand(key, position));
+    return files_.run(promise::getWriteData(handle, tools_rules::printImageCommand(key, position)), [](const Json&) {});
 }
 
 QCoro::Task<void> ToolsState::downFileManage() {
     LogUtils::d(QStringLiteral("_downFileManage"));
     if (!chosenFileType_) {
-        showToast(molv::tr(QStringLiteral("chooseFileType")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("chooseFileType")), Reports::Kind::failure);
+        return done();
     }
     if (chosenFilePath_.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("chooseFile")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("chooseFile")), Reports::Kind::failure);
+        return done();
     }
-    const tools_rules::FileKind* kind = tools_rules::kindByFileType(*chosenFileType_);
-    if (!kind) co_return;
-    QPointer<ToolsState> self(this);
-    try {
-        co_await reconnect::reconnect();
-        if (!self || HttpApi::batchIdsList().isEmpty()) co_return;
-        const nlohmann::ordered_json section = tools_rules::memberOf(fileConfig_, kind->section.toStdString());
-        const std::optional<tools_rules::DownloadPlan> plan =
-            tools_rules::downloadPlan(*kind, section.is_object() ? section : nlohmann::ordered_json::object());
-        const bool pos = checkPrintIsPos(*chosenFileType_);
-        QList<SinglePrinterTaskParams> items;
-        const QList<qint64> ids = HttpApi::batchIdsList();
-        for (qint64 id : ids) {
-            SinglePrinterTaskParams p;
-            p.id = id;
-            p.data = {{QString::fromLatin1("section"), kind->section},
-                      {QString::fromLatin1("path"), chosenFilePath_},
-                      {QString::fromLatin1("isPos"), pos},
-                      {QString::fromLatin1("planValid"), plan.has_value()}};
-            if (plan) {
-                p.data.insert({{QString::fromLatin1("type"), plan->type},
-                               {QString::fromLatin1("method"), plan->method},
-                               {QString::fromLatin1("prefixEnable"), plan->prefixEnable},
-                               {QString::fromLatin1("packageSize"), plan->packageSize},
-                               {QString::fromLatin1("preMethod"), plan->preMethod},
-                               {QString::fromLatin1("downloadMethod"), plan->downloadMethod},
-                               {QString::fromLatin1("binParam"), plan->binParam},
-                               {QString::fromLatin1("afterCmd"), plan->afterCmd}});
-            }
-            items << p;
+    const tools_rules::FileKind* found = tools_rules::kindByFileType(*chosenFileType_);
+    if (!found) return done();
+    const tools_rules::FileKind kind = *found;
+    const Json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
+    DownloadRequest request{kind.section, chosenFilePath_, checkPrintIsPos(*chosenFileType_),
+                            tools_rules::downloadPlan(kind, section.is_object() ? section : Json::object())};
+    return downloads_.run(requestDownloads(std::move(request)), [this, kind](Requested requested) {
+        if (requested.ids.isEmpty()) return;
+        if (!requested.allAccepted) {
+            reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
+            return;
         }
-        const QList<SinglePrinterTaskResult> results =
-            co_await asyncTask::asyncTaskCompleter<SinglePrinterTaskParams, SinglePrinterTaskResult>(
-                items, &ToolsState::downAsyncTask);
-        if (!self) co_return;
-        if (!allSucceeded(results, items.size())) {
-            showToast(molv::tr(QStringLiteral("downFailed")));
-            co_return;
-        }
-        showCustomDialog(*kind, ids);
-    } catch (const std::exception& e) {
-        log::debugLog(e);
-    }
+        startProgressRun(kind, requested.ids);
+    });
 }
 
-QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(SinglePrinterTaskParams params) {
+QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(FileDownload item) {
     SinglePrinterTaskResult result;
-    const QVariantMap& d = params.data;
     try {
-        const QString handle = HttpApi::printerIdMap().value(params.id);
-        if (!d.value(QStringLiteral("planValid")).toBool()) {
-            LogUtils::d(QStringLiteral("download refused: the FunctionType of ") +
-                        d.value(QStringLiteral("section")).toString() + QStringLiteral(" has no download method"));
+        const QString handle = HttpApi::printerIdMap().value(item.id);
+        if (!item.plan) {
+            LogUtils::d(QStringLiteral("download refused: the FunctionType of ") + item.section +
+                        QStringLiteral(" has no download method"));
             co_return result;
         }
         co_await promise::setDelayTime(handle);
-        const QString copy = CacheUtils::newDownloadCacheFile(d.value(QStringLiteral("path")).toString());
+        const QString copy = CacheUtils::newDownloadCacheFile(item.path);
         if (copy.isEmpty()) {
             LogUtils::d(QStringLiteral("download refused: the file could not be copied into the cache"));
             co_return result;
         }
-        nlohmann::ordered_json reply;
-        if (d.value(QStringLiteral("isPos")).toBool()) {
+        Json reply;
+        if (item.isPos) {
             reply = co_await promise::downLoadPosImageFile(handle, copy);
         } else {
-            reply = co_await promise::downLoadFile(
-                handle, d.value(QStringLiteral("type")).toString(), d.value(QStringLiteral("method")).toString(), copy,
-                d.value(QStringLiteral("packageSize")).toInt(), d.value(QStringLiteral("prefixEnable")).toInt(),
-                d.value(QStringLiteral("preMethod")).toInt(), d.value(QStringLiteral("downloadMethod")).toInt(),
-                d.value(QStringLiteral("binParam")).toString(), d.value(QStringLiteral("afterCmd")).toString());
+            const tools_rules::DownloadPlan& plan = *item.plan;
+            reply = co_await promise::downLoadFile(handle, plan.type, plan.method, copy, plan.packageSize,
+                                                   plan.prefixEnable, plan.preMethod, plan.downloadMethod,
+                                                   plan.binParam, plan.afterCmd);
         }
         if (promise::isCodeZero(reply)) result.codes << 0;
     } catch (const std::exception& e) {
@@ -426,7 +471,7 @@ QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(SinglePrinterTask
     co_return result;
 }
 
-void ToolsState::showCustomDialog(const tools_rules::FileKind& kind, QList<qint64> ids) {
+void ToolsState::startProgressRun(const tools_rules::FileKind& kind, QList<qint64> ids) {
     progressList_.clear();
     for (qint64 id : ids) {
         ProgressFile file;
@@ -435,43 +480,47 @@ void ToolsState::showCustomDialog(const tools_rules::FileKind& kind, QList<qint6
         file.printerId = HttpApi::printerIdMap().value(id);
         progressList_ << file;
     }
-    const nlohmann::ordered_json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
-    const bool isRestart = tools_rules::restartAsked(section);
-    const QPointer<ToolsState> self(this);
-    const QString sectionName = kind.section;
-    const QString listName = kind.listName;
+    const Json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
+    const AfterDownload after{kind.section, kind.listName, tools_rules::restartAsked(section), ids};
+    // The shown rows are the newest run's: a new run ends what the earlier one told this page.
+    runs_.cancel();
     DownloadProgressRun::Hooks hooks;
     hooks.mayClose = [](const QList<ProgressFile>& rows) {
         return std::none_of(rows.begin(), rows.end(), [](const ProgressFile& f) { return f.inProgress; });
     };
-    hooks.closed = [self] {
-        if (self) self->progressList_.clear();
-    };
-    hooks.allEnded = [self, sectionName, listName, isRestart, ids] {
-        if (listName == QLatin1String("bitmaps")) LogUtils::d(QStringLiteral("down img suc，get all img 1"));
-        detach(getALlAndRestart(self, sectionName, listName, isRestart, ids));
+    hooks.closed = runs_.relay([this] { progressList_.clear(); });
+    hooks.rowMoved = runs_.relay([this](int row, const ProgressFile& file) {
+        if (row < progressList_.size()) progressList_[row] = file;
+    });
+    // The re-read is one of the page's file jobs: it happens while the page lives, also after a newer
+    // run began. The restart needs no page.
+    ReRead reread = files_.relay([this](QString listName, std::optional<QCoro::Task<void>>* reading) {
+        reading->emplace(getListAll(listName));
+    });
+    hooks.allEnded = [after, reread] {
+        if (after.listName == QLatin1String("bitmaps")) LogUtils::d(QStringLiteral("down img suc，get all img 1"));
+        detach(getALlAndRestart(after, reread));
     };
     run_ = DownloadProgressRun::start(progressList_, std::move(hooks));
-    // The shown list follows the run's rows while both live; the run keeps its own.
-    connect(run_, &DownloadProgressRun::rowChanged, this, [this](int row) {
-        if (run_ && row < progressList_.size()) progressList_[row] = run_->rows().value(row);
-    });
-    showDownloadProgressDialog(run_, context_);
+    emit progressRunStarted(run_);
 }
 
-QCoro::Task<void> ToolsState::getALlAndRestart(QPointer<ToolsState> state, QString section, QString listName,
-                                               bool isRestart, QList<qint64> ids) {
-    LogUtils::d(QStringLiteral("down ") + section + QStringLiteral(" suc，get all img"));
+QCoro::Task<void> ToolsState::getALlAndRestart(AfterDownload after, ReRead reread) {
+    LogUtils::d(QStringLiteral("down ") + after.section + QStringLiteral(" suc，get all img"));
     co_await QCoro::sleepFor(
         std::chrono::milliseconds(Settings::instance().timeoutMs(QLatin1String(kRereadDelay), kRereadDelayMs)));
     // A page that went, or no printer left selected: nothing to show the list on.
-    if (state && !HttpApi::batchIdsList().isEmpty()) co_await state->getListAll(listName);
-    if (!isRestart) {
-        LogUtils::d(QStringLiteral("down ") + section + QStringLiteral(" suc，No restart required"));
+    if (reread && !HttpApi::batchIdsList().isEmpty()) {
+        std::optional<QCoro::Task<void>> reading;
+        reread(after.listName, &reading);
+        if (reading) co_await std::move(*reading);
+    }
+    if (!after.isRestart) {
+        LogUtils::d(QStringLiteral("down ") + after.section + QStringLiteral(" suc，No restart required"));
         co_return;
     }
-    LogUtils::d(QStringLiteral("down ") + section + QStringLiteral(" suc，restart machine"));
-    for (qint64 id : ids) {
+    LogUtils::d(QStringLiteral("down ") + after.section + QStringLiteral(" suc，restart machine"));
+    for (qint64 id : after.ids) {
         const QString handle = HttpApi::printerIdMap().value(id);
         if (handle.isEmpty()) continue;
         co_await promise::getWriteData(handle, custom_instruction::doCommand(QStringLiteral("reset_printer")));

@@ -1,27 +1,29 @@
 // The tools page's state, without widgets: the printer's stored files (list, delete, print, the
 // receipt printer's images, downloads with their progress run) and the instruction test (raw data
-// sent to the selected printers, their answers read). The page draws it and rebuilds on changed().
+// sent to the selected printers, their answers read). It reports through reports(); the page draws
+// it, rebuilds on changed() (what is shown) and updates its fields in place on valuesChanged().
 #pragma once
 #include "app/models/progress_file.h"
 #include "app/models/sel_item.h"
 #include "app/request/async_task.h"
+#include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/tools/text_print.h"
 #include "app/system_setting/tools/tools_rules.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 class QTimer;
-class QWidget;
 
 namespace molv {
-
-class DownloadProgressRun;
 
 class ToolsState : public QObject {
     Q_OBJECT
@@ -43,8 +45,7 @@ public:
     void initState();
     void getFileParam();
     void getFunctionParam();
-    // The widget whose navigator shows the progress dialog; none: the application's navigator.
-    void setContext(QWidget* context) { context_ = context; }
+    const Reports* reports() const { return &reports_; }
 
     // -- stored files --
     const nlohmann::ordered_json& fileConfig() const { return fileConfig_; }
@@ -76,6 +77,7 @@ public:
     bool isBusy() const { return busy_; }
 
     bool checkPrintIsPos(const QString& type) const;
+    // The operations below end with their job; a page that goes drops what they would apply.
     QCoro::Task<void> chooseFileType();
     QCoro::Task<void> getListAll(QString listName);
     QCoro::Task<void> deleteAll(QString listName);
@@ -92,12 +94,29 @@ public:
 
     // -- downloads --
     QCoro::Task<void> downFileManage();
+    // One printer's share of a download.
+    struct FileDownload {
+        qint64 id = 0;
+        QString section; // the kind's section of FileParam, for the log
+        QString path; // the operator's file; the printer gets a copy in the cache
+        bool isPos = false; // a receipt printer's image
+        std::optional<tools_rules::DownloadPlan> plan; // none: the section has no download method
+    };
     // One printer's download request; never throws: a failure gives an empty code list.
-    static QCoro::Task<SinglePrinterTaskResult> downAsyncTask(SinglePrinterTaskParams params);
+    static QCoro::Task<SinglePrinterTaskResult> downAsyncTask(FileDownload item);
+    // What follows the end of a run.
+    struct AfterDownload {
+        QString section;
+        QString listName;
+        bool isRestart = false;
+        QList<qint64> ids;
+    };
+    // Called with the list's name while the page that started the run lives; it puts the task of
+    // its re-read into the optional.
+    using ReRead = std::function<void(QString listName, std::optional<QCoro::Task<void>>* reading)>;
     // The end of a run: the list read again (only while the page lives and printers are selected)
-    // and the restart of the run's printers that still have a handle.
-    static QCoro::Task<void> getALlAndRestart(QPointer<ToolsState> state, QString section, QString listName,
-                                              bool isRestart, QList<qint64> ids);
+    // and the restart of the run's printers that still have a handle, also when the page went.
+    static QCoro::Task<void> getALlAndRestart(AfterDownload after, ReRead reread);
     QPointer<DownloadProgressRun> progressRun() const { return run_; }
 
     // -- instruction test --
@@ -129,35 +148,76 @@ public:
 
     QCoro::Task<void> importFile();
     QCoro::Task<void> sendCommand();
+    // One batch: the payload to every selected printer; each printer's outcome is applied as it
+    // arrives, batches may overlap and every outcome counts, in the order they arrive.
     QCoro::Task<void> getSendTask();
-    static QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(SinglePrinterTaskParams params);
+    enum class SendMode { plain, receive, loop };
+    // What a printer's send ended with.
+    struct SendOutcome {
+        bool hasHandle = false;
+        bool answered = false; // a reply came (a loop's write always counts as answered)
+        bool ok = false; // its code was 0
+        QString data; // the answer of a send-and-receive
+        nlohmann::ordered_json code;
+        QString msg;
+        bool textFormat = false; // the payload was the text format's
+    };
+    // One printer's share of a batch.
+    struct PrinterSend {
+        qint64 id = 0;
+        QString payload;
+        SendMode mode = SendMode::plain;
+        bool textFormat = false;
+        QString loadingMode;
+        std::function<void(SendOutcome)> arrived; // the page's, while its batch counts
+    };
+    static QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(PrinterSend item);
     QCoro::Task<void> readData();
     void stopCommand();
     void clearData();
 
 signals:
+    // What is shown changed: rows, lists, which controls there are.
     void changed();
+    // Only values changed (the sent count, the received text, the data text, the file path).
+    void valuesChanged();
+    // A download's progress run began; the page shows its dialog.
+    void progressRunStarted(molv::DownloadProgressRun* run);
 
 private:
     // The one printer's handle and the chosen file of a list (for a receipt printer's images also
-    // its key, 0-99); none, after the toast that says why, when there is nothing to act on.
+    // its key, 0-99); none, after the notice that says why, when there is nothing to act on.
     struct SelectedFile {
         QString handle;
         QString name;
         std::optional<int> posKey;
     };
-    std::optional<SelectedFile> selectedFile(const QString& listName) const;
+    std::optional<SelectedFile> selectedFile(const QString& listName);
     std::optional<QString> firstHandle() const;
     bool manyPrinters() const;
-    void showCustomDialog(const tools_rules::FileKind& kind, QList<qint64> ids);
+    bool sendableName(const QString& listName, const QString& name);
+    void applyList(const QString& listName, const nlohmann::ordered_json& reply);
+    void applyImageKeys(const nlohmann::ordered_json& reply);
+    void readImageKeys(const QString& handle);
+    void startProgressRun(const tools_rules::FileKind& kind, QList<qint64> ids);
     void onFiring();
-    // The payload of the data text in the current format; none (with a toast) for bad hex input.
-    std::optional<QString> payload(bool toast) const;
-    void writeDone(); // a printer's send task ended its write
-    static ToolsState* byToken(quint64 token);
+    // The payload of the data text in the current format; none (with a notice) for bad hex input.
+    std::optional<QString> payload(bool notice);
+    void applySent(SendMode mode, const SendOutcome& outcome);
+    void busyOn(const QString& label);
+    void busyOff();
 
-    quint64 token_ = 0;
-    QPointer<QWidget> context_;
+    Reports reports_;
+    bool busyShown_ = false; // a busy phase was reported and not ended: ended when the page goes
+    // Listings, deletions, prints: each result is applied (a delete may end after a newer listing).
+    Jobs files_{Jobs::Policy::EveryResult};
+    Jobs choice_; // the file dialogs of the stored files and of the instruction test
+    Jobs downloads_; // the download requests before their progress run
+    // The hooks of the newest progress run: a new run cancels the earlier run's.
+    Jobs runs_{Jobs::Policy::EveryResult};
+    Jobs sendStart_; // the re-open before the first send or the timer
+    Jobs sends_{Jobs::Policy::EveryResult};
+    Jobs receive_; // the read of the printers' answers
 
     nlohmann::ordered_json fileConfig_ = nlohmann::ordered_json::object();
     nlohmann::ordered_json functionConfig_ = nlohmann::ordered_json::object();
@@ -174,6 +234,8 @@ private:
     QString chosenCharacterSet_;
     QList<ProgressFile> progressList_;
     QPointer<DownloadProgressRun> run_;
+    // A file dialog is open or a send waits for its first write: presses of the instruction test
+    // and the file choice are refused meanwhile.
     bool busy_ = false;
 
     QString filePath_;
@@ -188,7 +250,6 @@ private:
     int dataLength_ = 256;
     int sentCount_ = 0;
     QTimer* timer_ = nullptr;
-    bool batchRunning_ = false;
     QString loadingMode_ = QStringLiteral("gbk");
     QList<SelItem> loadingModeChoices_;
 };

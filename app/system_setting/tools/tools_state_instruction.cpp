@@ -9,9 +9,7 @@
 #include "app/tool/console.h"
 #include "app/tool/file.h"
 #include "app/tool/log.h"
-#include "app/tool/toast.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QFile>
@@ -47,6 +45,56 @@ QStringList importExtensions() {
     return {QStringLiteral("txt"), QStringLiteral("bin"), QStringLiteral("prn")};
 }
 
+QCoro::Task<void> done() {
+    co_return;
+}
+
+struct Picked {
+    std::optional<QString> path; // none: the file dialog failed (logged)
+};
+
+QCoro::Task<Picked> pickFile(QStringList extensions) {
+    Picked picked;
+    try {
+        QString path = co_await file::importFile(std::move(extensions));
+        picked.path = path;
+    } catch (const std::exception& e) {
+        log::debugLog(e);
+    }
+    co_return picked;
+}
+
+QCoro::Task<void> reopen() {
+    co_await reconnect::reconnect();
+}
+
+QCoro::Task<void> sendBatch(QList<ToolsState::PrinterSend> items) {
+    co_await asyncTask::asyncTaskCompleter<ToolsState::PrinterSend, SinglePrinterTaskResult>(
+        std::move(items), &ToolsState::sendAsyncTask);
+}
+
+// One printer's answer to the read.
+struct ReadAnswer {
+    bool ok = false;
+    QString data;
+};
+
+// The answers of the selected printers, one by one after their re-open; the first that gives none
+// ends the read (logged).
+QCoro::Task<void> readAnswers(std::function<void(ReadAnswer)> each) {
+    try {
+        co_await reconnect::reconnect1();
+        const QList<qint64> ids = HttpApi::batchIdsList();
+        for (qint64 id : ids) {
+            const nlohmann::ordered_json reply = co_await promise::getReadData(HttpApi::printerIdMap().value(id), 10);
+            if (reply.is_null()) throw std::runtime_error("no answer to the read");
+            each(ReadAnswer{promise::isCodeZero(reply), dataOf(reply)});
+        }
+    } catch (const std::exception& e) {
+        log::debugLog(e);
+    }
+}
+
 } // namespace
 
 QString& ToolsState::dataText() {
@@ -66,117 +114,109 @@ void ToolsState::setSendReceive(bool on) {
 
 void ToolsState::setClearAfterSend(bool on) {
     clearAfterSend_ = on;
-    emit changed();
+    emit valuesChanged();
 }
 
 void ToolsState::setSendFormat(int format) {
     sendFormat_ = format;
-    emit changed();
+    emit valuesChanged();
 }
 
 void ToolsState::setIntervalText(const QString& text) {
     if (const auto n = wholeNumber(text)) interval_ = *n;
-    emit changed();
+    emit valuesChanged();
 }
 
 void ToolsState::setDataLengthText(const QString& text) {
     if (const auto n = wholeNumber(text)) dataLength_ = *n;
-    emit changed();
+    emit valuesChanged();
 }
 
 void ToolsState::setLoadingMode(const QString& mode) {
     loadingMode_ = mode;
-    emit changed();
+    emit valuesChanged();
 }
 
 QCoro::Task<void> ToolsState::importFile() {
-    if (busy_) co_return;
+    if (busy_) return done();
     busy_ = true;
     console::print(QStringLiteral("loadMethod ->") + loadingMode_);
-    QPointer<ToolsState> self(this);
-    try {
-        const QString path = co_await file::importFile(importExtensions());
-        if (!self) co_return;
-        if (path.isEmpty()) {
-            busy_ = false;
-            emit changed();
-            co_return;
-        }
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-        if (in.size() > kMaxImportBytes) {
-            showToast(molv::tr(QStringLiteral("importTooLarge")));
-            busy_ = false;
-            emit changed();
-            co_return;
-        }
-        const std::optional<QString> text = tools_rules::importedText(in.readAll(), sendFormat_, loadingMode_);
-        if (!text) throw std::runtime_error("the file is not text in the chosen character set");
-        dataText() = *text;
-        filePath_ = path;
+    return choice_.run(pickFile(importExtensions()), [this](Picked picked) {
         busy_ = false;
-        emit changed();
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        busy_ = false;
-        log::debugLog(e);
-        emit changed();
-    }
+        try {
+            const QString path = picked.path.value_or(QString());
+            if (path.isEmpty()) {
+                emit valuesChanged();
+                return;
+            }
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+            if (in.size() > kMaxImportBytes) {
+                reports_.notice(molv::tr(QStringLiteral("importTooLarge")), Reports::Kind::failure);
+                emit valuesChanged();
+                return;
+            }
+            const std::optional<QString> text = tools_rules::importedText(in.readAll(), sendFormat_, loadingMode_);
+            if (!text) throw std::runtime_error("the file is not text in the chosen character set");
+            dataText() = *text;
+            filePath_ = path;
+        } catch (const std::exception& e) {
+            log::debugLog(e);
+        }
+        emit valuesChanged();
+    });
 }
 
-std::optional<QString> ToolsState::payload(bool toast) const {
+std::optional<QString> ToolsState::payload(bool notice) {
     if (sendFormat_ == 1) return promise::strToHexStr(dataText(), loadingMode_);
     const std::optional<QString> hex = tools_rules::normaliseHexInput(dataText());
-    if (!hex && toast) showToast(molv::tr(QStringLiteral("hexInputError")));
+    if (!hex && notice) reports_.notice(molv::tr(QStringLiteral("hexInputError")), Reports::Kind::failure);
     return hex;
 }
 
 QCoro::Task<void> ToolsState::sendCommand() {
     if (dataText().isEmpty()) {
-        showToast(molv::tr(QStringLiteral("loadFileChar")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("loadFileChar")), Reports::Kind::failure);
+        return done();
     }
-    if (busy_) co_return;
+    if (busy_) return done();
     if (loopSend_ && interval_ <= kMinLoopIntervalMs) {
-        showToast(molv::tr(QStringLiteral("intervalTooShort")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("intervalTooShort")), Reports::Kind::failure);
+        return done();
     }
-    if (!payload(true)) co_return;
+    if (!payload(true)) return done();
     busy_ = true;
-    OverlayHost::showLoading(QStringLiteral("数据下发中..."));
+    busyOn(QStringLiteral("数据下发中..."));
     const int interval = interval_;
-    QPointer<ToolsState> self(this);
-    co_await reconnect::reconnect();
-    if (!self) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    if (HttpApi::batchIdsList().isEmpty()) {
-        OverlayHost::dismissLoading();
-        busy_ = false;
-        emit changed();
-        co_return;
-    }
-    if (loopSend_) {
-        if (timer_) timer_->deleteLater();
-        timer_ = new QTimer(this);
-        timer_->setInterval(interval);
-        connect(timer_, &QTimer::timeout, this, &ToolsState::onFiring);
-        timer_->start();
-    } else {
-        detach(getSendTask());
-    }
-    OverlayHost::dismissLoading();
+    return sendStart_.run(reopen(), [this, interval] {
+        if (HttpApi::batchIdsList().isEmpty()) {
+            busyOff();
+            busy_ = false;
+            emit changed();
+            return;
+        }
+        if (loopSend_) {
+            if (timer_) timer_->deleteLater();
+            timer_ = new QTimer(this);
+            timer_->setInterval(interval);
+            connect(timer_, &QTimer::timeout, this, &ToolsState::onFiring);
+            timer_->start();
+            emit changed();
+        } else {
+            detach(getSendTask());
+        }
+        busyOff();
+    });
 }
 
 void ToolsState::onFiring() {
     // A firing while the previous batch still runs is skipped, so batches never pile up.
-    if (batchRunning_) return;
+    if (sends_.isRunning()) return;
     detach(getSendTask());
 }
 
 QCoro::Task<void> ToolsState::getSendTask() {
-    if (HttpApi::batchIdsList().isEmpty()) co_return;
+    if (HttpApi::batchIdsList().isEmpty()) return done();
     // One reading per batch: every printer of it gets the same payload and options.
     const std::optional<QString> hex = payload(false);
     if (!hex || hex->isEmpty()) {
@@ -184,134 +224,113 @@ QCoro::Task<void> ToolsState::getSendTask() {
         stopCommand();
         busy_ = false;
         emit changed();
-        co_return;
+        return done();
     }
-    const QString mode = loopSend_      ? QStringLiteral("loop")
-                         : sendReceive_ ? QStringLiteral("receive")
-                                        : QStringLiteral("plain");
-    QList<SinglePrinterTaskParams> items;
-    for (qint64 id : HttpApi::batchIdsList()) {
-        SinglePrinterTaskParams p;
-        p.id = id;
-        p.data = {{QString::fromLatin1("state"), token_},
-                  {QString::fromLatin1("payload"), *hex},
-                  {QString::fromLatin1("mode"), mode},
-                  {QString::fromLatin1("textFormat"), sendFormat_ == 1},
-                  {QString::fromLatin1("loadingMode"), loadingMode_}};
-        items << p;
-    }
+    const SendMode mode = loopSend_ ? SendMode::loop : sendReceive_ ? SendMode::receive : SendMode::plain;
+    QList<PrinterSend> items;
+    for (qint64 id : HttpApi::batchIdsList())
+        items << PrinterSend{
+            id,           *hex,
+            mode,         sendFormat_ == 1,
+            loadingMode_, sends_.relay([this, mode](const SendOutcome& outcome) { applySent(mode, outcome); })};
     const bool clearAfter = clearAfterSend_;
-    batchRunning_ = true;
-    QPointer<ToolsState> self(this);
-    co_await asyncTask::asyncTaskCompleter<SinglePrinterTaskParams, SinglePrinterTaskResult>(
-        items, &ToolsState::sendAsyncTask);
-    if (!self) co_return;
-    batchRunning_ = false;
-    // Cleared after the whole batch, so that every printer got the data.
-    if (clearAfter) {
-        dataText().clear();
-        filePath_.clear();
-    }
-    emit changed();
-}
-
-void ToolsState::writeDone() {
-    busy_ = false;
-}
-
-QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(SinglePrinterTaskParams params) {
-    SinglePrinterTaskResult result;
-    const quint64 token = params.data.value(QStringLiteral("state")).toULongLong();
-    const QString handle = HttpApi::printerIdMap().value(params.id);
-    if (handle.isEmpty()) {
-        if (ToolsState* state = byToken(token)) state->writeDone();
-        co_return result;
-    }
-    console::print(QStringLiteral("loadMethod ->") + params.data.value(QStringLiteral("loadingMode")).toString());
-    const QString payload = params.data.value(QStringLiteral("payload")).toString();
-    const QString mode = params.data.value(QStringLiteral("mode")).toString();
-    try {
-        if (mode == QLatin1String("loop")) {
-            co_await promise::getWriteData(handle, payload);
-            ToolsState* state = byToken(token);
-            if (!state) co_return result;
-            ++state->sentCount_;
-            // A write that ends after "stop" is counted but does not start the loop again.
-            if (state->timer_) state->looping_ = true;
-            state->writeDone();
-            result.codes << 0;
-        } else if (mode == QLatin1String("receive")) {
-            const nlohmann::ordered_json reply = co_await promise::getResponseDataOld(handle, payload);
-            ToolsState* state = byToken(token);
-            if (!state) co_return result;
-            state->writeDone();
-            if (reply.is_null()) throw std::runtime_error("no answer to the send-and-receive");
-            if (promise::isCodeZero(reply)) {
-                state->received_ = dataOf(reply);
-                showToast(byteCountToast(state->received_));
-                result.codes << 0;
-            } else {
-                showToast(error_text::errorCode(tools_rules::memberOf(reply, "code")));
-            }
-        } else {
-            const nlohmann::ordered_json reply = co_await promise::getWriteData(handle, payload);
-            ToolsState* state = byToken(token);
-            if (!state) co_return result;
-            state->writeDone();
-            if (reply.is_null()) throw std::runtime_error("no answer to the send");
-            if (promise::isCodeZero(reply)) {
-                const bool text = params.data.value(QStringLiteral("textFormat")).toBool();
-                showToast(QStringLiteral("发送") + (text ? QStringLiteral("文本") : QStringLiteral("十六进制")) +
-                          QStringLiteral("格式数据成功！"));
-                result.codes << 0;
-            } else {
-                showToast(msgOf(reply));
-            }
+    return sends_.run(sendBatch(std::move(items)), [this, clearAfter] {
+        // Cleared after the whole batch, so that every printer got the data.
+        if (clearAfter) {
+            dataText().clear();
+            filePath_.clear();
         }
-    } catch (const std::exception& e) {
-        log::debugLog(e);
+        emit valuesChanged();
+    });
+}
+
+void ToolsState::applySent(SendMode mode, const SendOutcome& outcome) {
+    // The first write that ends lets the next press through.
+    busy_ = false;
+    if (!outcome.hasHandle) return;
+    switch (mode) {
+    case SendMode::loop:
+        ++sentCount_;
+        // A write that ends after "stop" is counted but does not start the loop again.
+        if (timer_) looping_ = true;
+        break;
+    case SendMode::receive:
+        if (!outcome.answered) break;
+        if (outcome.ok) {
+            received_ = outcome.data;
+            reports_.notice(byteCountToast(received_), Reports::Kind::success);
+        } else {
+            reports_.notice(error_text::errorCode(outcome.code), Reports::Kind::failure);
+        }
+        break;
+    case SendMode::plain:
+        if (!outcome.answered) break;
+        if (outcome.ok)
+            reports_.notice(QStringLiteral("发送") +
+                                (outcome.textFormat ? QStringLiteral("文本") : QStringLiteral("十六进制")) +
+                                QStringLiteral("格式数据成功！"),
+                            Reports::Kind::success);
+        else
+            reports_.notice(outcome.msg, Reports::Kind::failure);
+        break;
     }
-    if (ToolsState* state = byToken(token)) emit state->changed();
+    emit valuesChanged();
+}
+
+QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(PrinterSend item) {
+    SinglePrinterTaskResult result;
+    SendOutcome outcome;
+    outcome.textFormat = item.textFormat;
+    const QString handle = HttpApi::printerIdMap().value(item.id);
+    if (!handle.isEmpty()) {
+        outcome.hasHandle = true;
+        console::print(QStringLiteral("loadMethod ->") + item.loadingMode);
+        try {
+            if (item.mode == SendMode::loop) {
+                co_await promise::getWriteData(handle, item.payload);
+                outcome.answered = outcome.ok = true;
+            } else {
+                nlohmann::ordered_json reply;
+                if (item.mode == SendMode::receive)
+                    reply = co_await promise::getResponseDataOld(handle, item.payload);
+                else
+                    reply = co_await promise::getWriteData(handle, item.payload);
+                if (reply.is_null())
+                    throw std::runtime_error(item.mode == SendMode::receive ? "no answer to the send-and-receive"
+                                                                            : "no answer to the send");
+                outcome.answered = true;
+                outcome.ok = promise::isCodeZero(reply);
+                outcome.data = dataOf(reply);
+                outcome.code = tools_rules::memberOf(reply, "code");
+                outcome.msg = msgOf(reply);
+            }
+            if (outcome.ok) result.codes << 0;
+        } catch (const std::exception& e) {
+            log::debugLog(e);
+        }
+    }
+    if (item.arrived) item.arrived(outcome);
     co_return result;
 }
 
 QCoro::Task<void> ToolsState::readData() {
-    if (busy_) co_return;
-    OverlayHost::showLoading(QStringLiteral("数据读取中..."));
+    if (busy_) return done();
+    busyOn(QStringLiteral("数据读取中..."));
     busy_ = true;
-    QPointer<ToolsState> self(this);
-    try {
-        co_await reconnect::reconnect1();
-        if (!self) {
-            OverlayHost::dismissLoading();
-            co_return;
+    auto each = receive_.relay([this](const ReadAnswer& answer) {
+        if (answer.ok) {
+            received_ += answer.data;
+            reports_.notice(byteCountToast(answer.data), Reports::Kind::success);
+        } else {
+            reports_.notice(molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：0"), Reports::Kind::failure);
         }
-        const QList<qint64> ids = HttpApi::batchIdsList();
-        for (qint64 id : ids) {
-            const nlohmann::ordered_json reply = co_await promise::getReadData(HttpApi::printerIdMap().value(id), 10);
-            if (!self) {
-                OverlayHost::dismissLoading();
-                co_return;
-            }
-            if (reply.is_null()) throw std::runtime_error("no answer to the read");
-            if (promise::isCodeZero(reply)) {
-                const QString data = dataOf(reply);
-                received_ += data;
-                showToast(byteCountToast(data));
-            } else {
-                showToast(molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：0"));
-            }
-        }
+        emit valuesChanged();
+    });
+    return receive_.run(readAnswers(std::move(each)), [this] {
         busy_ = false;
-        OverlayHost::dismissLoading();
-        emit changed();
-    } catch (const std::exception& e) {
-        OverlayHost::dismissLoading();
-        if (!self) co_return;
-        busy_ = false;
-        log::debugLog(e);
-        emit changed();
-    }
+        busyOff();
+        emit valuesChanged();
+    });
 }
 
 void ToolsState::stopCommand() {
@@ -329,7 +348,7 @@ void ToolsState::clearData() {
     received_.clear();
     dataText().clear();
     filePath_.clear();
-    emit changed();
+    emit valuesChanged();
 }
 
 } // namespace molv

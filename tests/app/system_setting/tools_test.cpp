@@ -1,5 +1,6 @@
 // The tools page against the simulator and a real store: stored files, a receipt printer's images,
 // downloads with their progress run, and the instruction test.
+#include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/system_setting/tools/tools.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,8 +82,24 @@ protected:
         test::await(list().connectDevice());
         system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
         state = std::make_unique<ToolsState>();
+        watch(*state);
         state->initState();
         sim.clearRequests();
+    }
+
+    // Takes what the state reports, and what the progress runs it starts report, into `notices` in
+    // the order they come, and opens a run's dialog, as the page does.
+    void watch(ToolsState& s) {
+        QObject::connect(s.reports(), &Reports::noticed, &watching,
+                         [this](Reports::Kind, const QString& text) { notices << text; });
+        QObject::connect(&s, &ToolsState::progressRunStarted, &watching, [this](DownloadProgressRun* run) {
+            watchRun(run);
+            showDownloadProgressDialog(run, nullptr);
+        });
+    }
+    void watchRun(DownloadProgressRun* run) {
+        QObject::connect(run->reports(), &Reports::noticed, &watching,
+                         [this](Reports::Kind, const QString& text) { notices << text; });
     }
 
     // Runs the event loop until the condition holds (at most 10 s, so a fault fails instead of hanging).
@@ -108,6 +126,8 @@ protected:
     }
 
     std::shared_ptr<ScriptedFileDialog> files = std::make_shared<ScriptedFileDialog>();
+    QStringList notices;
+    QObject watching; // goes first, and with it the connections into `notices`
     std::unique_ptr<ToolsState> state;
 };
 
@@ -185,7 +205,7 @@ TEST_P(ToolsTest, ListingsFilterImagesAndAFailedListingKeepsTheList) {
     test::await(state->getListAll(QStringLiteral("bitmaps")));
     EXPECT_EQ(state->list(QStringLiteral("bitmaps")).size(), 3);
     EXPECT_EQ(state->selection(QStringLiteral("bitmaps")), 1);
-    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(notices.size(), 1);
 
     sim.updatePrinter("A", [](sim::Printer& p) { p.files["bitmaps"].clear(); });
     test::await(state->getListAll(QStringLiteral("bitmaps")));
@@ -197,7 +217,7 @@ TEST_P(ToolsTest, DeletingFontsDropsThemLocallyAndTemplatesAreReadAgain) {
     use({"A"});
     test::await(state->getListAll(QStringLiteral("fonts")));
     test::await(state->deleteSelect(QStringLiteral("fonts")));
-    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("noFileSelect")));
+    EXPECT_EQ(notices.value(0), tr(QStringLiteral("noFileSelect")));
     state->select(QStringLiteral("fonts"), 1);
     test::await(state->deleteSelect(QStringLiteral("fonts")));
     EXPECT_EQ(state->list(QStringLiteral("fonts")), QStringList{QStringLiteral("simsun.ttf")});
@@ -254,26 +274,26 @@ TEST_P(ToolsTest, AReceiptPrintersImagesAreNvGraphicsKeys) {
     ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("bitmaps")).size() == 1; }));
     state->select(QStringLiteral("bitmaps"), 0);
     sim.clearRequests();
-    toasts.clear();
+    notices.clear();
     test::await(state->printSelect(QStringLiteral("bitmaps")));
     test::await(state->deleteSelect(QStringLiteral("bitmaps")));
     QTest::qWait(20);
     EXPECT_TRUE(writes("D").empty());
-    EXPECT_EQ(toasts, (QStringList{tr(QStringLiteral("imageKeyInvalid")), tr(QStringLiteral("imageKeyInvalid"))}));
+    EXPECT_EQ(notices, (QStringList{tr(QStringLiteral("imageKeyInvalid")), tr(QStringLiteral("imageKeyInvalid"))}));
 }
 
 TEST_P(ToolsTest, ATemplateDownloadIsFollowedToItsEndAndTheListIsReadAgain) {
     use({"A"});
     test::await(state->downFileManage());
-    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("chooseFileType")));
+    EXPECT_EQ(notices.value(0), tr(QStringLiteral("chooseFileType")));
     state->setChosenFileType(QStringLiteral("模板"));
     test::await(state->downFileManage());
-    EXPECT_EQ(toasts.value(1), tr(QStringLiteral("chooseFile")));
+    EXPECT_EQ(notices.value(1), tr(QStringLiteral("chooseFile")));
 
     files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
     test::await(state->chooseFileType());
     sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"10", 702}, {"55", 702}, {"100", 0}}; });
-    toasts.clear();
+    notices.clear();
     test::await(state->downFileManage());
     ASSERT_EQ(sim.requests("FileDownLoad").size(), 1u);
     const nlohmann::ordered_json params = sim.requests("FileDownLoad")[0].params;
@@ -289,7 +309,7 @@ TEST_P(ToolsTest, ATemplateDownloadIsFollowedToItsEndAndTheListIsReadAgain) {
                      [&, run = state->progressRun()](int row) { seen << run->rows()[row].progressValue; });
     ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
     EXPECT_EQ(seen, (QList<double>{10, 55, 100}));
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 1);
     EXPECT_EQ(sim.requests("GetProcess").size(), 3u);
     EXPECT_FALSE(nav.findChild<QWidget*>(QStringLiteral("downloadProgressDialog"))) << "the dialog closed";
 }
@@ -335,7 +355,7 @@ TEST_P(ToolsTest, ADelayedPollIsNotRepeatedAndTheRunEndsOnceBeforeTheRestart) {
     ASSERT_TRUE(run);
     ASSERT_TRUE(settle([&] { return !run; }));
     EXPECT_EQ(sim.requests("GetProcess").size(), 1u) << "a tick while a poll waits starts no other";
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 1);
     ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
 
     // The end of a run restarts the run's printers that still have a handle, after the re-read,
@@ -343,8 +363,8 @@ TEST_P(ToolsTest, ADelayedPollIsNotRepeatedAndTheRunEndsOnceBeforeTheRestart) {
     sim.clearRequests();
     QList<qint64> ids = HttpApi::batchIdsList();
     ids << 9999; // no handle
-    test::await(ToolsState::getALlAndRestart(nullptr, QStringLiteral("TemplateDownloadParam"), QStringLiteral("labels"),
-                                             true, ids));
+    test::await(ToolsState::getALlAndRestart(
+        ToolsState::AfterDownload{QStringLiteral("TemplateDownloadParam"), QStringLiteral("labels"), true, ids}, {}));
     EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
     ASSERT_EQ(writes("A").size(), 1u);
     EXPECT_EQ(QString::fromStdString(writes("A")[0]), custom_instruction::doCommand(QStringLiteral("reset_printer")));
@@ -372,7 +392,7 @@ TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheR
                                     .count = 1,
                                     .code = -1,
                                     .msg = "x"});
-        toasts.clear();
+        notices.clear();
         std::optional<DownloadProgressRun::Outcome> outcome;
         int allEnded = 0;
         ProgressFile row;
@@ -382,14 +402,15 @@ TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheR
         hooks.allEnded = [&] { ++allEnded; };
         hooks.mayClose = [](const QList<ProgressFile>& rows) { return !rows[0].inProgress; };
         QPointer<DownloadProgressRun> run = DownloadProgressRun::start({row}, hooks);
+        watchRun(run);
         run->dialogShown();
         ASSERT_TRUE(settle([&] { return !run; }));
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(allEnded, 1);
         if (!c.toast.isEmpty())
-            EXPECT_EQ(toasts, QStringList{c.toast});
+            EXPECT_EQ(notices, QStringList{c.toast});
         else
-            EXPECT_EQ(toasts.size(), 1);
+            EXPECT_EQ(notices.size(), 1);
     }
     // A row in progress keeps the dialog open.
     sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"10", 702}, {"20", 702}, {"100", 0}}; });
@@ -417,7 +438,7 @@ TEST_P(ToolsTest, ADownloadWhoseFileCannotBeCopiedSendsNothing) {
     QFile::remove(path);
     test::await(state->downFileManage());
     EXPECT_TRUE(sim.requests("FileDownLoad").empty());
-    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("downFailed")));
+    EXPECT_EQ(notices.value(0), tr(QStringLiteral("downFailed")));
     EXPECT_FALSE(state->progressRun());
 }
 
@@ -428,7 +449,7 @@ TEST_P(ToolsTest, ChoosingAFileRefusesANonAsciiNameOnly) {
     const QString inFolder = localFile(QStringLiteral("标签/box.prn"), "x");
     files->answers << chinese << inFolder;
     test::await(state->chooseFileType());
-    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("chooseFileNameError")));
+    EXPECT_EQ(notices.value(0), tr(QStringLiteral("chooseFileNameError")));
     EXPECT_TRUE(state->chosenFilePath().isEmpty());
     EXPECT_FALSE(state->isBusy());
     test::await(state->chooseFileType());
@@ -448,15 +469,15 @@ TEST_P(ToolsTest, SendsHexAndTextPayloads) {
     EXPECT_EQ(sim.requests("WriteData")[0].params.value("num", 0), 2);
 
     ToolsState::dataText() = QStringLiteral("1b40");
-    toasts.clear();
+    notices.clear();
     test::await(state->sendCommand());
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("hexInputError"))});
+    EXPECT_EQ(notices, QStringList{tr(QStringLiteral("hexInputError"))});
     EXPECT_EQ(writes("A").size(), 1u);
 
     state->setSendFormat(1);
     ToolsState::dataText() = QStringLiteral("AB");
     test::await(state->sendCommand());
-    ASSERT_TRUE(settle([&] { return toasts.size() == 2; }));
+    ASSERT_TRUE(settle([&] { return notices.size() == 2; }));
     EXPECT_EQ(writes("A")[1], "41 42");
     EXPECT_EQ(raw("A"), "1b 40 41 42");
 
@@ -464,11 +485,11 @@ TEST_P(ToolsTest, SendsHexAndTextPayloads) {
     state->setSendFormat(2);
     state->setSendReceive(true);
     ToolsState::dataText() = custom_instruction::getVal(QStringLiteral("dpi"));
-    toasts.clear();
+    notices.clear();
     test::await(state->sendCommand());
-    ASSERT_TRUE(settle([&] { return !toasts.isEmpty(); }));
+    ASSERT_TRUE(settle([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(state->receivedText(), QStringLiteral("32 30 33 00"));
-    EXPECT_EQ(toasts[0], tr(QStringLiteral("sendReceive")) + QStringLiteral("：4"));
+    EXPECT_EQ(notices[0], tr(QStringLiteral("sendReceive")) + QStringLiteral("：4"));
 }
 
 TEST_P(ToolsTest, ALoopCountsOneFiringPerPrinterBatchAndStopLetsTheBatchFinish) {
@@ -477,7 +498,7 @@ TEST_P(ToolsTest, ALoopCountsOneFiringPerPrinterBatchAndStopLetsTheBatchFinish) 
     state->setLoopSend(true);
     state->setIntervalText(QStringLiteral("0"));
     test::await(state->sendCommand());
-    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("intervalTooShort")));
+    EXPECT_EQ(notices.value(0), tr(QStringLiteral("intervalTooShort")));
     EXPECT_FALSE(state->hasRepeatTimer());
 
     state->setIntervalText(QStringLiteral("150"));
@@ -511,7 +532,7 @@ TEST_P(ToolsTest, ImportsTextWithLfAndKeepsTheDataOnAMalformedFile) {
     EXPECT_TRUE(state->filePath().endsWith(QStringLiteral("a.txt")));
     files->answers << localFile(QStringLiteral("big.bin"), QByteArray(ToolsState::kMaxImportBytes + 1, 'x'));
     test::await(state->importFile());
-    EXPECT_EQ(toasts.value(0), tr(QStringLiteral("importTooLarge")));
+    EXPECT_EQ(notices.value(0), tr(QStringLiteral("importTooLarge")));
     EXPECT_FALSE(state->isBusy());
     state->setSendFormat(2);
     files->answers << localFile(QStringLiteral("b.bin"), "\x1b\x40");
@@ -562,14 +583,14 @@ TEST_P(ToolsTest, StoredNamesThatWouldEndTheirArgumentAreNotSent) {
         ASSERT_EQ(state->list(list), QStringList{QString::fromStdString(c.stored)});
         state->select(list, 0);
         sim.clearRequests();
-        toasts.clear();
+        notices.clear();
         if (c.print)
             test::await(state->printSelect(list));
         else
             test::await(state->deleteSelect(list));
         EXPECT_TRUE(writes("A").empty());
         const tools_rules::FileKind* kind = tools_rules::kindByList(list);
-        EXPECT_EQ(toasts,
+        EXPECT_EQ(notices,
                   QStringList{tr(kind->key) + QStringLiteral(": ") + tr(QStringLiteral("commandValueRefused"))});
         EXPECT_EQ(state->list(list).size(), 1);
     }
@@ -577,14 +598,14 @@ TEST_P(ToolsTest, StoredNamesThatWouldEndTheirArgumentAreNotSent) {
     sim.updatePrinter("A", [&](sim::Printer& p) { p.files["fonts"] = {"ok.ttf", injected}; });
     test::await(state->getListAll(QStringLiteral("fonts")));
     sim.clearRequests();
-    toasts.clear();
+    notices.clear();
     test::await(state->deleteAll(QStringLiteral("fonts")));
     ASSERT_EQ(writes("A").size(), 1u);
     EXPECT_EQ(QString::fromStdString(writes("A")[0]),
               custom_instruction::doSpecialCommand(QStringLiteral("delete"), QStringLiteral("fonts"),
                                                    QStringLiteral("ok.ttf")));
     EXPECT_EQ(state->list(QStringLiteral("fonts")), QStringList{QString::fromStdString(injected)});
-    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(notices.size(), 1);
 }
 
 TEST_P(ToolsTest, OnlyABooleanIsRestartRestartsThePrintersAfterADownload) {
@@ -622,6 +643,7 @@ TEST_P(ToolsTest, OnlyABooleanIsRestartRestartsThePrintersAfterADownload) {
         system_config::initSystemConfig();
         system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
         state = std::make_unique<ToolsState>();
+        watch(*state);
         state->initState();
         sim.clearRequests();
         state->setChosenFileType(QStringLiteral("模板"));
@@ -755,6 +777,79 @@ TEST_P(ToolsTest, StopIsShownWhileTheTimerRunsAlsoWhenLoopSendWasCleared) {
     settleEvents();
     EXPECT_EQ(find("stop"), nullptr);
     EXPECT_NE(find("send"), nullptr);
+}
+
+TEST_P(ToolsTest, ALoopsFiringsUpdateTheCountInPlace) {
+    use({"A"});
+    Tools page;
+    ToolsState::dataText() = QStringLiteral("1b 40");
+    page.state()->setLoopSend(true);
+    page.state()->setIntervalText(QStringLiteral("150"));
+    test::await(page.state()->sendCommand());
+    ASSERT_TRUE(page.state()->hasRepeatTimer());
+    settleEvents();
+    QPointer<QLabel> count = page.findChild<QLabel*>(QStringLiteral("sentCount"));
+    QPointer<QWidget> files = page.findChild<QWidget*>(QStringLiteral("fileManagePanel"));
+    QPointer<QWidget> stop = page.findChild<QWidget*>(QStringLiteral("stop"));
+    ASSERT_TRUE(count && files && stop);
+    QSignalSpy rebuilt(page.state(), &ToolsState::changed);
+    MOLV_WAIT_UNTIL(page.state()->sentCount() >= 3);
+    MOLV_WAIT_UNTIL(count && count->text() == QString::number(page.state()->sentCount()));
+    EXPECT_EQ(rebuilt.count(), 0) << "a firing changes values only";
+    EXPECT_TRUE(files && stop) << "nothing was made again";
+    page.state()->stopCommand();
+}
+
+TEST_P(ToolsTest, EachPrintersOutcomeOfASendIsShownAsItArrives) {
+    use({"A", "B"});
+    ToolsState::dataText() = QStringLiteral("1b 40");
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "WriteData", .printer = "A", .count = 1, .delayMs = 200});
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code,
+                            .funcname = "WriteData",
+                            .printer = "B",
+                            .count = 1,
+                            .code = -20,
+                            .msg = "refused"});
+    test::await(state->sendCommand());
+    ASSERT_TRUE(settle([&] { return notices.size() == 2; }));
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("refused"), QStringLiteral("发送十六进制格式数据成功！")}));
+}
+
+TEST_P(ToolsTest, APageClosedWhileASendIsInFlightTakesNoResult) {
+    use({"A"});
+    auto page = std::make_unique<Tools>();
+    ToolsState::dataText() = QStringLiteral("1b 40");
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "WriteData", .printer = "A", .count = 1, .delayMs = 300});
+    test::await(page->state()->sendCommand());
+    MOLV_WAIT_UNTIL(!sim.requests("WriteData").empty());
+    page.reset();
+    QTest::qWait(600); // the held reply comes meanwhile, to nobody
+    EXPECT_FALSE(toasts.contains(QStringLiteral("发送十六进制格式数据成功！")));
+    EXPECT_EQ(sim.requests("WriteData").size(), 1u);
+}
+
+TEST_P(ToolsTest, APageClosedWhileADownloadPollIsInFlightLeavesTheRunToTheApplication) {
+    use({"A"});
+    auto page = std::make_unique<Tools>();
+    ToolsState* s = page->state();
+    s->setChosenFileType(QStringLiteral("模板"));
+    files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+    test::await(s->chooseFileType());
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"100", 0}}; });
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "GetProcess", .printer = "A", .count = 1, .delayMs = 300});
+    test::await(s->downFileManage());
+    QPointer<DownloadProgressRun> run = s->progressRun();
+    ASSERT_TRUE(run);
+    MOLV_WAIT_UNTIL(!sim.requests("GetProcess").empty());
+    sim.clearRequests();
+    page.reset();
+    ASSERT_TRUE(settle([&] { return !run; }));
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1) << "the run's notice is the application's";
+    QTest::qWait(50); // past the re-read's delay
+    EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
 }
 
 TEST_P(ToolsTest, TheTextPrintFieldTakesWhatWillBePrinted) {

@@ -3,9 +3,11 @@
 // control, and the screenshots of the page and its progress dialog.
 #include "app/system_setting/advanced_set/advanced_set.h"
 #include "app/system_setting/advanced_set/advanced_set_state.h"
+#include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
+#include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_progress.h"
 #include "app/widgets/dialog/widget_dialog.h"
@@ -35,6 +37,18 @@ protected:
         connectPrinters(names, "advancedSet");
         sim.clearRequests();
         toasts.clear();
+    }
+
+    // Takes what a state without its page reports, and what the progress runs it starts report,
+    // into `notices` in the order they come, and opens a run's dialog, as the page does.
+    void watch(AdvancedSetState& state) {
+        QObject::connect(state.reports(), &Reports::noticed, &watching,
+                         [this](Reports::Kind, const QString& text) { notices << text; });
+        QObject::connect(&state, &AdvancedSetState::progressRunStarted, &watching, [this](DownloadProgressRun* run) {
+            QObject::connect(run->reports(), &Reports::noticed, &watching,
+                             [this](Reports::Kind, const QString& text) { notices << text; });
+            showDownloadProgressDialog(run, nullptr);
+        });
     }
 
     // Runs the event loop until the condition holds (at most 10 s, so a fault fails instead of hanging).
@@ -75,6 +89,9 @@ protected:
         }));
     }
     int cacheFiles() const { return int(QDir(CacheUtils::cachePath()).entryList(QDir::Files).size()); }
+
+    QStringList notices;
+    QObject watching; // goes first, and with it the connections into `notices`
 };
 
 TEST_P(AdvancedSetTest, TheModelDecidesThePanelsAndTheirActionButtons) {
@@ -172,20 +189,21 @@ TEST_P(AdvancedSetTest, TheMethodTablesDecideWhatThePrinterIsSent) {
         if (c.kind == Kind::font) file["FontParam"] = section;
         if (c.kind == Kind::webFile) file["WebFileDownloadParam"] = section;
         AdvancedSetState state(update, file);
+        watch(state);
         ASSERT_TRUE(state.actionShown(c.kind));
         choose(state, c.kind, QStringLiteral("update.bin"));
         sim.clearRequests();
-        toasts.clear();
+        notices.clear();
         const int cached = cacheFiles();
         test::await(state.download(static_cast<int>(c.kind)));
         EXPECT_FALSE(state.isBusy());
         if (c.toast) {
-            EXPECT_EQ(toasts, QStringList{tr(QLatin1String(c.toast))});
+            EXPECT_EQ(notices, QStringList{tr(QLatin1String(c.toast))});
             EXPECT_TRUE(sim.requests("FileDownLoad").empty());
             EXPECT_EQ(cacheFiles(), cached) << "no copy for a refused download";
             continue;
         }
-        ASSERT_EQ(sim.requests("FileDownLoad").size(), 1u) << toasts.join(u'|').toStdString();
+        ASSERT_EQ(sim.requests("FileDownLoad").size(), 1u) << notices.join(u'|').toStdString();
         const std::vector<sim::RecordedRequest> all = sim.requests();
         const auto sentAt = std::find_if(all.begin(), all.end(),
                                          [](const sim::RecordedRequest& r) { return r.funcname == "FileDownLoad"; });
@@ -199,7 +217,7 @@ TEST_P(AdvancedSetTest, TheMethodTablesDecideWhatThePrinterIsSent) {
         const QString sent = QString::fromStdString(params.value("path", std::string()));
         EXPECT_TRUE(sent.startsWith(CacheUtils::cachePath())) << sent.toStdString();
         EXPECT_TRUE(sent.endsWith(QStringLiteral(".bin")));
-        EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("AdvancedWaitTips"))});
+        EXPECT_EQ(notices, QStringList{tr(QStringLiteral("AdvancedWaitTips"))});
         ASSERT_TRUE(settle([&] { return state.progressRun() && state.progressRun()->allRowsEnded(); }));
         EXPECT_EQ(sim.printer("A").installed.at(params.value("type", std::string())),
                   QFileInfo(sent).fileName().toStdString());
@@ -210,15 +228,16 @@ TEST_P(AdvancedSetTest, TheMethodTablesDecideWhatThePrinterIsSent) {
 TEST_P(AdvancedSetTest, NoFileOrAFileThatWentIsRefusedBeforeAnythingIsSent) {
     use({"A"});
     AdvancedSetState state;
+    watch(state);
     test::await(state.download(static_cast<int>(Kind::printerFirmware)));
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("fileNotExist"))});
+    EXPECT_EQ(notices, QStringList{tr(QStringLiteral("fileNotExist"))});
     choose(state, Kind::font, QStringLiteral("font.bin"));
     EXPECT_EQ(state.chosenPath(Kind::font), dir.file("font.bin"));
     test::await(state.importFile(static_cast<int>(Kind::font))); // cancelled: the choice stays
     EXPECT_EQ(state.chosenPath(Kind::font), dir.file("font.bin"));
     QFile::remove(dir.file("font.bin"));
     test::await(state.download(static_cast<int>(Kind::font)));
-    EXPECT_EQ(toasts.value(1), tr(QStringLiteral("fileNotExist")));
+    EXPECT_EQ(notices.value(1), tr(QStringLiteral("fileNotExist")));
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_FALSE(state.isBusy());
 }
@@ -227,10 +246,11 @@ TEST_P(AdvancedSetTest, OnePrinterRefusingTheDownloadShowsDownFailedAndNoDialog)
     use({"A", "B"});
     sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "FileDownLoad", .printer = "B", .code = -20});
     AdvancedSetState state;
+    watch(state);
     choose(state, Kind::webFile, QStringLiteral("index.html"));
     test::await(state.download(static_cast<int>(Kind::webFile)));
     EXPECT_EQ(sim.requests("FileDownLoad").size(), 2u);
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("downFailed"))});
+    EXPECT_EQ(notices, QStringList{tr(QStringLiteral("downFailed"))});
     EXPECT_FALSE(state.progressRun());
     EXPECT_EQ(progressDialog(), nullptr);
     EXPECT_FALSE(state.isBusy());
@@ -242,9 +262,10 @@ TEST_P(AdvancedSetTest, ADiySectionLackingAValueFailsTheRunAndClearsBusy) {
                                "FunctionType": 8, "PackageLength": 4096, "pre_method": 1, "download_method": 2,
                                "after_cmd": ""}})"),
                            Json::object());
+    watch(state);
     choose(state, Kind::printerFirmware, QStringLiteral("fw.bin"));
     test::await(state.download(static_cast<int>(Kind::printerFirmware)));
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("downFailed"))});
+    EXPECT_EQ(notices, QStringList{tr(QStringLiteral("downFailed"))});
     EXPECT_TRUE(sim.requests("FileDownLoad").empty());
     EXPECT_FALSE(state.progressRun());
     EXPECT_FALSE(state.isBusy());
@@ -278,9 +299,33 @@ TEST_P(AdvancedSetTest, AButtonPressDuringARunCopiesNothingAndTheButtonsAreInert
     closeProgressDialog();
 }
 
+TEST_P(AdvancedSetTest, AChosenFileAndTheEndOfARunAreShownWithoutBuildingThePageAgain) {
+    use({"A"});
+    AdvancedSet page;
+    QPointer<InputWidget> path = page.findChild<InputWidget*>(QStringLiteral("fontUpdatePath"));
+    QPointer<InsButton> action = page.findChild<InsButton*>(QStringLiteral("fontUpdateAction"));
+    ASSERT_TRUE(path && action);
+    choose(*page.state(), Kind::font, QStringLiteral("font.bin"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(path && action) << "the page was built again";
+    EXPECT_EQ(path->text(), dir.file("font.bin"));
+    EXPECT_TRUE(action->isEnabled());
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"45", 702}, {"100", 0}}; });
+    detach(page.state()->download(static_cast<int>(Kind::font)));
+    ASSERT_TRUE(settle([&] { return page.state()->progressRun() && page.state()->progressRun()->allRowsEnded(); }));
+    ASSERT_TRUE(settle([&] { return action && action->isEnabled(); }));
+    EXPECT_TRUE(path) << "the page was built again";
+    // The dialog's row took each poll in place.
+    WidgetDialog* dialog = progressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<InsProgress*>()->value(), 100);
+    closeProgressDialog();
+}
+
 TEST_P(AdvancedSetTest, AFinishedFontRestartsThePrinterOnceAndTheDialogStaysUntilClosed) {
     use({"A"});
     AdvancedSetState state; // ML-420T: font "diy" with isRestart
+    watch(state);
     choose(state, Kind::font, QStringLiteral("font.bin"));
     sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"45", 702}, {"100", 0}}; });
     // The first answer comes only after many ticks: no other poll starts meanwhile.
@@ -302,7 +347,7 @@ TEST_P(AdvancedSetTest, AFinishedFontRestartsThePrinterOnceAndTheDialogStaysUnti
     EXPECT_EQ(seen, (QList<double>{45, 100}));
     EXPECT_EQ(sim.requests("GetProcess").size(), 2u);
     EXPECT_EQ(resets("A"), 1);
-    EXPECT_EQ(toasts, (QStringList{tr(QStringLiteral("AdvancedWaitTips")), tr(QStringLiteral("downSuccess"))}));
+    EXPECT_EQ(notices, (QStringList{tr(QStringLiteral("AdvancedWaitTips")), tr(QStringLiteral("downSuccess"))}));
     EXPECT_EQ(state.progressList().value(0).progressValue, 100);
     // The dialog shows the end until its control closes it; only then does the run go.
     WidgetDialog* dialog = progressDialog();
@@ -317,6 +362,7 @@ TEST_P(AdvancedSetTest, AFinishedFontRestartsThePrinterOnceAndTheDialogStaysUnti
 TEST_P(AdvancedSetTest, ClosingTheDialogMidPollEmptiesTheShownListOnlyAndANewRunMayStart) {
     use({"A", "B"});
     AdvancedSetState state;
+    watch(state);
     choose(state, Kind::font, QStringLiteral("font.bin"));
     choose(state, Kind::webFile, QStringLiteral("index.html"));
     const auto script = [this] {
@@ -334,7 +380,7 @@ TEST_P(AdvancedSetTest, ClosingTheDialogMidPollEmptiesTheShownListOnlyAndANewRun
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
     EXPECT_EQ(state.progressList()[1].type, QStringLiteral("font"));
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("AdvancedWaitTips"))), 2);
+    EXPECT_EQ(notices.count(tr(QStringLiteral("AdvancedWaitTips"))), 2);
     ASSERT_TRUE(settle([&] { return fonts->rows()[0].inProgress && fonts->rows()[1].inProgress; }));
     closeProgressDialog();
     EXPECT_TRUE(state.progressList().isEmpty());
@@ -342,7 +388,7 @@ TEST_P(AdvancedSetTest, ClosingTheDialogMidPollEmptiesTheShownListOnlyAndANewRun
     EXPECT_EQ(fonts->rows().size(), 2) << "the polls keep their entries";
     // Polls, toasts and the restarts go on without the dialog; the run goes when its rows ended.
     ASSERT_TRUE(settle([&] { return !fonts && resets("A") == 1 && resets("B") == 1; }));
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 2);
+    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 2);
     EXPECT_TRUE(state.progressList().isEmpty());
 
     // A web file run, its dialog closed mid-poll, then a font run while the web polls go on: each
@@ -369,13 +415,14 @@ TEST_P(AdvancedSetTest, ClosingTheDialogMidPollEmptiesTheShownListOnlyAndANewRun
 TEST_P(AdvancedSetTest, APollWithoutReplyEndsThatPrinterWithDownFailedOnly) {
     use({"A", "B"});
     AdvancedSetState state;
+    watch(state);
     choose(state, Kind::font, QStringLiteral("font.bin"));
     sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "GetProcess", .printer = "B", .code = -1});
     test::await(state.download(static_cast<int>(Kind::font)));
     ASSERT_TRUE(state.progressRun());
     ASSERT_TRUE(settle([&] { return state.progressRun()->allRowsEnded() && resets("A") == 1; }));
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("downFailed"))), 1);
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(notices.count(tr(QStringLiteral("downFailed"))), 1);
+    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 1);
     EXPECT_EQ(resets("B"), 0);
     closeProgressDialog();
 }
