@@ -9,6 +9,7 @@
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace molv {
 
@@ -70,14 +70,16 @@ BroadcastSet::BroadcastSet(std::function<void()> onClose, QWidget* parent)
     o.child = body;
     o.width = sw(kWidth);
     o.absoluteWidth = true;
-    o.onBack = std::move(onClose);
+    o.onBack = onClose ? std::move(onClose) : std::function<void()>([this] { dialog_support::close(this); });
     frame_ = new WidgetDialog(o, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
 
-    connect(state_, &BroadcastSetState::changed, this, &BroadcastSet::showState);
-    showState();
+    connect(state_, &BroadcastSetState::devicesChanged, this, &BroadcastSet::showDevices);
+    connect(state_, &BroadcastSetState::selectionChanged, this, &BroadcastSet::showSelected);
+    bindReports(state_->reports(), this);
+    showDevices();
 }
 
 QWidget* BroadcastSet::buildSettings() {
@@ -116,9 +118,8 @@ QWidget* BroadcastSet::buildSettings() {
     return new Panel(molv::tr(QStringLiteral("Setting")), content, true);
 }
 
-// Drawn again after a search, a row choice and a DHCP change; the address boxes store their edits in
-// place and are set here only. An address that is not four parts of digits shows empty boxes.
-void BroadcastSet::showState() {
+// The rows are made again only when a search replaced the list.
+void BroadcastSet::showDevices() {
     const QList<Device>& devices = state_->devices();
     list_->clear();
     for (const Device& d : devices) {
@@ -126,6 +127,12 @@ void BroadcastSet::showState() {
         item->setTextAlignment(Qt::AlignCenter);
         item->setSizeHint(QSize(0, int(sh(kRowHeight))));
     }
+    showSelected();
+}
+
+// Set after a search, a row choice and a DHCP change; the address boxes store their edits in place
+// and are set here only. An address that is not four parts of digits shows empty boxes.
+void BroadcastSet::showSelected() {
     const Device* selected = state_->selected();
     if (selected) list_->setCurrentRow(state_->selectedRow());
     ip_->setValue(selected ? selected->ip : QString());
@@ -137,12 +144,8 @@ void BroadcastSet::showState() {
 }
 
 QPointer<BroadcastSet> BroadcastSet::open(QWidget* context) {
-    auto self = std::make_shared<QPointer<BroadcastSet>>();
-    auto* dialog = new BroadcastSet([self] {
-        if (*self) dialog_support::close(*self);
-    });
-    *self = dialog;
-    return dialog_support::show(context, dialog) ? *self : nullptr;
+    QPointer<BroadcastSet> dialog(new BroadcastSet({}));
+    return dialog_support::show(context, dialog) ? dialog : nullptr;
 }
 
 } // namespace molv

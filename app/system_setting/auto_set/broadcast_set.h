@@ -22,7 +22,7 @@ class WidgetDialog;
 class BroadcastSet : public QWidget {
     Q_OBJECT
 public:
-    // onClose: what the close icon does.
+    // onClose: what the close icon does; without one it closes the dialog.
     explicit BroadcastSet(std::function<void()> onClose, QWidget* parent = nullptr);
 
     // Shows the dialog over the navigator of context, with a close icon that closes it.
@@ -42,7 +42,8 @@ public:
 
 private:
     QWidget* buildSettings();
-    void showState();
+    void showDevices();
+    void showSelected();
 
     BroadcastSetState* state_;
     WidgetDialog* frame_ = nullptr;

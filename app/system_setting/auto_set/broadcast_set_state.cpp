@@ -5,14 +5,12 @@
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
 #include "app/widgets/controls/segmented_value.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
-#include <QPointer>
+#include <optional>
 
 namespace molv {
 
@@ -23,31 +21,165 @@ QList<Device> foundDevices;
 int selectedIndex = 0;
 int packetNumber = 1;
 bool running = false;
-// Counts the openings, so that a search started by an earlier one leaves a newer one's list alone.
-int openings = 0;
 
-// Held while a search or sequence runs; the overlay goes on every path out.
-class BusyScope {
+// Held by a search or sequence while it talks to the network, whether or not its dialog is still
+// there: one broadcast exchange at a time.
+class Exchange {
 public:
-    BusyScope() {
-        running = true;
-        OverlayHost::showLoading(QString());
-    }
-    ~BusyScope() {
-        OverlayHost::dismissLoading();
-        running = false;
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
+    Exchange() { running = true; }
+    ~Exchange() { running = false; }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
 };
-
-void failed(const QString& key) {
-    OverlayHost::dismissLoading();
-    showToast(molv::tr(key));
-}
 
 int timeout(const char* name, int productionMs) {
     return Settings::instance().timeoutMs(QLatin1String(name), productionMs);
+}
+
+QCoro::Task<void> nothingToDo() {
+    co_return;
+}
+
+// The search's exchange; the printers found, nothing when the reply was no list.
+QCoro::Task<std::optional<QList<Device>>> searchDevices() {
+    const Exchange exchange;
+    console::print(QStringLiteral("start sendBroadCastCode"));
+    co_await promise::broadcastSend(broadcast_frame::searchHex(), timeout(broadcast_set::kSearchTimeout, 5000));
+    console::print(QStringLiteral("start broadcastRec"));
+    const Json reply = co_await promise::broadcastRec(1, timeout(broadcast_set::kSearchTimeout, 5000));
+    console::print(QStringLiteral("res broadcastRec ") + redact::plainText(reply));
+    co_return broadcast_frame::searchReply(reply);
+}
+
+struct FrameOutcome {
+    bool confirmed = false;
+    int nextPacket = 1;
+};
+
+// One frame with up to three tries when waiting (one when not), numbered from packet on.
+QCoro::Task<FrameOutcome> setIPMsg(QString snHex, QString tag, QString command, bool wait, int packet) {
+    // Frames carry printer parameter values: the log shows their lines, not their bytes.
+    LogUtils::d(QStringLiteral("targetCode ") + redact::hidden(command));
+    const int tries = wait ? broadcast_set::kTries : 1;
+    bool confirmed = false;
+    for (int count = 0; count < tries && !confirmed; ++count) {
+        const QString frame = broadcast_frame::frame(tag, packet, command);
+        LogUtils::d(QStringLiteral("code-- ") + redact::hidden(frame));
+        co_await promise::broadcastSend(frame, timeout(broadcast_set::kFrameTimeout, 2000));
+        if (wait) {
+            const Json reply = co_await promise::broadcastRec(0, timeout(broadcast_set::kEchoTimeout, 1000));
+            const QByteArray received = broadcast_frame::returnTag(reply);
+            const QByteArray expected = broadcast_frame::sendCodeTag(packet, snHex);
+            LogUtils::d(QStringLiteral("resultTag ") + redact::hidden(broadcast_frame::bytesList(received)));
+            LogUtils::d(QStringLiteral("tempStr ") + broadcast_frame::getPackNoHex(packet) + u' ' +
+                        redact::hidden(snHex.toUpper()));
+            LogUtils::d(QStringLiteral("tempStr cover to resultStr ") +
+                        redact::hidden(broadcast_frame::bytesList(expected)));
+            confirmed = broadcast_frame::confirms(received, expected);
+            LogUtils::d((confirmed ? QStringLiteral("下发成功,count ") : QStringLiteral("下发失败,count ")) +
+                        QString::number(count));
+        } else {
+            LogUtils::d(QStringLiteral("不等待返回结果"));
+            confirmed = true;
+        }
+        ++packet;
+    }
+    co_return FrameOutcome{confirmed, packet};
+}
+
+struct SequenceInput {
+    QString ip, sn, mask, gateway;
+    bool dhcp = false;
+    int type = 1;
+};
+
+// What a sequence ends with: its notice (a key, or a text as it stands) and the next packet number.
+struct SequenceOutcome {
+    QString notice;
+    bool translated = true;
+    bool succeeded = false;
+    int nextPacket = 1;
+};
+
+QCoro::Task<SequenceOutcome> runSequence(SequenceInput in) {
+    const Exchange exchange;
+    SequenceOutcome out;
+    if (in.sn.isEmpty()) {
+        out.notice = QStringLiteral("sn号不允许为空");
+        out.translated = false;
+        co_return out;
+    }
+    const QString snHex = hex_transfer::strToHexString(in.sn);
+    const QString tag = broadcast_frame::tag(in.sn);
+
+    // Every address is checked before the unlock: a step that failed later would leave the printer
+    // unlocked.
+    struct Step {
+        QString start, done, failure, command;
+    };
+    QList<Step> steps;
+    if (!in.dhcp) {
+        const struct {
+            QString value;
+            broadcast_frame::Item item;
+            const char *start, *done, *failure;
+        } addresses[] = {
+            {in.ip, broadcast_frame::ipItem, "处理ip", "ip 下发成功", "IpSettingErr"},
+            {in.mask, broadcast_frame::maskItem, "getMask", "mask下发成功", "MaskSettingErr"},
+            {in.gateway, broadcast_frame::gatewayItem, "getGateway", "getGateway下发成功", "GatewaySettingErr"},
+        };
+        for (const auto& a : addresses) {
+            const QString value = broadcast_frame::sentAddress(a.value);
+            if (value.isEmpty()) continue;
+            const QString command = broadcast_frame::isAddress(value)
+                                        ? broadcast_frame::getKeyByNetOrWifi(in.type, a.item, value)
+                                        : QString();
+            if (command.isEmpty()) {
+                out.notice = QString::fromUtf8(a.failure);
+                co_return out;
+            }
+            steps.append(
+                {QString::fromUtf8(a.start), QString::fromUtf8(a.done), QString::fromUtf8(a.failure), command});
+        }
+    }
+    const QString dhcpCommand = broadcast_frame::getKeyByNetOrWifi(in.type, broadcast_frame::dhcpItem,
+                                                                   in.dhcp ? QStringLiteral("1") : QStringLiteral("0"));
+
+    LogUtils::d(QStringLiteral("解锁"));
+    FrameOutcome sent = co_await setIPMsg(snHex, tag, broadcast_frame::unlockCommand(), true, out.nextPacket);
+    out.nextPacket = sent.nextPacket;
+    if (!sent.confirmed) {
+        out.notice = QStringLiteral("UnlockSettingErr");
+        co_return out;
+    }
+    LogUtils::d(QStringLiteral("解锁成功"));
+    for (const Step& step : steps) {
+        LogUtils::d(step.start);
+        sent = co_await setIPMsg(snHex, tag, step.command, true, out.nextPacket);
+        out.nextPacket = sent.nextPacket;
+        if (!sent.confirmed) {
+            out.notice = step.failure;
+            co_return out;
+        }
+        LogUtils::d(step.done);
+    }
+    LogUtils::d(QStringLiteral("dhcp指令"));
+    sent = co_await setIPMsg(snHex, tag, dhcpCommand, true, out.nextPacket);
+    out.nextPacket = sent.nextPacket;
+    if (!sent.confirmed) {
+        out.notice = QStringLiteral("DHCPSettingErr");
+        co_return out;
+    }
+    LogUtils::d(QStringLiteral("dhcp下发成功"));
+    LogUtils::d(QStringLiteral("保存指令"));
+    sent = co_await setIPMsg(snHex, tag, broadcast_frame::saveCommand(), false, out.nextPacket);
+    out.nextPacket = sent.nextPacket;
+    LogUtils::d(QStringLiteral("重启指令"));
+    sent = co_await setIPMsg(snHex, tag, broadcast_frame::resetCommand(), false, out.nextPacket);
+    out.nextPacket = sent.nextPacket;
+    out.notice = QStringLiteral("设置成功");
+    out.succeeded = true;
+    co_return out;
 }
 } // namespace
 
@@ -66,10 +198,15 @@ bool isBusy() {
 }
 } // namespace broadcast_set
 
-BroadcastSetState::BroadcastSetState(QObject* parent) : QObject(parent), opening_(++openings) {
+BroadcastSetState::BroadcastSetState(QObject* parent) : QObject(parent) {
     console::print(QStringLiteral("初始化"));
     foundDevices.clear();
     selectedIndex = 0;
+}
+
+BroadcastSetState::~BroadcastSetState() {
+    // The dialog closed while its search or sequence talks to the network: the overlay goes with it.
+    if (searches_.isRunning() || sequences_.isRunning()) reports_.idle();
 }
 
 const Device* BroadcastSetState::selected() const {
@@ -85,7 +222,7 @@ void BroadcastSetState::selectRow(int row) {
     if (row < 0 || row >= foundDevices.size()) return;
     selectedIndex = row;
     console::print(QStringLiteral("selectedIndex") + QString::number(row));
-    emit changed();
+    emit selectionChanged();
     const Device& d = foundDevices[row];
     console::print(QStringLiteral("当前port") + d.sn + u' ' + redact::hidden(d.port));
     console::print(QStringLiteral("currentip ") + redact::hidden(d.ip));
@@ -110,34 +247,25 @@ void BroadcastSetState::setDhcp(bool on) {
     Device* d = selectedMutable();
     if (!d) return;
     d->dhcp = on;
-    emit changed();
+    emit selectionChanged();
 }
 
 QCoro::Task<void> BroadcastSetState::search() {
-    if (running) co_return;
-    QPointer<BroadcastSetState> self(this);
-    const int opening = opening_;
-    BusyScope scope;
-    console::print(QStringLiteral("start sendBroadCastCode"));
-    co_await promise::broadcastSend(broadcast_frame::searchHex(), timeout(broadcast_set::kSearchTimeout, 5000));
-    if (!self) co_return;
-    console::print(QStringLiteral("start broadcastRec"));
-    const Json reply = co_await promise::broadcastRec(1, timeout(broadcast_set::kSearchTimeout, 5000));
-    console::print(QStringLiteral("res broadcastRec ") + redact::plainText(reply));
-    OverlayHost::dismissLoading();
-    // The dialog went, or a newer one emptied the list: this answer is nobody's.
-    if (!self || opening != openings) co_return;
-    const std::optional<QList<Device>> found = broadcast_frame::searchReply(reply);
-    if (!found) {
-        showToast(molv::tr(QStringLiteral("BroadcastSearchErr")));
-        co_return;
-    }
-    foundDevices = *found;
-    QStringList sns;
-    for (const Device& d : foundDevices) sns << d.sn;
-    console::print(QStringLiteral("devicesList->") + u'[' + sns.join(QStringLiteral(", ")) + u']');
-    selectedIndex = 0;
-    emit changed();
+    if (running) return nothingToDo();
+    reports_.busy();
+    return searches_.run(searchDevices(), [this](std::optional<QList<Device>> found) {
+        reports_.idle();
+        if (!found) {
+            reports_.notice(molv::tr(QStringLiteral("BroadcastSearchErr")), Reports::Kind::failure);
+            return;
+        }
+        foundDevices = std::move(*found);
+        QStringList sns;
+        for (const Device& d : foundDevices) sns << d.sn;
+        console::print(QStringLiteral("devicesList->") + u'[' + sns.join(QStringLiteral(", ")) + u']');
+        selectedIndex = 0;
+        emit devicesChanged();
+    });
 }
 
 void BroadcastSetState::save() {
@@ -150,107 +278,18 @@ void BroadcastSetState::save() {
     detach(setIPByBroadcast(sent(d->ip), d->sn, sent(d->mask), sent(d->gateway), d->dhcp, d->type));
 }
 
-QCoro::Task<bool> BroadcastSetState::setIPMsg(QString snHex, QString tag, QString command, bool wait) {
-    // Frames carry printer parameter values: the log shows their lines, not their bytes.
-    LogUtils::d(QStringLiteral("targetCode ") + redact::hidden(command));
-    const int tries = wait ? broadcast_set::kTries : 1;
-    bool confirmed = false;
-    for (int count = 0; count < tries && !confirmed; ++count) {
-        const QString frame = broadcast_frame::frame(tag, packetNumber, command);
-        LogUtils::d(QStringLiteral("code-- ") + redact::hidden(frame));
-        co_await promise::broadcastSend(frame, timeout(broadcast_set::kFrameTimeout, 2000));
-        if (wait) {
-            const Json reply = co_await promise::broadcastRec(0, timeout(broadcast_set::kEchoTimeout, 1000));
-            const QByteArray received = broadcast_frame::returnTag(reply);
-            const QByteArray expected = broadcast_frame::sendCodeTag(packetNumber, snHex);
-            LogUtils::d(QStringLiteral("resultTag ") + redact::hidden(broadcast_frame::bytesList(received)));
-            LogUtils::d(QStringLiteral("tempStr ") + broadcast_frame::getPackNoHex(packetNumber) + u' ' +
-                        redact::hidden(snHex.toUpper()));
-            LogUtils::d(QStringLiteral("tempStr cover to resultStr ") +
-                        redact::hidden(broadcast_frame::bytesList(expected)));
-            confirmed = broadcast_frame::confirms(received, expected);
-            LogUtils::d((confirmed ? QStringLiteral("下发成功,count ") : QStringLiteral("下发失败,count ")) +
-                        QString::number(count));
-        } else {
-            LogUtils::d(QStringLiteral("不等待返回结果"));
-            confirmed = true;
-        }
-        ++packetNumber;
-    }
-    co_return confirmed;
-}
-
 QCoro::Task<void> BroadcastSetState::setIPByBroadcast(QString ip, QString sn, QString mask, QString gateway, bool dhcp,
                                                       int type) {
-    if (running) co_return;
-    BusyScope scope;
+    if (running) return nothingToDo();
     packetNumber = 1;
-    if (sn.isEmpty()) {
-        OverlayHost::dismissLoading();
-        showToast(QStringLiteral("sn号不允许为空"));
-        co_return;
-    }
-    const QString snHex = hex_transfer::strToHexString(sn);
-    const QString tag = broadcast_frame::tag(sn);
-
-    // Every address is checked before the unlock: a step that failed later would leave the printer
-    // unlocked.
-    struct Step {
-        QString start, done, failure, command;
-    };
-    QList<Step> steps;
-    if (!dhcp) {
-        const struct {
-            QString value;
-            broadcast_frame::Item item;
-            const char *start, *done, *failure;
-        } addresses[] = {
-            {ip, broadcast_frame::ipItem, "处理ip", "ip 下发成功", "IpSettingErr"},
-            {mask, broadcast_frame::maskItem, "getMask", "mask下发成功", "MaskSettingErr"},
-            {gateway, broadcast_frame::gatewayItem, "getGateway", "getGateway下发成功", "GatewaySettingErr"},
-        };
-        for (const auto& a : addresses) {
-            const QString value = broadcast_frame::sentAddress(a.value);
-            if (value.isEmpty()) continue;
-            const QString command =
-                broadcast_frame::isAddress(value) ? broadcast_frame::getKeyByNetOrWifi(type, a.item, value) : QString();
-            if (command.isEmpty()) {
-                failed(QString::fromUtf8(a.failure));
-                co_return;
-            }
-            steps.append(
-                {QString::fromUtf8(a.start), QString::fromUtf8(a.done), QString::fromUtf8(a.failure), command});
-        }
-    }
-    const QString dhcpCommand = broadcast_frame::getKeyByNetOrWifi(type, broadcast_frame::dhcpItem,
-                                                                   dhcp ? QStringLiteral("1") : QStringLiteral("0"));
-
-    LogUtils::d(QStringLiteral("解锁"));
-    if (!co_await setIPMsg(snHex, tag, broadcast_frame::unlockCommand(), true)) {
-        failed(QStringLiteral("UnlockSettingErr"));
-        co_return;
-    }
-    LogUtils::d(QStringLiteral("解锁成功"));
-    for (const Step& step : steps) {
-        LogUtils::d(step.start);
-        if (!co_await setIPMsg(snHex, tag, step.command, true)) {
-            failed(step.failure);
-            co_return;
-        }
-        LogUtils::d(step.done);
-    }
-    LogUtils::d(QStringLiteral("dhcp指令"));
-    if (!co_await setIPMsg(snHex, tag, dhcpCommand, true)) {
-        failed(QStringLiteral("DHCPSettingErr"));
-        co_return;
-    }
-    LogUtils::d(QStringLiteral("dhcp下发成功"));
-    LogUtils::d(QStringLiteral("保存指令"));
-    co_await setIPMsg(snHex, tag, broadcast_frame::saveCommand(), false);
-    LogUtils::d(QStringLiteral("重启指令"));
-    co_await setIPMsg(snHex, tag, broadcast_frame::resetCommand(), false);
-    OverlayHost::dismissLoading();
-    showToast(molv::tr(QStringLiteral("设置成功")));
+    reports_.busy();
+    return sequences_.run(runSequence(SequenceInput{ip, sn, mask, gateway, dhcp, type}),
+                          [this](SequenceOutcome outcome) {
+                              packetNumber = outcome.nextPacket;
+                              reports_.idle();
+                              reports_.notice(outcome.translated ? molv::tr(outcome.notice) : outcome.notice,
+                                              outcome.succeeded ? Reports::Kind::success : Reports::Kind::failure);
+                          });
 }
 
 } // namespace molv

@@ -1,9 +1,13 @@
 // The broadcast network settings dialog's state, without widgets: the printers the last search found,
-// the selected row, the packet counter of the settings frames and the busy flag. They are one set for
-// the whole process, shared by every opening of the dialog; the settings sequence runs on them alone,
-// so it ends even when its dialog closed.
+// the selected row, the packet counter of the settings frames and the busy flag. By product rule they
+// are one set for the whole process, shared by every opening of the dialog (one broadcast exchange at
+// a time on the network). The search and the settings sequence are jobs of the dialog's state: a
+// sequence under way sends its frames to the end, so that no printer is left unlocked, but what it
+// would report is dropped when its dialog closed.
 #pragma once
 #include "app/system_setting/auto_set/broadcast_frame.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,6 +35,9 @@ class BroadcastSetState : public QObject {
 public:
     // Every opening starts with an empty list and row 0.
     explicit BroadcastSetState(QObject* parent = nullptr);
+    ~BroadcastSetState() override;
+
+    const Reports* reports() const { return &reports_; }
 
     const QList<Device>& devices() const { return broadcast_set::devicesList(); }
     int selectedRow() const { return broadcast_set::selectedRow(); }
@@ -45,24 +52,28 @@ public:
     // Stored and redrawn.
     void setDhcp(bool on);
 
-    // "search": the broadcast search under the overlay; a reply of code 0 replaces the list.
+    // "search": the broadcast search while busy; a reply of code 0 replaces the list. Nothing while
+    // a search or sequence runs.
     QCoro::Task<void> search();
     // "save": the sequence for the selected printer, not waited for; nothing with an empty list.
     void save();
 
-    // One frame with up to three tries when waiting (one when not); whether it was confirmed.
-    static QCoro::Task<bool> setIPMsg(QString snHex, QString tag, QString command, bool wait);
-    // The settings sequence: unlock, the addresses (DHCP off), DHCP, save and reset, with its toasts.
-    static QCoro::Task<void> setIPByBroadcast(QString ip, QString sn, QString mask, QString gateway, bool dhcp,
-                                              int type);
+    // The settings sequence: unlock, the addresses (DHCP off), DHCP, save and reset, with its notice.
+    // Nothing while a search or sequence runs.
+    QCoro::Task<void> setIPByBroadcast(QString ip, QString sn, QString mask, QString gateway, bool dhcp, int type);
 
 signals:
-    // The list, the selection or the DHCP flag changed: the dialog is drawn again.
-    void changed();
+    // A search replaced the list: the dialog draws its rows again.
+    void devicesChanged();
+    // The selection or the selected printer's DHCP flag changed: the editors show it.
+    void selectionChanged();
 
 private:
     Device* selectedMutable();
-    int opening_;
+
+    Reports reports_;
+    Jobs searches_;
+    Jobs sequences_;
 };
 
 } // namespace molv

@@ -6,6 +6,7 @@
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
@@ -70,6 +71,7 @@ SelfTestPage::SelfTestPage(SelfTestPageBloc* bloc, std::function<void()> onClose
     outer->addWidget(frame_);
 
     connect(bloc_, &BlocBase::stateChanged, this, &SelfTestPage::showState);
+    bindReports(bloc_->reports(), this);
     showState();
 }
 

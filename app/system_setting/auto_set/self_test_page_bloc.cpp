@@ -5,13 +5,11 @@
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/ui/translator.h"
 
-#include <QPointer>
 #include <QSaveFile>
 #include <QStringList>
 #include <cctype>
@@ -64,47 +62,61 @@ QString SelfTestPageBloc::txtPath(const QString& chosen) {
     return chosen.endsWith(QLatin1String(".txt")) ? chosen : chosen + QStringLiteral(".txt");
 }
 
-QCoro::Task<void> SelfTestPageBloc::readTestPage() {
-    QPointer<SelfTestPageBloc> self(this);
-    const QList<qint64>& batch = HttpApi::batchIdsList();
-    if (batch.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("ConnectPrint")));
-        co_return;
-    }
-    const QString handle = HttpApi::printerIdMap().value(batch.first());
-    const nlohmann::ordered_json reply =
-        co_await promise::getResponseData(handle, QString::fromLatin1(kDispConfigurationHex), true, 1);
-    // The dialog closed meanwhile: the answer is nobody's.
-    if (!self) co_return;
+namespace {
+
+QCoro::Task<void> nothingToDo() {
+    co_return;
+}
+
+// The page the printer behind handle sends; nothing when its reply holds no page text.
+QCoro::Task<std::optional<QString>> readPage(QString handle) {
+    const nlohmann::ordered_json reply = co_await promise::getResponseData(
+        handle, QString::fromLatin1(SelfTestPageBloc::kDispConfigurationHex), true, 1);
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_string()) {
         console::print(QStringLiteral("result1 null"));
-        co_return;
+        co_return std::nullopt;
     }
     const QString data = QString::fromStdString(reply["data"].get<std::string>());
     console::print(QStringLiteral("result1 ") + redact::hidden(data));
-    const std::optional<QString> text = pageText(data);
-    if (!text) {
-        LogUtils::d(QStringLiteral("self test page is not hex text"));
-        co_return;
+    std::optional<QString> text = SelfTestPageBloc::pageText(data);
+    if (!text) LogUtils::d(QStringLiteral("self test page is not hex text"));
+    co_return text;
+}
+
+// The file the operator chooses; empty when there is no file dialog or the choice was cancelled.
+QCoro::Task<QString> chooseFile() {
+    auto dialog = ServiceRegistry::get<FileDialogService>();
+    if (!dialog) co_return QString();
+    QCoro::Task<QString> choose = dialog->saveFile(QString(), QStringList{QStringLiteral("txt")});
+    co_return co_await std::move(choose);
+}
+
+} // namespace
+
+QCoro::Task<void> SelfTestPageBloc::readTestPage() {
+    const QList<qint64>& batch = HttpApi::batchIdsList();
+    if (batch.isEmpty()) {
+        reports_.notice(molv::tr(QStringLiteral("ConnectPrint")), Reports::Kind::failure);
+        return nothingToDo();
     }
-    emitState(state().copyWith(*text));
+    // The dialog may close meanwhile: its reads' answers are then nobody's.
+    return reads_.run(readPage(HttpApi::printerIdMap().value(batch.first())), [this](std::optional<QString> text) {
+        if (text) emitState(state().copyWith(*text));
+    });
 }
 
 QCoro::Task<void> SelfTestPageBloc::saveInformation() {
-    QPointer<SelfTestPageBloc> self(this);
-    auto dialog = ServiceRegistry::get<FileDialogService>();
-    if (!dialog) co_return;
-    QCoro::Task<QString> choose = dialog->saveFile(QString(), QStringList{QStringLiteral("txt")});
-    const QString chosen = co_await std::move(choose);
-    if (!self || chosen.isEmpty()) co_return;
-    console::print(QStringLiteral("地址1") + chosen);
-    const QString path = txtPath(chosen);
-    console::print(QStringLiteral("地址") + path);
-    const QByteArray bytes = state().readTestPageValue.toUtf8();
-    // Whole or not at all; a failed write is not reported to the operator.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) LogUtils::d(QStringLiteral("self test page not saved: ") + file.errorString());
+    return saves_.run(chooseFile(), [this](QString chosen) {
+        if (chosen.isEmpty()) return;
+        console::print(QStringLiteral("地址1") + chosen);
+        const QString path = txtPath(chosen);
+        console::print(QStringLiteral("地址") + path);
+        const QByteArray bytes = state().readTestPageValue.toUtf8();
+        // Whole or not at all; a failed write is not reported to the operator.
+        QSaveFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        if (!written) LogUtils::d(QStringLiteral("self test page not saved: ") + file.errorString());
+    });
 }
 
 } // namespace molv

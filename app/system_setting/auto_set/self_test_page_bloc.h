@@ -1,6 +1,8 @@
 // The self-test page dialog's state component: "read" asks the first selected printer for its
 // self-test page (do "disp_configuration"), "save" writes the text shown to a .txt file.
 #pragma once
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 #include "platform/ui/bloc.h"
 
 #include <QCoroTask>
@@ -36,6 +38,8 @@ public:
 
     explicit SelfTestPageBloc(QObject* parent = nullptr);
 
+    const Reports* reports() const { return &reports_; }
+
     // What the handlers start; a task that ends after the component went changes nothing.
     QCoro::Task<void> readTestPage();
     QCoro::Task<void> saveInformation();
@@ -48,6 +52,10 @@ public:
 private:
     void onReadTestPageValue(const ReadTestPageValue& event);
     void onSaveInformationToFile(const SaveInformationToFile& event);
+
+    Reports reports_;
+    Jobs reads_;
+    Jobs saves_;
 };
 
 } // namespace molv

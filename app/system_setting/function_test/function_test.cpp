@@ -7,6 +7,7 @@
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/translator.h"
 
@@ -109,6 +110,7 @@ void FunctionTest::build() {
     outer->addWidget(scroll);
     connect(state_, &FunctionTestState::changed, this, &FunctionTest::showState);
     connect(state_, &FunctionTestState::resultsReady, this, &FunctionTest::showResults);
+    bindReports(state_->reports(), this);
 }
 
 QWidget* FunctionTest::buildFunction() {

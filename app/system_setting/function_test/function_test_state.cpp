@@ -12,11 +12,9 @@
 #include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
-#include <QPointer>
+#include <optional>
 
 namespace molv {
 
@@ -38,12 +36,68 @@ bool isEnabled(const nlohmann::ordered_json& map) {
 InfoItem textPrintRow(const QString& message) {
     return InfoItem{molv::tr(QStringLiteral("textPrintTest")), message};
 }
+
+QCoro::Task<void> nothingToDo() {
+    co_return;
+}
+
+// The command to every selected printer; the results in the order the printers finished.
+QCoro::Task<QList<SinglePrinterTaskResult>> sendCommand(QString command) {
+    QList<SinglePrinterTaskResult> results;
+    try {
+        co_await reconnect::reconnect();
+        if (!HttpApi::batchIdsList().isEmpty()) {
+            QList<function_test::CommandTask> params;
+            for (const qint64 id : HttpApi::batchIdsList()) params.append(function_test::CommandTask{id, command});
+            results = co_await asyncTask::asyncTaskCompleter(params, &function_test::sendAsyncTask);
+            QStringList codes;
+            for (const SinglePrinterTaskResult& r : results) {
+                QStringList one;
+                for (const int code : r.codes) one << QString::number(code);
+                codes << QLatin1Char('[') + one.join(QLatin1Char(',')) + QLatin1Char(']');
+            }
+            console::print(QStringLiteral("result: [") + codes.join(QStringLiteral(", ")) + QLatin1Char(']'));
+        }
+    } catch (const std::exception& e) {
+        console::print(QString::fromUtf8(e.what()));
+        log::debugLog(e);
+    }
+    co_return results;
+}
+
+// The text print on every selected printer: the rows of the printers that did not print it, under
+// their names; nothing when no printer is selected.
+QCoro::Task<std::optional<QList<InfoGroupItem>>> printText(QString text, QString language) {
+    co_await reconnect::reconnect();
+    if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
+    QList<function_test::TextPrintTask> params;
+    for (const qint64 id : HttpApi::batchIdsList()) params.append(function_test::TextPrintTask{id, text, language});
+    const QList<SinglePrinterTaskCommonResult<InfoItem>> results =
+        co_await asyncTask::asyncTaskCompleter(params, &function_test::singleTestTextPrintTask);
+    QList<InfoGroupItem> groups;
+    for (const auto& result : results) {
+        if (result.rows.isEmpty()) continue;
+        InfoGroupItem group{QString(), result.rows};
+        for (const Item& item : HttpApi::printerAllList())
+            if (item.deviceRecord.id == result.id) {
+                group.name = item.deviceRecord.name;
+                break;
+            }
+        groups.append(group);
+    }
+    co_return groups;
+}
 } // namespace
 
 FunctionTestState::FunctionTestState(QObject* parent) : FunctionTestState(getFunctionConfig(), parent) {}
 
 FunctionTestState::FunctionTestState(Json functionConfig, QObject* parent)
     : QObject(parent), functionConfig_(functionConfig.is_object() ? std::move(functionConfig) : Json::object()) {}
+
+FunctionTestState::~FunctionTestState() {
+    // The page went while the printers work: their outcome is nobody's, the busy phase ends here.
+    if (commands_.isRunning() || textPrints_.isRunning()) reports_.idle();
+}
 
 FunctionTestState::Json FunctionTestState::getFunctionConfig() {
     return system_config::getFunctionConfig();
@@ -93,77 +147,40 @@ void FunctionTestState::setChosenLanguage(const QString& language) {
     emit changed();
 }
 
-QCoro::Task<QList<SinglePrinterTaskResult>> FunctionTestState::doCommand(Json entry) {
+QCoro::Task<void> FunctionTestState::doCommand(Json entry) {
+    commandResults_.clear();
     QString command;
     try {
         command = commandOf(entry);
     } catch (const ArgumentError&) {
         // A configured command name that would not stay one argument is not sent.
-        showToast(functionLabel(entry, Translator::instance().locale()) + QStringLiteral(": ") +
-                  molv::tr(QStringLiteral("commandValueRefused")));
-        co_return QList<SinglePrinterTaskResult>();
+        reports_.notice(functionLabel(entry, Translator::instance().locale()) + QStringLiteral(": ") +
+                            molv::tr(QStringLiteral("commandValueRefused")),
+                        Reports::Kind::failure);
+        return nothingToDo();
     }
-    if (command.isEmpty()) co_return QList<SinglePrinterTaskResult>();
-    QList<SinglePrinterTaskResult> results;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
-    try {
-        co_await reconnect::reconnect();
-        if (!HttpApi::batchIdsList().isEmpty()) {
-            QList<SinglePrinterTaskParams> params;
-            for (const qint64 id : HttpApi::batchIdsList())
-                params.append(SinglePrinterTaskParams{id, {{QStringLiteral("command"), command}}});
-            results = co_await asyncTask::asyncTaskCompleter(params, &function_test::sendAsyncTask);
-            QStringList codes;
-            for (const SinglePrinterTaskResult& r : results) {
-                QStringList one;
-                for (const int code : r.codes) one << QString::number(code);
-                codes << QLatin1Char('[') + one.join(QLatin1Char(',')) + QLatin1Char(']');
-            }
-            console::print(QStringLiteral("result: [") + codes.join(QStringLiteral(", ")) + QLatin1Char(']'));
-        }
-    } catch (const std::exception& e) {
-        console::print(QString::fromUtf8(e.what()));
-        log::debugLog(e);
-    }
-    OverlayHost::dismissLoading();
-    co_return results;
+    if (command.isEmpty()) return nothingToDo();
+    reports_.busy(molv::tr(QStringLiteral("writing")));
+    return commands_.run(sendCommand(command), [this](QList<SinglePrinterTaskResult> results) {
+        reports_.idle();
+        commandResults_ = std::move(results);
+    });
 }
 
 QCoro::Task<void> FunctionTestState::testTextPrint() {
     if (testText_.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("loadFileChar")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("loadFileChar")), Reports::Kind::failure);
+        return nothingToDo();
     }
-    // The page may go while the printers work: nothing of it is read after the first wait.
-    const QPointer<FunctionTestState> self(this);
-    const QVariantMap data{{QStringLiteral("text"), testText_}, {QStringLiteral("language"), chosenLanguage_}};
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")) + QStringLiteral("..."));
-    co_await reconnect::reconnect();
-    if (HttpApi::batchIdsList().isEmpty()) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    QList<SinglePrinterTaskParams> params;
-    for (const qint64 id : HttpApi::batchIdsList()) params.append(SinglePrinterTaskParams{id, data});
-    const QList<SinglePrinterTaskCommonResult<InfoItem>> results =
-        co_await asyncTask::asyncTaskCompleter(params, &function_test::singleTestTextPrintTask);
-    OverlayHost::dismissLoading();
-    QList<InfoGroupItem> groups;
-    for (const auto& result : results) {
-        if (result.rows.isEmpty()) continue;
-        InfoGroupItem group{QString(), result.rows};
-        for (const Item& item : HttpApi::printerAllList())
-            if (item.deviceRecord.id == result.id) {
-                group.name = item.deviceRecord.name;
-                break;
-            }
-        groups.append(group);
-    }
-    if (groups.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("writeSuccess")));
-        co_return;
-    }
-    if (self) emit self->resultsReady(groups);
+    reports_.busy(molv::tr(QStringLiteral("writing")) + QStringLiteral("..."));
+    return textPrints_.run(printText(testText_, chosenLanguage_), [this](std::optional<QList<InfoGroupItem>> groups) {
+        reports_.idle();
+        if (!groups) return;
+        if (groups->isEmpty())
+            reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
+        else
+            emit resultsReady(*groups);
+    });
 }
 
 namespace function_test {
@@ -198,18 +215,18 @@ QString escForm(const QString& text) {
     return text_print::plainTextForm(text);
 }
 
-QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(SinglePrinterTaskParams params) {
+QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(CommandTask params) {
     const QString handle = HttpApi::printerIdMap().value(params.id);
-    const Json reply = co_await promise::getWriteData(handle, params.data.value(QStringLiteral("command")).toString());
+    const Json reply = co_await promise::getWriteData(handle, params.command);
     SinglePrinterTaskResult result;
     if (promise::isCodeZero(reply)) result.codes.append(0);
     co_return result;
 }
 
-QCoro::Task<SinglePrinterTaskCommonResult<InfoItem>> singleTestTextPrintTask(SinglePrinterTaskParams params) {
+QCoro::Task<SinglePrinterTaskCommonResult<InfoItem>> singleTestTextPrintTask(TextPrintTask params) {
     const QString handle = HttpApi::printerIdMap().value(params.id);
-    const QString text = params.data.value(QStringLiteral("text")).toString();
-    const QString language = params.data.value(QStringLiteral("language")).toString();
+    const QString text = params.text;
+    const QString language = params.language;
     SinglePrinterTaskCommonResult<InfoItem> result{params.id, {}};
     const std::optional<QString> type = co_await text_print::getCommonType(handle, kLanguageQueryTries);
     console::print(QStringLiteral("commandType -> ") + (type ? redact::hidden(*type) : QStringLiteral("null")));

@@ -1,10 +1,12 @@
 // The function test page's state: the configured function buttons and their commands, and the text
 // print test that asks every selected printer for its command language and prints the text in it.
-// No widgets: the page draws it and shows the results it reports.
+// No widgets: the page draws it and shows the results and notices it reports.
 #pragma once
 #include "app/models/sel_item.h"
 #include "app/request/async_task.h"
 #include "app/widgets/controls/info_item.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,6 +24,9 @@ public:
     // Reads the current model's function configuration once.
     explicit FunctionTestState(QObject* parent = nullptr);
     FunctionTestState(Json functionConfig, QObject* parent);
+    ~FunctionTestState() override;
+
+    const Reports* reports() const { return &reports_; }
 
     // The current model's FunctionParam, or the empty object.
     static Json getFunctionConfig();
@@ -43,9 +48,11 @@ public:
     const QString& chosenLanguage() const { return chosenLanguage_; }
     void setChosenLanguage(const QString& language);
 
-    // A function button's press: the entry's command to every selected printer under the "writing"
-    // overlay; the outcome goes to the console only. Completes with the per-printer results.
-    QCoro::Task<QList<SinglePrinterTaskResult>> doCommand(Json entry);
+    // A function button's press: the entry's command to every selected printer while busy with
+    // "writing"; the outcome goes to the console only. When it ends, commandResults() holds the
+    // per-printer results of that press.
+    QCoro::Task<void> doCommand(Json entry);
+    const QList<SinglePrinterTaskResult>& commandResults() const { return commandResults_; }
     // The press of "send": every selected printer prints the test text in its own language; then
     // "writeSuccess", or the printers' rows through resultsReady.
     QCoro::Task<void> testTextPrint();
@@ -60,6 +67,11 @@ private:
     QString testText_;
     bool chooseLanguage_ = false;
     QString chosenLanguage_;
+    QList<SinglePrinterTaskResult> commandResults_;
+    Reports reports_;
+    // Presses overlap as they did: each one's outcome is applied when it ends.
+    Jobs commands_{Jobs::Policy::EveryResult};
+    Jobs textPrints_{Jobs::Policy::EveryResult};
 };
 
 namespace function_test {
@@ -73,11 +85,23 @@ QString zplForm(const QString& text, const QString& language);
 QString cpclForm(const QString& text);
 QString escForm(const QString& text);
 
+// One printer's share of a command press.
+struct CommandTask {
+    qint64 id = 0;
+    QString command;
+};
+// One printer's share of a text print.
+struct TextPrintTask {
+    qint64 id = 0;
+    QString text;
+    QString language;
+};
+
 // One printer's command press: {0} when the service took the command, else no code.
-QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(SinglePrinterTaskParams params);
-// One printer's text print ("text" and "language" in params.data): no rows when the form of its
-// language was written; else one "textPrintTest" row saying why.
-QCoro::Task<SinglePrinterTaskCommonResult<InfoItem>> singleTestTextPrintTask(SinglePrinterTaskParams params);
+QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(CommandTask params);
+// One printer's text print: no rows when the form of its language was written; else one
+// "textPrintTest" row saying why.
+QCoro::Task<SinglePrinterTaskCommonResult<InfoItem>> singleTestTextPrintTask(TextPrintTask params);
 // The forms written to the printer; the outcome is the write's own (text_print::writeForm).
 QCoro::Task<Json> testTextPrintByZPL(QString handle, QString text, QString language);
 QCoro::Task<Json> testTextPrintByCPCL(QString handle, QString text);

@@ -7,6 +7,7 @@
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -54,8 +55,10 @@ QVariant optionalValue(const std::optional<QString>& value) {
 AddPrinter::AddPrinter(Callback callback, QWidget* parent)
     : DialogShell({0.45, true, true}, parent), state_(new AddPrinterState(std::move(callback), this)) {
     buildScreen();
-    rebuild();
-    connect(state_, &AddPrinterState::changed, this, &AddPrinter::rebuild);
+    showChoices();
+    connect(state_, &AddPrinterState::choicesChanged, this, &AddPrinter::showChoices);
+    connect(state_, &AddPrinterState::changed, this, &AddPrinter::showForm);
+    bindReports(state_->reports(), this);
     connect(state_, &AddPrinterState::failuresReported, this, &AddPrinter::showAddCustomDialog);
     connect(state_, &AddPrinterState::finished, this, &AddPrinter::closeDialog);
     detach(state_->getGroupList());
@@ -110,7 +113,7 @@ void AddPrinter::buildScreen() {
     const auto onChoice = [this](std::function<void(const QVariant&)> store) {
         return [this, store = std::move(store)](const QVariant& v) {
             store(v);
-            rebuild();
+            showForm();
         };
     };
     comSelects_ = {
@@ -166,19 +169,24 @@ void AddPrinter::buildScreen() {
     buildFrame(body, [this] { detach(submitAdd()); });
 }
 
-void AddPrinter::rebuild() {
-    const AddPrinterInfo& form = state_->form();
+// The lists of the drop-downs and the picker are set only when the state made them again.
+void AddPrinter::showChoices() {
     groupSelect_->setItems(state_->groupChoices());
+    modelPicker_->setItems(state_->modelChoices());
+    comSelects_[0]->setItems(state_->serialPorts());
+    showForm();
+}
+
+void AddPrinter::showForm() {
+    const AddPrinterInfo& form = state_->form();
     groupSelect_->setValue(QVariant::fromValue<qlonglong>(form.groupId));
     nameInput_->setVisible(form.interface != kBroadcast);
     nameInput_->setValue(form.name);
-    modelPicker_->setItems(state_->modelChoices());
     modelPicker_->setVisible(state_->showModel());
     kindSelect_->setValue(form.interface);
     usbPanel_->setVisible(form.interface == kUsb);
     comPanel_->setVisible(form.interface == kCom);
     tcpPanel_->setVisible(form.interface == kEthernet);
-    comSelects_[0]->setItems(state_->serialPorts());
     comSelects_[0]->setValue(optionalValue(form.serialNumber));
     comSelects_[1]->setValue(form.baudRate);
     comSelects_[2]->setValue(optionalValue(form.parityCheck));
@@ -193,9 +201,9 @@ QCoro::Task<void> AddPrinter::submitAdd() {
 }
 
 void AddPrinter::showAddCustomDialog() {
-    QPointer<AddPrinter> self(this);
-    showCustomDialog(this, new InfoList(state_->failures()), [self] {
-        if (self) self->state_->clearFailures();
+    const QPointer<AddPrinterState> state(state_);
+    showCustomDialog(this, new InfoList(state_->failures()), [state] {
+        if (state) state->clearFailures();
     });
 }
 

@@ -37,7 +37,8 @@ public:
 
 private:
     void closed() override;
-    void rebuild();
+    void showChoices();
+    void showForm();
     void buildScreen();
     void showAddCustomDialog();
 

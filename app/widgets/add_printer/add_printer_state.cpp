@@ -14,16 +14,14 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
-#include <QPointer>
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace molv {
@@ -81,185 +79,110 @@ QCoro::Task<bool> writeInExistingGroup(add_printer::GuardedWrite write) {
     co_return written.get<std::int64_t>() > 0;
 }
 
-// Every group row; nothing when the store failed, which the operator is told.
-QCoro::Task<std::optional<std::vector<TbGroup>>> groupRowsOrReport() {
+// Every group row; nothing when the store failed (kept in the debug log).
+QCoro::Task<std::optional<std::vector<TbGroup>>> groupRowsOrNothing() {
     std::optional<std::vector<TbGroup>> rows;
     try {
         rows = co_await dialog_support::groupRows();
     } catch (const std::exception& e) {
         log::debugLog(dialog_support::storeFailure(QStringLiteral("AddPrinter: the groups could not be read"), e));
-        showToast(molv::tr(QStringLiteral("storeReadFailed")));
     }
     co_return rows;
 }
 
-// Takes the loading overlay down when the road that showed it ends.
-struct DismissLoading {
-    DismissLoading() = default;
-    DismissLoading(const DismissLoading&) = delete;
-    DismissLoading& operator=(const DismissLoading&) = delete;
-    ~DismissLoading() { OverlayHost::dismissLoading(); }
+QCoro::Task<void> nothingToDo() {
+    co_return;
+}
+
+// One confirm's road, on its own copy of the form. The printers of a USB run share it as they
+// shared the dialog's form: the model flag and the matched model are the last printer's.
+struct Road {
+    AddPrinterInfo form;
+    bool showModel = false;
+    std::optional<QString> matchedModel; // set once a model was found in the configuration
+    QList<InfoItem> failures;
+    QString notice; // translated; shown when the road ends
+    enum class End { stays, finished, failuresReported } end = End::stays;
 };
 
-} // namespace
+// What a road tells its dialog while it runs; each does nothing once the dialog is gone.
+struct RoadReports {
+    std::function<void(bool)> busy; // the "adding" overlay goes up or comes down
+    std::function<void()> stored; // a printer row was written (the dialog's callback)
+    std::function<void(bool*)> wanted; // sets the flag while the dialog still wants the road's rows
+};
 
-AddPrinterState::AddPrinterState(Callback callback, QObject* parent)
-    : QObject(parent), callback_(std::move(callback)), interfaceKinds_(add_printer::interfaceKinds()),
-      baudRates_(add_printer::baudRates()), parities_(add_printer::parities()), stopBits_(add_printer::stopBits()),
-      flowControls_(add_printer::flowControls()) {}
-
-QCoro::Task<void> AddPrinterState::getGroupList() {
-    QPointer<AddPrinterState> self(this);
-    std::optional<std::vector<TbGroup>> rows = co_await groupRowsOrReport();
-    if (!self || !rows) co_return;
-    groupItem_ = std::move(*rows);
-    groupChoices_.clear();
-    for (const TbGroup& g : groupItem_) groupChoices_.append({molv::tr(g.name), QVariant::fromValue<qlonglong>(g.id)});
-    emit changed();
+// A road whose dialog went writes no row: what the operator closed adds nothing.
+bool stillWanted(const RoadReports& reports) {
+    bool wanted = false;
+    reports.wanted(&wanted);
+    return wanted;
 }
 
-void AddPrinterState::getJsonData() {
-    try {
-        modelChoices_ = add_printer::modelChoicesFrom(*DataConverter::instance().models());
-    } catch (const ConfigDocumentError& e) {
-        LogUtils::d(QStringLiteral("AddPrinter: the model configuration cannot be read: ") +
-                    QString::fromUtf8(e.what()));
-        modelChoices_.clear();
-    }
-    serialPorts_.clear();
-    if (const auto ports = ServiceRegistry::get<SerialPortService>())
-        for (const QString& name : ports->portNames()) serialPorts_.append({name, name});
-    emit changed();
-}
-
-void AddPrinterState::chooseGroup(std::int64_t id) {
-    const auto group =
-        std::find_if(groupItem_.begin(), groupItem_.end(), [id](const TbGroup& g) { return g.id == id; });
-    if (group == groupItem_.end()) return;
-    showModel_ = applyGroup(form_, *group);
-    LogUtils::d(QStringLiteral("addInfo.portType") + QString::number(form_.interface));
-    LogUtils::d(showModel_ ? QStringLiteral("showModelType=true") : QStringLiteral("showModelType=false"));
-    emit changed();
-}
-
-QCoro::Task<void> AddPrinterState::submitAdd() {
-    // Whatever ended the road, the overlay must not stay over the window.
-    const DismissLoading dismiss;
-    QPointer<AddPrinterState> self(this);
-    // The button is drawn only for users with the right; the right is checked here all the same.
-    const std::optional<User> user = CurrentUser::row();
-    if (!user || user->addDelFlag == 0) {
-        showToast(molv::tr(QStringLiteral("noPermission")));
-        co_return;
-    }
-    QString failed = checkBeforeGroups(form_, showModel_);
-    if (failed.isEmpty()) {
-        const std::optional<std::vector<TbGroup>> rows = co_await groupRowsOrReport();
-        if (!self || !rows) co_return;
-        failed = checkWithGroups(form_, *rows);
-    }
-    if (!failed.isEmpty()) {
-        showToast(molv::tr(failed));
-        co_return;
-    }
-    OverlayHost::showLoading(molv::tr(QStringLiteral("toastAdding")));
-    const int kind = form_.interface;
-    try {
-        if (kind == kBroadcast)
-            co_await getBroadcastList();
-        else if (kind == kUsb)
-            co_await addUsb();
-        else
-            co_await addSerialOrTcp();
-    } catch (const std::exception& e) {
-        const QString road = kind == kBroadcast ? QStringLiteral("Broadcast")
-                             : kind == kUsb     ? QStringLiteral("USB")
-                                                : QStringLiteral("Serial/Ethernet");
-        reportRoadError(road, e);
-        // Nothing may look stored that was not: the dialog stays open with the form as it was.
-        OverlayHost::dismissLoading();
-        if (self) showToast(molv::tr(QStringLiteral("addPrinterFailed")));
-    }
-}
-
-QCoro::Task<void> AddPrinterState::addSerialOrTcp() {
-    QPointer<AddPrinterState> self(this);
-    const Json record = openRecord(form_);
+QCoro::Task<void> addSerialOrTcp(std::shared_ptr<Road> road, RoadReports reports) {
+    const Json record = openRecord(road->form);
     LogUtils::d(QStringLiteral("***old method*** add printer json->") + redact::plainText(record));
     const Json res = co_await promise::printerOpen(record);
     if (res.is_null()) {
-        OverlayHost::dismissLoading();
-        showToast(molv::tr(QStringLiteral("errorServiceText")));
+        road->notice = molv::tr(QStringLiteral("errorServiceText"));
         co_return;
     }
     LogUtils::d(QStringLiteral("***old method*** 连接成功res != null"));
     if (!promise::isCodeZero(res)) {
         // 715: the printer was already open elsewhere; that connection is not this dialog's to close.
-        OverlayHost::dismissLoading();
-        showToast(openFailure(res));
+        road->notice = openFailure(res);
         co_return;
     }
     const QString handle = text(res, "printerid");
     OpenedPrinter opened(handle);
-    if (!self) co_return;
 
     QString model;
-    if (showModel_) {
-        model = form_.model;
-    } else {
+    if (road->showModel)
+        model = road->form.model;
+    else
         model = co_await read_data::getDeviceModelTypeInfo(handle);
-        if (!self) co_return;
-    }
     if (model.isEmpty()) {
-        showModel_ = true;
+        road->showModel = true;
         opened.close();
-        emit changed();
-        OverlayHost::dismissLoading();
-        showToast(molv::tr(QStringLiteral("errorModelText")));
+        road->notice = molv::tr(QStringLiteral("errorModelText"));
         co_return;
     }
     const QString matched = co_await read_data::getShowVersionTag(model);
-    if (!self) co_return;
-    showModel_ = matched.isEmpty();
+    road->showModel = matched.isEmpty();
     if (matched.isEmpty()) {
         LogUtils::d(QStringLiteral("*** submitAdd *** Model not found in configALl"));
         opened.close();
-        emit changed();
-        OverlayHost::dismissLoading();
+        reports.busy(false);
         const bool offered = co_await http_getConfig::checkServerContainsSpecifiedMachine(model);
-        if (!self) co_return;
-        showToast(molv::tr(offered ? QStringLiteral("UpdateConfigFile") : QStringLiteral("errorConfigModelText")));
+        road->notice = molv::tr(offered ? QStringLiteral("UpdateConfigFile") : QStringLiteral("errorConfigModelText"));
         co_return;
     }
-    form_.model = matched;
+    road->form.model = matched;
+    road->matchedModel = matched;
     const SnVersion snVersion = co_await read_data::getSnVersion(matched, handle);
-    if (!self) co_return;
-    const TbDeviceCreateInput row = serialRow(form_, snVersion.serialNo, snVersion.version);
+    const TbDeviceCreateInput row = serialRow(road->form, snVersion.serialNo, snVersion.version);
     LogUtils::d(QStringLiteral("*** submitAdd *** Start close printer"));
     opened.close();
+    if (!stillWanted(reports)) co_return;
     // Named, not a temporary of the co_await: g++ 12 destroys those twice.
     const add_printer::GuardedWrite write = add_printer::insertIntoExistingGroup(row);
     const bool written = co_await writeInExistingGroup(write);
-    if (!self) co_return;
     if (!written) {
-        OverlayHost::dismissLoading();
-        showToast(molv::tr(QStringLiteral("groupGone")));
+        road->notice = molv::tr(QStringLiteral("groupGone"));
         co_return;
     }
-    LogsCode::dataBaseLog(3, form_.model);
-    if (callback_) callback_(QString());
-    OverlayHost::dismissLoading();
-    emit finished();
+    LogsCode::dataBaseLog(3, road->form.model);
+    reports.stored();
+    road->end = Road::End::finished;
 }
 
-QCoro::Task<std::vector<std::pair<QString, QString>>> AddPrinterState::getDeviceSnList() {
-    QPointer<AddPrinterState> self(this);
+// The USB printers the service lists, as (serial number, name); a failure row when it gave no answer.
+QCoro::Task<std::vector<std::pair<QString, QString>>> getDeviceSnList(std::shared_ptr<Road> road) {
     std::vector<std::pair<QString, QString>> entries;
     const QString usb = QStringLiteral("usb");
     const Json res = co_await promise::getPrinterList(usb);
-    if (!self) co_return entries;
     if (res.is_null()) {
-        failures_.append({QString(), molv::tr(QStringLiteral("errorServiceText"))});
+        road->failures.append({QString(), molv::tr(QStringLiteral("errorServiceText"))});
         co_return entries;
     }
     const Json& custom = json_read::member(res, "custom");
@@ -279,106 +202,63 @@ QCoro::Task<std::vector<std::pair<QString, QString>>> AddPrinterState::getDevice
     co_return entries;
 }
 
-QCoro::Task<void> AddPrinterState::addUsb() {
-    QPointer<AddPrinterState> self(this);
-    const std::vector<std::pair<QString, QString>> entries = co_await getDeviceSnList();
-    if (!self) co_return;
-    const bool several = entries.size() > 1;
-    // QCoro tasks start at once: all printers are under way before the first is awaited.
-    std::vector<QCoro::Task<void>> tasks;
-    tasks.reserve(entries.size());
-    for (const auto& [sn, name] : entries) tasks.push_back(addPrinterBySn(sn, name, several));
-    for (auto& task : tasks) co_await std::move(task);
-    if (!self) co_return;
-    OverlayHost::dismissLoading();
-    finishUsbRun();
-}
-
-void AddPrinterState::finishUsbRun() {
-    if (failures_.isEmpty()) {
-        emit finished();
-        return;
-    }
-    emit failuresReported();
-}
-
-void AddPrinterState::clearFailures() {
-    failures_.clear();
-    emit changed();
-}
-
-QCoro::Task<void> AddPrinterState::addPrinterBySn(QString sn, QString name, bool several) {
-    QPointer<AddPrinterState> self(this);
-    try {
-        co_await addPrinterBySnSteps(sn, name, several);
-    } catch (const std::exception& e) {
-        reportRoadError(QStringLiteral("USB ") + sn, e);
-        if (self) self->failures_.append({sn, molv::tr(QStringLiteral("addPrinterFailed"))});
-    }
-}
-
-QCoro::Task<void> AddPrinterState::addPrinterBySnSteps(QString sn, QString name, bool several) {
-    QPointer<AddPrinterState> self(this);
+QCoro::Task<void> addPrinterBySnSteps(std::shared_ptr<Road> road, RoadReports reports, QString sn, QString name,
+                                      bool several) {
     LogUtils::d(QStringLiteral("***addPrinterBySn*** printerSn") + sn);
-    const Json record = openRecord(form_, sn);
+    const Json record = openRecord(road->form, sn);
     const Json res = co_await promise::printerOpen(record);
     if (res.is_null()) {
         LogUtils::d(QStringLiteral("***********addPrinterBySn*********** no res "));
-        if (self) failures_.append({sn, molv::tr(QStringLiteral("errorServiceText"))});
+        road->failures.append({sn, molv::tr(QStringLiteral("errorServiceText"))});
         co_return;
     }
     if (!promise::isCodeZero(res)) {
         LogUtils::d(QStringLiteral("***********addPrinterBySn*********** res code is >") + text(res, "code"));
-        if (self) failures_.append({sn, openFailure(res)});
+        road->failures.append({sn, openFailure(res)});
         co_return;
     }
     const QString handle = text(res, "printerid");
     OpenedPrinter opened(handle);
-    if (!self) co_return;
 
     QString model;
-    if (showModel_ && !several) {
-        model = form_.model;
+    if (road->showModel && !several) {
+        model = road->form.model;
         LogUtils::d(QStringLiteral("***addPrinterBySn*** ONE ShowList ") + model + QStringLiteral(" printerid") +
                     handle);
     } else {
         model = co_await read_data::getDeviceModelTypeInfo(handle);
-        if (!self) co_return;
         LogUtils::d(QStringLiteral("***addPrinterBySn*** read ModelType ") + model + QStringLiteral(" printerid") +
                     handle);
     }
     if (model.isEmpty()) {
-        if (!several) showModel_ = true;
+        if (!several) road->showModel = true;
         LogUtils::d(QStringLiteral("***addPrinterBySn*** printerModelType is null,then exit. printerid") + handle);
         opened.close();
-        emit changed();
-        failures_.append({sn, molv::tr(QStringLiteral("读取打印机机型失败"))});
+        road->failures.append({sn, molv::tr(QStringLiteral("读取打印机机型失败"))});
         co_return;
     }
     const QString matched = co_await read_data::getShowVersionTag(model);
-    if (!self) co_return;
-    showModel_ = !several && matched.isEmpty();
+    road->showModel = !several && matched.isEmpty();
     if (matched.isEmpty()) {
         LogUtils::d(QStringLiteral("***addPrinterBySn*** Model not found in configALl.printerid") + handle);
         opened.close();
-        emit changed();
         const bool offered = co_await http_getConfig::checkServerContainsSpecifiedMachine(model);
-        if (!self) co_return;
         if (offered)
-            failures_.append({QStringLiteral("SN:") + sn, molv::tr(QStringLiteral("UpdateConfigFile"))});
+            road->failures.append({QStringLiteral("SN:") + sn, molv::tr(QStringLiteral("UpdateConfigFile"))});
         else
-            failures_.append({sn, molv::tr(QStringLiteral("errorConfigModelText"))});
+            road->failures.append({sn, molv::tr(QStringLiteral("errorConfigModelText"))});
         co_return;
     }
     // Shared with the other printers of the run; this printer's row and log entry use its own name.
-    form_.model = matched;
+    road->form.model = matched;
+    road->matchedModel = matched;
     const QString version = co_await read_data::readVersion(matched, handle);
-    if (!self) co_return;
     LogUtils::d(QStringLiteral("***addPrinterBySn*** sn") + sn + QStringLiteral(" Version") + version +
                 QStringLiteral(" printerid") + handle);
-    const TbDeviceCreateInput row = usbRow(form_, sn, several ? name : form_.name, matched, version);
+    const TbDeviceCreateInput row = usbRow(road->form, sn, several ? name : road->form.name, matched, version);
     LogUtils::d(QStringLiteral("***addPrinterBySn*** Start close printer"));
     opened.close();
+    if (!stillWanted(reports)) co_return;
 
     const add_printer::GuardedWrite write = add_printer::insertIntoExistingGroup(row);
     bool stored = false;
@@ -402,51 +282,205 @@ QCoro::Task<void> AddPrinterState::addPrinterBySnSteps(QString sn, QString name,
                         QString::fromUtf8(e.what()) + QStringLiteral(" printid") + handle);
         }
     }
-    if (!self) co_return;
     if (stored)
         LogsCode::dataBaseLog(3, matched);
     else
-        failures_.append({sn, molv::tr(groupGone ? QStringLiteral("groupGone") : QStringLiteral("addPrinterFailed"))});
-    if (callback_) callback_(QString());
+        road->failures.append(
+            {sn, molv::tr(groupGone ? QStringLiteral("groupGone") : QStringLiteral("addPrinterFailed"))});
+    reports.stored();
 }
 
-QCoro::Task<void> AddPrinterState::getBroadcastList() {
-    QPointer<AddPrinterState> self(this);
+QCoro::Task<void> addPrinterBySn(std::shared_ptr<Road> road, RoadReports reports, QString sn, QString name,
+                                 bool several) {
+    try {
+        co_await addPrinterBySnSteps(road, reports, sn, name, several);
+    } catch (const std::exception& e) {
+        reportRoadError(QStringLiteral("USB ") + sn, e);
+        road->failures.append({sn, molv::tr(QStringLiteral("addPrinterFailed"))});
+    }
+}
+
+QCoro::Task<void> addUsb(std::shared_ptr<Road> road, RoadReports reports) {
+    const std::vector<std::pair<QString, QString>> entries = co_await getDeviceSnList(road);
+    const bool several = entries.size() > 1;
+    // QCoro tasks start at once: all printers are under way before the first is awaited.
+    std::vector<QCoro::Task<void>> tasks;
+    tasks.reserve(entries.size());
+    for (const auto& [sn, name] : entries) tasks.push_back(addPrinterBySn(road, reports, sn, name, several));
+    for (auto& task : tasks) co_await std::move(task);
+    road->end = road->failures.isEmpty() ? Road::End::finished : Road::End::failuresReported;
+}
+
+QCoro::Task<void> getBroadcastList(std::shared_ptr<Road> road, RoadReports reports) {
     const QString kinds = QStringLiteral("net(label);net(pos)");
     const Json res = co_await promise::getPrinterList(kinds);
-    if (!self) co_return;
     LogUtils::d(QStringLiteral("广播查找打印机 -- > ") + redact::plainText(res));
-    LogUtils::d(QStringLiteral("addInfo.model ") + form_.model);
-    OverlayHost::dismissLoading();
+    LogUtils::d(QStringLiteral("addInfo.model ") + road->form.model);
+    reports.busy(false);
     const Json& custom = json_read::member(res, "custom");
     const Json& list = json_read::member(custom, "printerlist");
     if (!list.is_array() || list.empty()) {
-        showToast(molv::tr(QStringLiteral("deviceNotFound")));
+        road->notice = molv::tr(QStringLiteral("deviceNotFound"));
         co_return;
     }
     const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
     const TbDeviceHandle devices = client->tbDevice();
     bool stored = false;
-    for (const BroadcastPrinter& printer : matchingBroadcastPrinters(list, form_.model)) {
-        const TbDeviceCreateInput row = broadcastRow(form_, printer);
+    for (const BroadcastPrinter& printer : matchingBroadcastPrinters(list, road->form.model)) {
+        const TbDeviceCreateInput row = broadcastRow(road->form, printer);
         const TbDeviceWhereInput where = broadcastMatch(printer);
         const std::optional<TbDevice> found = co_await devices.findFirst(where);
-        if (!self) co_return;
+        if (!stillWanted(reports)) co_return;
         const GuardedWrite write = found ? updateInExistingGroup(row, found->id) : insertIntoExistingGroup(row);
         const bool written = co_await writeInExistingGroup(write);
-        if (!self) co_return;
         if (!written) {
             // The group went while the run stored its printers: what was stored is shown, the
             // dialog stays open for another group.
-            if (stored && callback_) callback_(QString());
-            showToast(molv::tr(QStringLiteral("groupGone")));
+            if (stored) reports.stored();
+            road->notice = molv::tr(QStringLiteral("groupGone"));
             co_return;
         }
         stored = true;
-        LogsCode::dataBaseLog(3, form_.model);
+        LogsCode::dataBaseLog(3, road->form.model);
     }
-    if (callback_) callback_(QString());
-    emit finished();
+    reports.stored();
+    road->end = Road::End::finished;
+}
+
+// The confirm after the checks that need no store: the group check, then the road of the form's
+// connection kind.
+QCoro::Task<Road> confirmRoad(Road start, RoadReports reports) {
+    const auto road = std::make_shared<Road>(std::move(start));
+    const std::optional<std::vector<TbGroup>> rows = co_await groupRowsOrNothing();
+    if (!rows) {
+        road->notice = molv::tr(QStringLiteral("storeReadFailed"));
+        co_return *road;
+    }
+    const QString failed = checkWithGroups(road->form, *rows);
+    if (!failed.isEmpty()) {
+        road->notice = molv::tr(failed);
+        co_return *road;
+    }
+    reports.busy(true);
+    const int kind = road->form.interface;
+    try {
+        if (kind == kBroadcast)
+            co_await getBroadcastList(road, reports);
+        else if (kind == kUsb)
+            co_await addUsb(road, reports);
+        else
+            co_await addSerialOrTcp(road, reports);
+    } catch (const std::exception& e) {
+        const QString name = kind == kBroadcast ? QStringLiteral("Broadcast")
+                             : kind == kUsb     ? QStringLiteral("USB")
+                                                : QStringLiteral("Serial/Ethernet");
+        reportRoadError(name, e);
+        // Nothing may look stored that was not: the dialog stays open with the form as it was.
+        road->notice = molv::tr(QStringLiteral("addPrinterFailed"));
+        road->end = Road::End::stays;
+    }
+    co_return *road;
+}
+
+} // namespace
+
+AddPrinterState::AddPrinterState(Callback callback, QObject* parent)
+    : QObject(parent), callback_(std::move(callback)), interfaceKinds_(add_printer::interfaceKinds()),
+      baudRates_(add_printer::baudRates()), parities_(add_printer::parities()), stopBits_(add_printer::stopBits()),
+      flowControls_(add_printer::flowControls()) {}
+
+AddPrinterState::~AddPrinterState() {
+    // The dialog went while a road runs: its overlay goes with it.
+    if (confirms_.isRunning()) reports_.idle();
+}
+
+QCoro::Task<void> AddPrinterState::getGroupList() {
+    return groupReads_.run(groupRowsOrNothing(), [this](std::optional<std::vector<TbGroup>> rows) {
+        if (!rows) {
+            reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
+            return;
+        }
+        groupItem_ = std::move(*rows);
+        groupChoices_.clear();
+        for (const TbGroup& g : groupItem_)
+            groupChoices_.append({molv::tr(g.name), QVariant::fromValue<qlonglong>(g.id)});
+        emit choicesChanged();
+    });
+}
+
+void AddPrinterState::getJsonData() {
+    try {
+        modelChoices_ = add_printer::modelChoicesFrom(*DataConverter::instance().models());
+    } catch (const ConfigDocumentError& e) {
+        LogUtils::d(QStringLiteral("AddPrinter: the model configuration cannot be read: ") +
+                    QString::fromUtf8(e.what()));
+        modelChoices_.clear();
+    }
+    serialPorts_.clear();
+    if (const auto ports = ServiceRegistry::get<SerialPortService>())
+        for (const QString& name : ports->portNames()) serialPorts_.append({name, name});
+    emit choicesChanged();
+}
+
+void AddPrinterState::chooseGroup(std::int64_t id) {
+    const auto group =
+        std::find_if(groupItem_.begin(), groupItem_.end(), [id](const TbGroup& g) { return g.id == id; });
+    if (group == groupItem_.end()) return;
+    showModel_ = applyGroup(form_, *group);
+    LogUtils::d(QStringLiteral("addInfo.portType") + QString::number(form_.interface));
+    LogUtils::d(showModel_ ? QStringLiteral("showModelType=true") : QStringLiteral("showModelType=false"));
+    emit changed();
+}
+
+QCoro::Task<void> AddPrinterState::submitAdd() {
+    // One confirm at a time, whoever presses.
+    if (confirms_.isRunning()) return nothingToDo();
+    // Whatever ends the confirm ends the busy phase, so that no overlay stays over the window.
+    // The button is drawn only for users with the right; the right is checked here all the same.
+    const std::optional<User> user = CurrentUser::row();
+    if (!user || user->addDelFlag == 0) {
+        reports_.idle();
+        reports_.notice(molv::tr(QStringLiteral("noPermission")), Reports::Kind::failure);
+        return nothingToDo();
+    }
+    const QString failed = checkBeforeGroups(form_, showModel_);
+    if (!failed.isEmpty()) {
+        reports_.idle();
+        reports_.notice(molv::tr(failed), Reports::Kind::failure);
+        return nothingToDo();
+    }
+    RoadReports reports{
+        confirms_.relay([this](bool on) {
+            if (on)
+                reports_.busy(molv::tr(QStringLiteral("toastAdding")));
+            else
+                reports_.idle();
+        }),
+        confirms_.relay([this] {
+            if (callback_) callback_(QString());
+        }),
+        confirms_.relay([](bool* wanted) { *wanted = true; }),
+    };
+    Road start{form_, showModel_, std::nullopt, failures_, QString(), Road::End::stays};
+    return confirms_.run(confirmRoad(std::move(start), std::move(reports)), [this](Road road) {
+        reports_.idle();
+        const bool redraw = road.showModel != showModel_ || (road.matchedModel && *road.matchedModel != form_.model) ||
+                            road.failures != failures_;
+        showModel_ = road.showModel;
+        if (road.matchedModel) form_.model = *road.matchedModel;
+        failures_ = std::move(road.failures);
+        if (redraw) emit changed();
+        if (!road.notice.isEmpty()) reports_.notice(road.notice, Reports::Kind::failure);
+        if (road.end == Road::End::finished)
+            emit finished();
+        else if (road.end == Road::End::failuresReported)
+            emit failuresReported();
+    });
+}
+
+void AddPrinterState::clearFailures() {
+    failures_.clear();
+    emit changed();
 }
 
 } // namespace molv

@@ -1,12 +1,15 @@
 // What the add-printer dialog does, without its widgets: the form and its choices, what a group
 // choice shows, the confirm's checks and the add roads per connection kind (serial and Ethernet,
 // USB, broadcast) with their store writes. Every printer that it opens it closes again; it leaves
-// the shared device state alone. The view (AddPrinter) draws it and rebuilds on `changed`.
+// the shared device state alone. It reports through reports() and its signals; the view
+// (AddPrinter) shows them and updates its editors on `changed`.
 #pragma once
 #include "app/models/sel_item.h"
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/widgets/add_printer/add_printer_info.h"
 #include "app/widgets/controls/info_item.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,8 +27,12 @@ public:
     using Callback = std::function<void(const QString&)>;
 
     explicit AddPrinterState(Callback callback, QObject* parent = nullptr);
+    ~AddPrinterState() override;
 
-    // Reads every group row and makes the group choices.
+    const Reports* reports() const { return &reports_; }
+
+    // Reads every group row and makes the group choices; a store failure is reported and the
+    // choices shown stay.
     QCoro::Task<void> getGroupList();
     // Makes the model choices from the merged model configuration and the serial port choices.
     void getJsonData();
@@ -34,8 +41,11 @@ public:
     // The operator's input goes into the form as it is typed; the confirm checks it.
     AddPrinterInfo& form() { return form_; }
     const AddPrinterInfo& form() const { return form_; }
-    // The road of the form's connection kind, after the right and the form are checked.
+    // The road of the form's connection kind, after the right and the form are checked. Nothing
+    // while another confirm runs. When the state goes first, the road adds no row, its printers
+    // are closed all the same and nothing of it is applied.
     QCoro::Task<void> submitAdd();
+    bool isConfirming() const { return confirms_.isRunning(); }
     // The result dialog of the USB road was closed.
     void clearFailures();
 
@@ -51,6 +61,9 @@ public:
     const QList<SelItem>& flowControls() const { return flowControls_; }
 
 signals:
+    // The group, model or serial port choices were made again.
+    void choicesChanged();
+    // A value of the form or the model flag changed: the editors show it.
     void changed();
     // The USB road ended with failures: the view lists them in the result dialog.
     void failuresReported();
@@ -58,14 +71,6 @@ signals:
     void finished();
 
 private:
-    QCoro::Task<void> addSerialOrTcp();
-    QCoro::Task<void> addUsb();
-    QCoro::Task<std::vector<std::pair<QString, QString>>> getDeviceSnList();
-    QCoro::Task<void> addPrinterBySn(QString sn, QString name, bool several);
-    QCoro::Task<void> addPrinterBySnSteps(QString sn, QString name, bool several);
-    QCoro::Task<void> getBroadcastList();
-    void finishUsbRun();
-
     Callback callback_;
     AddPrinterInfo form_;
     bool showModel_ = false;
@@ -79,6 +84,9 @@ private:
     QList<SelItem> groupChoices_;
     QList<SelItem> modelChoices_;
     QList<SelItem> serialPorts_;
+    Reports reports_;
+    Jobs groupReads_;
+    Jobs confirms_;
 };
 
 } // namespace molv

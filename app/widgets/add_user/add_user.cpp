@@ -6,11 +6,11 @@
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
-#include "app/tool/toast.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -49,6 +49,56 @@ QString storeFailure(const QString& operation, const std::exception& error) {
         QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"), error);
 }
 
+QCoro::Task<void> nothingToDo() {
+    co_return;
+}
+
+// What the save writes, read from the dialog when it starts.
+struct SaveInput {
+    AddUserForm form;
+    std::optional<User> edited;
+    bool manager = false;
+};
+
+// How a save ended: a refusal to show, a write the store refused (only logged), or the row written.
+struct SaveOutcome {
+    QString refusal;
+    bool failedWrite = false;
+    std::optional<User> written;
+};
+
+QCoro::Task<SaveOutcome> saveUser(SaveInput in) {
+    SaveOutcome out;
+    const bool editing = in.edited.has_value();
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+    const UserHandle users = client->user();
+    const UserWhereInput byName{std::nullopt, StringFilter{in.form.userName}, std::nullopt};
+    const std::optional<User> existing = co_await users.findFirst(byName);
+    if (!editing && existing) {
+        out.refusal = QStringLiteral("repeatUser");
+        co_return out;
+    }
+    QString stored;
+    if (in.form.password.isEmpty())
+        stored = in.edited->password; // only on edit: the check before refuses an empty new password
+    else
+        stored = co_await password_hash::hash(in.form.password);
+    const UserCreateInput row = add_user::row(in.form, stored);
+    try {
+        if (editing) {
+            const UserUpdateInput change = in.manager ? add_user::update(row) : add_user::ownAccountUpdate(row);
+            const UserWhereUniqueInput which{in.edited->id};
+            out.written = co_await users.update(change, which);
+        } else {
+            out.written = co_await users.create(row);
+        }
+    } catch (const std::exception& e) {
+        log::debugLog(storeFailure(editing ? QStringLiteral("update") : QStringLiteral("create"), e));
+        out.failedWrite = true;
+    }
+    co_return out;
+}
+
 } // namespace
 
 AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
@@ -56,6 +106,7 @@ AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
     if (user_) form_ = fromUser(*user_);
     buildScreen();
     rebuild();
+    bindReports(&reports_, this);
     detach(getGroupList());
 }
 
@@ -152,11 +203,10 @@ void AddUser::rebuildGroups() {
 }
 
 QCoro::Task<void> AddUser::getGroupList() {
-    QPointer<AddUser> self(this);
-    std::vector<TbGroup> rows = co_await dialog_support::groupRows();
-    if (!self) co_return;
-    groups_ = std::move(rows);
-    rebuildGroups();
+    return groupReads_.run(dialog_support::groupRows(), [this](std::vector<TbGroup> rows) {
+        groups_ = std::move(rows);
+        rebuildGroups();
+    });
 }
 
 void AddUser::setUserName(const QString& name) {
@@ -187,51 +237,27 @@ QCoro::Task<void> AddUser::submitAdd() {
 }
 
 QCoro::Task<void> AddUser::save() {
-    QPointer<AddUser> self(this);
     // Checked here whoever opened the dialog, so that a plain user cannot grant rights or roles.
     const bool manager = managesUsers(CurrentUser::row());
     if (!maySave(CurrentUser::row(), user_, form_)) {
-        showToast(molv::tr(QStringLiteral("noPermission")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("noPermission")), Reports::Kind::failure);
+        return nothingToDo();
     }
     const QString failed = checkForm(form_, isEditing());
     if (!failed.isEmpty()) {
-        showToast(molv::tr(failed));
-        co_return;
+        reports_.notice(molv::tr(failed), Reports::Kind::failure);
+        return nothingToDo();
     }
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const UserHandle users = client->user();
-    const UserWhereInput byName{std::nullopt, StringFilter{form_.userName}, std::nullopt};
-    const std::optional<User> existing = co_await users.findFirst(byName);
-    if (!self) co_return;
-    if (!isEditing() && existing) {
-        showToast(molv::tr(QStringLiteral("repeatUser")));
-        co_return;
-    }
-    QString stored;
-    if (form_.password.isEmpty()) {
-        stored = user_->password; // only on edit: the check above refuses an empty new password
-    } else {
-        stored = co_await password_hash::hash(form_.password);
-        if (!self) co_return;
-    }
-    const UserCreateInput row = add_user::row(form_, stored);
-
-    std::optional<User> written;
-    bool failedWrite = false;
-    try {
-        if (isEditing()) {
-            const UserUpdateInput change = manager ? add_user::update(row) : add_user::ownAccountUpdate(row);
-            const UserWhereUniqueInput which{user_->id};
-            written = co_await users.update(change, which);
-        } else {
-            written = co_await users.create(row);
+    return saves_.run(saveUser(SaveInput{form_, user_, manager}), [this](SaveOutcome outcome) {
+        if (!outcome.refusal.isEmpty()) {
+            reports_.notice(molv::tr(outcome.refusal), Reports::Kind::failure);
+            return;
         }
-    } catch (const std::exception& e) {
-        log::debugLog(storeFailure(isEditing() ? QStringLiteral("update") : QStringLiteral("create"), e));
-        failedWrite = true;
-    }
-    if (failedWrite || !self) co_return;
+        if (!outcome.failedWrite) saved(outcome.written);
+    });
+}
+
+void AddUser::saved(const std::optional<User>& written) {
     if (isEditing() && written) {
         const std::optional<User> current = CurrentUser::row();
         if (current && current->id == user_->id) CurrentUser::set(*written);

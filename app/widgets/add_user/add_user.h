@@ -5,6 +5,8 @@
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/widgets/add_user/add_user_state.h"
 #include "app/widgets/dialog/dialog_shell.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -47,6 +49,7 @@ public:
     const AddUserForm& form() const { return form_; }
     bool isEditing() const { return user_.has_value(); }
     const std::vector<TbGroup>& groups() const { return groups_; }
+    const Reports* reports() const { return &reports_; }
 
     InputWidget* userInput() const { return userInput_; }
     InputWidget* passwordInput() const { return passwordInput_; }
@@ -58,6 +61,7 @@ public:
 
 private:
     QCoro::Task<void> save();
+    void saved(const std::optional<User>& written);
     void buildScreen();
     void rebuild();
     void rebuildGroups();
@@ -76,6 +80,10 @@ private:
     QWidget* groupList_ = nullptr;
     QVBoxLayout* groupColumn_ = nullptr;
     QList<QCheckBox*> groupBoxes_;
+
+    Reports reports_;
+    Jobs groupReads_;
+    Jobs saves_;
 };
 
 } // namespace molv

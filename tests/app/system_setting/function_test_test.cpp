@@ -3,6 +3,7 @@
 // language with its labels byte for byte, the per-printer rows of the result dialog, and the page.
 #include "tests/app/system_setting/console_fixture.h"
 #include "tests/app/widgets/layout_check.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
 #include "app/const/error_text.h"
@@ -110,15 +111,27 @@ protected:
             if (r.printer == printer) out.push_back(r);
         return out;
     }
-    // Runs a text print; the groups of the result dialog, if it was to show.
+    // Runs a text print; the groups of the result dialog, if it was to show. `notices` holds what
+    // the state reported.
     QList<InfoGroupItem> print(FunctionTestState& state) {
         QList<InfoGroupItem> shown;
         QObject::connect(&state, &FunctionTestState::resultsReady, [&](const QList<InfoGroupItem>& g) { shown = g; });
-        toasts.clear();
+        const test::ReportLog log(state.reports());
         test::await(state.testTextPrint());
-        EXPECT_FALSE(OverlayHost::isLoadingShown());
+        EXPECT_FALSE(log.busy);
+        notices = log.notices;
         return shown;
     }
+    // The state's command press; its per-printer results, `notices` what it reported.
+    QList<SinglePrinterTaskResult> press(FunctionTestState& state, const Json& entry) {
+        const test::ReportLog log(state.reports());
+        test::await(state.doCommand(entry));
+        EXPECT_FALSE(log.busy);
+        notices = log.notices;
+        return state.commandResults();
+    }
+
+    QStringList notices;
 };
 
 TEST_P(FunctionTestTest, EachPrinterGetsTheFormOfItsLanguage) {
@@ -126,7 +139,7 @@ TEST_P(FunctionTestTest, EachPrinterGetsTheFormOfItsLanguage) {
     FunctionTestState state;
     state.setTestText(QStringLiteral("a\nb\nc"));
     EXPECT_TRUE(print(state).isEmpty());
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("writeSuccess"))});
+    EXPECT_EQ(notices, QStringList{molv::tr(QStringLiteral("writeSuccess"))});
     for (const char* id : {"A", "B"}) {
         const auto queries = requestsTo("WriteAndReadDataExist", id);
         ASSERT_EQ(queries.size(), 1u) << id;
@@ -192,7 +205,7 @@ TEST_P(FunctionTestTest, APrinterWithoutAPrintedFormGetsItsRowUnderItsName) {
         const QList<InfoGroupItem> expected{
             {storedRow("B")->name, {InfoItem{molv::tr(QStringLiteral("textPrintTest")), c.message}}}};
         EXPECT_EQ(groups, expected) << c.name;
-        EXPECT_TRUE(toasts.isEmpty()) << c.name << ": " << toasts.join(u',').toStdString();
+        EXPECT_TRUE(notices.isEmpty()) << c.name << ": " << notices.join(u',').toStdString();
         // Printer A prints whatever B does.
         EXPECT_EQ(requestsTo("WriteData", "A").size(), 1u) << c.name;
     }
@@ -201,20 +214,19 @@ TEST_P(FunctionTestTest, APrinterWithoutAPrintedFormGetsItsRowUnderItsName) {
 TEST_P(FunctionTestTest, AnEmptyTextOrNoPrinterSendsNothing) {
     FunctionTestState state;
     print(state);
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("loadFileChar"))});
+    EXPECT_EQ(notices, QStringList{molv::tr(QStringLiteral("loadFileChar"))});
     EXPECT_TRUE(sim.requests().empty());
     select({});
     state.setTestText(QStringLiteral("x"));
     EXPECT_TRUE(print(state).isEmpty());
     EXPECT_TRUE(sim.requests("WriteAndReadDataExist").empty());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_P(FunctionTestTest, AButtonSendsItsCommandToEverySelectedPrinter) {
     FunctionTestState state;
     const Json feed{{"FunctionType", 2}, {"Custom_Command", "1b 40"}};
-    QList<SinglePrinterTaskResult> results = test::await(state.doCommand(feed));
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    QList<SinglePrinterTaskResult> results = press(state, feed);
     ASSERT_EQ(results.size(), 2);
     for (const auto& r : results) EXPECT_EQ(r.codes, QList<int>{0});
     for (const char* id : {"A", "B"}) {
@@ -226,7 +238,7 @@ TEST_P(FunctionTestTest, AButtonSendsItsCommandToEverySelectedPrinter) {
     sim.clearRequests();
     sim.addFault(sim::Fault{sim::Fault::Kind::Code, "WriteData", "B", -1, 0, 500, -30, "refused"});
     select({"B"});
-    results = test::await(state.doCommand(state.enabledFunctions().front()));
+    results = press(state, state.enabledFunctions().front());
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results[0].codes.isEmpty());
     ASSERT_EQ(requestsTo("WriteData", "B").size(), 1u);
@@ -234,19 +246,19 @@ TEST_P(FunctionTestTest, AButtonSendsItsCommandToEverySelectedPrinter) {
               custom_instruction::doCommand(QStringLiteral("print_selftest")).toStdString());
     // An entry without its command sends nothing, not even the re-open.
     sim.clearRequests();
-    test::await(state.doCommand(Json{{"FunctionType", 1}, {"Do_Command", ""}, {"Custom_Command", "1b 40"}}));
+    press(state, Json{{"FunctionType", 1}, {"Do_Command", ""}, {"Custom_Command", "1b 40"}});
     EXPECT_TRUE(sim.requests().empty());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_P(FunctionTestTest, AConfiguredNameThatWouldEndItsQuoteIsNotSent) {
     FunctionTestState state;
     sim.clearRequests();
     const Json entry{{"FunctionType", 1}, {"FunctionName", "Feed"}, {"Do_Command", "feed\"&#013;&#010;"}};
-    const QList<SinglePrinterTaskResult> results = test::await(state.doCommand(entry));
+    const QList<SinglePrinterTaskResult> results = press(state, entry);
     EXPECT_TRUE(results.isEmpty());
     EXPECT_TRUE(sim.requests().empty());
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("Feed: ") + molv::tr(QStringLiteral("commandValueRefused"))});
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Feed: ") + molv::tr(QStringLiteral("commandValueRefused"))});
 }
 
 TEST_P(FunctionTestTest, ThePageShowsTheEnabledButtonsAndTheLanguageChoice) {

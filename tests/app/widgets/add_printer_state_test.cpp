@@ -5,6 +5,7 @@
 
 #include "platform/ui/translator.h"
 #include "tests/app/widgets/add_printer_fixture.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
 #include <map>
@@ -18,11 +19,18 @@ using namespace test::add_printer_world;
 
 class AddPrinterStateTest : public AddPrinterFixture {
 protected:
-    ~AddPrinterStateTest() override { state.reset(); }
+    ~AddPrinterStateTest() override {
+        log.reset();
+        state.reset();
+    }
 
-    // A state as the dialog makes it, its group and model choices loaded.
+    // A state as the dialog makes it, its group and model choices loaded. What the states of a
+    // test reported is in notices(), in the order they reported it.
     AddPrinterState& openState() {
+        const QStringList earlier = log ? log->notices : QStringList();
         state = std::make_unique<AddPrinterState>([this](const QString& text) { callbacks << text; });
+        log = std::make_unique<ReportLog>(state->reports());
+        log->notices = earlier;
         reports = 0;
         finishes = 0;
         QObject::connect(state.get(), &AddPrinterState::failuresReported, [this] { ++reports; });
@@ -35,7 +43,12 @@ protected:
     // The dialog closes on the state's first finish.
     bool isClosed() const { return finishes > 0; }
 
+    QStringList& notices() { return log->notices; }
+    // Whether the state is in a busy phase (the loading overlay, when a view shows it).
+    bool busy() const { return log->busy; }
+
     std::unique_ptr<AddPrinterState> state;
+    std::unique_ptr<ReportLog> log;
     int reports = 0;
     int finishes = 0;
 };
@@ -58,7 +71,7 @@ TEST_F(AddPrinterStateTest, UsbWithNoPrinterClosesWithoutCallback) {
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(store.devices().empty());
     EXPECT_TRUE(callbacks.isEmpty());
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(busy());
 }
 
 TEST_F(AddPrinterStateTest, UsbUnreadableModelAsksForTheModelAndNextConfirmUsesTheChosenOne) {
@@ -75,9 +88,9 @@ TEST_F(AddPrinterStateTest, UsbUnreadableModelAsksForTheModelAndNextConfirmUsesT
 
     s.clearFailures();
     EXPECT_TRUE(s.failures().isEmpty());
-    toasts.clear();
+    notices().clear();
     confirm();
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("errorModelText"))});
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("errorModelText"))});
 
     s.form().model = QStringLiteral("KL-420");
     const int readsBefore = modelReads();
@@ -139,7 +152,7 @@ TEST_F(AddPrinterStateTest, UsbRowThatCannotBeStoredBecomesAFailureRow) {
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(callbacks.size(), 1);
     EXPECT_TRUE(operationLog().isEmpty()) << "nothing stored, nothing logged";
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(busy());
     expectAllClosed();
 }
 
@@ -154,7 +167,7 @@ TEST_F(AddPrinterStateTest, SerialTwiceStoresTwoRowsWithoutFlowControl) {
         s.chooseGroup(group.id);
         EXPECT_EQ(s.form().interface, add_printer::kCom);
         confirm();
-        EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("setPortError")));
+        EXPECT_EQ(notices().takeLast(), molv::tr(QStringLiteral("setPortError")));
         s.form().serialNumber = s.serialPorts()[1].value.toString(); // COM3
         s.form().control = s.flowControls()[2].value.toString(); // XON/XOFF
         s.form().name = QStringLiteral("Till %1").arg(round);
@@ -182,15 +195,15 @@ TEST_F(AddPrinterStateTest, EthernetAddressTypedAndEmptiedIsHandedOnEmpty) {
     s.chooseGroup(group.id);
     EXPECT_EQ(s.form().port, QStringLiteral("9100"));
     confirm();
-    EXPECT_EQ(toasts.takeLast(), molv::tr(QStringLiteral("errorIpPort"))) << "an untouched address is absent";
+    EXPECT_EQ(notices().takeLast(), molv::tr(QStringLiteral("errorIpPort"))) << "an untouched address is absent";
 
     s.form().ip = QString();
     confirm();
     ASSERT_EQ(count("PrinterOpen"), 1);
     EXPECT_EQ(sim.requests("PrinterOpen")[0].params["ip"], "");
     EXPECT_FALSE(isClosed());
-    EXPECT_FALSE(toasts.isEmpty());
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(notices().isEmpty());
+    EXPECT_FALSE(busy());
 }
 
 TEST_F(AddPrinterStateTest, ModelOfferedOnlyByTheUpdateServiceStoresNothing) {
@@ -205,8 +218,8 @@ TEST_F(AddPrinterStateTest, ModelOfferedOnlyByTheUpdateServiceStoresNothing) {
         EXPECT_FALSE(isClosed());
         EXPECT_TRUE(s.showModel()) << "a model missing locally asks for the model";
     }
-    EXPECT_EQ(toasts, (QStringList{molv::tr(QStringLiteral("UpdateConfigFile")),
-                                   molv::tr(QStringLiteral("errorConfigModelText"))}));
+    EXPECT_EQ(notices(), (QStringList{molv::tr(QStringLiteral("UpdateConfigFile")),
+                                      molv::tr(QStringLiteral("errorConfigModelText"))}));
     EXPECT_TRUE(store.devices().empty());
     expectAllClosed();
 }
@@ -258,9 +271,51 @@ TEST_F(AddPrinterStateTest, ConfirmChecksTheAddRightFirst) {
     CurrentUser::set(User{2, QStringLiteral("clerk"), QString(), QString(), 1, 0, 1, QStringLiteral("1")});
     openState();
     confirm();
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("noPermission"))});
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("noPermission"))});
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_FALSE(isClosed());
+}
+
+// The dialog goes while its confirm waits for the service: a second confirm meanwhile is refused,
+// nothing of the road is applied or stored, no callback comes, and the printer it opened is closed.
+TEST_F(AddPrinterStateTest, AStateGoneWhileItsConfirmRunsAddsNothingAndClosesItsPrinters) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* delayed; // the request the road waits for when the state goes
+        bool opens;
+    };
+    const Case cases[] = {
+        {"USB", add_printer::kUsb, "WriteAndReadData_Value_Key", true},
+        {"Ethernet", add_printer::kEthernet, "WriteAndReadData_Value_Key", true},
+        {"broadcast", add_printer::kBroadcast, "GetPrinterList", false},
+    };
+    startSim({usbPrinter("u1", "KL-420"), netPrinter("n1", "KL-610", "10.0.0.5", 9100)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddPrinterState& s = openState();
+        if (c.kind != add_printer::kUsb) s.chooseGroup(store.addGroup(QString::fromLatin1(c.name), c.kind).id);
+        s.form().ip = QStringLiteral("10.0.0.5");
+        s.form().model = QStringLiteral("KL-610");
+        sim.clearRequests();
+        sim.addFault(sim::Fault{sim::Fault::Kind::Delay, c.delayed, "", 1, 800});
+        QCoro::Task<void> adding = s.submitAdd();
+        MOLV_WAIT_EQ(count(c.delayed), 1);
+        ASSERT_TRUE(s.isConfirming());
+        ASSERT_TRUE(busy());
+        await(s.submitAdd());
+        EXPECT_EQ(count("PrinterOpen"), c.opens ? 1 : 0) << "a second confirm meanwhile does nothing";
+        notices().clear();
+        state.reset();
+        EXPECT_FALSE(busy()) << "the overlay goes with the dialog";
+        await(std::move(adding));
+        EXPECT_TRUE(store.devices().empty());
+        EXPECT_TRUE(callbacks.isEmpty());
+        EXPECT_TRUE(notices().isEmpty()) << notices().join(u'|').toStdString();
+        EXPECT_EQ(finishes, 0);
+        expectAllClosed();
+        sim.clearFaults();
+    }
 }
 
 // The same dialog on SQLite and on the test MariaDB, where two consoles share the store.
@@ -302,18 +357,18 @@ TEST_P(AddPrinterSharedStoreTest, AGroupDeletedWhileTheAddRunsReceivesNoPrinter)
     ASSERT_EQ(count("PrinterClose"), 0) << "the delete must land while the add still talks to the printer";
     await(std::move(adding));
     EXPECT_TRUE(shared().devices().empty()) << "no row with the id of no group";
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("groupGone"))});
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("groupGone"))});
     EXPECT_FALSE(isClosed());
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_EQ(s.form().name, QStringLiteral("Dock")) << "what was typed stays";
     EXPECT_EQ(s.form().ip, QStringLiteral("10.0.0.5"));
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(busy());
     expectAllClosed();
 
     // Deleted before the confirm: the check says that the group is gone, not that none was chosen.
-    toasts.clear();
+    notices().clear();
     confirm();
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("groupGone"))});
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("groupGone"))});
     EXPECT_EQ(count("PrinterOpen"), 1) << "nothing is opened for a group that is gone";
 }
 
@@ -328,7 +383,7 @@ TEST_P(AddPrinterSharedStoreTest, ABroadcastUpdateMovesNoRowIntoAGroupDeletedMea
         s.form().model = QStringLiteral("KL-610");
         confirm();
         EXPECT_TRUE(isClosed()) << round;
-        EXPECT_TRUE(toasts.isEmpty()) << round << toasts.join(u'|').toStdString();
+        EXPECT_TRUE(notices().isEmpty()) << round << notices().join(u'|').toStdString();
     }
     const std::vector<TbDevice> before = shared().devices();
     ASSERT_EQ(before.size(), 1u);
@@ -347,7 +402,7 @@ TEST_P(AddPrinterSharedStoreTest, ABroadcastUpdateMovesNoRowIntoAGroupDeletedMea
     const std::vector<TbDevice> after = shared().devices();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].groupId, wide.id) << "the row stays in the group it had";
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("groupGone"))});
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("groupGone"))});
     EXPECT_FALSE(isClosed());
 }
 
@@ -356,7 +411,7 @@ TEST_P(AddPrinterSharedStoreTest, AStoreThatFailsIsShownAndTheFormStays) {
     AddPrinterState& s = typedEthernetForm(group);
     await(shared().client().executeRaw(QStringLiteral("DROP TABLE `tb_device`")));
     confirm();
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("addPrinterFailed"))});
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("addPrinterFailed"))});
     EXPECT_FALSE(isClosed());
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_EQ(s.form().name, QStringLiteral("Dock"));
@@ -364,12 +419,12 @@ TEST_P(AddPrinterSharedStoreTest, AStoreThatFailsIsShownAndTheFormStays) {
 
     // The group list cannot be read: the dialog says so instead of the error hook.
     await(shared().client().executeRaw(QStringLiteral("DROP TABLE `tb_group`")));
-    toasts.clear();
+    notices().clear();
     confirm();
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
-    toasts.clear();
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    notices().clear();
     await(s.getGroupList());
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
     EXPECT_EQ(s.groupChoices().size(), 2) << "the choices shown stay";
 }
 

@@ -14,6 +14,7 @@
 #include "tests/app/widgets/add_printer_fixture.h"
 #include "tests/app/widgets/row_geometry.h"
 #include "tests/app/widgets/shown_text.h"
+#include "tests/support/wait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +166,25 @@ TEST_F(AddPrinterTest, BusyDialogRefusesASecondConfirmAndCancel) {
     EXPECT_EQ(store.devices().size(), 1u);
     EXPECT_EQ(count("GetPrinterList"), 1);
     EXPECT_TRUE(d.isClosed());
+}
+
+// The dialog is destroyed (its parent went) while its confirm talks to a printer: the overlay goes
+// with it, nothing is toasted or stored, and the printer it opened is closed.
+TEST_F(AddPrinterTest, ADialogDestroyedWhileItsConfirmRunsLeavesNoOverlayAndClosesItsPrinter) {
+    startSim({usbPrinter("u1", "KL-420")});
+    openDialog();
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "WriteAndReadData_Value_Key", "", 1, 800});
+    QCoro::Task<void> adding = dialog->submitAdd();
+    MOLV_WAIT_EQ(count("WriteAndReadData_Value_Key"), 1);
+    ASSERT_TRUE(OverlayHost::isLoadingShown());
+    toasts.clear();
+    dialog.reset();
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    await(std::move(adding));
+    EXPECT_TRUE(store.devices().empty());
+    EXPECT_TRUE(callbacks.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    expectAllClosed();
 }
 
 TEST_F(AddPrinterTest, CancelClosesWithTheFormAsResult) {

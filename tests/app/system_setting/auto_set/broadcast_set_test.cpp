@@ -2,6 +2,7 @@
 // service: the frames each case sends with their packet numbers, the printer's new addresses, the
 // toasts, the search and what the dialog shows.
 #include "tests/app/system_setting/auto_set/auto_set_fixture.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
 #include "app/system_setting/auto_set/broadcast_set.h"
@@ -25,21 +26,26 @@ namespace {
 using Echo = sim::DeviceSimulator::EchoScript;
 using Strings = std::vector<std::string>;
 
-QCoro::Task<void> runAndMark(bool* done) {
-    co_await BroadcastSetState::setIPByBroadcast(QStringLiteral("10.1.2.3"), QStringLiteral("SN-N1"), QString(),
-                                                 QString(), true, 1);
+QCoro::Task<void> runAndMark(BroadcastSetState* state, bool* done) {
+    co_await state->setIPByBroadcast(QStringLiteral("10.1.2.3"), QStringLiteral("SN-N1"), QString(), QString(), true,
+                                     1);
     *done = true;
 }
 
+// The sequence of a state without its dialog; `notices` holds what it reported.
 class BroadcastSequence : public test::AutoSetTest {
 protected:
     void run(const QString& ip, const QString& sn, const QString& mask, const QString& gateway, bool dhcp, int type) {
-        toasts.clear();
-        test::await(BroadcastSetState::setIPByBroadcast(ip, sn, mask, gateway, dhcp, type));
-        EXPECT_FALSE(OverlayHost::isLoadingShown());
+        log.notices.clear();
+        test::await(state.setIPByBroadcast(ip, sn, mask, gateway, dhcp, type));
+        EXPECT_FALSE(log.busy);
         EXPECT_FALSE(broadcast_set::isBusy());
     }
     static QString ok() { return molv::tr(QStringLiteral("设置成功")); }
+
+    BroadcastSetState state;
+    test::ReportLog log{state.reports()};
+    QStringList& notices = log.notices;
 };
 
 TEST_F(BroadcastSequence, FramesByCase) {
@@ -169,7 +175,7 @@ TEST_F(BroadcastSequence, FramesByCase) {
         what.erase(what.begin(), what.begin() + std::ptrdiff_t(before));
         EXPECT_EQ(sent, c.packets);
         EXPECT_EQ(what, c.commands);
-        EXPECT_EQ(toasts, QStringList{c.toast});
+        EXPECT_EQ(notices, QStringList{c.toast});
         // Every frame is one send of its own, and waits its echo unless it is the save or the reset.
         for (const auto& r : sim.requests("BroadcastSend")) EXPECT_EQ(r.params["timeout"], 2000);
         for (const auto& r : sim.requests("BroadcastRecv")) {
@@ -181,7 +187,7 @@ TEST_F(BroadcastSequence, FramesByCase) {
 
 TEST_F(BroadcastSequence, AGoodSequenceLeavesThePrinterWithTheNewAddresses) {
     run("10.1.2.3", "SN-N1", "255.255.0.0", "10.1.0.1", false, 1);
-    EXPECT_EQ(toasts, QStringList{ok()});
+    EXPECT_EQ(notices, QStringList{ok()});
     const sim::Printer p = sim.printer("wired");
     EXPECT_EQ(p.ip, "10.1.2.3");
     EXPECT_EQ(p.mask, "255.255.0.0");
@@ -194,7 +200,7 @@ TEST_F(BroadcastSequence, AGoodSequenceLeavesThePrinterWithTheNewAddresses) {
 
 TEST_F(BroadcastSequence, AWifiPrinterGetsTheWifiKeys) {
     run("10.9.9.9", "SN-W1", "", "", false, 2);
-    EXPECT_EQ(toasts, QStringList{ok()});
+    EXPECT_EQ(notices, QStringList{ok()});
     EXPECT_EQ(commands(),
               (Strings{"unlock_para", "setkey 129=0a 09 09 09", "setkey 130=00", "save_param_zone", "reset_printer"}));
     // The bytes as sent: key 129 is 81 00, key 130 is 82 00.
@@ -209,13 +215,13 @@ TEST_F(BroadcastSequence, AWifiPrinterGetsTheWifiKeys) {
 TEST_F(BroadcastSequence, OneSequenceAtATime) {
     sim.addFault({sim::Fault::Kind::Delay, "BroadcastRecv", "", 1, 200});
     bool firstDone = false;
-    detach(runAndMark(&firstDone));
+    detach(runAndMark(&state, &firstDone));
     ASSERT_TRUE(broadcast_set::isBusy());
     // A second one while the first waits for its echo does nothing, so the counter is not restarted.
-    test::await(BroadcastSetState::setIPByBroadcast("10.1.2.4", "SN-N1", "", "", true, 1));
+    test::await(state.setIPByBroadcast("10.1.2.4", "SN-N1", "", "", true, 1));
     MOLV_WAIT_UNTIL(firstDone);
     EXPECT_EQ(packets(), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(toasts, QStringList{ok()});
+    EXPECT_EQ(notices, QStringList{ok()});
 }
 
 class BroadcastDialog : public test::AutoSetTest {
@@ -418,6 +424,27 @@ TEST_F(BroadcastDialog, ASearchEndingAfterItsDialogClosedLeavesTheNewerListAlone
     EXPECT_EQ(newer->deviceList()->count(), 0);
     EXPECT_EQ(sim.requests("BroadcastSend").size(), 1u);
     EXPECT_FALSE(OverlayHost::isLoadingShown());
+}
+
+// Closed while the sequence waits for an echo: the frames still go out to the end, so the printer
+// is not left unlocked, but nothing is reported and the overlay goes with the dialog.
+TEST_F(BroadcastDialog, ASequenceEndingAfterItsDialogClosedReportsNothing) {
+    QPointer<BroadcastSet> d = openDialog();
+    search(d);
+    d->dhcpBox()->click();
+    sim.clearRequests();
+    sim.addFault({sim::Fault::Kind::Delay, "BroadcastRecv", "", 1, 300});
+    d->saveButton()->click();
+    ASSERT_TRUE(broadcast_set::isBusy());
+    ASSERT_TRUE(OverlayHost::isLoadingShown());
+    d->frame()->closeIcon()->click();
+    MOLV_WAIT_UNTIL(d == nullptr);
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commands(), (Strings{"unlock_para", "setkey 100=01", "save_param_zone", "reset_printer"}));
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    EXPECT_TRUE(sim.printer("wired").dhcp);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The self-test page dialog against the simulated service: the read of the first selected printer's
 // page, byte for byte, the replies that keep or clear the text, the saved file and its name.
 #include "tests/app/system_setting/auto_set/auto_set_fixture.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
 #include "app/system_setting/auto_set/self_check_page.h"
@@ -100,9 +101,11 @@ TEST_F(SelfTestPageTest, RepliesThatKeepOrClearTheText) {
          sim::Fault{sim::Fault::Kind::NonJson, "", "", 1, 0, 500, 0, "", "{\"code\":5,\"data\":\"43\"}"},
          QStringLiteral("C")},
     };
+    QStringList notices;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SelfTestPageBloc bloc;
+        const test::ReportLog log(bloc.reports());
         reply({0x41});
         test::await(bloc.readTestPage());
         ASSERT_EQ(bloc.state().readTestPageValue, QStringLiteral("A"));
@@ -111,20 +114,23 @@ TEST_F(SelfTestPageTest, RepliesThatKeepOrClearTheText) {
         test::await(bloc.readTestPage());
         EXPECT_EQ(bloc.state().readTestPageValue, c.text.value_or(QStringLiteral("A")));
         sim.clearFaults();
+        notices << log.notices;
     }
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(SelfTestPageTest, NoPrinterGivesConnectPrintAndSendsNothing) {
     SelfTestPageBloc bloc;
+    const test::ReportLog log(bloc.reports());
     test::await(bloc.readTestPage());
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("ConnectPrint"))});
+    EXPECT_EQ(log.notices, QStringList{molv::tr(QStringLiteral("ConnectPrint"))});
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_EQ(bloc.state().readTestPageValue, QString());
 }
 
 TEST_F(SelfTestPageTest, SavedFileNames) {
     SelfTestPageBloc bloc;
+    const test::ReportLog log(bloc.reports());
     struct Case {
         QString chosen;
         QString written;
@@ -148,7 +154,7 @@ TEST_F(SelfTestPageTest, SavedFileNames) {
     test::await(bloc.saveInformation());
     EXPECT_EQ(int(QDir(dir.path()).entryList(QDir::Files).size()), before);
     EXPECT_FALSE(QDir(dir.file("missing")).exists());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(log.notices.isEmpty());
 }
 
 TEST_F(SelfTestPageTest, TheDialogShowsPlainTextAndDropsALateReply) {
