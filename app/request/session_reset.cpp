@@ -14,9 +14,10 @@ std::vector<Hook>& hooks() {
     return list;
 }
 
-int& current() {
-    static int value = 0;
-    return value;
+// Process-wide as the session is: one login at a time, and the device state it writes is too.
+Jobs& session() {
+    static Jobs owner(Jobs::Policy::EveryResult);
+    return owner;
 }
 
 } // namespace
@@ -25,8 +26,8 @@ void addHook(Hook hook) {
     if (hook) hooks().push_back(std::move(hook));
 }
 
-int generation() {
-    return current();
+const Jobs& jobs() {
+    return session();
 }
 
 void closeAndEmpty() {
@@ -34,7 +35,8 @@ void closeAndEmpty() {
     HttpApi::connectIdsList().clear();
     HttpApi::batchIdsList().clear();
     HttpApi::printerIdMap().clear();
-    ++current();
+    // Before the hooks: a reset that starts anew must not find the old session's jobs counting.
+    session().cancel();
     for (const Hook& hook : hooks()) hook();
 }
 

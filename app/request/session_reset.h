@@ -1,7 +1,9 @@
 // The end of a session (log-out, restart after a configuration download): every printer the
-// service holds is sent a close, the device state's lists are emptied, and the screens' own
-// session state is reset through the hooks they register at start-up.
+// service holds is sent a close, the device state's lists are emptied, the session's jobs end and
+// the screens' own session state is reset through the hooks they register at start-up.
 #pragma once
+#include "platform/engine/jobs.h"
+
 #include <functional>
 
 namespace molv::session_reset {
@@ -12,12 +14,13 @@ using Hook = std::function<void()>;
 // device link runs it without knowing the screen.
 void addHook(Hook hook);
 
-// The number of the session in progress. A task that began in one session compares it after each
-// wait and writes nothing into the device state of a later one.
-int generation();
+// The logged-in session as the owner of the jobs that write the device state: a state makes its
+// device jobs `Jobs(policy, &session_reset::jobs())`, and the session's end drops what they would
+// still write, so nothing of one session reaches the next.
+const Jobs& jobs();
 
-// Starts the closes (not awaited), empties connectIdsList, batchIdsList and printerIdMap, runs the
-// hooks and begins a new session.
+// Starts the closes (not awaited), empties connectIdsList, batchIdsList and printerIdMap, ends the
+// session's jobs, then runs the hooks.
 void closeAndEmpty();
 
 } // namespace molv::session_reset

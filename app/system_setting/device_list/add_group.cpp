@@ -4,14 +4,15 @@
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/report/report_binder.h"
 
 #include <QVBoxLayout>
-#include <memory>
 
 namespace molv {
 
-AddGroup::AddGroup(std::function<void()> backHandler, QWidget* parent)
-    : QWidget(parent), state_(new AddGroupState(this)) {
+AddGroup::AddGroup(std::function<void()> afterClose, QWidget* parent)
+    : QWidget(parent), afterClose_(std::move(afterClose)), state_(new AddGroupState(this)) {
+    bindReports(state_->reports(), this);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +24,7 @@ AddGroup::AddGroup(std::function<void()> backHandler, QWidget* parent)
     WidgetDialogOptions o;
     o.child = body;
     o.width = 0.5;
-    o.onBack = std::move(backHandler);
+    o.onBack = [this] { closeByIcon(); };
     frame_ = new WidgetDialog(o, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -37,15 +38,17 @@ AddGroup::AddGroup(std::function<void()> backHandler, QWidget* parent)
     state_->initState();
 }
 
+void AddGroup::closeByIcon() {
+    // Copied first: the dialog may go with its close.
+    const std::function<void()> after = afterClose_;
+    dialog_support::close(this);
+    if (after) after();
+}
+
 QPointer<AddGroup> showAddGroupDialog(QWidget* host, std::function<void()> onRefresh) {
-    // The back handler closes the dialog it belongs to, which exists only once it is made.
-    auto self = std::make_shared<QPointer<AddGroup>>();
-    auto* dialog = new AddGroup([self, onRefresh = std::move(onRefresh)] {
-        if (*self) dialog_support::close(*self);
-        if (onRefresh) onRefresh();
-    });
-    *self = dialog;
-    return dialog_support::show(host, dialog, true) ? *self : nullptr;
+    auto* dialog = new AddGroup(std::move(onRefresh));
+    QPointer<AddGroup> shown(dialog);
+    return dialog_support::show(host, dialog, true) ? shown : nullptr;
 }
 
 } // namespace molv

@@ -15,8 +15,8 @@ class WidgetDialog;
 class AddGroup : public QWidget {
     Q_OBJECT
 public:
-    // backHandler: what the close icon does.
-    explicit AddGroup(std::function<void()> backHandler, QWidget* parent = nullptr);
+    // The close icon closes the dialog, then calls afterClose.
+    explicit AddGroup(std::function<void()> afterClose, QWidget* parent = nullptr);
 
     AddGroupState* state() const { return state_; }
     WidgetDialog* frame() const { return frame_; }
@@ -24,6 +24,9 @@ public:
     add_group::GroupAbleDataTable* table() const { return table_; }
 
 private:
+    void closeByIcon();
+
+    std::function<void()> afterClose_;
     AddGroupState* state_ = nullptr;
     WidgetDialog* frame_ = nullptr;
     IconModel* toolBar_ = nullptr;

@@ -4,15 +4,66 @@
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
-#include "app/tool/toast.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/translator.h"
 
-#include <QPointer>
 #include <QStringList>
+#include <optional>
 
 namespace molv {
+namespace {
+
+// What a press that starts nothing returns.
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
+// Every group of the store, in the store's order. Throws on a store error.
+QCoro::Task<std::vector<TbGroup>> readGroups() {
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+    const TbGroupHandle handle = client->tbGroup();
+    co_return co_await handle.findMany();
+}
+
+// The same for a load nobody awaits: nothing when the store failed, which the debug log tells.
+QCoro::Task<std::optional<std::vector<TbGroup>>> readGroupsOrNothing() {
+    try {
+        co_return co_await readGroups();
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddGroup: the groups could not be read"), e));
+    }
+    co_return std::nullopt;
+}
+
+// After the delete: the owner empties its selection and hands back the reload it started, which
+// the delete waits for.
+using AfterDelete = std::function<void(std::optional<QCoro::Task<void>>& load)>;
+
+enum class DeleteOutcome { done, writeFailed, readFailed };
+
+QCoro::Task<DeleteOutcome> deleteGroups(std::vector<std::int64_t> ids, AfterDelete afterDelete) {
+    bool deleted = false;
+    try {
+        if (!ids.empty()) {
+            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+            const TbGroupHandle handle = client->tbGroup();
+            TbGroupWhereInput ticked;
+            ticked.id = IntFilter{ids};
+            co_await handle.deleteMany(ticked);
+        }
+        deleted = true;
+        std::optional<QCoro::Task<void>> load;
+        afterDelete(load);
+        if (load) co_await std::move(*load);
+        co_return DeleteOutcome::done;
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddGroup: the delete of groups stopped"), e));
+    }
+    co_return deleted ? DeleteOutcome::readFailed : DeleteOutcome::writeFailed;
+}
+
+} // namespace
 
 AddGroupState::AddGroupState(QObject* parent)
     : QObject(parent), toolBar_{{QString(), QString(), QStringLiteral("addGroup"), kAddId, true},
@@ -23,26 +74,23 @@ AddGroupState::AddGroupState(QObject* parent)
 }
 
 void AddGroupState::initState() {
-    detach(loadShown());
+    loadShown();
 }
 
-QCoro::Task<void> AddGroupState::loadShown() {
-    QPointer<AddGroupState> self(this);
-    try {
-        co_await getGroupList();
-    } catch (const std::exception& e) {
-        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddGroup: the groups could not be read"), e));
-        if (self) showToast(molv::tr(QStringLiteral("storeReadFailed")));
-    }
+void AddGroupState::loadShown() {
+    loads_.start(readGroupsOrNothing(), [this](std::optional<std::vector<TbGroup>> rows) {
+        if (rows)
+            showRows(std::move(*rows));
+        else
+            reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
+    });
 }
 
 QCoro::Task<void> AddGroupState::getGroupList() {
-    QPointer<AddGroupState> self(this);
-    const quint64 load = ++loads_;
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const TbGroupHandle handle = client->tbGroup();
-    std::vector<TbGroup> rows = co_await handle.findMany();
-    if (!self || load != loads_) co_return;
+    return loads_.run(readGroups(), [this](std::vector<TbGroup> rows) { showRows(std::move(rows)); });
+}
+
+void AddGroupState::showRows(std::vector<TbGroup> rows) {
     const std::optional<User>& user = CurrentUser::row();
     console::print(QStringLiteral("当前groupId为 ") + (user ? user->groupIds : QString()));
     QStringList shown;
@@ -60,12 +108,11 @@ QCoro::Task<void> AddGroupState::getGroupList() {
 }
 
 GroupItemState::Callback AddGroupState::editorCallback() {
-    QPointer<AddGroupState> self(this);
-    return [self](const QString&) {
-        if (!self) return;
-        self->clearSelection();
-        detach(self->loadShown());
-    };
+    // An editor may report after this dialog closed: the relay then does nothing.
+    return editors_.relay([this](const QString&) {
+        clearSelection();
+        loadShown();
+    });
 }
 
 void AddGroupState::clearSelection() {
@@ -83,30 +130,19 @@ void AddGroupState::editGroup() {
 }
 
 QCoro::Task<void> AddGroupState::delGroup() {
-    if (deleting_) co_return;
-    QPointer<AddGroupState> self(this);
-    deleting_ = true;
+    if (deletes_.isRunning()) return nothing();
     std::vector<std::int64_t> ids;
     for (const add_group::GroupRef& group : selection_) ids.push_back(group->id);
-    bool deleted = false;
-    try {
-        if (!ids.empty()) {
-            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-            const TbGroupHandle handle = client->tbGroup();
-            TbGroupWhereInput ticked;
-            ticked.id = IntFilter{ids};
-            co_await handle.deleteMany(ticked);
-        }
-        deleted = true;
-        if (self) {
-            clearSelection();
-            co_await getGroupList();
-        }
-    } catch (const std::exception& e) {
-        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddGroup: the delete of groups stopped"), e));
-        if (self) showToast(molv::tr(deleted ? QStringLiteral("storeReadFailed") : QStringLiteral("storeWriteFailed")));
-    }
-    if (self) deleting_ = false;
+    AfterDelete afterDelete = deletes_.relay([this](std::optional<QCoro::Task<void>>& load) {
+        clearSelection();
+        load = getGroupList();
+    });
+    return deletes_.run(deleteGroups(std::move(ids), std::move(afterDelete)), [this](DeleteOutcome outcome) {
+        if (outcome == DeleteOutcome::writeFailed)
+            reports_.notice(molv::tr(QStringLiteral("storeWriteFailed")), Reports::Kind::failure);
+        if (outcome == DeleteOutcome::readFailed)
+            reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
+    });
 }
 
 void AddGroupState::onTap(int id) {

@@ -1,10 +1,12 @@
 // The group dialog's state (`AddGroup`): every group of the store, the ticked ones and the three
 // tool bar actions (add, edit the one ticked group, delete the ticked groups). No widgets: the view
-// draws it and opens the editor through the opener it installs.
+// draws it, shows its reports and opens the editor through the opener it installs.
 #pragma once
 #include "app/system_setting/device_list/add_group_table.h"
 #include "app/system_setting/device_list/group_item_state.h"
 #include "app/widgets/controls/icon_model.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,8 +28,9 @@ public:
 
     explicit AddGroupState(QObject* parent = nullptr);
 
+    const Reports* reports() const { return &reports_; }
     void setEditorOpener(EditorOpener opener) { opener_ = std::move(opener); }
-    // The first show: starts the load without waiting; a failure is shown and the list stays.
+    // The first show: starts the load without waiting; a failure is reported and the list stays.
     void initState();
 
     // Reads every group of the store, in the store's order. Of loads that overlap, the one started
@@ -37,7 +40,7 @@ public:
     // Only with exactly one group ticked; otherwise nothing happens.
     void editGroup();
     // Deletes the ticked groups (printer rows keep their group id), then empties the selection and
-    // reloads; nothing ticked: only the reload. On an error the selection stays and a message
+    // reloads; nothing ticked: only the reload. On an error the selection stays and a notice
     // says what failed. A delete that runs refuses another.
     QCoro::Task<void> delGroup();
     // The tool bar's tap: 1 add, 3 edit, 4 delete.
@@ -47,23 +50,27 @@ public:
     const std::vector<add_group::GroupRef>& groups() const { return table_->rows(); }
     const add_group::Selection& selection() const { return selection_; }
     add_group::GroupAbleDataTableState* table() const { return table_; }
-    bool isDeleting() const { return deleting_; }
+    bool isDeleting() const { return deletes_.isRunning(); }
 
 signals:
     void selectionChanged();
 
 private:
-    // getGroupList for a load nobody awaits: a store error is shown, the list stays as it was.
-    QCoro::Task<void> loadShown();
+    // getGroupList for a load nobody awaits: a store error is reported, the list stays as it was.
+    void loadShown();
+    void showRows(std::vector<TbGroup> rows);
     GroupItemState::Callback editorCallback();
     void clearSelection();
 
+    Reports reports_;
     EditorOpener opener_;
     QList<IconText> toolBar_;
     add_group::Selection selection_;
     add_group::GroupAbleDataTableState* table_;
-    quint64 loads_ = 0;
-    bool deleting_ = false;
+    Jobs loads_;
+    Jobs deletes_;
+    // Owns no job: its relays are the editors' callbacks, quiet once this state is gone.
+    Jobs editors_{Jobs::Policy::EveryResult};
 };
 
 } // namespace molv

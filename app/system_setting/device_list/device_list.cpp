@@ -14,7 +14,6 @@
 #include "platform/ui/screen_scale.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -48,11 +47,11 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListSta
     redrawOnRescale(this, [this, entries] { build(entries); });
 
     connect(state_, &DeviceListState::changed, this, &DeviceList::redraw);
-    countSubscription_ = HttpApi::connectPrinterCount().listen([page = QPointer<DeviceList>(this)](int n) {
-        if (!page) return;
+    // The subscription goes with the page: no count reaches a page that is gone.
+    countSubscription_ = HttpApi::connectPrinterCount().listen([this](int n) {
         LogUtils::d(QStringLiteral("设备列表监听 listen:connectPrinterCount Change,Start refresh Device List event") +
                     QString::number(n));
-        detach(page->state_->getDeviceList());
+        detach(state_->getDeviceList());
     });
     detach(state_->getDeviceList());
 }

@@ -1,6 +1,7 @@
 // The device list page (menu entry "deviceList"): tool bar, the group button, connect and
 // disconnect, and the table of the user's groups. A thin view over DeviceListState, which outlives
-// the page; made anew each time it is shown.
+// the page (the settings shell shows the state's reports and results); made anew each time it is
+// shown.
 #pragma once
 #include "app/request/http_api.h"
 #include "app/widgets/controls/icon_model.h"

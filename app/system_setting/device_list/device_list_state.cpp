@@ -8,7 +8,6 @@
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
-#include "app/request/session_reset.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/printer_status.h"
@@ -17,16 +16,15 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QHash>
 #include <QSet>
+#include <functional>
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace molv {
 namespace {
@@ -55,13 +53,6 @@ QString replyText(const Json& reply, const char* key) {
     return json_read::textOrEmpty(reply, key);
 }
 
-// Clears the busy flag on every path out of a connect or disconnect.
-struct BusyGuard {
-    bool& flag;
-    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
-    ~BusyGuard() { flag = false; }
-};
-
 // The rows of the ticked ids in tick order; an id whose printer has no row (deleted meanwhile) is
 // skipped and logged.
 QList<Item> tickedItems(const QList<qint64>& ids) {
@@ -75,6 +66,203 @@ QList<Item> tickedItems(const QList<qint64>& ids) {
         }
     }
     return items;
+}
+
+// What a press that starts nothing returns.
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
+struct RowsRead {
+    bool failed = false;
+    std::vector<TbGroup> groups;
+    std::vector<TbDevice> devices;
+};
+
+QCoro::Task<RowsRead> readRows(std::vector<std::int64_t> ids) {
+    RowsRead read;
+    try {
+        if (!ids.empty()) {
+            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+            TbGroupWhereInput groupWhere;
+            groupWhere.id = IntFilter{ids};
+            read.groups = co_await client->tbGroup().findMany(groupWhere);
+            TbDeviceWhereInput deviceWhere;
+            deviceWhere.groupId = IntFilter{ids};
+            read.devices = co_await client->tbDevice().findMany(deviceWhere);
+        }
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("DeviceList: the printers could not be read"), e));
+        read.failed = true;
+    }
+    co_return read;
+}
+
+// What a refresh's check tells its owner when it ends: whether it failed; the owner hands back the
+// read of the rows it started, which the refresh waits for.
+using AfterCheck = std::function<void(bool failed, std::optional<QCoro::Task<void>>& load)>;
+
+QCoro::Task<void> checkConnections(AfterCheck afterCheck) {
+    bool failed = false;
+    try {
+        co_await check_status::openIsolate();
+    } catch (const std::exception& e) {
+        // The rows are read all the same: an emptied table would say that there are none.
+        LogUtils::d(QStringLiteral("***refresh*** ") + redact::errorText(QString::fromUtf8(e.what())));
+        log::debugLog(e);
+        failed = true;
+    }
+    std::optional<QCoro::Task<void>> load;
+    afterCheck(failed, load);
+    if (load) co_await std::move(*load);
+}
+
+// Closes the printers' handles, then deletes their rows; false when the store refused.
+QCoro::Task<bool> deletePrinters(QList<qint64> ids, QStringList handles) {
+    for (const QString& handle : handles) co_await promise::printerClose(handle);
+    TbDeviceWhereInput where;
+    where.id = IntFilter{std::vector<std::int64_t>(ids.begin(), ids.end())};
+    try {
+        const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+        co_await client->tbDevice().deleteMany(where);
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("DeviceList: the delete of printers stopped"), e));
+        co_return false;
+    }
+    co_return true;
+}
+
+// What a connect tells its owner while it runs; each step reaches the owner only while the connect
+// still counts.
+struct OpenSteps {
+    // The service refused the printer with an error code.
+    std::function<void(qint64 id)> refused;
+    // The printer is open with this handle and status; taken says whether the device state holds it.
+    std::function<void(qint64 id, QString handle, QString status, bool& taken)> opened;
+    // A status read ended, with an answer or not.
+    std::function<void(bool read)> statusRead;
+    // The printer's result row, in the order the printers end.
+    std::function<void(InfoItem row)> row;
+};
+
+// The status of an opened printer: its decoded status up to the first ",", "connected" for a normal
+// one or when it cannot be read.
+QCoro::Task<QString> readPrinterStatus(QString handle, std::function<void(bool read)> statusRead) {
+    if (handle.isEmpty()) co_return QString();
+    const Json reply = co_await promise::getResponseData(
+        handle, custom_instruction::getVal(QStringLiteral("printer_status")), true, 1);
+    const bool read = reply.is_object() && replyCode(reply) == 0;
+    statusRead(read);
+    if (!read) co_return QStringLiteral("connected");
+    const QString status = printer_info::shortStatus(
+        printer_info::analysisPrinterStatusValue(replyText(reply, "data"), printer_info::keyTranslate()));
+    LogUtils::d(QStringLiteral("***readPrinterStatus*** printStatus->") + status);
+    const bool normal = status.isEmpty() || status == QLatin1String("normal") || status == QLatin1String("connected");
+    // Stored as the key, so that the table shows it in the language of the moment.
+    co_return normal ? QStringLiteral("connected") : status;
+}
+
+QCoro::Task<void> openPrinter(Item item, OpenSteps steps) {
+    const qint64 id = item.deviceRecord.id;
+    const QString name = item.deviceRecord.name;
+    QString handle;
+    InfoItem row;
+    try {
+        LogUtils::d(QStringLiteral("********openAsyncTask******** check service ") + name);
+        if (!(co_await AiChannel::instance().getServiceStatus())) co_await AiChannel::instance().InstallService();
+        LogUtils::d(QStringLiteral("********openAsyncTask******** open ") + name);
+        const Json reply = co_await promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord));
+        const int code = reply.is_object() ? replyCode(reply) : -1;
+        if (!reply.is_object()) {
+            row = InfoItem{QString(), molv::tr(QStringLiteral("openService"))};
+        } else if (code != 0 && code != 715) {
+            steps.refused(id);
+            row = InfoItem{name, error_text::errorCode(json_read::member(reply, "code"))};
+        } else {
+            handle = replyText(reply, "printerid");
+            co_await promise::setDelayTime(handle);
+            LogUtils::d(QStringLiteral("********openAsyncTask******** read version ") + name);
+            const SnVersion version = co_await read_data::getSnVersion(item.deviceRecord.model, handle);
+            if (version.version.isEmpty()) {
+                LogUtils::d(QStringLiteral("********openAsyncTask******** get Version fail,then close printer"));
+                detach(promise::printerClose(handle));
+                handle.clear();
+                row = InfoItem{name, molv::tr(QStringLiteral("获取版本号失败"))};
+            } else {
+                const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+                TbDeviceUpdateInput data;
+                data.version = NullableStringFieldUpdateOperationsInput{version.version};
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    QString failure;
+                    try {
+                        co_await client->tbDevice().update(data, TbDeviceWhereUniqueInput{id});
+                    } catch (const std::exception& e) {
+                        failure = redact::errorText(QString::fromUtf8(e.what()));
+                    }
+                    if (failure.isEmpty()) break;
+                    LogUtils::d(QStringLiteral("********openAsyncTask******** Start Update DB err :") + failure);
+                }
+                const QString status = co_await readPrinterStatus(handle, steps.statusRead);
+                bool taken = false;
+                steps.opened(id, handle, status, taken);
+                if (!taken) {
+                    // Opened for a connect that no longer counts (its session ended): it belongs to
+                    // nobody now.
+                    detach(promise::printerClose(handle));
+                    co_return;
+                }
+                handle.clear();
+                row = InfoItem{name, molv::tr(QStringLiteral("connectSuccess"))};
+                log::debugLog(name + row.msg);
+            }
+        }
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("********openAsyncTask******** catch err------------- ") +
+                    redact::errorText(QString::fromUtf8(e.what())));
+        // A printer this task opened is not left open behind a failed connect.
+        if (!handle.isEmpty()) detach(promise::printerClose(handle));
+        row = InfoItem{QString(), redact::errorText(QString::fromUtf8(e.what()))};
+    }
+    steps.row(row);
+}
+
+// The printers open side by side.
+QCoro::Task<void> openPrinters(QList<Item> items, OpenSteps steps) {
+    std::vector<QCoro::Task<void>> tasks;
+    for (const Item& item : items) tasks.push_back(openPrinter(item, steps));
+    for (auto& task : tasks) co_await std::move(task);
+}
+
+struct ToClose {
+    qint64 id = 0;
+    QString name;
+    QString handle;
+};
+
+struct CloseSteps {
+    // The service answered the close: the printer leaves the device state.
+    std::function<void(qint64 id)> closed;
+    std::function<void(InfoItem row)> row;
+};
+
+QCoro::Task<void> closePrinter(ToClose printer, CloseSteps steps) {
+    if (printer.handle.isEmpty()) co_return;
+    LogUtils::d(QStringLiteral("********closeAsyncTask******** close ") + printer.name);
+    const Json reply = co_await promise::printerClose(printer.handle);
+    if (!reply.is_object()) {
+        steps.row(InfoItem{QString(), molv::tr(QStringLiteral("openService"))});
+        co_return;
+    }
+    steps.closed(printer.id);
+    const int code = replyCode(reply);
+    steps.row(InfoItem{printer.name, code == 0 ? molv::tr(QStringLiteral("closeSuccess"))
+                                               : error_text::errorCode(json_read::member(reply, "code"))});
+}
+
+QCoro::Task<void> closePrinters(QList<ToClose> printers, CloseSteps steps) {
+    std::vector<QCoro::Task<void>> tasks;
+    for (const ToClose& printer : printers) tasks.push_back(closePrinter(printer, steps));
+    for (auto& task : tasks) co_await std::move(task);
 }
 
 } // namespace
@@ -97,34 +285,17 @@ QList<qint64> DeviceListState::shownIds() const {
 
 QCoro::Task<void> DeviceListState::getDeviceList() {
     LogUtils::d(QStringLiteral("***_getDeviceList*** Start"));
-    const int load = ++loads_;
-    const int session = session_reset::generation();
-    const std::vector<std::int64_t> ids = userGroupIds();
-    std::vector<TbGroup> groupRows;
-    std::vector<TbDevice> deviceRows;
-    bool failed = false;
-    try {
-        if (!ids.empty()) {
-            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-            TbGroupWhereInput groupWhere;
-            groupWhere.id = IntFilter{ids};
-            groupRows = co_await client->tbGroup().findMany(groupWhere);
-            TbDeviceWhereInput deviceWhere;
-            deviceWhere.groupId = IntFilter{ids};
-            deviceRows = co_await client->tbDevice().findMany(deviceWhere);
+    return loads_.run(readRows(userGroupIds()), [this](RowsRead read) {
+        if (read.failed) {
+            // The table stays as it was; the operator must not take it for the store's answer.
+            reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
+            return;
         }
-    } catch (const std::exception& e) {
-        log::debugLog(dialog_support::storeFailure(QStringLiteral("DeviceList: the printers could not be read"), e));
-        failed = true;
-    }
-    // An older load, or one of an ended session, must not replace what a newer one showed.
-    if (load != loads_ || session != session_reset::generation()) co_return;
-    if (failed) {
-        // The table stays as it was; the operator must not take it for the store's answer.
-        showToast(molv::tr(QStringLiteral("storeReadFailed")));
-        co_return;
-    }
+        applyLoad(std::move(read.groups), std::move(read.devices));
+    });
+}
 
+void DeviceListState::applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDevice> deviceRows) {
     QList<Item>& all = HttpApi::printerAllList();
     all.clear();
     LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") +
@@ -223,8 +394,7 @@ void DeviceListState::tickAll(bool ticked) {
 }
 
 QCoro::Task<void> DeviceListState::refresh() {
-    const int session = session_reset::generation();
-    OverlayHost::showLoading(molv::tr(QStringLiteral("checkingConnectStatus")));
+    reports_.busy(molv::tr(QStringLiteral("checkingConnectStatus")));
     selectAll_ = false;
     groups_.clear();
     results_.clear();
@@ -234,52 +404,37 @@ QCoro::Task<void> DeviceListState::refresh() {
     const QList<qint64> checked = HttpApi::batchIdsList();
     QHash<qint64, QString> names;
     for (const Item& item : shownBefore) names.insert(item.deviceRecord.id, item.deviceRecord.name);
-    try {
-        co_await check_status::openIsolate();
-    } catch (const std::exception& e) {
-        // The rows are read all the same: an emptied table would say that there are none.
-        LogUtils::d(QStringLiteral("***refresh*** ") + redact::errorText(QString::fromUtf8(e.what())));
-        log::debugLog(e);
-        if (session == session_reset::generation()) showToast(molv::tr(QStringLiteral("statusCheckFailed")));
-    }
-    if (session == session_reset::generation()) {
-        // A printer dropped by the check must not just vanish from the connected ones unexplained.
-        QStringList dropped;
-        for (const qint64 id : checked)
-            if (!HttpApi::connectIdsList().contains(id)) dropped << names.value(id, QString::number(id));
-        if (!dropped.isEmpty())
-            showToast(molv::tr(QStringLiteral("printersDropped")) + dropped.join(QStringLiteral(", ")));
-    }
-    // The check's count event reloads a shown page; a closed page must find the rows too.
-    if (session == session_reset::generation()) co_await getDeviceList();
-    emit changed();
-    OverlayHost::dismissLoading();
+    AfterCheck afterCheck =
+        refreshes_.relay([this, checked, names](bool failed, std::optional<QCoro::Task<void>>& load) {
+            if (failed) reports_.notice(molv::tr(QStringLiteral("statusCheckFailed")), Reports::Kind::failure);
+            // A printer dropped by the check must not just vanish from the connected ones unexplained.
+            QStringList dropped;
+            for (const qint64 id : checked)
+                if (!HttpApi::connectIdsList().contains(id)) dropped << names.value(id, QString::number(id));
+            if (!dropped.isEmpty())
+                reports_.notice(molv::tr(QStringLiteral("printersDropped")) + dropped.join(QStringLiteral(", ")),
+                                Reports::Kind::failure);
+            // The check's count event reloads a shown page; a closed page must find the rows too.
+            load = getDeviceList();
+        });
+    return refreshes_.run(checkConnections(std::move(afterCheck)), [this] {
+        emit changed();
+        reports_.idle();
+    });
 }
 
 QCoro::Task<void> DeviceListState::deleteSelected() {
     const auto& user = currentUser();
-    if (busy_ || !user || user->addDelFlag != 1 || selectedIds_.isEmpty()) co_return;
-    const int session = session_reset::generation();
+    if (isBusy() || !user || user->addDelFlag != 1 || selectedIds_.isEmpty()) return nothing();
     const QList<qint64> ids = selectedIds_;
-    {
-        BusyGuard busy(busy_);
-        for (const qint64 id : ids) {
-            const QString handle = HttpApi::printerIdMap().value(id);
-            if (!handle.isEmpty()) co_await promise::printerClose(handle);
+    QStringList handles;
+    for (const qint64 id : ids)
+        if (const QString handle = HttpApi::printerIdMap().value(id); !handle.isEmpty()) handles << handle;
+    return devices_.run(deletePrinters(ids, handles), [this, ids](bool deleted) {
+        if (!deleted) {
+            reports_.notice(molv::tr(QStringLiteral("storeWriteFailed")), Reports::Kind::failure);
+            return;
         }
-        TbDeviceWhereInput where;
-        where.id = IntFilter{std::vector<std::int64_t>(ids.begin(), ids.end())};
-        bool deleted = true;
-        try {
-            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-            co_await client->tbDevice().deleteMany(where);
-        } catch (const std::exception& e) {
-            log::debugLog(
-                dialog_support::storeFailure(QStringLiteral("DeviceList: the delete of printers stopped"), e));
-            deleted = false;
-            if (session == session_reset::generation()) showToast(molv::tr(QStringLiteral("storeWriteFailed")));
-        }
-        if (!deleted || session != session_reset::generation()) co_return;
         // At once, not at the refresh's check: a closed handle left in the lists fails the next connect.
         for (const qint64 id : ids) {
             selectedIds_.removeAll(id);
@@ -287,79 +442,83 @@ QCoro::Task<void> DeviceListState::deleteSelected() {
             HttpApi::connectIdsList().removeAll(id);
             HttpApi::printerIdMap().remove(id);
         }
-    }
-    detach(refresh());
+        detach(refresh());
+    });
 }
 
 QCoro::Task<void> DeviceListState::connectDevice() {
-    if (busy_) co_return;
+    if (isBusy()) return nothing();
+    const QString selectDevice = molv::tr(QStringLiteral("selectDevice"));
     if (selectedIds_.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("selectDevice")));
-        co_return;
+        reports_.notice(selectDevice);
+        return nothing();
     }
     const QList<Item> ticked = tickedItems(selectedIds_);
     if (ticked.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("selectDevice")));
-        co_return;
+        reports_.notice(selectDevice);
+        return nothing();
     }
     const QString model = ticked.first().deviceRecord.model;
     for (const Item& item : ticked)
         if (item.deviceRecord.model != model) {
-            showToast(molv::tr(QStringLiteral("selectSameModel")));
-            co_return;
+            reports_.notice(molv::tr(QStringLiteral("selectSameModel")));
+            return nothing();
         }
     if (!HttpApi::connectIdsList().isEmpty()) {
         const qint64 first = HttpApi::connectIdsList().first();
         for (const Item& item : HttpApi::printerAllList())
             if (item.deviceRecord.id == first && item.deviceRecord.model != model) {
-                showToast(molv::tr(QStringLiteral("connectSame")));
-                co_return;
+                reports_.notice(molv::tr(QStringLiteral("connectSame")));
+                return nothing();
             }
     }
-    OverlayHost::showLoading(molv::tr(QStringLiteral("connecting")));
+    reports_.busy(molv::tr(QStringLiteral("connecting")));
     QList<Item> toOpen;
     for (const Item& item : ticked)
         if (item.status == 0 && !HttpApi::connectIdsList().contains(item.deviceRecord.id)) toOpen.append(item);
     if (toOpen.isEmpty()) {
-        OverlayHost::dismissLoading();
-        showToast(molv::tr(QStringLiteral("allConnected")));
-        co_return;
+        reports_.idle();
+        reports_.notice(molv::tr(QStringLiteral("allConnected")));
+        return nothing();
     }
-    const int session = session_reset::generation();
-    {
-        BusyGuard busy(busy_);
-        std::vector<QCoro::Task<void>> tasks;
-        for (const Item& item : toOpen) tasks.push_back(openAsyncTask(this, item, session));
-        for (auto& task : tasks) co_await std::move(task);
-    }
-    OverlayHost::dismissLoading();
-    if (session != session_reset::generation()) co_return;
-    emit resultsReady();
-    HttpApi::emitCount();
-    emit changed();
+    OpenSteps steps{
+        devices_.relay([this](qint64 id) { setItemStatus(id, 0); }),
+        devices_.relay([this](qint64 id, const QString& handle, const QString& status, bool& taken) {
+            takeOpened(id, handle, status);
+            taken = true;
+        }),
+        devices_.relay([this](bool read) { statusRead(read); }),
+        devices_.relay([this](InfoItem row) { results_.append(std::move(row)); }),
+    };
+    return devices_.run(openPrinters(std::move(toOpen), std::move(steps)), [this] {
+        reports_.idle();
+        emit resultsReady();
+        HttpApi::emitCount();
+        emit changed();
+    });
 }
 
 QCoro::Task<void> DeviceListState::closeDevice() {
-    if (busy_) co_return;
+    if (isBusy()) return nothing();
     if (selectedIds_.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("selectDevice")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("selectDevice")));
+        return nothing();
     }
-    QList<Item> toClose;
+    QList<ToClose> toClose;
     for (const Item& item : tickedItems(selectedIds_))
-        if (item.status == 1) toClose.append(item);
-    if (toClose.isEmpty()) co_return;
-    const int session = session_reset::generation();
-    {
-        BusyGuard busy(busy_);
-        std::vector<QCoro::Task<void>> tasks;
-        for (const Item& item : toClose) tasks.push_back(closeAsyncTask(this, item, session));
-        for (auto& task : tasks) co_await std::move(task);
-    }
-    if (session != session_reset::generation()) co_return;
-    emit resultsReady();
-    HttpApi::emitCount();
-    emit changed();
+        if (item.status == 1)
+            toClose.append(ToClose{item.deviceRecord.id, item.deviceRecord.name,
+                                   HttpApi::printerIdMap().value(item.deviceRecord.id)});
+    if (toClose.isEmpty()) return nothing();
+    CloseSteps steps{
+        devices_.relay([this](qint64 id) { forgetClosed(id); }),
+        devices_.relay([this](InfoItem row) { results_.append(std::move(row)); }),
+    };
+    return devices_.run(closePrinters(std::move(toClose), std::move(steps)), [this] {
+        emit resultsReady();
+        HttpApi::emitCount();
+        emit changed();
+    });
 }
 
 void DeviceListState::clearResults() {
@@ -368,16 +527,43 @@ void DeviceListState::clearResults() {
 }
 
 void DeviceListState::reset() {
+    // The session's end has dropped what its jobs would still write; the cancel also ends their
+    // busy count, and serves a reset without a session end (tests).
+    const bool busy = devices_.isRunning() || refreshes_.isRunning();
+    devices_.cancel();
+    refreshes_.cancel();
+    loads_.cancel();
     selectedIds_.clear();
     selectAll_ = false;
     groups_.clear();
     results_.clear();
-    ++loads_;
+    // The overlay of a connect or refresh that now ends without a word.
+    if (busy) reports_.idle();
     emit changed();
 }
 
-void DeviceListState::addResult(InfoItem row) {
-    results_.append(std::move(row));
+void DeviceListState::takeOpened(qint64 id, const QString& handle, const QString& status) {
+    HttpApi::printerIdMap().insert(id, handle);
+    HttpApi::printerIdStatusMap().insert(id, status);
+    if (!HttpApi::connectIdsList().contains(id)) HttpApi::connectIdsList().append(id);
+    if (selectedIds_.contains(id) && !HttpApi::batchIdsList().contains(id)) HttpApi::batchIdsList().append(id);
+    setItemStatus(id, 1);
+}
+
+void DeviceListState::forgetClosed(qint64 id) {
+    setItemStatus(id, 0);
+    HttpApi::connectIdsList().removeAll(id);
+    HttpApi::batchIdsList().removeAll(id);
+    HttpApi::printerIdMap().remove(id);
+}
+
+void DeviceListState::statusRead(bool read) {
+    // The connect's overlay covers the wait up to a printer's status read; what follows comes
+    // without it.
+    reports_.idle();
+    if (!read)
+        reports_.notice(molv::tr(QStringLiteral("readStatus")) + molv::tr(QStringLiteral("readFileFail")),
+                        Reports::Kind::failure);
 }
 
 void DeviceListState::setItemStatus(qint64 id, int status) {
@@ -392,112 +578,6 @@ void DeviceListState::setItemStatus(qint64 id, int status) {
     for (Item& item : HttpApi::printerAllList()) update(item);
     for (Group& group : groups_)
         for (Item& item : group.items) update(item);
-}
-
-QCoro::Task<QString> DeviceListState::readPrinterStatus(QString handle) {
-    if (handle.isEmpty()) co_return QString();
-    const Json reply = co_await promise::getResponseData(
-        handle, custom_instruction::getVal(QStringLiteral("printer_status")), true, 1);
-    OverlayHost::dismissLoading();
-    if (reply.is_object() && replyCode(reply) == 0) {
-        const QString status = printer_info::shortStatus(
-            printer_info::analysisPrinterStatusValue(replyText(reply, "data"), printer_info::keyTranslate()));
-        LogUtils::d(QStringLiteral("***readPrinterStatus*** printStatus->") + status);
-        const bool normal =
-            status.isEmpty() || status == QLatin1String("normal") || status == QLatin1String("connected");
-        // Stored as the key, so that the table shows it in the language of the moment.
-        co_return normal ? QStringLiteral("connected") : status;
-    }
-    showToast(molv::tr(QStringLiteral("readStatus")) + molv::tr(QStringLiteral("readFileFail")));
-    co_return QStringLiteral("connected");
-}
-
-QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session) {
-    const qint64 id = item.deviceRecord.id;
-    const QString name = item.deviceRecord.name;
-    QString handle;
-    InfoItem row;
-    try {
-        LogUtils::d(QStringLiteral("********openAsyncTask******** check service ") + name);
-        if (!(co_await AiChannel::instance().getServiceStatus())) co_await AiChannel::instance().InstallService();
-        LogUtils::d(QStringLiteral("********openAsyncTask******** open ") + name);
-        const Json reply = co_await promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord));
-        const int code = reply.is_object() ? replyCode(reply) : -1;
-        if (!reply.is_object()) {
-            row = InfoItem{QString(), molv::tr(QStringLiteral("openService"))};
-        } else if (code != 0 && code != 715) {
-            state->setItemStatus(id, 0);
-            row = InfoItem{name, error_text::errorCode(json_read::member(reply, "code"))};
-        } else {
-            handle = replyText(reply, "printerid");
-            co_await promise::setDelayTime(handle);
-            LogUtils::d(QStringLiteral("********openAsyncTask******** read version ") + name);
-            const SnVersion version = co_await read_data::getSnVersion(item.deviceRecord.model, handle);
-            if (version.version.isEmpty()) {
-                LogUtils::d(QStringLiteral("********openAsyncTask******** get Version fail,then close printer"));
-                detach(promise::printerClose(handle));
-                handle.clear();
-                row = InfoItem{name, molv::tr(QStringLiteral("获取版本号失败"))};
-            } else {
-                const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-                TbDeviceUpdateInput data;
-                data.version = NullableStringFieldUpdateOperationsInput{version.version};
-                for (int attempt = 0; attempt < 3; ++attempt) {
-                    QString failure;
-                    try {
-                        co_await client->tbDevice().update(data, TbDeviceWhereUniqueInput{id});
-                    } catch (const std::exception& e) {
-                        failure = redact::errorText(QString::fromUtf8(e.what()));
-                    }
-                    if (failure.isEmpty()) break;
-                    LogUtils::d(QStringLiteral("********openAsyncTask******** Start Update DB err :") + failure);
-                }
-                const QString status = co_await DeviceListState::readPrinterStatus(handle);
-                if (session != session_reset::generation()) {
-                    // Opened for a session that has ended: it belongs to nobody now.
-                    detach(promise::printerClose(handle));
-                    co_return;
-                }
-                HttpApi::printerIdMap().insert(id, handle);
-                HttpApi::printerIdStatusMap().insert(id, status);
-                if (!HttpApi::connectIdsList().contains(id)) HttpApi::connectIdsList().append(id);
-                if (state->selectedIds().contains(id) && !HttpApi::batchIdsList().contains(id))
-                    HttpApi::batchIdsList().append(id);
-                state->setItemStatus(id, 1);
-                handle.clear();
-                row = InfoItem{name, molv::tr(QStringLiteral("connectSuccess"))};
-                log::debugLog(name + row.msg);
-            }
-        }
-    } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("********openAsyncTask******** catch err------------- ") +
-                    redact::errorText(QString::fromUtf8(e.what())));
-        // A printer this task opened is not left open behind a failed connect.
-        if (!handle.isEmpty()) detach(promise::printerClose(handle));
-        row = InfoItem{QString(), redact::errorText(QString::fromUtf8(e.what()))};
-    }
-    if (session == session_reset::generation()) state->addResult(row);
-}
-
-QCoro::Task<void> closeAsyncTask(DeviceListState* state, Item item, int session) {
-    const qint64 id = item.deviceRecord.id;
-    const QString handle = HttpApi::printerIdMap().value(id);
-    if (handle.isEmpty()) co_return;
-    LogUtils::d(QStringLiteral("********closeAsyncTask******** close ") + item.deviceRecord.name);
-    const Json reply = co_await promise::printerClose(handle);
-    if (session != session_reset::generation()) co_return;
-    if (!reply.is_object()) {
-        state->addResult(InfoItem{QString(), molv::tr(QStringLiteral("openService"))});
-        co_return;
-    }
-    state->setItemStatus(id, 0);
-    HttpApi::connectIdsList().removeAll(id);
-    HttpApi::batchIdsList().removeAll(id);
-    HttpApi::printerIdMap().remove(id);
-    const int code = replyCode(reply);
-    state->addResult(InfoItem{item.deviceRecord.name, code == 0
-                                                          ? molv::tr(QStringLiteral("closeSuccess"))
-                                                          : error_text::errorCode(json_read::member(reply, "code"))});
 }
 
 } // namespace molv

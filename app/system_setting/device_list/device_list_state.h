@@ -1,26 +1,37 @@
-// The device list's state, which outlives its page (any menu tap closes the page): the ticks, the
-// select-all flag, the groups shown, the busy flag of connect and disconnect and their results.
-// It loads the rows of the user's groups, keeps the selection and the device state's batch in
-// step, and connects, disconnects, refreshes and deletes printers. No widgets: the page draws it.
+// The device list's state: the ticks, the select-all flag, the groups shown, the busy flag of
+// connect and disconnect and their results. It loads the rows of the user's groups, keeps the
+// selection and the device state's batch in step, and connects, disconnects, refreshes and deletes
+// printers. No widgets: the page draws it, the settings shell shows its reports and results.
 #pragma once
+#include "app/request/session_reset.h"
+#include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group.h"
 #include "app/widgets/controls/info_item.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <vector>
 
 namespace molv {
 
+// Process-wide by the product's rule: any menu tap closes the device list's page, and a connect,
+// disconnect or refresh that ends after its page closed still writes the device state, keeps the
+// ticks and offers its results. Its jobs belong to the logged-in session (session_reset::jobs()):
+// the session's end drops what they would still write.
 class DeviceListState : public QObject {
     Q_OBJECT
 public:
     static DeviceListState& instance();
 
+    const Reports* reports() const { return &reports_; }
     const QList<qint64>& selectedIds() const { return selectedIds_; }
     bool selectAll() const { return selectAll_; }
-    bool isBusy() const { return busy_; }
+    // A connect, disconnect or delete is running.
+    bool isBusy() const { return devices_.isRunning(); }
     const QList<Group>& groups() const { return groups_; }
     const QList<InfoItem>& results() const { return results_; }
     // The rows the table shows (those of a shown group), in table order.
@@ -40,10 +51,6 @@ public:
     // A new session starts from nothing (log-out, restart).
     void reset();
 
-    // The status of an opened printer: its decoded status up to the first ",", "connected" for a
-    // normal one or when it cannot be read (then with a toast).
-    static QCoro::Task<QString> readPrinterStatus(QString handle);
-
 signals:
     void changed();
     // A connect or disconnect ended with rows to show.
@@ -51,22 +58,24 @@ signals:
 
 private:
     DeviceListState() = default;
-    void addResult(InfoItem row);
+    void applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDevice> deviceRows);
     void prune();
     void setItemStatus(qint64 id, int status);
-    friend QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session);
-    friend QCoro::Task<void> closeAsyncTask(DeviceListState* state, Item item, int session);
+    // A printer this session's connect opened: the device state holds it from now on.
+    void takeOpened(qint64 id, const QString& handle, const QString& status);
+    void forgetClosed(qint64 id);
+    void statusRead(bool read);
 
+    Reports reports_;
     QList<qint64> selectedIds_;
     bool selectAll_ = false;
-    bool busy_ = false;
     QList<Group> groups_;
     QList<InfoItem> results_;
-    int loads_ = 0;
+    // Connect, disconnect and delete: one at a time, refused while one runs.
+    Jobs devices_{Jobs::Policy::NewestWins, &session_reset::jobs()};
+    // Refreshes overlap; each says what its check found.
+    Jobs refreshes_{Jobs::Policy::EveryResult, &session_reset::jobs()};
+    Jobs loads_{Jobs::Policy::NewestWins, &session_reset::jobs()};
 };
-
-// One printer's connect and disconnect; each adds its row to the state's results.
-QCoro::Task<void> openAsyncTask(DeviceListState* state, Item item, int session);
-QCoro::Task<void> closeAsyncTask(DeviceListState* state, Item item, int session);
 
 } // namespace molv

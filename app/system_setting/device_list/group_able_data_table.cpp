@@ -30,11 +30,43 @@ QString statusText(const Item& item) {
 
 } // namespace device_table
 
+namespace {
+
+// The same groups with the same printers in the same order: only values may differ.
+bool sameRows(const QList<Group>& a, const QList<Group>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype g = 0; g < a.size(); ++g) {
+        if (a[g].id != b[g].id || a[g].name != b[g].name || a[g].items.size() != b[g].items.size()) return false;
+        for (qsizetype i = 0; i < a[g].items.size(); ++i)
+            if (a[g].items[i].deviceRecord.id != b[g].items[i].deviceRecord.id) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 DeviceTableModel::DeviceTableModel(DeviceListState* state, QObject* parent)
     : QAbstractTableModel(parent), state_(state) {
-    connect(state_, &DeviceListState::changed, this, &DeviceTableModel::reload);
-    connect(&Translator::instance(), &Translator::localeChanged, this, &DeviceTableModel::reload);
+    connect(state_, &DeviceListState::changed, this, &DeviceTableModel::follow);
+    connect(&Translator::instance(), &Translator::localeChanged, this, [this] {
+        updateCells();
+        emit headerDataChanged(Qt::Horizontal, 0, int(columnKeys.size()) - 1);
+    });
     reload();
+}
+
+void DeviceTableModel::follow() {
+    if (!sameRows(groups_, state_->groups())) {
+        reload();
+        return;
+    }
+    groups_ = state_->groups();
+    updateCells();
+}
+
+void DeviceTableModel::updateCells() {
+    if (rows_.isEmpty()) return;
+    emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, columnCount() - 1));
 }
 
 void DeviceTableModel::reload() {
@@ -124,7 +156,7 @@ Qt::ItemFlags DeviceTableModel::flags(const QModelIndex& index) const {
 bool DeviceTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const Item* item = itemAt(index.row());
     if (role != Qt::CheckStateRole || index.column() != 0 || !item) return false;
-    // The state answers with `changed`, which resets this model: nothing may be read after it.
+    // The state answers with `changed`, which updates this model's copy of the rows.
     state_->tick(item->deviceRecord.id, value.toInt() == Qt::Checked);
     return true;
 }

@@ -47,7 +47,11 @@ public:
     int rowOf(qint64 id) const;
 
 private:
+    // A change of the state's rows (a load, a refresh, a reset) rebuilds; a change of values (a
+    // tick, a status) updates the cells in place.
+    void follow();
     void reload();
+    void updateCells();
     struct Row {
         int group;
         int item; // -1: the group's header row

@@ -7,6 +7,7 @@
 #include "app/widgets/controls/text_filter.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/translator.h"
 
@@ -41,6 +42,7 @@ InsButton* pillButton(const QString& key, std::function<void()> onPressed) {
 
 GroupItem::GroupItem(GroupItemState::Callback callback, std::optional<TbGroup> group, QWidget* parent)
     : QWidget(parent), state_(new GroupItemState(std::move(callback), std::move(group), this)) {
+    bindReports(state_->reports(), this);
     auto* body = new QWidget;
     // A grid, so that the name field and the kind box start at one edge in every language.
     auto* lines = new QGridLayout(body);
@@ -86,9 +88,9 @@ GroupItem::GroupItem(GroupItemState::Callback callback, std::optional<TbGroup> g
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
 
-    connect(state_, &GroupItemState::changed, this, &GroupItem::rebuild);
+    connect(state_, &GroupItemState::changed, this, &GroupItem::showForm);
     connect(state_, &GroupItemState::closed, this, [this] { dialog_support::close(this); });
-    rebuild();
+    showForm();
 }
 
 QPointer<GroupItem> GroupItem::open(QWidget* context, GroupItemState::Callback callback, std::optional<TbGroup> group) {
@@ -97,7 +99,7 @@ QPointer<GroupItem> GroupItem::open(QWidget* context, GroupItemState::Callback c
     return dialog_support::show(context, editor, true) ? shown : nullptr;
 }
 
-void GroupItem::rebuild() {
+void GroupItem::showForm() {
     name_->setValue(state_->form().name);
     for (int i = 0; i < kinds_.size(); ++i) {
         const QSignalBlocker quiet(kinds_[i]);

@@ -32,7 +32,8 @@ public:
     InsButton* cancelButton() const { return cancel_; }
 
 private:
-    void rebuild();
+    // The form's values into the editors that exist from the start; nothing is made anew.
+    void showForm();
 
     GroupItemState* state_ = nullptr;
     WidgetDialog* frame_ = nullptr;

@@ -5,12 +5,10 @@
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
-#include "app/tool/toast.h"
 #include "app/widgets/add_user/add_user_state.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/ui/translator.h"
 
-#include <QPointer>
 #include <stdexcept>
 
 namespace molv {
@@ -86,6 +84,35 @@ QCoro::Task<Outcome> store(std::shared_ptr<AppPrismaClient> client, Form form, s
 
 } // namespace group_item
 
+namespace {
+
+// What a press that starts nothing returns.
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
+enum class SaveOutcome { stored, repeatedName, failed };
+
+// The save on its own copies. A click outside closes the editor while the store works: what the
+// save stored still reaches the group dialog through callback and the operation log.
+QCoro::Task<SaveOutcome> save(group_item::Form form, std::optional<std::int64_t> editedId,
+                              GroupItemState::Callback callback) {
+    std::optional<group_item::Outcome> outcome;
+    try {
+        std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+        outcome = co_await group_item::store(std::move(client), form, editedId);
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("GroupItem: the save of a group stopped"), e));
+    }
+    if (!outcome) co_return SaveOutcome::failed;
+    if (*outcome == group_item::Outcome::repeatedName) co_return SaveOutcome::repeatedName;
+    LogsCode::dataBaseLog(1, form.name);
+    if (callback) callback(QString());
+    co_return SaveOutcome::stored;
+}
+
+} // namespace
+
 GroupItemState::GroupItemState(Callback callback, std::optional<TbGroup> group, QObject* parent)
     : QObject(parent), callback_(std::move(callback)), group_(std::move(group)), kindNames_(group_item::kindNames()) {
     if (group_) form_ = group_item::fromGroup(*group_);
@@ -103,40 +130,22 @@ void GroupItemState::checkBox(int kind) {
 }
 
 QCoro::Task<void> GroupItemState::submitAdd() {
-    if (busy_ || closed_) co_return;
+    if (saves_.isRunning() || closed_) return nothing();
     if (form_.name.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("errorGroupName")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("errorGroupName")));
+        return nothing();
     }
-    QPointer<GroupItemState> self(this);
-    busy_ = true;
-    const group_item::Form form = form_;
     const std::optional<std::int64_t> editedId = group_ ? std::optional<std::int64_t>(group_->id) : std::nullopt;
-    // A click outside closes the editor while the store works; what the save did must still reach
-    // the group dialog and the operator.
-    const Callback callback = callback_;
-    std::optional<group_item::Outcome> outcome;
-    bool failed = false;
-    try {
-        std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-        outcome = co_await group_item::store(std::move(client), form, editedId);
-    } catch (const std::exception& e) {
-        log::debugLog(dialog_support::storeFailure(QStringLiteral("GroupItem: the save of a group stopped"), e));
-        failed = true;
-    }
-    if (failed) showToast(molv::tr(QStringLiteral("storeWriteFailed")));
-    if (outcome == group_item::Outcome::repeatedName) showToast(molv::tr(QStringLiteral("repeatGroup")));
-    if (outcome == group_item::Outcome::stored) {
-        LogsCode::dataBaseLog(1, form.name);
-        if (callback) callback(QString());
-    }
-    if (!self) co_return;
-    busy_ = false;
-    if (outcome == group_item::Outcome::stored) close();
+    return saves_.run(save(form_, editedId, callback_), [this](SaveOutcome outcome) {
+        if (outcome == SaveOutcome::failed)
+            reports_.notice(molv::tr(QStringLiteral("storeWriteFailed")), Reports::Kind::failure);
+        if (outcome == SaveOutcome::repeatedName) reports_.notice(molv::tr(QStringLiteral("repeatGroup")));
+        if (outcome == SaveOutcome::stored) close();
+    });
 }
 
 void GroupItemState::back() {
-    if (busy_) return;
+    if (saves_.isRunning()) return;
     close();
 }
 

@@ -1,8 +1,11 @@
 // The group editor's state (`GroupItem`): the name and connection kind being edited and the save,
 // which checks the name, stores the group and, for a new group, adds it to the logged-in user's
-// groups. No widgets: the editor's view draws it and tests drive it against a real store.
+// groups. No widgets: the editor's view draws it and shows its reports; tests drive it against a
+// real store.
 #pragma once
 #include "app/src/generated/prisma/prisma_models.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -55,7 +58,7 @@ public:
     GroupItemState(Callback callback, std::optional<TbGroup> group, QObject* parent = nullptr);
 
     // The confirm. Nothing happens while a save runs or after the editor closed. A store error is
-    // shown and keeps the editor open with its inputs; a group stored after the editor was closed
+    // reported and keeps the editor open with its inputs; a group stored after the editor was closed
     // (a click outside) still reaches the callback.
     QCoro::Task<void> submitAdd();
     // Cancel and the close icon: closes without storing and without the callback; refused while a
@@ -66,10 +69,11 @@ public:
     void checkBox(int kind);
     void setName(const QString& name);
 
+    const Reports* reports() const { return &reports_; }
     const group_item::Form& form() const { return form_; }
     const QStringList& kindNames() const { return kindNames_; }
     bool isEditing() const { return group_.has_value(); }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return saves_.isRunning(); }
     bool isClosed() const { return closed_; }
 
 signals:
@@ -83,8 +87,9 @@ private:
     std::optional<TbGroup> group_;
     group_item::Form form_;
     QStringList kindNames_;
-    bool busy_ = false;
     bool closed_ = false;
+    Reports reports_;
+    Jobs saves_;
 };
 
 } // namespace molv

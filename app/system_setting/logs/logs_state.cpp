@@ -4,9 +4,15 @@
 #include "app/databases/logs_dao.h"
 #include "app/tool/time_data.h"
 
-#include <QPointer>
-
 namespace molv {
+namespace {
+
+QCoro::Task<QList<LogsEntity>> readLogs() {
+    const std::shared_ptr<AppDatabase> db = co_await GlobalDB::instance().database();
+    co_return co_await db->logsDao().findAll();
+}
+
+} // namespace
 
 QString logs_page::timeText(const LogsEntity& entry) {
     return entry.createdAt ? time_data::getFormatDate(*entry.createdAt) : QString();
@@ -19,13 +25,10 @@ QString logs_page::entryText(const LogsEntity& entry) {
 LogsState::LogsState(QObject* parent) : QObject(parent) {}
 
 QCoro::Task<void> LogsState::getLogsList() {
-    QPointer<LogsState> self(this);
-    const std::shared_ptr<AppDatabase> db = co_await GlobalDB::instance().database();
-    if (!self) co_return;
-    QList<LogsEntity> rows = co_await db->logsDao().findAll();
-    if (!self) co_return;
-    rows_ = std::move(rows);
-    emit changed();
+    return loads_.run(readLogs(), [this](QList<LogsEntity> rows) {
+        rows_ = std::move(rows);
+        emit changed();
+    });
 }
 
 } // namespace molv

@@ -2,6 +2,7 @@
 // (oldest first), read once when the page is made, and the texts a line shows. No widgets.
 #pragma once
 #include "app/databases/entities.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,6 +33,8 @@ signals:
 
 private:
     QList<LogsEntity> rows_;
+    // Reads overlap only when asked twice; the last to end is shown.
+    Jobs loads_{Jobs::Policy::EveryResult};
 };
 
 } // namespace molv

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace molv {
 
@@ -43,6 +42,23 @@ bool insidePictureFolder(const QString& path) {
     return QFileInfo(path).absoluteDir().canonicalPath() == QDir(folder).canonicalPath();
 }
 
+// Asks for a picture and stores a copy of it; true when a new one is stored.
+QCoro::Task<bool> choosePicture() {
+    try {
+        const QStringList extensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                     QStringLiteral("jpeg")};
+        const QString chosen = co_await file::importFile(extensions);
+        if (chosen.isEmpty()) co_return false;
+        const QString target = getDirByProvider::getSpecifiedFilePath(
+            QStringLiteral("diyImage"), nav_bar::pictureName(QDateTime::currentMSecsSinceEpoch()));
+        console::print(QStringLiteral("tempImagePath") + target);
+        co_return co_await RightNavBarState::copyImageFile(chosen, target);
+    } catch (const std::exception& e) {
+        console::print(QStringLiteral("picture choice failed: ") + QString::fromUtf8(e.what()));
+    }
+    co_return false;
+}
+
 } // namespace
 
 QString RightNavBarState::readAvatar() {
@@ -52,33 +68,17 @@ QString RightNavBarState::readAvatar() {
 
 void RightNavBarState::tapPicture() {
     LogUtils::d(QStringLiteral("isProcessing***click ") +
-                (isProcessing_ ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!isProcessing_) detach(showImagePicker());
+                (isProcessing() ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!isProcessing()) detach(showImagePicker());
 }
 
 QCoro::Task<void> RightNavBarState::showImagePicker() {
-    isProcessing_ = true;
     LogUtils::d(QStringLiteral("isProcessing***Start true"));
-    QPointer<RightNavBarState> self(this);
-    bool stored = false;
-    try {
-        const QStringList extensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
-                                     QStringLiteral("jpeg")};
-        const QString chosen = co_await file::importFile(extensions);
-        if (!chosen.isEmpty()) {
-            const QString target = getDirByProvider::getSpecifiedFilePath(
-                QStringLiteral("diyImage"), nav_bar::pictureName(QDateTime::currentMSecsSinceEpoch()));
-            console::print(QStringLiteral("tempImagePath") + target);
-            stored = co_await copyImageFile(chosen, target);
-        }
-    } catch (const std::exception& e) {
-        console::print(QStringLiteral("picture choice failed: ") + QString::fromUtf8(e.what()));
-    }
-    // Cleared on every path, or the picture could never be chosen again.
-    if (!self) co_return;
-    isProcessing_ = false;
-    LogUtils::d(QStringLiteral("isProcessing***End false"));
-    if (stored) emit pictureChanged();
+    // The job's end clears the flag on every path, or the picture could never be chosen again.
+    return pictures_.run(choosePicture(), [this](bool stored) {
+        LogUtils::d(QStringLiteral("isProcessing***End false"));
+        if (stored) emit pictureChanged();
+    });
 }
 
 QCoro::Task<bool> RightNavBarState::copyImageFile(QString file, QString target) {

@@ -2,6 +2,7 @@
 // which rows answer a tap, and the copy of a chosen picture into "diyImage".
 #pragma once
 #include "app/src/generated/prisma/prisma_models.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -27,7 +28,8 @@ public:
     const std::optional<QString>& avatarPath() const { return avatarPath_; }
     // Reads the preference "User_HeadPortrait"; the empty text or nothing: the default picture.
     QString readAvatar();
-    bool isProcessing() const { return isProcessing_; }
+    // A picture choice is running.
+    bool isProcessing() const { return pictures_.isRunning(); }
 
     // A tap on the picture: logs, then runs the choice unless one is running.
     void tapPicture();
@@ -42,7 +44,7 @@ signals:
 
 private:
     std::optional<QString> avatarPath_;
-    bool isProcessing_ = false;
+    Jobs pictures_;
 };
 
 } // namespace molv

@@ -17,6 +17,7 @@
 #include "app/system_setting/user/user.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/provider.h"
 
@@ -97,6 +98,9 @@ SystemParameterNavigation::SystemParameterNavigation(QWidget* parent) : QWidget(
         menuList_->rebuild();
     });
     connect(state_, &SystemParameterNavigationState::menuChanged, menuList_, &MenuList::rebuild);
+    // The shell, not the device list's page, shows what that state reports: a connect may end after
+    // a menu tap closed the page.
+    bindReports(DeviceListState::instance().reports(), this);
     connect(&DeviceListState::instance(), &DeviceListState::resultsReady, this,
             &SystemParameterNavigation::showResults);
 }

@@ -1,6 +1,6 @@
 // The settings shell on the route "system_setting": the menu column beside the page area, over
 // its state; it provides the parameter-type component to its pages and shows the device list's
-// result dialog while it is on screen.
+// reports, and its result dialog while it is on screen.
 #pragma once
 #include "app/system_setting/navigation/system_parameter_navigation_state.h"
 

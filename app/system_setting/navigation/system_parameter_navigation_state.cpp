@@ -6,17 +6,21 @@
 #include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"
 
-#include <QPointer>
-
 namespace molv {
+namespace {
+
+// What a count that reads nothing returns.
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
+} // namespace
 
 SystemParameterNavigationState::SystemParameterNavigationState(const PageFor& pageFor, QObject* parent)
     : QObject(parent), entries_(menu_map::allEntries(pageFor)) {
     updateMenuMap();
-    subscription_ =
-        HttpApi::connectPrinterCount().listen([self = QPointer<SystemParameterNavigationState>(this)](int n) {
-            if (self) detach(self->onCount(n));
-        });
+    // The subscription goes with this state: no count reaches it once it is gone.
+    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { detach(onCount(n)); });
 }
 
 QStringList SystemParameterNavigationState::shownKeys() const {
@@ -46,20 +50,23 @@ QCoro::Task<void> SystemParameterNavigationState::onCount(int n) {
     // Stored before the read is awaited: an event that comes meanwhile compares with this count,
     // and a read that ends after a later event must not bring its older count back.
     lastCount_ = n;
-    if (n != last && n >= 1) {
-        LogUtils::d(QStringLiteral("menu 监听打印机数量变化 实际有变化 _connectedPrinterCount-》%1 event->%2")
-                        .arg(last)
-                        .arg(n));
-        const int read = ++reads_;
-        const QList<qint64>& batch = HttpApi::batchIdsList();
-        const QString handle = batch.isEmpty() ? QString() : HttpApi::printerIdMap().value(batch.first());
-        QPointer<SystemParameterNavigationState> self(this);
-        const QString dpi = co_await readDpiByConfig(handle);
-        // A later handler's own read overtakes this one, which then writes nothing.
-        if (!self || read != self->reads_) co_return;
+    if (n == last || n < 1) {
+        showMenu();
+        return nothing();
+    }
+    LogUtils::d(
+        QStringLiteral("menu 监听打印机数量变化 实际有变化 _connectedPrinterCount-》%1 event->%2").arg(last).arg(n));
+    const QList<qint64>& batch = HttpApi::batchIdsList();
+    const QString handle = batch.isEmpty() ? QString() : HttpApi::printerIdMap().value(batch.first());
+    // A later handler's own read overtakes this one, which then writes nothing.
+    return dpiReads_.run(readDpiByConfig(handle), [this](QString dpi) {
         HttpApi::connectedPrinterDpi() = dpi;
         LogUtils::d(QStringLiteral("menu 监听打印机数量变化 connectedPrinterDpi-》") + dpi);
-    }
+        showMenu();
+    });
+}
+
+void SystemParameterNavigationState::showMenu() {
     updateMenuMap();
     emit menuChanged();
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/request/http_api.h"
 #include "app/system_setting/navigation/menu_map.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,7 +26,8 @@ public:
 
     // A menu tap: shows the page of that index.
     void onTap(int index);
-    // The count notice's handler.
+    // The count notice's handler; a resolution read it starts is dropped when a later handler
+    // starts its own.
     QCoro::Task<void> onCount(int n);
     void updateMenuMap();
 
@@ -36,11 +38,13 @@ signals:
     void menuChanged();
 
 private:
+    void showMenu();
+
     QList<MenuMap> entries_;
     QList<MenuMap> shown_;
     int currentIndex_ = 0;
     int lastCount_ = -1;
-    int reads_ = 0;
+    Jobs dpiReads_;
     CountBroadcast::Subscription subscription_;
 };
 

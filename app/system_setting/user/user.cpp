@@ -3,6 +3,7 @@
 #include "app/system_setting/page_button.h"
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/icon_model.h"
+#include "app/widgets/report/report_binder.h"
 
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@ namespace molv::user_page {
 
 User::User(QWidget* parent) : QWidget(parent), state_(new UserState(this)) {
     setObjectName(QStringLiteral("page_user"));
+    bindReports(state_->reports(), this);
     QVBoxLayout* column = whitePageColumn(this);
     toolBar_ = new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), true);
     column->addWidget(toolBar_, 0, Qt::AlignLeft);

@@ -3,22 +3,57 @@
 #include "app/authentication/current_user.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/log.h"
-#include "app/tool/toast.h"
 #include "app/widgets/add_user/add_user_state.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/translator.h"
 
-#include <QPointer>
 #include <algorithm>
+#include <optional>
 
 namespace molv::user_page {
 
 namespace {
-void toast(const char* key) {
-    showToast(molv::tr(QString::fromLatin1(key)));
+
+// What a press that starts nothing returns.
+QCoro::Task<void> nothing() {
+    co_return;
 }
+
+// Every user of the store, in the store's order. Throws on a store error.
+QCoro::Task<std::vector<molv::User>> readUsers() {
+    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+    const UserHandle handle = client->user();
+    co_return co_await handle.findMany();
+}
+
+// After the delete: the owner empties its selection and hands back the reload it started, which
+// the delete waits for.
+using AfterDelete = std::function<void(std::optional<QCoro::Task<void>>& load)>;
+
+// A store error goes to the debug log only.
+QCoro::Task<void> deleteUsers(std::vector<std::int64_t> ids, AfterDelete afterDelete) {
+    try {
+        if (!ids.empty()) {
+            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+            const UserHandle handle = client->user();
+            UserWhereInput ticked;
+            ticked.id = IntFilter{ids};
+            co_await handle.deleteMany(ticked);
+        }
+        std::optional<QCoro::Task<void>> load;
+        afterDelete(load);
+        if (load) co_await std::move(*load);
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("User: the delete of users stopped"), e));
+    }
+}
+
 } // namespace
+
+void UserState::refuse(const char* key) {
+    reports_.notice(molv::tr(QString::fromLatin1(key)), Reports::Kind::failure);
+}
 
 UserState::UserState(QObject* parent)
     : QObject(parent),
@@ -34,28 +69,23 @@ void UserState::initState() {
 }
 
 QCoro::Task<void> UserState::getUserList() {
-    QPointer<UserState> self(this);
-    const quint64 load = ++loads_;
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const UserHandle handle = client->user();
-    std::vector<molv::User> rows = co_await handle.findMany();
-    if (!self || load != loads_) co_return;
-    std::vector<UserRef> users;
-    users.reserve(rows.size());
-    for (molv::User& row : rows) users.push_back(std::make_shared<const molv::User>(std::move(row)));
-    // New objects: no tick of the old rows may stay on them.
-    selection_.clear();
-    table_->setRows(std::move(users));
-    emit selectionChanged();
+    return loads_.run(readUsers(), [this](std::vector<molv::User> rows) {
+        std::vector<UserRef> users;
+        users.reserve(rows.size());
+        for (molv::User& row : rows) users.push_back(std::make_shared<const molv::User>(std::move(row)));
+        // New objects: no tick of the old rows may stay on them.
+        selection_.clear();
+        table_->setRows(std::move(users));
+        emit selectionChanged();
+    });
 }
 
 UserState::Callback UserState::dialogCallback() {
-    QPointer<UserState> self(this);
-    return [self](const QString&) {
-        if (!self) return;
-        self->clearSelection();
-        detach(self->getUserList());
-    };
+    // The dialog may report after this page closed: the relay then does nothing.
+    return dialogs_.relay([this](const QString&) {
+        clearSelection();
+        detach(getUserList());
+    });
 }
 
 void UserState::clearSelection() {
@@ -65,7 +95,7 @@ void UserState::clearSelection() {
 
 void UserState::addUser() {
     if (!add_user::managesUsers(CurrentUser::row())) {
-        toast("noPermission");
+        refuse("noPermission");
         return;
     }
     if (opener_) opener_(std::nullopt, dialogCallback());
@@ -76,52 +106,39 @@ void UserState::editUser() {
     const molv::User& chosen = *selection_.front();
     const std::optional<molv::User>& current = CurrentUser::row();
     if (chosen.type == add_user::kSuperAdministrator && (!current || current->type != add_user::kSuperAdministrator)) {
-        toast("toastErrorEditAdmin");
+        refuse("toastErrorEditAdmin");
         return;
     }
     if (!add_user::managesUsers(current) && (!current || current->id != chosen.id)) {
-        toast("noPermission");
+        refuse("noPermission");
         return;
     }
     if (opener_) opener_(chosen, dialogCallback());
 }
 
 QCoro::Task<void> UserState::delUser() {
-    if (deleting_) co_return;
+    if (deletes_.isRunning()) return nothing();
     if (!add_user::managesUsers(CurrentUser::row())) {
-        toast("noPermission");
-        co_return;
+        refuse("noPermission");
+        return nothing();
     }
     if (std::any_of(selection_.cbegin(), selection_.cend(),
                     [](const UserRef& u) { return u->type == add_user::kSuperAdministrator; })) {
-        toast("toastErrorDeleteAdmin");
-        co_return;
+        refuse("toastErrorDeleteAdmin");
+        return nothing();
     }
     std::vector<std::int64_t> ids;
     for (const UserRef& user : selection_) ids.push_back(user->id);
     const std::optional<molv::User>& current = CurrentUser::row();
     if (current && std::find(ids.cbegin(), ids.cend(), current->id) != ids.cend()) {
-        toast("userError");
-        co_return;
+        refuse("userError");
+        return nothing();
     }
-    QPointer<UserState> self(this);
-    deleting_ = true;
-    try {
-        if (!ids.empty()) {
-            const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-            const UserHandle handle = client->user();
-            UserWhereInput ticked;
-            ticked.id = IntFilter{ids};
-            co_await handle.deleteMany(ticked);
-        }
-        if (self) {
-            clearSelection();
-            co_await getUserList();
-        }
-    } catch (const std::exception& e) {
-        log::debugLog(dialog_support::storeFailure(QStringLiteral("User: the delete of users stopped"), e));
-    }
-    if (self) deleting_ = false;
+    AfterDelete afterDelete = deletes_.relay([this](std::optional<QCoro::Task<void>>& load) {
+        clearSelection();
+        load = getUserList();
+    });
+    return deletes_.run(deleteUsers(std::move(ids), std::move(afterDelete)), [] {});
 }
 
 void UserState::onTap(int id) {

@@ -1,9 +1,12 @@
 // The users page's state (`_UserState`): every user of the store, the ticked ones and the three tool
 // bar actions (add, delete the ticked users, edit the one ticked user), with the rights each needs.
-// No widgets: the view draws it and opens the user dialog through the opener it installs.
+// No widgets: the view draws it, shows its reports and opens the user dialog through the opener it
+// installs.
 #pragma once
 #include "app/system_setting/user/user_table.h"
 #include "app/widgets/controls/icon_model.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -27,6 +30,7 @@ public:
 
     explicit UserState(QObject* parent = nullptr);
 
+    const Reports* reports() const { return &reports_; }
     void setDialogOpener(DialogOpener opener) { opener_ = std::move(opener); }
     // The first show: starts the load without waiting; a failure goes to the error hook.
     void initState();
@@ -51,7 +55,7 @@ public:
     const std::vector<UserRef>& users() const { return table_->rows(); }
     const Selection& selection() const { return selection_; }
     GroupAbleDataTableState* table() const { return table_; }
-    bool isDeleting() const { return deleting_; }
+    bool isDeleting() const { return deletes_.isRunning(); }
 
 signals:
     void selectionChanged();
@@ -59,13 +63,17 @@ signals:
 private:
     Callback dialogCallback();
     void clearSelection();
+    void refuse(const char* key);
 
+    Reports reports_;
     DialogOpener opener_;
     QList<IconText> toolBar_;
     Selection selection_;
     GroupAbleDataTableState* table_;
-    quint64 loads_ = 0;
-    bool deleting_ = false;
+    Jobs loads_;
+    Jobs deletes_;
+    // Owns no job: its relays are the user dialogs' callbacks, quiet once this state is gone.
+    Jobs dialogs_{Jobs::Policy::EveryResult};
 };
 
 } // namespace molv::user_page

@@ -1,8 +1,9 @@
-// The end of a session: closes what the service holds, empties the lists, resets the screens'
-// session state through their hooks and starts a new session number.
+// The end of a session: closes what the service holds, empties the lists, ends the session's jobs
+// and resets the screens' session state through their hooks.
 #include "app/request/session_reset.h"
 #include "tests/support/wait.h"
 
+#include "app/request/promise.h"
 #include "tests/app/request/sim_link_fixture.h"
 
 #include <QTest>
@@ -12,15 +13,22 @@ namespace {
 
 class SessionReset : public test::SimLinkTest {};
 
-TEST_F(SessionReset, ClosesEmptiesRunsTheHooksAndCounts) {
+TEST_F(SessionReset, ClosesEmptiesRunsTheHooksAndEndsTheSessionsJobs) {
     sim.addPrinter(netPrinter("n1", 9100));
+    sim.addPrinter(netPrinter("n2", 9101));
     startSim();
-    const QString handle = connect(netItem(1, 9100));
+    connect(netItem(1, 9100));
     HttpApi::printerIdStatusMap().insert(1, QStringLiteral("connected"));
     static int resets = 0;
     resets = 0;
     session_reset::addHook([] { ++resets; });
-    const int before = session_reset::generation();
+    // A device job of this session, still waiting for the service when the session ends.
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "PrinterOpen", "n2", 1, 200});
+    Jobs devices(Jobs::Policy::EveryResult, &session_reset::jobs());
+    bool applied = false;
+    const auto apply = [&applied](const nlohmann::ordered_json&) { applied = true; };
+    QCoro::Task<void> running =
+        devices.run(promise::printerOpen(reconnect::deviceRecordJson(netItem(2, 9101).deviceRecord)), apply);
     listenToCounts();
 
     session_reset::closeAndEmpty();
@@ -29,9 +37,14 @@ TEST_F(SessionReset, ClosesEmptiesRunsTheHooksAndCounts) {
     EXPECT_TRUE(HttpApi::printerIdMap().isEmpty());
     EXPECT_EQ(HttpApi::printerIdStatusMap().size(), 1);
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(session_reset::generation(), before + 1);
     MOLV_WAIT_UNTIL(sim.handleOf("n1").empty());
     EXPECT_TRUE(counts().isEmpty()) << "no count notice";
+    test::await(std::move(running));
+    EXPECT_FALSE(applied) << "a job of the ended session writes nothing";
+
+    // The next session's jobs count.
+    test::await(devices.run(promise::printerClose(QString::fromStdString(sim.handleOf("n2"))), apply));
+    EXPECT_TRUE(applied);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The device list against the simulator and a real store: loading the user's groups, the tick
 // rules, connect and disconnect with their results, refresh, delete and the end of a session.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
 #include "app/isolate/check_status.h"
@@ -13,11 +14,14 @@
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/codec/printer_status.h"
 #include "app/widgets/controls/info_list.h"
+#include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/alert_dialog.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 namespace molv {
 namespace {
@@ -30,7 +34,12 @@ protected:
         ConsoleTest::SetUp();
         if (IsSkipped()) return;
         subscription = HttpApi::connectPrinterCount().listen([this](int n) { counts << n; });
+        log = std::make_unique<test::ReportLog>(list().reports());
         load();
+    }
+    void TearDown() override {
+        log.reset();
+        ConsoleTest::TearDown();
     }
     QList<int> takeCounts() {
         QCoreApplication::processEvents();
@@ -53,6 +62,8 @@ protected:
 
     CountBroadcast::Subscription subscription;
     QList<int> counts;
+    // What the device list reports; the settings shell shows it when one is open.
+    std::unique_ptr<test::ReportLog> log;
 };
 
 TEST_P(DeviceListTest, ShowsTheUsersGroupsAndTheirPrintersOnly) {
@@ -169,7 +180,7 @@ TEST_P(DeviceListTest, TheChecksRefuseInOrder) {
     tick({"A"});
     list().tick(rows["D"], false);
     test::await(list().connectDevice());
-    EXPECT_EQ(toasts,
+    EXPECT_EQ(log->notices,
               QStringList({"Tick a printer first", "Tick printers of one model only",
                            "Printers of another model are connected", "The ticked printers are connected already"}));
     EXPECT_EQ(HttpApi::connectIdsList(), ids({"A"}));
@@ -199,7 +210,8 @@ TEST_P(DeviceListTest, RefreshDropsASilencedPrinterAndKeepsTheConnectedTicks) {
     EXPECT_EQ(HttpApi::batchIdsList(), ids({"A"}));
     EXPECT_FALSE(list().selectedIds().contains(rows["C"])) << "C was ticked but not connected";
     EXPECT_EQ(list().shownIds().size(), 4);
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_EQ(log->busyLabels.last(), molv::tr(QStringLiteral("checkingConnectStatus")));
+    EXPECT_FALSE(log->busy);
 }
 
 TEST_P(DeviceListTest, ARefreshAgainstASilentServiceShowsTheGroupsAgainAndSaysWhoWasDropped) {
@@ -209,39 +221,41 @@ TEST_P(DeviceListTest, ARefreshAgainstASilentServiceShowsTheGroupsAgainAndSaysWh
     for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
         s.setTimeoutMs(QLatin1String(name), 150);
     sim.addFault(sim::Fault{sim::Fault::Kind::NoReply, "", "", -1, 600});
-    toasts.clear();
+    log->notices.clear();
     test::await(list().refresh());
     EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
     EXPECT_EQ(list().shownIds().size(), 4) << "the groups and their rows are read again";
     EXPECT_EQ(list().groups().size(), 2);
-    ASSERT_EQ(toasts.size(), 1) << toasts.join(u'|').toStdString();
-    EXPECT_TRUE(toasts[0].startsWith(molv::tr(QStringLiteral("printersDropped"))));
-    EXPECT_TRUE(toasts[0].contains(QStringLiteral("Printer A")) && toasts[0].contains(QStringLiteral("Printer B")))
-        << toasts[0].toStdString();
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    const QStringList& notices = log->notices;
+    ASSERT_EQ(notices.size(), 1) << notices.join(u'|').toStdString();
+    EXPECT_TRUE(notices[0].startsWith(molv::tr(QStringLiteral("printersDropped"))));
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("Printer A")) && notices[0].contains(QStringLiteral("Printer B")))
+        << notices[0].toStdString();
+    EXPECT_FALSE(log->busy);
 }
 
 TEST_P(DeviceListTest, StoreFailuresOfTheListAreShownNotSwallowed) {
     // The printers' table is gone: every read and every delete of printers fails.
     test::await(store.client().executeRaw(QStringLiteral("DROP TABLE `tb_device`")));
     tick({"A"});
-    toasts.clear();
+    log->notices.clear();
     test::await(list().deleteSelected());
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
     EXPECT_EQ(list().selectedIds(), ids({"A"})) << "the ticks stay for another try";
 
-    toasts.clear();
+    log->notices.clear();
     test::await(list().refresh());
-    EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("storeReadFailed")))) << toasts.join(u'|').toStdString();
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_TRUE(log->notices.contains(molv::tr(QStringLiteral("storeReadFailed"))))
+        << log->notices.join(u'|').toStdString();
+    EXPECT_FALSE(log->busy);
 
     // No store client at all (between two logins): a message, not a crash.
     const std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
     DataBaseInfo::setPrisma(nullptr);
-    toasts.clear();
+    log->notices.clear();
     load();
     DataBaseInfo::setPrisma(client);
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
 }
 
 TEST_P(DeviceListTest, DisconnectWithAnErrorCodeStillLeavesTheLists) {
@@ -299,7 +313,7 @@ TEST_P(DeviceListTest, DeletingAConnectedPrinterLetsTheNextConnectWork) {
     EXPECT_FALSE(storedRow("A").has_value());
     EXPECT_TRUE(HttpApi::connectIdsList().isEmpty());
     EXPECT_TRUE(HttpApi::printerIdMap().isEmpty());
-    MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
+    MOLV_WAIT_UNTIL(!log->busy);
     MOLV_WAIT_EQ(list().shownIds(), ids({"B", "C", "D"}));
     tick({"B"});
     const QList<InfoItem> rowsShown = connectTicked();
@@ -325,6 +339,67 @@ TEST_P(DeviceListTest, ASessionsWorkWritesNothingIntoTheNext) {
     EXPECT_TRUE(list().results().isEmpty());
     EXPECT_TRUE(list().selectedIds().isEmpty());
     MOLV_WAIT_UNTIL(sim.handleOf("A").empty());
+}
+
+TEST_P(DeviceListTest, ASessionEndedMidJobLeavesTheNextOneEmptyIdleAndFreeToConnect) {
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "PrinterOpen", "A", 1, 200});
+    const struct {
+        const char* job;
+        std::function<QCoro::Task<void>()> start;
+    } cases[] = {
+        {"connect",
+         [this] {
+             tick({"A"});
+             return list().connectDevice();
+         }},
+        {"refresh", [this] { return list().refresh(); }},
+        {"load", [this] { return list().getDeviceList(); }},
+    };
+    for (const auto& c : cases) {
+        load();
+        ASSERT_EQ(list().shownIds().size(), 4) << c.job;
+        log->notices.clear();
+        QCoro::Task<void> running = c.start();
+        session_reset::closeAndEmpty();
+        EXPECT_FALSE(log->busy) << c.job << ": the ended session's overlay closes with it";
+        test::await(std::move(running));
+        EXPECT_TRUE(list().groups().isEmpty()) << c.job;
+        EXPECT_TRUE(list().results().isEmpty()) << c.job;
+        EXPECT_TRUE(HttpApi::connectIdsList().isEmpty()) << c.job;
+        EXPECT_TRUE(HttpApi::printerIdMap().isEmpty()) << c.job;
+        EXPECT_FALSE(list().isBusy()) << c.job;
+        EXPECT_FALSE(log->busy) << c.job;
+        EXPECT_TRUE(log->notices.isEmpty()) << c.job << ": " << log->notices.join(u'|').toStdString();
+    }
+    MOLV_WAIT_UNTIL(sim.handleOf("A").empty());
+
+    // The next session connects at once.
+    load();
+    tick({"A"});
+    EXPECT_EQ(connectTicked(), (QList<InfoItem>{{"Printer A", "connected"}}));
+}
+
+TEST_P(DeviceListTest, AConnectWhosePageClosedStillWritesTheDeviceStateAndTheShellShowsIt) {
+    SystemParameterNavigation* shell = openShell();
+    ASSERT_NE(shell, nullptr);
+    QPointer<DeviceList> page = shell->findChild<DeviceList*>();
+    ASSERT_TRUE(page);
+    sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "PrinterOpen", "A", 1, 200});
+    tick({"A"});
+    page->connectButton()->click();
+    EXPECT_TRUE(OverlayHost::isLoadingShown());
+    shell->state()->onTap(7); // the logs page replaces the device list's
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(page);
+    MOLV_WAIT_UNTIL(!list().isBusy());
+    EXPECT_EQ(HttpApi::connectIdsList(), ids({"A"}));
+    EXPECT_EQ(HttpApi::batchIdsList(), ids({"A"}));
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    ASSERT_EQ(nav.dialogCount(), 1);
+    auto* rowsShown = nav.topDialog()->findChild<InfoList*>();
+    ASSERT_NE(rowsShown, nullptr);
+    EXPECT_EQ(rowsShown->items(), (QList<InfoItem>{{"Printer A", "connected"}}));
 }
 
 TEST_P(DeviceListTest, LogOutLeavesTheNextUserNoTicksOrPages) {

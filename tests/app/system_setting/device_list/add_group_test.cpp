@@ -177,6 +177,22 @@ TEST_P(AddGroupStore, AFailedDeleteKeepsTheSelectionAndTheTable) {
     if (!mariaDb()) test::await(store.client().executeRaw(QStringLiteral("PRAGMA query_only = OFF")));
 }
 
+TEST_P(AddGroupStore, AStateGoneMidJobTakesNothingAndWhatTheStoreBeganStays) {
+    store.addGroup(QStringLiteral("Kitchen"), 1);
+    AddGroupState& d = open();
+    tick(QStringLiteral("Kitchen"));
+    d.onTap(AddGroupState::kAddId);
+    QCoro::Task<void> deleting = d.delGroup();
+    QCoro::Task<void> loading = d.getGroupList();
+    dialog.reset();
+    test::await(std::move(deleting));
+    test::await(std::move(loading));
+    // An editor that saves after the group dialog went reports to nobody.
+    editorCallback(QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(groups().size(), 1u) << "the delete the store began is not undone";
+}
+
 TEST_P(AddGroupStore, TheDeviceListOpensItAndOnlyTheCloseIconRefreshes) {
     int refreshes = 0;
     QPointer<AddGroup> shown = showAddGroupDialog(&navigator, [&] { ++refreshes; });

@@ -8,6 +8,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "platform/ui/translator.h"
 #include "tests/app/system_setting/device_list/group_store_fixture.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
 #include <QCheckBox>
@@ -65,13 +66,21 @@ TEST(GroupItemView, ATapOnTheTickedKindKeepsItAndTheNameStopsAtSixteen) {
 
 class GroupItemStore : public test::GroupStore {
 protected:
+    void TearDown() override {
+        log.reset();
+        state.reset();
+        test::GroupStore::TearDown();
+    }
     GroupItemState& editor(std::optional<TbGroup> group = std::nullopt) {
         state = std::make_unique<GroupItemState>([this](const QString& t) { callbacks << t; }, std::move(group));
+        log = std::make_unique<test::ReportLog>(state->reports());
         return *state;
     }
     void submit() { test::await(state->submitAdd()); }
 
     std::unique_ptr<GroupItemState> state;
+    // What the editor made last reports.
+    std::unique_ptr<test::ReportLog> log;
     QStringList callbacks;
 };
 
@@ -91,14 +100,13 @@ TEST_P(GroupItemStore, NewGroupNameRules) {
         {QStringLiteral("Line 2"), ""},
     };
     for (const auto& c : cases) {
-        toasts.clear();
         callbacks.clear();
         GroupItemState& e = editor();
         e.setName(c.name);
         e.checkBox(2);
         submit();
         const bool stored = *c.toast == '\0';
-        EXPECT_EQ(toasts, stored ? QStringList{} : QStringList{molv::tr(QString::fromLatin1(c.toast))})
+        EXPECT_EQ(log->notices, stored ? QStringList{} : QStringList{molv::tr(QString::fromLatin1(c.toast))})
             << c.name.toStdString();
         EXPECT_EQ(e.isClosed(), stored) << c.name.toStdString();
         EXPECT_EQ(callbacks, stored ? QStringList{QString()} : QStringList{}) << c.name.toStdString();
@@ -155,12 +163,11 @@ TEST_P(GroupItemStore, EditCollidesOnlyWithAnotherGroup) {
         {kitchen, QStringLiteral("KITCHEN"), 1, true}, // on MariaDB the look-up finds the group itself
     };
     for (const auto& c : cases) {
-        toasts.clear();
         GroupItemState& e = editor(groupNamed(c.group.name).value_or(c.group));
         e.setName(c.name);
         e.checkBox(c.type);
         submit();
-        EXPECT_EQ(toasts, c.stored ? QStringList{} : QStringList{molv::tr(QStringLiteral("repeatGroup"))})
+        EXPECT_EQ(log->notices, c.stored ? QStringList{} : QStringList{molv::tr(QStringLiteral("repeatGroup"))})
             << c.name.toStdString();
         EXPECT_EQ(e.isClosed(), c.stored) << c.name.toStdString();
     }
@@ -202,7 +209,8 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
     submit();
     EXPECT_FALSE(edit.isClosed());
     EXPECT_FALSE(edit.isBusy());
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))}) << "a failed save is never silent";
+    EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))})
+        << "a failed save is never silent";
     EXPECT_EQ(edit.form().name, QStringLiteral("Hall")) << "what was typed stays";
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_TRUE(debugLog().contains(QStringLiteral("GroupItem: the save of a group stopped")))
@@ -217,7 +225,7 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
     add.setName(QStringLiteral("Line 2"));
     submit();
     EXPECT_FALSE(add.isClosed());
-    EXPECT_EQ(toasts.size(), 2);
+    EXPECT_EQ(log->notices.size(), 1) << "this save's failure, too";
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_TRUE(groupNamed(QStringLiteral("Line 2")));
     EXPECT_EQ(CurrentUser::row(), ghost);

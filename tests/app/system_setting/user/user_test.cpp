@@ -10,6 +10,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "platform/ui/translator.h"
 #include "tests/app/system_setting/device_list/group_store_fixture.h"
+#include "tests/support/report_log.h"
 
 #include <QDir>
 #include <QLabel>
@@ -75,11 +76,13 @@ TEST(UsersTable, AccountTypesAndTicksByTheRowObject) {
 class UsersStore : public test::GroupStore {
 protected:
     void TearDown() override {
+        log.reset();
         state.reset();
         test::GroupStore::TearDown();
     }
     UserState& open() {
         state = std::make_unique<UserState>();
+        log = std::make_unique<test::ReportLog>(state->reports());
         state->setDialogOpener([this](std::optional<User> user, UserState::Callback cb) {
             opened.push_back(user);
             dialogCallback = std::move(cb);
@@ -111,9 +114,10 @@ protected:
             if (state->table()->isTicked(i)) state->table()->toggle(i);
         for (const QString& name : names) tick(name);
     }
-    QStringList takeToasts() { return std::exchange(toasts, {}); }
+    QStringList takeToasts() { return std::exchange(log->notices, {}); }
 
     std::unique_ptr<UserState> state;
+    std::unique_ptr<test::ReportLog> log;
     std::vector<std::optional<User>> opened;
     UserState::Callback dialogCallback;
 };
@@ -257,7 +261,7 @@ TEST_P(UsersStore, AFailedDeleteKeepsTheSelectionAndTheTable) {
     EXPECT_EQ(s.selection(), before);
     EXPECT_EQ(s.users(), rows);
     EXPECT_FALSE(s.isDeleting());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(log->notices.isEmpty());
     EXPECT_TRUE(debugLog().contains(QStringLiteral("User: the delete of users stopped"))) << debugLog().toStdString();
     if (!mariaDb()) test::await(store.client().executeRaw(QStringLiteral("PRAGMA query_only = OFF")));
     EXPECT_EQ(store.users().size(), 2u);
