@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -58,6 +59,12 @@ public:
         };
     }
 
+    // Made like a relay, for the job started next: answers whether that job still counts, for work
+    // that must not go on to a step whose result nobody will take (a row written for a closed dialog).
+    std::function<bool()> stillCounts() const {
+        return [ticket = upcoming()] { return ticket.counts(); };
+    }
+
     // Drops the pending results and relays of every job started so far.
     void cancel() {
         ++core_->epoch;
@@ -65,12 +72,16 @@ public:
     }
 
     // Whether a job whose result still counts is running.
-    bool isRunning() const { return core_->running > 0; }
+    bool isRunning() const {
+        sync();
+        return core_->running > 0;
+    }
 
 private:
     struct Core {
         quint64 epoch = 0;
         int running = 0;
+        quint64 outerEpoch = 0; // the enclosing owner's epoch that the running count belongs to
     };
 
     struct Ticket {
@@ -92,7 +103,19 @@ private:
         }
     };
 
+    // An enclosing owner's cancel ends every job started before it: they neither count nor run.
+    void sync() const {
+        if (!within_) return;
+        within_->sync();
+        const quint64 outer = within_->core_->epoch;
+        if (outer == core_->outerEpoch) return;
+        core_->outerEpoch = outer;
+        ++core_->epoch;
+        core_->running = 0;
+    }
+
     Ticket upcoming() const {
+        sync();
         const quint64 next = policy_ == Policy::NewestWins ? core_->epoch + 1 : core_->epoch;
         return Ticket{core_, next, within_ ? std::make_shared<Ticket>(within_->current()) : nullptr};
     }
@@ -101,6 +124,7 @@ private:
     }
 
     Ticket begin() {
+        sync();
         if (policy_ == Policy::NewestWins) cancel();
         ++core_->running;
         return current();

@@ -109,14 +109,12 @@ struct Road {
 struct RoadReports {
     std::function<void(bool)> busy; // the "adding" overlay goes up or comes down
     std::function<void()> stored; // a printer row was written (the dialog's callback)
-    std::function<void(bool*)> wanted; // sets the flag while the dialog still wants the road's rows
+    std::function<bool()> wanted; // whether the dialog still wants the road's rows
 };
 
 // A road whose dialog went writes no row: what the operator closed adds nothing.
 bool stillWanted(const RoadReports& reports) {
-    bool wanted = false;
-    reports.wanted(&wanted);
-    return wanted;
+    return reports.wanted();
 }
 
 QCoro::Task<void> addSerialOrTcp(std::shared_ptr<Road> road, RoadReports reports) {
@@ -459,7 +457,7 @@ QCoro::Task<void> AddPrinterState::submitAdd() {
         confirms_.relay([this] {
             if (callback_) callback_(QString());
         }),
-        confirms_.relay([](bool* wanted) { *wanted = true; }),
+        confirms_.stillCounts(),
     };
     Road start{form_, showModel_, std::nullopt, failures_, QString(), Road::End::stays};
     return confirms_.run(confirmRoad(std::move(start), std::move(reports)), [this](Road road) {

@@ -141,6 +141,19 @@ TEST_F(JobsTest, ProgressForwardsOnlyWhileTheJobCounts) {
     newer->open();
 }
 
+TEST_F(JobsTest, AJobAsksWhetherItStillCounts) {
+    Jobs jobs;
+    std::function<bool()> counts = jobs.stillCounts();
+    auto gate = std::make_shared<Gate>();
+    jobs.start(waitFor(gate, 1));
+    EXPECT_TRUE(counts());
+    auto newer = std::make_shared<Gate>();
+    jobs.start(waitFor(newer, 2));
+    EXPECT_FALSE(counts());
+    gate->open();
+    newer->open();
+}
+
 TEST_F(JobsTest, AJobWithinAnOwnerEndsWhenTheOwnerCancels) {
     Jobs session(Jobs::Policy::EveryResult);
     Jobs loads(Jobs::Policy::NewestWins, &session);
@@ -148,11 +161,14 @@ TEST_F(JobsTest, AJobWithinAnOwnerEndsWhenTheOwnerCancels) {
     bool applied = false;
     loads.start(waitFor(gate, 1), [&](int) { applied = true; });
     session.cancel();
+    EXPECT_FALSE(loads.isRunning());
     gate->open();
     EXPECT_FALSE(applied);
+    EXPECT_FALSE(loads.isRunning());
 
     auto again = std::make_shared<Gate>();
     loads.start(waitFor(again, 2), [&](int) { applied = true; });
+    EXPECT_TRUE(loads.isRunning());
     again->open();
     EXPECT_TRUE(applied); // a job started after the cancel counts
 }
