@@ -46,6 +46,8 @@ FIGURES = [
     ("1,000 printers: status refresh / ideal", "bench_fleet", "BM_StatusRefresh", "ratio", 1.10),
     ("store query while 16 connections hold half-sent requests / alone", "bench_engine_held",
      "BM_QueryWhileConnectionsAreHeld", "ratio", 1.5),
+    ("help page: widgets made per progress report", "bench_help_progress", "BM_HelpProgressReport",
+     "widgets_per_report", 0),
 ]
 
 def to_ms(run):
@@ -81,7 +83,8 @@ for figure, program, bench, counter, target in FIGURES:
     if value is None:
         rows.append((figure, "not measured", f"<= {target:g}", "-"))
     else:
-        rows.append((figure, f"{value:.3g}", f"<= {target:g}", f"{value / target:.2f}"))
+        ratio = f"{value / target:.2f}" if target else ("0.00" if value == 0 else "inf")
+        rows.append((figure, f"{value:.3g}", f"<= {target:g}", ratio))
 # The benchmarks that no figure names, with their time and no target.
 for program, program_runs in sorted(runs.items()):
     for name in sorted({r["name"].split("/repeats")[0] for r in program_runs}):

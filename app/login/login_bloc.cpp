@@ -8,10 +8,9 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
+#include "platform/ui/translator.h"
 
-#include <QPointer>
 #include <QSettings>
 #include <stdexcept>
 
@@ -54,8 +53,8 @@ LoginBloc::LoginBloc(QObject* parent) : Bloc<LoginState>(LoginState{}, parent) {
     });
     on<LoginSubmitEvent>([this](const LoginSubmitEvent& e) {
         // One submission at a time: the button is disabled meanwhile, and an event from elsewhere is dropped.
-        if (submitting_) return;
-        detach(submit(e));
+        if (isSubmitting()) return;
+        submit(e);
     });
 }
 
@@ -64,7 +63,7 @@ FormStatus LoginBloc::statusOf(const LoginState& s) {
 }
 
 FormStatus LoginBloc::editedStatus(const LoginState& next) const {
-    return submitting_ ? FormStatus::submissionInProgress : statusOf(next);
+    return isSubmitting() ? FormStatus::submissionInProgress : statusOf(next);
 }
 
 std::optional<User> LoginBloc::exactMatch(const std::vector<User>& rows, const QString& userName) {
@@ -73,12 +72,27 @@ std::optional<User> LoginBloc::exactMatch(const std::vector<User>& rows, const Q
     return std::nullopt;
 }
 
-void LoginBloc::finish(FormStatus outcome) {
-    submitting_ = false;
+void LoginBloc::reportOutcome(bool succeeded, const LoginSubmitEvent& event) {
+    reports_.notice(molv::tr(succeeded   ? QStringLiteral("loginSuccess")
+                             : timedOut_ ? QStringLiteral("loginTimeout")
+                                         : QStringLiteral("loginFail")),
+                    succeeded ? Reports::Kind::success : Reports::Kind::failure);
+    // The action runs first: on success it replaces the navigator's stack, which only schedules this
+    // page's deletion, so the status below is still set on a live component.
+    if (succeeded) {
+        if (event.onSuccess) event.onSuccess();
+    } else if (event.onFailure) {
+        event.onFailure();
+    }
+}
+
+void LoginBloc::finish(bool succeeded, const LoginSubmitEvent& event) {
+    reportOutcome(succeeded, event);
+    const FormStatus outcome = succeeded ? FormStatus::submissionSuccess : FormStatus::submissionFailure;
     // Inputs edited meanwhile decide: a form that is no longer valid must not look submittable.
     const FormStatus now = statusOf(state());
     emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, now == FormStatus::valid ? outcome : now));
-    emit submissionFinished(outcome == FormStatus::submissionSuccess);
+    emit submissionFinished(succeeded);
 }
 
 QCoro::Task<std::optional<User>> LoginBloc::authenticate(QString userName, QString password) {
@@ -128,52 +142,74 @@ void LoginBloc::rememberCredentials(const QString& userName, const QString& pass
     checkWritten(AppPreferences::kRememberPassword);
 }
 
-QCoro::Task<void> LoginBloc::submit(LoginSubmitEvent event) {
-    QPointer<LoginBloc> self(this);
-    if (!isValidated(state().status)) {
-        if (event.onFailure) event.onFailure();
-        emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, FormStatus::submissionFailure));
-        co_return;
+namespace {
+
+// One submission: what was typed when the button was pressed, whatever is edited meanwhile.
+struct SignIn {
+    QString userName;
+    QString password;
+    DatabaseConfig source;
+};
+
+struct SignInResult {
+    std::optional<User> row; // the user, when the password matched
+    QString error; // what failed, redacted; empty when the store answered
+    bool timedOut = false; // the store did not answer in time
+};
+
+QString redactedError(const std::exception& e, const SignIn& in) {
+    return redact::errorText(
+        QString::fromUtf8(e.what()),
+        {in.password, in.source.password, QString::fromLatin1(in.source.password.toUtf8().toPercentEncoding())});
+}
+
+void logFailure(const QString& text) {
+    LogUtils::d(QStringLiteral("e: ") + text);
+    log::debugLog(text);
+}
+
+QCoro::Task<SignInResult> signIn(SignIn in) {
+    SignInResult result;
+    try {
+        co_await login_store::open(in.source);
+        result.row = co_await LoginBloc::authenticate(in.userName, in.password);
+    } catch (const std::exception& e) {
+        result.timedOut = dynamic_cast<const PrismaTimeoutError*>(&e) != nullptr;
+        result.error = redactedError(e, in);
     }
-    submitting_ = true;
+    co_return result;
+}
+
+} // namespace
+
+void LoginBloc::submit(const LoginSubmitEvent& event) {
+    if (!isValidated(state().status)) {
+        reportOutcome(false, event);
+        emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, FormStatus::submissionFailure));
+        return;
+    }
     timedOut_ = false;
     emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, FormStatus::submissionInProgress));
-    // What runs is what was typed when the button was pressed, whatever is edited meanwhile.
     const LoginState snapshot = state();
-    const QString userName = snapshot.username.value();
-    const QString password = snapshot.password.value();
-    const DatabaseConfig source = snapshot.sqlite.value();
-    LogUtils::d(QStringLiteral("用户名:") + userName);
-
-    bool succeeded = false;
-    try {
-        co_await login_store::open(source);
-        if (!self) co_return;
-        const std::optional<User> row = co_await authenticate(userName, password);
-        if (!self) co_return;
-        if (row) {
-            rememberCredentials(userName, password, snapshot.rememberPassword);
-            CurrentUser::set(*row);
-            succeeded = true;
+    SignIn in{snapshot.username.value(), snapshot.password.value(), snapshot.sqlite.value()};
+    LogUtils::d(QStringLiteral("用户名:") + in.userName);
+    const bool remember = snapshot.rememberPassword;
+    submissions_.start(signIn(in), [this, in, remember, event](SignInResult result) {
+        bool succeeded = false;
+        timedOut_ = result.timedOut;
+        if (!result.error.isEmpty()) {
+            logFailure(result.error);
+        } else if (result.row) {
+            try {
+                rememberCredentials(in.userName, in.password, remember);
+                CurrentUser::set(*result.row);
+                succeeded = true;
+            } catch (const std::exception& e) {
+                logFailure(redactedError(e, in));
+            }
         }
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        timedOut_ = dynamic_cast<const PrismaTimeoutError*>(&e) != nullptr;
-        const QString text = redact::errorText(
-            QString::fromUtf8(e.what()),
-            {password, source.password, QString::fromLatin1(source.password.toUtf8().toPercentEncoding())});
-        LogUtils::d(QStringLiteral("e: ") + text);
-        log::debugLog(text);
-    }
-    // The action runs first: on success it replaces the navigator's stack, which only schedules this
-    // page's deletion, so the status below is still set on a live component.
-    if (succeeded) {
-        if (event.onSuccess) event.onSuccess();
-    } else if (event.onFailure) {
-        event.onFailure();
-    }
-    if (!self) co_return;
-    finish(succeeded ? FormStatus::submissionSuccess : FormStatus::submissionFailure);
+        finish(succeeded, event);
+    });
 }
 
 } // namespace molv

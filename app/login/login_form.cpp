@@ -6,13 +6,12 @@
 #include "app/tool/app_preferences.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/readlanguage_config.h"
-#include "app/tool/toast.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/drop_down.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/widget_dialog.h"
-#include "platform/engine/detach.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/navigator.h"
@@ -74,13 +73,8 @@ void pillField(InputWidget* input) {
 }
 
 void onLoginSuccess() {
-    showToast(molv::tr(QStringLiteral("loginSuccess")));
     // The whole stack goes: no page of an earlier session stays alive below the settings shell.
     if (Navigator* nav = Constant::globalNavKey().currentState()) nav->replaceStack({QStringLiteral("system_setting")});
-}
-
-void onLoginFailure(bool timedOut) {
-    showToast(molv::tr(timedOut ? QStringLiteral("loginTimeout") : QStringLiteral("loginFail")));
 }
 
 // The content of the database settings dialog: its own copies of the three MySQL parts.
@@ -250,6 +244,7 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     rememberRow->addStretch(1);
     column->addLayout(rememberRow);
 
+    bindReports(bloc_->reports(), this);
     connect(bloc_, &BlocBase::stateChanged, this, &LoginForm::render);
     connect(&Translator::instance(), &Translator::localeChanged, this, &LoginForm::retranslate);
     retranslate();
@@ -301,7 +296,7 @@ QString LoginForm::passwordEdit(const QString&, const QString& next) {
 void LoginForm::firstRunCheck() {
     if (readlanguage_config::checkFirstRun()) {
         LogUtils::d(QStringLiteral("检测111 第一次安装"));
-        detach(http_getConfig::downLoadConfig(this, false));
+        configDownloads_.start(http_getConfig::downLoadConfig(this, false));
     } else {
         LogUtils::d(QStringLiteral("检测111 不是第一次安装"));
     }
@@ -347,8 +342,8 @@ void LoginForm::openDatabaseSettings() {
 
 void LoginForm::submit() {
     if (!bloc_ || !submit_->isEnabled()) return;
-    QPointer<LoginBloc> bloc = bloc_;
-    bloc_->add(LoginSubmitEvent{&onLoginSuccess, [bloc] { onLoginFailure(bloc && bloc->lastFailureTimedOut()); }});
+    // The component reports the outcome; a failure leaves the form as it is.
+    bloc_->add(LoginSubmitEvent{&onLoginSuccess, {}});
 }
 
 } // namespace molv

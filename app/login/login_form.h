@@ -5,6 +5,7 @@
 #include "app/login/login_bloc.h"
 #include "app/widgets/controls/drop_down.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "platform/engine/jobs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -73,6 +74,8 @@ private:
     QPointer<WidgetDialog> dialog_;
     bool rememberedPassword_ = false;
     std::optional<LoginState> shown_;
+    // The first run's configuration download runs to its end.
+    Jobs configDownloads_{Jobs::Policy::EveryResult};
 };
 
 } // namespace molv

@@ -1,5 +1,6 @@
 #include "app/system_setting/help/help_logs.h"
 
+#include "app/request/http_get_config.h"
 #include "app/system_setting/help/help_logs_state.h"
 #include "app/system_setting/page_button.h"
 #include "app/widgets/controls/app_style.h"
@@ -7,6 +8,7 @@
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -58,13 +61,32 @@ HelpLogs::HelpLogs(QWidget* parent) : QWidget(parent) {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll_);
+    bindReports(state_->reports(), this);
     // The state reads the new locale first, then asks for the redraw.
-    connect(state_, &HelpLogsState::changed, this, &HelpLogs::rebuild);
-    redrawOnRescale(this, [this] { rebuild(); });
+    connect(state_, &HelpLogsState::changed, this, &HelpLogs::scheduleRebuild);
+    connect(state_, &HelpLogsState::progressChanged, this, &HelpLogs::showProgress);
+    redrawOnRescale(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 
+void HelpLogs::scheduleRebuild() {
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (rebuildPending_) rebuild();
+    });
+}
+
+void HelpLogs::showProgress(double progress) {
+    if (!progressBar_) return;
+    progressBar_->setValue(int(progress * 1000));
+    const bool shown = progress > 0 && progress < 1;
+    if (shown != barShown_) progressBar_->setVisible(shown);
+    barShown_ = shown;
+}
+
 void HelpLogs::rebuild() {
+    rebuildPending_ = false;
     QVBoxLayout* content = freshPageColumn(scroll_);
     content->setSpacing(int(sh(20)));
     content->addWidget(buildAbout());
@@ -126,25 +148,24 @@ QWidget* HelpLogs::buildUpdate() {
     }
     contentRow->addStretch();
     parts << content;
-    progressBar_ = nullptr;
+    progressBar_ = new QProgressBar;
+    progressBar_->setObjectName(QStringLiteral("updateProgress"));
+    progressBar_->setRange(0, 1000);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedHeight(20);
     const double progress = state_->progress();
-    if (progress > 0 && progress < 1) {
-        progressBar_ = new QProgressBar;
-        progressBar_->setObjectName(QStringLiteral("updateProgress"));
-        progressBar_->setRange(0, 1000);
-        progressBar_->setValue(int(progress * 1000));
-        progressBar_->setTextVisible(false);
-        progressBar_->setFixedHeight(20);
-        parts << progressBar_;
-    }
+    progressBar_->setValue(int(progress * 1000));
+    barShown_ = progress > 0 && progress < 1;
+    // Hidden before it has a parent: shown, it would open as a window of its own.
+    if (!barShown_) progressBar_->hide();
+    parts << progressBar_;
     return new Panel(molv::tr(QStringLiteral("detectionUpdate")), column(parts));
 }
 
 QWidget* HelpLogs::buildConfigUpdate() {
     QList<QWidget*> parts;
-    QPointer<HelpLogs> self(this);
-    HelpLogsState* state = state_;
-    parts << row({pageButton(QStringLiteral("configUpdate"), [state, self] { detach(state->configUpdate(self)); })});
+    parts << row({pageButton(QStringLiteral("configUpdate"),
+                             [this] { configDownloads_.start(http_getConfig::downLoadConfig(this)); })});
     if (!state_->comparison().isEmpty()) parts << plainLabel(QStringLiteral("新增机型：") + state_->comparison());
     return new Panel(molv::tr(QStringLiteral("configUpdate")), column(parts));
 }

@@ -1,8 +1,10 @@
 // The help page: the version, the language switch, the application update with its progress bar and
-// the configuration update. Draws HelpLogsState again whenever it changes.
+// the configuration update. Draws HelpLogsState again when what it shows changes, moves the one
+// progress bar in place on a progress report and shows the state's notices.
 #pragma once
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/select_widget.h"
+#include "platform/engine/jobs.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -25,12 +27,15 @@ public:
     // Null while no update is offered.
     InsButton* updateButton() const { return updateButton_; }
     // Null while no download runs.
-    QProgressBar* progressBar() const { return progressBar_; }
+    QProgressBar* progressBar() const { return barShown_ ? progressBar_.data() : nullptr; }
     // The texts the page shows, in order (tests).
     QStringList shownTexts() const;
 
 private:
+    // Redraws once the event loop turns, however often the state changed meanwhile.
+    void scheduleRebuild();
     void rebuild();
+    void showProgress(double progress);
     QWidget* buildAbout();
     QWidget* buildLanguage();
     QWidget* buildUpdate();
@@ -41,7 +46,11 @@ private:
     QPointer<SelectWidget> languageSelect_;
     QPointer<InsButton> settingButton_;
     QPointer<InsButton> updateButton_;
-    QPointer<QProgressBar> progressBar_;
+    QPointer<QProgressBar> progressBar_; // made with the update panel, shown while a download runs
+    bool barShown_ = false;
+    bool rebuildPending_ = false;
+    // Every press of "configUpdate" runs its download to the end.
+    Jobs configDownloads_{Jobs::Policy::EveryResult};
 };
 
 } // namespace molv

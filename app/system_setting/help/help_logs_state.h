@@ -1,8 +1,11 @@
 // The help page's state: the application's version, the language switch, the application update
 // check and the download, check and start of a newer installer, and the configuration comparison.
-// No widgets: the page draws it on `changed`.
+// No widgets: the page draws it on `changed`, moves its bar on `progressChanged` and shows its
+// notices.
 #pragma once
 #include "app/models/sel_item.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,8 +14,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
-
-class QWidget;
 
 namespace molv {
 
@@ -30,6 +31,8 @@ public:
     static constexpr const char* kInstallerName = "QLV_install.exe";
     // The text the operation log gets before an installer starts.
     static const QString kUpdateLogText;
+    // How an installer's check and start ended.
+    enum class InstallOutcome { started, refused, notSupported, notStarted };
 
     // Starts the opening steps: the version, the language, the update check and the comparison.
     explicit HelpLogsState(QObject* parent = nullptr);
@@ -49,7 +52,9 @@ public:
     const QStringList& describeLines() const { return describeLines_; }
     const QString& fileUrl() const { return fileUrl_; }
     const QString& comparison() const { return comparison_; }
-    bool downloading() const { return downloading_; }
+    // True while an installer is downloaded, checked or started.
+    bool downloading() const { return downloads_.isRunning(); }
+    const Reports* reports() const { return &reports_; }
 
     // The language := the application's current locale.
     void getLanguage();
@@ -57,7 +62,8 @@ public:
     void getAbout();
     // The application update check. Without an update service address it only notes that. Throws
     // when the request fails or the reply lacks data, its version or its installer address; the
-    // state then stays as it was.
+    // state then stays as it was. Checks may overlap: each reply is applied as it comes, so the
+    // last one decides.
     QCoro::Task<void> getPackageInfo();
     // The press of "setting": the locale switch, its operation log entry and a new check.
     QCoro::Task<void> setLanguage();
@@ -65,10 +71,10 @@ public:
     // whole, has it checked and started. A press during a download is ignored.
     QCoro::Task<void> updateVersion();
     // Checks the saved installer's signature and publisher, writes the operation log entry and
-    // starts it; the application then quits once. True when it started.
-    QCoro::Task<bool> installUpdate(QString path);
-    // The press of "configUpdate".
-    QCoro::Task<void> configUpdate(QWidget* context);
+    // starts it; the application then quits once.
+    QCoro::Task<void> installUpdate(QString path);
+    // A report of the installer's transfer: the progress follows it; one without a size is left out.
+    void onDownloadProgress(qint64 received, qint64 total);
 
     // Where installers are saved; empty when the system knows no downloads folder (tests set it).
     void setDownloadsFolder(std::function<QString()> folder) { downloadsFolder_ = std::move(folder); }
@@ -78,11 +84,12 @@ public:
 
 signals:
     void changed();
+    // Only the progress moved: the page moves its bar.
+    void progressChanged(double progress);
 
 private:
-    QCoro::Task<void> compare();
-    // Streams the reply into the saved file; true when the whole announced size was committed.
-    QCoro::Task<bool> download(QUrl url, QString target);
+    void compare();
+    void applyInstall(InstallOutcome outcome);
 
     QString language_;
     QString appVersion_;
@@ -93,8 +100,12 @@ private:
     QStringList describeLines_;
     QString fileUrl_;
     QString comparison_;
-    bool downloading_ = false;
     std::function<QString()> downloadsFolder_;
+    Reports reports_;
+    Jobs checks_{Jobs::Policy::EveryResult};
+    Jobs downloads_;
+    Jobs installs_{Jobs::Policy::EveryResult};
+    Jobs compares_;
 };
 
 } // namespace molv

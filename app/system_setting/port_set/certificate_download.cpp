@@ -1,10 +1,13 @@
 #include "app/system_setting/port_set/certificate_download.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -116,7 +119,10 @@ CertificateDownload::CertificateDownload(CertificateDownloadState* state, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new Panel(molv::tr(QStringLiteral("certificateDownload")), body));
-    state_->setContext(this);
+    bindReports(state_->reports(), this);
+    connect(state_, &CertificateDownloadState::failuresReported, this,
+            [this](const QList<InfoGroupItem>& groups) { showCustomDialog(this, new InfoGroup(groups)); });
+    // Values and visibility change in place: the panel's rows are the same for every state.
     connect(state_, &CertificateDownloadState::changed, this, &CertificateDownload::redraw);
     redraw();
 }

@@ -9,12 +9,9 @@
 #include "app/tool/device/certificate.h"
 #include "app/tool/file.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
-#include "app/widgets/controls/info_list.h"
-#include "app/widgets/dialog/alert_dialog.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
+#include <QMap>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -57,12 +54,60 @@ QString printerName(qint64 id) {
     return QString::number(id);
 }
 
+using Result = CertificateDownloadState::SinglePrinterTaskResult;
+
+// The path the file dialog gave; empty when it was cancelled.
+QCoro::Task<QString> pickFile(QStringList extensions) {
+    co_return co_await file::importFile(extensions);
+}
+
+// The archive's three PEM files (key, certificate, root CA); empty paths for the parts it lacks.
+QCoro::Task<QStringList> splitArchive(QString archive, QString password) {
+    QStringList paths;
+    try {
+        paths = co_await certificate::convertCertificateFileToCertificateSubFile(archive, password);
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("uncompress -> ") + QString::fromUtf8(e.what()));
+    }
+    paths.resize(3);
+    co_return paths;
+}
+
+// Re-opens the selected printers and runs the task for each with its own copy of `params` (the id
+// set per printer); none when no printer is left or the re-open failed.
+template <typename Params>
+QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::Task<Result> (*task)(Params)) {
+    try {
+        co_await reconnect::reconnect();
+        if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
+        QList<Params> perPrinter;
+        for (const qint64 id : HttpApi::batchIdsList()) {
+            params.id = id;
+            perPrinter.append(params);
+        }
+        LogUtils::d(QStringLiteral("certificate download -> printers: ") + QString::number(perPrinter.size()));
+        co_return co_await asyncTask::asyncTaskCompleter<Params, Result>(perPrinter, task);
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("certificate download -> ") + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
 } // namespace
 
 CertificateDownloadState::CertificateDownloadState(CertificateDownloadController* controller, QObject* parent)
     : QObject(parent), controller_(controller) {
     if (controller_)
         connect(controller_, &CertificateDownloadController::textChanged, this, &CertificateDownloadState::typeChanged);
+}
+
+CertificateDownloadState::~CertificateDownloadState() {
+    // A batch whose page goes is never applied: its overlay must not stay over the next page.
+    if (actions_.isRunning()) reports_.idle();
 }
 
 bool CertificateDownloadState::showsFor(const QString& encryptionType) {
@@ -80,162 +125,132 @@ void CertificateDownloadState::typeChanged() {
     emit changed();
 }
 
-void CertificateDownloadState::setBusy(bool busy) {
-    busy_ = busy;
-    emit changed();
+template <typename T, typename Apply>
+QCoro::Task<void> CertificateDownloadState::act(QCoro::Task<T> work, Apply apply) {
+    QCoro::Task<void> job = actions_.run(std::move(work), std::move(apply));
+    // The panel shows the busy state; a job that already ended has drawn its result.
+    if (actions_.isRunning()) emit changed();
+    return job;
 }
 
 QCoro::Task<void> CertificateDownloadState::chooseArchive() {
-    if (busy_) co_return;
-    QPointer<CertificateDownloadState> self(this);
-    setBusy(true);
-    const QStringList extensions{QStringLiteral("pfx")};
-    const QString path = co_await file::importFile(extensions);
-    if (!self) co_return;
-    if (!path.isEmpty()) texts_[archivePath] = path;
-    setBusy(false);
+    if (isBusy()) return nothing();
+    return act(pickFile({QStringLiteral("pfx")}), [this](QString path) {
+        if (!path.isEmpty()) texts_[archivePath] = path;
+        emit changed();
+    });
 }
 
 QCoro::Task<void> CertificateDownloadState::choosePem(Text which) {
-    if (busy_ || (which != clientKeyPath && which != clientCertPath && which != rootCAPath)) co_return;
-    QPointer<CertificateDownloadState> self(this);
-    setBusy(true);
-    const QStringList extensions{QStringLiteral("pem")};
-    const QString path = co_await file::importFile(extensions);
-    if (!self) co_return;
-    // A cancelled dialog empties the path.
-    texts_[which] = path;
-    setBusy(false);
+    if (isBusy() || (which != clientKeyPath && which != clientCertPath && which != rootCAPath)) return nothing();
+    return act(pickFile({QStringLiteral("pem")}), [this, which](QString path) {
+        // A cancelled dialog empties the path.
+        texts_[which] = path;
+        emit changed();
+    });
 }
 
 QCoro::Task<void> CertificateDownloadState::uncompress() {
-    if (busy_) co_return;
+    if (isBusy()) return nothing();
     if (texts_[archivePath].isEmpty()) {
-        showToast(molv::tr(QStringLiteral("chooseCertificateTip")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("chooseCertificateTip")), Reports::Kind::failure);
+        return nothing();
     }
     if (texts_[archivePassword].isEmpty()) {
-        showToast(molv::tr(QStringLiteral("passwordEmptyTip")));
-        co_return;
+        reports_.notice(molv::tr(QStringLiteral("passwordEmptyTip")), Reports::Kind::failure);
+        return nothing();
     }
-    QPointer<CertificateDownloadState> self(this);
-    setBusy(true);
-    QStringList paths;
-    try {
-        paths = co_await certificate::convertCertificateFileToCertificateSubFile(texts_[archivePath],
-                                                                                 texts_[archivePassword]);
-    } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("uncompress -> ") + QString::fromUtf8(e.what()));
-    }
-    if (!self) co_return;
-    paths.resize(3);
-    texts_[clientKeyPath] = paths[0];
-    texts_[clientCertPath] = paths[1];
-    texts_[rootCAPath] = paths[2];
-    setBusy(false);
+    return act(splitArchive(texts_[archivePath], texts_[archivePassword]), [this](QStringList paths) {
+        texts_[clientKeyPath] = paths[0];
+        texts_[clientCertPath] = paths[1];
+        texts_[rootCAPath] = paths[2];
+        emit changed();
+    });
 }
 
 QCoro::Task<void> CertificateDownloadState::writeCertificate() {
-    if (busy_) co_return;
+    if (isBusy()) return nothing();
     const QList<std::pair<Text, const char*>> required{{clientKeyPath, "chooseClientKeyTip"},
                                                        {clientCertPath, "chooseClientCertTip"},
                                                        {rootCAPath, "chooseRootCATip"}};
     for (const auto& [which, tip] : required) {
         if (texts_[which].isEmpty()) {
-            showToast(molv::tr(QLatin1String(tip)));
-            co_return;
+            reports_.notice(molv::tr(QLatin1String(tip)), Reports::Kind::failure);
+            return nothing();
         }
     }
-    setBusy(true);
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
+    reports_.busy(molv::tr(QStringLiteral("writing")));
     // A file without its block gives the empty text: the printer's answer decides that step.
-    const QMap<QString, QString> data{
-        {QStringLiteral("clientKey"), certificate::readClientKeyCertificateFileData(texts_[clientKeyPath])},
-        {QStringLiteral("clientCert"), certificate::readClientCertCertificateFileData(texts_[clientCertPath])},
-        {QStringLiteral("rootCA"), certificate::readClientCertCertificateFileData(texts_[rootCAPath])}};
-    co_await runOnPrinters(data, &singlePrinterWriteCertificateTask);
+    CertificateWrite params;
+    params.clientKey = certificate::readClientKeyCertificateFileData(texts_[clientKeyPath]);
+    params.clientCert = certificate::readClientCertCertificateFileData(texts_[clientCertPath]);
+    params.rootCA = certificate::readClientCertCertificateFileData(texts_[rootCAPath]);
+    return act(writeToPrinters(std::move(params), &singlePrinterWriteCertificateTask),
+               [this](Outcome outcome) { showOutcome(outcome); });
 }
 
 QCoro::Task<void> CertificateDownloadState::writeServerSetup() {
-    if (busy_) co_return;
+    if (isBusy()) return nothing();
     const QString type = controller_ ? controller_->text() : QString();
+    const auto refuse = [this](const QString& text) { reports_.notice(text, Reports::Kind::failure); };
     if (type == QLatin1String("EAP-TLS")) {
         if (texts_[userName].isEmpty()) {
-            showToast(molv::tr(QStringLiteral("errorUserText")));
-            co_return;
+            refuse(molv::tr(QStringLiteral("errorUserText")));
+            return nothing();
         }
         if (texts_[password].isEmpty()) {
-            showToast(molv::tr(QStringLiteral("errorPwd")));
-            co_return;
+            refuse(molv::tr(QStringLiteral("errorPwd")));
+            return nothing();
         }
     } else if (type == QLatin1String("EAP-PEAP") && texts_[domain].isEmpty()) {
-        showToast(molv::tr(QStringLiteral("domainEmptyTip")));
-        co_return;
+        refuse(molv::tr(QStringLiteral("domainEmptyTip")));
+        return nothing();
     }
     // The setkey command does not shorten a value: its length byte would not match its bytes.
     const QList<std::pair<Text, const char*>> values{{userName, "username"}, {password, "pwd"}, {domain, "domain"}};
     for (const auto& [which, label] : values) {
         if (texts_[which].toUtf8().size() > serverSetupKeyLength) {
-            showToast(molv::tr(QStringLiteral("serverSetupTooLong"),
-                               {{QStringLiteral("name"), molv::tr(QLatin1String(label))},
-                                {QStringLiteral("count"), serverSetupKeyLength}}));
-            co_return;
+            refuse(molv::tr(QStringLiteral("serverSetupTooLong"),
+                            {{QStringLiteral("name"), molv::tr(QLatin1String(label))},
+                             {QStringLiteral("count"), serverSetupKeyLength}}));
+            return nothing();
         }
     }
-    setBusy(true);
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
-    const QMap<QString, QString> data{{QStringLiteral("username"), texts_[userName]},
-                                      {QStringLiteral("password"), texts_[password]},
-                                      {QStringLiteral("domain"), texts_[domain]}};
-    co_await runOnPrinters(data, &singlePrinterWriteServerSetupTask);
+    reports_.busy(molv::tr(QStringLiteral("writing")));
+    ServerSetupWrite params;
+    params.userName = texts_[userName];
+    params.password = texts_[password];
+    params.domain = texts_[domain];
+    return act(writeToPrinters(std::move(params), &singlePrinterWriteServerSetupTask),
+               [this](Outcome outcome) { showOutcome(outcome); });
 }
 
-QCoro::Task<void> CertificateDownloadState::runOnPrinters(QMap<QString, QString> data, Task task) {
-    QPointer<CertificateDownloadState> self(this);
-    QList<SinglePrinterTaskResult> results;
-    bool ran = false;
-    try {
-        co_await reconnect::reconnect();
-        if (self && !HttpApi::batchIdsList().isEmpty()) {
-            QList<SinglePrinterTaskParams> params;
-            for (const qint64 id : HttpApi::batchIdsList()) params.append(SinglePrinterTaskParams{id, data});
-            LogUtils::d(QStringLiteral("certificate download -> printers: ") + QString::number(params.size()));
-            results =
-                co_await asyncTask::asyncTaskCompleter<SinglePrinterTaskParams, SinglePrinterTaskResult>(params, task);
-            ran = true;
-        }
-    } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("certificate download -> ") + QString::fromUtf8(e.what()));
-    }
-    OverlayHost::dismissLoading();
-    if (!self) co_return;
-    setBusy(false);
-    if (ran) showOutcome(results);
-}
-
-void CertificateDownloadState::showOutcome(const QList<SinglePrinterTaskResult>& results) {
+void CertificateDownloadState::showOutcome(const Outcome& outcome) {
+    reports_.idle();
+    emit changed();
+    if (!outcome) return;
     QList<InfoGroupItem> groups;
-    for (const SinglePrinterTaskResult& r : results)
+    for (const SinglePrinterTaskResult& r : *outcome)
         if (!r.failures.isEmpty()) groups.append(InfoGroupItem{printerName(r.id), r.failures});
     if (groups.isEmpty())
-        showToast(molv::tr(QStringLiteral("writeSuccess")));
+        reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
     else
-        showCustomDialog(context_, new InfoGroup(groups));
+        emit failuresReported(groups);
 }
 
 QCoro::Task<CertificateDownloadState::SinglePrinterTaskResult>
-CertificateDownloadState::singlePrinterWriteCertificateTask(SinglePrinterTaskParams params) {
+CertificateDownloadState::singlePrinterWriteCertificateTask(CertificateWrite params) {
     SinglePrinterTaskResult result{params.id, {}};
     const QString handle = HttpApi::printerIdMap().value(params.id);
     // Sent in this order; none of the texts reaches a log.
     const QStringList commands{QStringLiteral("wifi_client_cert"), QStringLiteral("wifi_client_key"),
                                QStringLiteral("wifi_root_ca")};
     const QStringList parts{QStringLiteral("clientCert"), QStringLiteral("clientKey"), QStringLiteral("rootCA")};
+    const QStringList blocks{params.clientCert, params.clientKey, params.rootCA};
     const QStringList listed{QStringLiteral("clientKey"), QStringLiteral("clientCert"), QStringLiteral("rootCA")};
     QMap<QString, Json> answers;
     for (int i = 0; i < 3; ++i)
-        answers[parts[i]] =
-            co_await answerOf(certificate::writeCertificateFileData(handle, commands[i], params.data.value(parts[i])));
+        answers[parts[i]] = co_await answerOf(certificate::writeCertificateFileData(handle, commands[i], blocks[i]));
     // Listed in this order.
     for (const QString& part : listed)
         if (const auto message = stepFailure(answers.value(part))) result.failures.append(InfoItem{part, *message});
@@ -243,22 +258,22 @@ CertificateDownloadState::singlePrinterWriteCertificateTask(SinglePrinterTaskPar
 }
 
 QCoro::Task<CertificateDownloadState::SinglePrinterTaskResult>
-CertificateDownloadState::singlePrinterWriteServerSetupTask(SinglePrinterTaskParams params) {
+CertificateDownloadState::singlePrinterWriteServerSetupTask(ServerSetupWrite params) {
     SinglePrinterTaskResult result{params.id, {}};
     const QString handle = HttpApi::printerIdMap().value(params.id);
     struct Step {
         int keyId;
-        const char* data;
+        QString value;
         const char* label;
     };
-    const QList<Step> steps{{160, "username", "username"}, {125, "password", "pwd"}, {161, "domain", "domain"}};
+    const QList<Step> steps{
+        {160, params.userName, "username"}, {125, params.password, "pwd"}, {161, params.domain, "domain"}};
     QList<Json> answers;
     co_await sendUnchecked(handle, QStringLiteral("unlock_para"));
     for (const Step& step : steps) {
         QString command;
         try {
-            command = custom_instruction::setKey(step.keyId, serverSetupKeyLength, 1, 0, 0,
-                                                 params.data.value(QLatin1String(step.data)));
+            command = custom_instruction::setKey(step.keyId, serverSetupKeyLength, 1, 0, 0, step.value);
         } catch (const std::exception&) {
             // The message may quote the value.
             LogUtils::d(QStringLiteral("server setup -> cannot encode ") + QLatin1String(step.label));

@@ -1,17 +1,19 @@
 // What the Wi-Fi certificate panel does, without its widgets: the archive, PEM and server setup
 // texts, splitting the archive, and writing the certificates and the server setup into every
-// selected printer. The view (CertificateDownload) draws it and redraws on `changed`.
+// selected printer. The view (CertificateDownload) draws it on `changed`, shows its reports and
+// opens the result dialog on `failuresReported`.
 #pragma once
 #include "app/system_setting/port_set/certificate_download_controller.h"
 #include "app/widgets/controls/info_item.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
-#include <QMap>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <array>
-
-class QWidget;
+#include <optional>
 
 namespace molv {
 
@@ -24,11 +26,20 @@ public:
     // The printer keeps this many bytes of each server setup value.
     static constexpr int serverSetupKeyLength = 32;
 
-    // The panel's own: its data is copied when the batch starts, so no task reads the panel's
-    // texts, which the panel may empty while the batch runs.
-    struct SinglePrinterTaskParams {
+    // One printer's certificate write: the blocks are read when the batch starts, so no task reads
+    // the panel's texts, which the panel may empty while the batch runs.
+    struct CertificateWrite {
         qint64 id = 0;
-        QMap<QString, QString> data;
+        QString clientKey;
+        QString clientCert;
+        QString rootCA;
+    };
+    // One printer's server setup, copied in the same way.
+    struct ServerSetupWrite {
+        qint64 id = 0;
+        QString userName;
+        QString password;
+        QString domain;
     };
     // The printer's failed steps; empty when it took every step.
     struct SinglePrinterTaskResult {
@@ -37,6 +48,7 @@ public:
     };
 
     explicit CertificateDownloadState(CertificateDownloadController* controller, QObject* parent = nullptr);
+    ~CertificateDownloadState() override;
 
     // Shown only for the two enterprise types (exact labels).
     static bool showsFor(const QString& encryptionType);
@@ -44,9 +56,9 @@ public:
     const QString& text(Text which) const { return texts_[which]; }
     // A typed change: stored without a redraw.
     void setText(Text which, const QString& value) { texts_[which] = value; }
-    bool isBusy() const { return busy_; }
-    // Where the result dialog opens.
-    void setContext(QWidget* context) { context_ = context; }
+    // True while one of the actions runs; a press meanwhile does nothing.
+    bool isBusy() const { return actions_.isRunning(); }
+    const Reports* reports() const { return &reports_; }
 
     QCoro::Task<void> chooseArchive();
     // which: clientKeyPath, clientCertPath or rootCAPath.
@@ -55,25 +67,28 @@ public:
     QCoro::Task<void> writeCertificate();
     QCoro::Task<void> writeServerSetup();
 
-    static QCoro::Task<SinglePrinterTaskResult> singlePrinterWriteCertificateTask(SinglePrinterTaskParams params);
-    static QCoro::Task<SinglePrinterTaskResult> singlePrinterWriteServerSetupTask(SinglePrinterTaskParams params);
+    static QCoro::Task<SinglePrinterTaskResult> singlePrinterWriteCertificateTask(CertificateWrite params);
+    static QCoro::Task<SinglePrinterTaskResult> singlePrinterWriteServerSetupTask(ServerSetupWrite params);
 
 signals:
     void changed();
+    // Some printers did not take every step: their names and failed steps, for the result dialog.
+    void failuresReported(const QList<molv::InfoGroupItem>& groups);
 
 private:
-    using Task = QCoro::Task<SinglePrinterTaskResult> (*)(SinglePrinterTaskParams);
+    // The batch's results; none when no printer was left to write to.
+    using Outcome = std::optional<QList<SinglePrinterTaskResult>>;
     void typeChanged();
-    void setBusy(bool busy);
-    // Re-opens the selected printers and runs the task for each with the data; the overlay is
-    // shown and the panel busy when it starts, and neither is when it ends.
-    QCoro::Task<void> runOnPrinters(QMap<QString, QString> data, Task task);
-    void showOutcome(const QList<SinglePrinterTaskResult>& results);
+    // Starts the action's job: the panel is busy until it ends.
+    template <typename T, typename Apply>
+    QCoro::Task<void> act(QCoro::Task<T> work, Apply apply);
+    // Ends a batch: the busy phase, and the success notice or the failures.
+    void showOutcome(const Outcome& outcome);
 
     QPointer<CertificateDownloadController> controller_;
     std::array<QString, textCount> texts_;
-    bool busy_ = false;
-    QPointer<QWidget> context_;
+    Reports reports_;
+    Jobs actions_;
 };
 
 } // namespace molv

@@ -6,6 +6,7 @@
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -28,12 +29,28 @@ PortSet::PortSet(QWidget* parent) : QWidget(parent), state_(new PortSetState(thi
     scroll->setWidget(holder);
     layout_->addWidget(scroll);
 
-    connect(state_, &PortSetState::rebuilt, this, &PortSet::redraw);
+    bindReports(state_->reports(), this);
+    connect(state_, &PortSetState::rebuilt, this, &PortSet::redrawIfChanged);
     connect(state_, &PortSetState::buttonsChanged, this, &PortSet::refillRow);
     // The labels of the forms come from the configuration in the current language.
     connect(&Translator::instance(), &Translator::localeChanged, state_, &PortSetState::build);
     redrawOnRescale(this, [this] { redraw(); });
     redraw();
+}
+
+QString PortSet::structureKey() const {
+    // The section titles are drawn in the state's language.
+    return state_->shownModules().join(u',') + u'|' + (state_->showsCertificate() ? u'c' : u'-') + u'|' +
+           state_->locale();
+}
+
+void PortSet::redrawIfChanged() {
+    if (structureKey() != drawnKey_) {
+        redraw();
+        return;
+    }
+    // The same sections: the forms and the panel update themselves; only a button row may differ.
+    for (const QString& key : state_->shownModules()) refillRow(key);
 }
 
 Panel* PortSet::section(const QString& key) const {
@@ -72,10 +89,16 @@ QList<QWidget*> PortSet::makeButtons(const QString& key) {
 }
 
 void PortSet::refillRow(const QString& key) {
-    if (InsButtonGroup* row = rows_.value(key)) row->setButtons(makeButtons(key));
+    InsButtonGroup* row = rows_.value(key);
+    if (!row) return;
+    QStringList shown;
+    for (QWidget* b : row->buttons())
+        if (auto* button = qobject_cast<InsButton*>(b)) shown << button->options().label;
+    if (shown != state_->module(key).buttons) row->setButtons(makeButtons(key));
 }
 
 void PortSet::redraw() {
+    drawnKey_ = structureKey();
     // The old sections may hold the widget whose signal led here.
     if (content_) {
         content_->hide();

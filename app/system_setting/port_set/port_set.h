@@ -1,6 +1,8 @@
 // The port settings page (menu entry "portSet"): one titled section per enabled connection kind,
 // each with its form and its "setting"/"read" row, and the certificate panel in the Wi-Fi
-// section. A thin view over PortSetState; kept alive while the shell shows other pages.
+// section. A thin view over PortSetState; kept alive while the shell shows other pages. It draws
+// the sections again only when which of them show changes (or the language or scale does); the
+// forms and the certificate panel update themselves in place.
 #pragma once
 #include "app/system_setting/port_set/port_set_state.h"
 
@@ -30,6 +32,10 @@ public:
     CertificateDownload* certificatePanel() const;
 
 private:
+    // What the drawn sections depend on; the same key draws the same sections.
+    QString structureKey() const;
+    // Redraws when the structure differs from the drawn one.
+    void redrawIfChanged();
     void redraw();
     QList<QWidget*> makeButtons(const QString& key);
     void refillRow(const QString& key);
@@ -42,6 +48,7 @@ private:
     QHash<QString, QPointer<DynamicFormScreen>> forms_;
     QHash<QString, QPointer<InsButtonGroup>> rows_;
     QPointer<CertificateDownload> certificate_;
+    QString drawnKey_;
 };
 
 } // namespace molv

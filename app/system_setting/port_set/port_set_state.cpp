@@ -4,10 +4,10 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QTimer>
+#include <QWidget> // the form state keeps a QPointer to its context widget
 
 namespace molv {
 namespace {
@@ -23,13 +23,10 @@ const Json* enabledMember(const Json& parent, const char* name) {
     return on != it->end() && on->is_boolean() && on->get<bool>() ? &*it : nullptr;
 }
 
-// Re-opens the selected printers for a section's form (a child of the page's state); false, with
-// the overlay closed, when the form is gone or no printer is left.
-QCoro::Task<bool> reopenFor(QPointer<DynamicFormScreenState> form) {
+// Re-opens the selected printers; true when one is left to write to or read from.
+QCoro::Task<bool> reopenPrinters() {
     co_await reconnect::reconnect();
-    if (form && !HttpApi::batchIdsList().isEmpty()) co_return true;
-    OverlayHost::dismissLoading();
-    co_return false;
+    co_return !HttpApi::batchIdsList().isEmpty();
 }
 
 } // namespace
@@ -53,14 +50,15 @@ PortSetState::PortSetState(QObject* parent) : QObject(parent) {
     LogUtils::d(QStringLiteral("port_set  -> initState"));
     certificateController_ = new CertificateDownloadController(this);
     lastCount_ = static_cast<int>(HttpApi::batchIdsList().size());
-    subscription_ = HttpApi::connectPrinterCount().listen([self = QPointer<PortSetState>(this)](int n) {
-        if (self) self->onCount(n);
-    });
+    // The subscription ends with this state (its destructor cancels it first).
+    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { onCount(n); });
     build();
 }
 
 PortSetState::~PortSetState() {
     subscription_.cancel();
+    // A re-open whose page goes is never applied: its overlay must not stay over the next page.
+    if (reopens_.isRunning()) reports_.idle();
 }
 
 int PortSetState::indexOf(const QString& key) const {
@@ -102,10 +100,8 @@ void PortSetState::buildModule(int index, const Json& itemList) {
     if (!m.form) {
         m.form = new DynamicFormScreenState(
             dynamic_form::parseForm(listText, locale_), m.formData,
-            [self = QPointer<PortSetState>(this)](const FormFieldModel& f, const Json& v) {
-                if (self) self->watchEncryptionType(f, v);
-            },
-            this);
+            // The form is this state's child: it calls back only while the state lives.
+            [this](const FormFieldModel& f, const Json& v) { watchEncryptionType(f, v); }, this);
     } else if (m.parsedFrom != source) {
         // New labels (another locale) or another model's fields; the values the section holds stay.
         m.form->setFields(dynamic_form::parseForm(listText, locale_));
@@ -145,23 +141,37 @@ void PortSetState::onCount(int n) {
     if (rebuild) build();
 }
 
+namespace {
+QCoro::Task<void> nothing() {
+    co_return;
+}
+} // namespace
+
+QCoro::Task<void> PortSetState::reopenThen(QString key, std::function<void(DynamicFormScreenState& form)> step) {
+    return reopens_.run(reopenPrinters(), [this, key, step = std::move(step)](bool printersLeft) {
+        DynamicFormScreenState* form = module(key).form;
+        if (!form || !printersLeft) {
+            reports_.idle();
+            return;
+        }
+        // The form ends the busy phase when its step ends.
+        step(*form);
+    });
+}
+
 QCoro::Task<void> PortSetState::setting(QString key) {
-    QPointer<DynamicFormScreenState> form = module(key).form;
-    if (!form) co_return;
-    const std::optional<QList<Json>> items = form->submit();
-    if (!items) co_return;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
-    if (!co_await reopenFor(form)) co_return;
-    // The form closes the overlay when its write ends.
-    detach(form->writeData(*items));
+    DynamicFormScreenState* form = module(key).form;
+    if (!form) return nothing();
+    std::optional<QList<Json>> items = form->submit();
+    if (!items) return nothing();
+    reports_.busy(molv::tr(QStringLiteral("writing")));
+    return reopenThen(key, [items = std::move(*items)](DynamicFormScreenState& f) { detach(f.writeData(items)); });
 }
 
 QCoro::Task<void> PortSetState::read(QString key) {
-    QPointer<DynamicFormScreenState> form = module(key).form;
-    if (!form) co_return;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
-    if (!co_await reopenFor(form)) co_return;
-    detach(form->readData());
+    if (!module(key).form) return nothing();
+    reports_.busy(molv::tr(QStringLiteral("reading")));
+    return reopenThen(key, [](DynamicFormScreenState& f) { detach(f.readData()); });
 }
 
 void PortSetState::watchEncryptionType(const FormFieldModel& field, const Json& value) {

@@ -1,11 +1,14 @@
 // What the port settings page does, without its widgets: one section per connection kind that the
 // current model configuration enables, each its own settings form with "setting" and "read", the
-// count notice, and the watch of the Wi-Fi encryption type that tells the certificate panel.
+// count notice, and the watch of the Wi-Fi encryption type that tells the certificate panel. It
+// owns each section's form state; the view shows its reports.
 #pragma once
 #include "app/request/http_api.h"
 #include "app/system_setting/port_set/certificate_download_controller.h"
 #include "app/system_setting/port_set/certificate_download_state.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -56,9 +59,12 @@ public:
     CertificateDownloadController* certificateController() const { return certificateController_; }
     // Made with the first Wi-Fi section that shows the panel; lives as long as the page.
     CertificateDownloadState* certificateState() const { return certificateState_; }
+    const Reports* reports() const { return &reports_; }
 
     // Refills the module's buttons: "setting", and "read" only with exactly one selected printer.
     const QStringList& getButtonList(const QString& key);
+    // "setting" and "read" of a section: the selected printers are re-opened, then the section's
+    // form writes or reads them (and ends the busy phase when it is done).
     QCoro::Task<void> setting(QString key);
     QCoro::Task<void> read(QString key);
     void onCount(int n);
@@ -73,6 +79,8 @@ private:
     int indexOf(const QString& key) const;
     void buildModule(int index, const Json& itemList);
     void watchEncryptionType(const FormFieldModel& field, const Json& value);
+    // Re-opens the printers, then hands the section's form its step.
+    QCoro::Task<void> reopenThen(QString key, std::function<void(DynamicFormScreenState& form)> step);
 
     QString locale_;
     CountBroadcast::Subscription subscription_;
@@ -83,6 +91,9 @@ private:
     int lastCount_ = 0;
     QStringList shown_;
     bool showsCertificate_ = false;
+    Reports reports_;
+    // Presses in different sections run side by side, each to its own form's step.
+    Jobs reopens_{Jobs::Policy::EveryResult};
 };
 
 } // namespace molv

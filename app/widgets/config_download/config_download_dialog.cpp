@@ -19,6 +19,13 @@ QPointer<Navigator> navigatorOf(QWidget* context) {
     return nav;
 }
 
+// The dialog frame that holds the content, once it is shown in one.
+WidgetDialog* dialogAround(QWidget* content) {
+    for (QWidget* w = content; w; w = w->parentWidget())
+        if (auto* dialog = qobject_cast<WidgetDialog*>(w)) return dialog;
+    return nullptr;
+}
+
 } // namespace
 
 ConfigProgressDialog::ConfigProgressDialog(QPointer<InsProgress> row, QPointer<WidgetDialog> dialog,
@@ -45,19 +52,18 @@ std::shared_ptr<http_getConfig::ConfigProgress> ConfigDownloadDialog::showProgre
     QPointer<InsProgress> row = new InsProgress(QString(), 0, column);
     layout->addWidget(row);
 
-    auto dialogRef = std::make_shared<QPointer<WidgetDialog>>();
     const QPointer<Navigator> nav = navigatorOf(context);
 
     WidgetDialogOptions options;
     options.child = column;
     options.width = 0.5;
     options.closeOnEscape = false; // its close may restart the program
-    options.onBack = [nav, dialogRef, onClosed = std::move(onClosed)] {
-        if (nav && *dialogRef) nav->closeDialog(*dialogRef);
+    // The close icon is part of the dialog: the content it closes is found from there.
+    options.onBack = [nav, content = QPointer<QWidget>(column), onClosed = std::move(onClosed)] {
+        if (WidgetDialog* shown = content ? dialogAround(content) : nullptr; nav && shown) nav->closeDialog(shown);
         if (onClosed) onClosed();
     };
     QPointer<WidgetDialog> dialog = new WidgetDialog(std::move(options));
-    *dialogRef = dialog;
     if (nav)
         nav->showDialog(dialog, false);
     else

@@ -1,4 +1,6 @@
 #include "app/login/login_bloc.h"
+#include "platform/ui/translator.h"
+#include "tests/support/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,7 @@ TEST(LoginBloc, FlagsChangeOnlyTheirFieldAndUnchangedStatesAreNotPublished) {
 TEST(LoginBloc, SubmittingAFormThatIsNotValidatedOnlyFails) {
     for (bool typedName : {false, true}) {
         LoginBloc bloc;
+        test::ReportLog log(bloc.reports());
         if (typedName) name("admin")(bloc);
         int failures = 0, successes = 0;
         bloc.add(LoginSubmitEvent{[&] { ++successes; }, [&] { ++failures; }});
@@ -102,6 +105,7 @@ TEST(LoginBloc, SubmittingAFormThatIsNotValidatedOnlyFails) {
         EXPECT_EQ(successes, 0);
         EXPECT_EQ(bloc.state().status, FormStatus::submissionFailure);
         EXPECT_FALSE(bloc.isSubmitting());
+        EXPECT_EQ(log.notices, QStringList{molv::tr("loginFail")});
     }
 }
 

@@ -2,6 +2,7 @@
 // check and its request, the language switch, and the installer download, check and start with
 // fake signature, launch and window services.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
 #include "app/system_setting/help/app_version.h"
@@ -302,6 +303,7 @@ TEST_F(HelpTest, ALanguageIsOnlyChosenUntilSettingIsPressed) {
 
 TEST_F(HelpTest, AWholeSignedInstallerStartsOnceAfterTheLogEntryAndTheAppQuitsOnce) {
     const auto state = openedState();
+    test::ReportLog notices(state->reports());
     QStringList logAtStart;
     launcher->onLaunch = [&] { logAtStart = logRows(); };
     test::await(state->updateVersion());
@@ -320,7 +322,7 @@ TEST_F(HelpTest, AWholeSignedInstallerStartsOnceAfterTheLogEntryAndTheAppQuitsOn
     EXPECT_EQ(launcher->started.size(), 2);
     QTest::qWait(50);
     EXPECT_EQ(window->closes, 1);
-    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    EXPECT_TRUE(notices.notices.isEmpty()) << notices.notices.join(u'|').toStdString();
 }
 
 TEST_F(HelpTest, AFailedLogWriteDoesNotHoldTheStartUp) {
@@ -354,7 +356,7 @@ TEST_F(HelpTest, AnInstallerThatIsNotWholeOrNotTrustedStartsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(target());
-        toasts.clear();
+        test::ReportLog notices(state->reports());
         checker->checked.clear();
         checker->verdict = c.verdict;
         Settings::instance().setUpdatePublisher(c.publisher);
@@ -367,7 +369,7 @@ TEST_F(HelpTest, AnInstallerThatIsNotWholeOrNotTrustedStartsNothing) {
         EXPECT_EQ(checker->checked.size(), c.checked ? 1 : 0);
         // A failed transfer leaves nothing under the installer's name.
         EXPECT_EQ(QFile::exists(target()), c.checked);
-        EXPECT_EQ(toasts, c.checked ? QStringList{tr("installerRefused")} : QStringList{});
+        EXPECT_EQ(notices.notices, c.checked ? QStringList{tr("installerRefused")} : QStringList{});
         EXPECT_FALSE(state->downloading());
     }
     EXPECT_FALSE(HelpLogsState::quitScheduled());
@@ -428,17 +430,19 @@ TEST_F(HelpTest, AStalledDownloadEndsAndNoDownloadsFolderIsSaid) {
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_TRUE(checker->checked.isEmpty());
 
+    test::ReportLog notices(state->reports());
     state->setDownloadsFolder([] { return QString(); });
     test::await(state->updateVersion());
-    EXPECT_EQ(toasts, QStringList{tr("noDownloadsFolder")});
+    EXPECT_EQ(notices.notices, QStringList{tr("noDownloadsFolder")});
 }
 
 TEST_F(HelpTest, LinuxSaysItDoesNotInstall) {
     launcher->answer = QStringLiteral("not supported");
     const auto state = openedState();
+    test::ReportLog notices(state->reports());
     test::await(state->updateVersion());
     EXPECT_EQ(launcher->started.size(), 1);
-    EXPECT_EQ(toasts, QStringList{tr("installerNotSupported")});
+    EXPECT_EQ(notices.notices, QStringList{tr("installerNotSupported")});
     QTest::qWait(50);
     EXPECT_EQ(window->closes, 0);
 }
@@ -469,6 +473,41 @@ TEST_F(HelpTest, WithoutAnUpdateAddressThePageSaysSoAndNothingReachesTheErrorHoo
     EXPECT_EQ(page.updateButton(), nullptr);
     EXPECT_TRUE(sim.requests(UpdateService::appDownloadPath).empty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A progress report moves the one bar: no widget of the page is made or dropped by it.
+TEST_F(HelpTest, ProgressReportsMoveTheBarInPlace) {
+    sim.addDocument("NEW-1", UpdateService::toDocument({{"ModelList", nlohmann::ordered_json::array()}}));
+    HelpLogs page;
+    // Both opening jobs have drawn their results.
+    MOLV_WAIT_UNTIL(page.updateButton() != nullptr);
+    MOLV_WAIT_UNTIL(page.shownTexts().contains(QStringLiteral("新增机型：[NEW-1]")));
+    page.state()->onDownloadProgress(1, 200);
+    QProgressBar* bar = page.progressBar();
+    ASSERT_NE(bar, nullptr);
+    const QList<QWidget*> before = page.findChildren<QWidget*>();
+    for (int received = 2; received <= 101; ++received) {
+        page.state()->onDownloadProgress(received, 200);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.progressBar(), bar) << received;
+        EXPECT_NEAR(bar->value(), received * 1000 / 200, 1) << received;
+    }
+    EXPECT_EQ(page.findChildren<QWidget*>(), before);
+    // A report without a size is left out; the whole file hides the bar.
+    page.state()->onDownloadProgress(150, 0);
+    EXPECT_NEAR(bar->value(), 101 * 1000 / 200, 1);
+    page.state()->onDownloadProgress(200, 200);
+    EXPECT_EQ(page.progressBar(), nullptr);
+    EXPECT_EQ(page.findChildren<QWidget*>(), before);
+}
+
+// The page shows what its state reports.
+TEST_F(HelpTest, ThePageShowsTheStatesNoticesAsToasts) {
+    HelpLogs page;
+    MOLV_WAIT_UNTIL(page.updateButton() != nullptr);
+    page.state()->setDownloadsFolder([] { return QString(); });
+    test::await(page.state()->updateVersion());
+    EXPECT_EQ(toasts, QStringList{tr("noDownloadsFolder")});
 }
 
 TEST_F(HelpTest, Screenshots) {

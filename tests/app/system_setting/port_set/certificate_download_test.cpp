@@ -1,14 +1,19 @@
 // The Wi-Fi certificate panel: when it shows, choosing and splitting files, the certificate write
-// and the server setup to every selected printer, their result dialog, the busy flag, and that no
-// key material or password reaches a log or the console.
+// and the server setup to every selected printer, their result rows, the busy flag, and that no
+// key material or password reaches a log or the console. The panel's own notices are read from its
+// reports; the certificate tool's (a file without its block, an archive without a part) are toasts.
 #include "tests/app/system_setting/port_set/port_set_fixture.h"
+#include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
+#include "app/system_setting/port_set/certificate_download.h"
+#include "app/system_setting/port_set/port_set.h"
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/device/openssl.h"
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 
 namespace molv {
@@ -31,8 +36,13 @@ protected:
         PortSetState& state = makePage();
         state.certificateController()->setText(type);
         sim.clearRequests();
-        return *state.certificateState();
+        CertificateDownloadState* s = state.certificateState();
+        log = std::make_unique<test::ReportLog>(s->reports());
+        QObject::connect(s, &CertificateDownloadState::failuresReported, s,
+                         [this](const QList<InfoGroupItem>& groups) { reported = groups; });
+        return *s;
     }
+    QStringList notices() const { return log ? log->notices : QStringList(); }
     // PEM files with text around their blocks; the root CA file holds a chain of three.
     void pemFiles(CertificateDownloadState& s) {
         test::writeFile(dir.file("key.pem"), ("Bag Attributes\n" + kKeyBlock + "\n").toUtf8());
@@ -62,8 +72,12 @@ protected:
     }
     void expectIdle(CertificateDownloadState& s) {
         EXPECT_FALSE(s.isBusy());
+        EXPECT_FALSE(log->busy);
         EXPECT_FALSE(OverlayHost::isLoadingShown());
     }
+
+    std::unique_ptr<test::ReportLog> log;
+    QList<InfoGroupItem> reported; // the rows of the last result dialog
 };
 
 TEST_P(CertificateDownloadTest, ShowsOnlyForTheTwoEnterpriseTypesAndStartsEmpty) {
@@ -84,7 +98,8 @@ TEST_P(CertificateDownloadTest, WritesEachBlockAndOnlyTheFirstOfAChain) {
     CertificateDownloadState& s = panel({"A", "B"});
     pemFiles(s);
     test::await(s.writeCertificate());
-    EXPECT_EQ(toasts, QStringList{tr("writeSuccess")});
+    EXPECT_EQ(notices(), QStringList{tr("writeSuccess")});
+    EXPECT_EQ(log->busyLabels, QStringList{tr("writing")});
     expectIdle(s);
     for (const char* printer : {"A", "B"}) {
         SCOPED_TRACE(printer);
@@ -102,7 +117,8 @@ TEST_P(CertificateDownloadTest, ARefusedStepOfOnePrinterIsItsOnlyRow) {
     refuse("B", "wifi_client_key", 601, "keyRefused");
     test::await(s.writeCertificate());
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
-    EXPECT_EQ(shownGroups(), (QList<InfoGroupItem>{{"Printer B", {{"clientKey", "keyRefused"}}}}));
+    EXPECT_TRUE(notices().isEmpty()) << notices().join('|').toStdString();
+    EXPECT_EQ(reported, (QList<InfoGroupItem>{{"Printer B", {{"clientKey", "keyRefused"}}}}));
     expectIdle(s);
     EXPECT_EQ(sim.printer("B").certificates.count("wifi_root_ca"), 1u) << "the later steps are still sent";
 }
@@ -113,7 +129,8 @@ TEST_P(CertificateDownloadTest, AFileWithoutItsBlockGoesOnAndThePrinterDecides) 
     s.setText(T::rootCAPath, dir.file("missing.pem"));
     test::await(s.writeCertificate());
     EXPECT_EQ(toasts, QStringList{tr("invalidCertificate")});
-    const QList<InfoGroupItem> groups = shownGroups();
+    EXPECT_TRUE(notices().isEmpty());
+    const QList<InfoGroupItem> groups = reported;
     ASSERT_EQ(groups.size(), 1);
     ASSERT_EQ(groups[0].items.size(), 1);
     EXPECT_EQ(groups[0].items[0].sn, "rootCA");
@@ -127,7 +144,7 @@ TEST_P(CertificateDownloadTest, ATransportFailureEndsTheBatchWithThatPrintersRow
     sim.addFault(sim::Fault{sim::Fault::Kind::HttpStatus, "WriteAndReadDataExist", "B"});
     test::await(s.writeCertificate());
     const QString noService = tr("openService");
-    EXPECT_EQ(shownGroups(),
+    EXPECT_EQ(reported,
               (QList<InfoGroupItem>{
                   {"Printer B", {{"clientKey", noService}, {"clientCert", noService}, {"rootCA", noService}}}}));
     expectIdle(s);
@@ -148,7 +165,7 @@ TEST_P(CertificateDownloadTest, APrinterGoneFromTheListIsNamedByItsId) {
     });
     poll.start(1);
     test::await(s.writeCertificate());
-    EXPECT_EQ(shownGroups(), (QList<InfoGroupItem>{{QString::number(b), {{"clientKey", "keyRefused"}}}}));
+    EXPECT_EQ(reported, (QList<InfoGroupItem>{{QString::number(b), {{"clientKey", "keyRefused"}}}}));
     expectIdle(s);
 }
 
@@ -172,9 +189,9 @@ TEST_P(CertificateDownloadTest, ServerSetupChecksComeFirstAndSendNothing) {
         s.setText(T::userName, c.user);
         s.setText(T::password, c.password);
         s.setText(T::domain, c.domain);
-        toasts.clear();
+        log->notices.clear();
         test::await(s.writeServerSetup());
-        EXPECT_EQ(toasts, QStringList{c.toast});
+        EXPECT_EQ(notices(), QStringList{c.toast});
         expectIdle(s);
     }
     EXPECT_EQ(panelRequests(), std::vector<std::string>{}) << "not even the re-open";
@@ -198,10 +215,10 @@ TEST_P(CertificateDownloadTest, ServerSetupSendsTheThreeKeysPaddedToThirtyTwoByt
         s.setText(T::password, c.password);
         s.setText(T::domain, c.domain);
         sim.clearRequests();
-        toasts.clear();
+        log->notices.clear();
         const int saves = sim.printer("A").paramZoneSaves;
         test::await(s.writeServerSetup());
-        EXPECT_EQ(toasts, QStringList{tr("writeSuccess")});
+        EXPECT_EQ(notices(), QStringList{tr("writeSuccess")});
         expectIdle(s);
         for (const char* printer : {"A", "B"}) {
             const sim::Printer p = sim.printer(printer);
@@ -223,7 +240,7 @@ TEST_P(CertificateDownloadTest, ARefusedServerKeyIsNamedByItsLabel) {
     sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "WriteAndReadDataExist", "A", 1, 0});
     sim.addFault(sim::Fault{sim::Fault::Kind::Code, "WriteAndReadDataExist", "A", 1, 0, 500, 601, "pwdRefused"});
     test::await(s.writeServerSetup());
-    EXPECT_EQ(shownGroups(), (QList<InfoGroupItem>{{"Printer A", {{tr("pwd"), "pwdRefused"}}}}));
+    EXPECT_EQ(reported, (QList<InfoGroupItem>{{"Printer A", {{tr("pwd"), "pwdRefused"}}}}));
     expectIdle(s);
 }
 
@@ -253,10 +270,32 @@ TEST_P(CertificateDownloadTest, ChoosingFilesAndTheBusyFlag) {
     EXPECT_EQ(files->asked.size(), 5);
     EXPECT_EQ(panelRequests(), std::vector<std::string>{});
     EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices().isEmpty());
     files->answerNow();
     MOLV_WAIT_UNTIL(!s.isBusy());
     EXPECT_EQ(s.text(T::archivePath), dir.file("second.pfx"));
     EXPECT_EQ(s.text(T::rootCAPath), dir.file("ca.pem"));
+}
+
+// The panel on the page shows the failed rows in the result dialog and the success as a toast.
+TEST_P(CertificateDownloadTest, ThePanelOpensTheResultDialogAndShowsTheNotice) {
+    connectPrinters({"A", "B"});
+    PortSet view;
+    CertificateDownload* shown = view.certificatePanel();
+    ASSERT_NE(shown, nullptr);
+    CertificateDownloadState& s = *shown->state();
+    view.state()->certificateController()->setText("EAP-TLS");
+    pemFiles(s);
+    refuse("B", "wifi_client_key", 601, "keyRefused");
+    test::await(s.writeCertificate());
+    EXPECT_EQ(shownGroups(), (QList<InfoGroupItem>{{"Printer B", {{"clientKey", "keyRefused"}}}}));
+    dialog()->closeButton()->click();
+    QCoreApplication::processEvents();
+    sim.clearFaults();
+    toasts.clear();
+    test::await(s.writeCertificate());
+    EXPECT_EQ(toasts, QStringList{tr("writeSuccess")});
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
 }
 
 // A real archive made by the machine's openssl (test material only).
@@ -287,22 +326,23 @@ TEST_P(CertificateDownloadTest, AnArchiveWithoutCaLeavesTheRootCaToChoose) {
     ASSERT_TRUE(openssl::archiveOpenssl());
     CertificateDownloadState& s = panel({"A"});
     test::await(s.uncompress());
-    EXPECT_EQ(toasts, QStringList{tr("chooseCertificateTip")});
+    EXPECT_EQ(notices(), QStringList{tr("chooseCertificateTip")});
     s.setText(T::archivePath, makeArchive(dir, "Pfx-Pass-1", false));
-    toasts.clear();
+    log->notices.clear();
     test::await(s.uncompress());
-    EXPECT_EQ(toasts, QStringList{tr("passwordEmptyTip")});
+    EXPECT_EQ(notices(), QStringList{tr("passwordEmptyTip")});
 
     s.setText(T::archivePassword, "Pfx-Pass-1");
+    log->notices.clear();
     toasts.clear();
     test::await(s.uncompress());
     EXPECT_EQ(toasts, QStringList{tr("uncompressFail", {{"name", QString("rootCA")}})});
+    EXPECT_TRUE(notices().isEmpty());
     EXPECT_EQ(s.text(T::clientKeyPath), openssl::opensslDir() + "/clientKey.pem");
     EXPECT_EQ(s.text(T::clientCertPath), openssl::opensslDir() + "/clientCert.pem");
     EXPECT_EQ(s.text(T::rootCAPath), QString());
-    toasts.clear();
     test::await(s.writeCertificate());
-    EXPECT_EQ(toasts, QStringList{tr("chooseRootCATip")});
+    EXPECT_EQ(notices(), QStringList{tr("chooseRootCATip")});
     EXPECT_EQ(panelRequests(), std::vector<std::string>{});
     expectIdle(s);
 }
@@ -326,7 +366,7 @@ TEST_P(CertificateDownloadTest, NoKeyMaterialOrPasswordReachesALogOrTheConsole) 
     s.setText(T::domain, domain);
     test::await(s.writeServerSetup());
     const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
-    EXPECT_EQ(toasts, QStringList({tr("writeSuccess"), tr("writeSuccess")}));
+    EXPECT_EQ(notices(), QStringList({tr("writeSuccess"), tr("writeSuccess")}));
 
     // A line from inside each PEM body, as sent.
     QStringList secrets{archivePassword, serverPassword, user, domain};

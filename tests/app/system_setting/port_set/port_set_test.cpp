@@ -202,6 +202,28 @@ TEST_P(PortSetTest, TheEncryptionTypeTellsTheCertificatePanelOneTurnLater) {
     EXPECT_TRUE(view.certificatePanel()->isVisibleTo(&view));
 }
 
+// A build that shows the same sections keeps the page's widgets; a language switch draws the
+// sections again under their new titles.
+TEST_P(PortSetTest, OnlyAChangeOfTheSectionsRedrawsThePage) {
+    connectPrinters({"A"});
+    PortSet view;
+    const QPointer<Panel> wifi = view.section("wifi");
+    const QPointer<DynamicFormScreen> form = view.form("wifi");
+    const QPointer<CertificateDownload> certificate = view.certificatePanel();
+    ASSERT_TRUE(wifi && form && certificate);
+    view.state()->build();
+    view.state()->build();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.section("wifi"), wifi.data());
+    EXPECT_EQ(view.form("wifi"), form.data());
+    EXPECT_EQ(view.certificatePanel(), certificate.data());
+
+    Translator::instance().setLocale(QStringLiteral("ru_RU"));
+    MOLV_WAIT_UNTIL(view.section("wifi") != wifi.data());
+    EXPECT_EQ(view.section("wifi")->title(), tr("wifiSetting"));
+    EXPECT_NE(view.certificatePanel(), nullptr);
+}
+
 // A language switch draws the sections in the new language over the values they hold: the rows
 // that static addressing showed stay, with the address the operator typed.
 TEST_P(PortSetTest, ALanguageSwitchKeepsTheTypedAddress) {
