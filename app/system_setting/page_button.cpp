@@ -33,11 +33,15 @@ void whiteGround(QWidget* content) {
     content->setStyleSheet(QStringLiteral("QWidget#pageGround { background: #ffffff; }"));
 }
 
+void padPageColumn(QVBoxLayout* column) {
+    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
+}
+
 namespace {
 QVBoxLayout* paddedColumn(QWidget* content) {
     whiteGround(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(int(sw(30)), int(sh(20)), int(sw(30)), int(sh(20)));
+    padPageColumn(column);
     return column;
 }
 } // namespace

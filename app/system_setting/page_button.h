@@ -25,6 +25,8 @@ QVBoxLayout* freshPageColumn(QScrollArea* scroll);
 // Calls `redraw` whenever the window's size changes the scaled sizes, so that `page` is drawn
 // again as a whole at the new scale (its texts, boxes and spaces together).
 void redrawOnRescale(QWidget* page, std::function<void()> redraw);
+// The pages' padding at the current scale, for a column that follows a rescale in place.
+void padPageColumn(QVBoxLayout* column);
 // The column of a white content that fills `page` with the pages' padding.
 QVBoxLayout* whitePageColumn(QWidget* page);
 

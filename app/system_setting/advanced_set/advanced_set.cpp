@@ -113,6 +113,7 @@ QWidget* AdvancedSet::panel(Kind kind) {
     field.label = molv::tr(QStringLiteral("fileName"));
     field.labelWidth = 120;
     field.width = 350;
+    field.minWidth = 200;
     field.height = 35;
     field.value = s->chosenPath(kind);
     field.enabled = false;

@@ -22,7 +22,18 @@ AutoSet::AutoSet(QWidget* parent) : QWidget(parent) {
     QPalette ground = palette();
     ground.setColor(QPalette::Window, Qt::white);
     setPalette(ground);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+    redrawOnRescale(this, [this] { build(); });
+}
+
+void AutoSet::build() {
+    // From the constructor or a resize: nothing of the old content is inside a call.
+    delete content_;
+    content_ = new QWidget(this);
+    layout()->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
     const int margin = int(sw(kMargin));
     column->setContentsMargins(margin, margin, margin, margin);
     auto* row = new QHBoxLayout;

@@ -16,6 +16,9 @@ public:
     InsButton* selfTestButton() const { return selfTest_; }
 
 private:
+    void build();
+
+    QWidget* content_ = nullptr;
     InsButton* autoSetIp_ = nullptr;
     InsButton* selfTest_ = nullptr;
 };

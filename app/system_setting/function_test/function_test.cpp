@@ -1,5 +1,6 @@
 #include "app/system_setting/function_test/function_test.h"
 
+#include "app/system_setting/page_button.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/ins_button.h"
@@ -9,6 +10,7 @@
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
+#include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
 #include <QCheckBox>
@@ -23,17 +25,28 @@
 namespace molv {
 
 namespace {
-constexpr int kButtonWidth = 150;
-constexpr int kButtonHeight = 45;
-constexpr int kButtonSpace = 10;
+// Design sizes (1920 x 1080): in the program's 1280 x 720 window a button is 150 x 45 with a
+// text of 12 and 10 of space around it; the page is drawn again at the new scale on a resize.
+constexpr double kButtonWidth = 225;
+constexpr double kButtonHeight = 67.5;
+constexpr double kButtonSpace = 15;
+constexpr double kButtonText = 18;
+constexpr double kFieldText = 21;
+constexpr double kSmallText = 18;
+constexpr double kRowHeight = 52.5;
+constexpr double kSelectWidth = 345;
+constexpr double kPadding = 30;
+constexpr double kInnerPadding = 15;
 constexpr int kTextLines = 8;
 constexpr int kHintColumns = 5;
 
 // The function buttons in rows as the width allows, each with its space on every side. A button
-// is 150 wide, or as wide as its whole label needs.
+// is kButtonWidth wide, or as wide as its whole label needs.
 class ButtonFlow : public QWidget {
 public:
-    explicit ButtonFlow(QWidget* parent) : QWidget(parent) {
+    explicit ButtonFlow(QWidget* parent)
+        : QWidget(parent), buttonWidth_(qRound(sw(kButtonWidth))), buttonHeight_(qRound(sh(kButtonHeight))),
+          space_(qRound(sw(kButtonSpace))) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -52,7 +65,7 @@ public:
         return {width, heightForWidth(width)};
     }
     QSize minimumSizeHint() const override {
-        int widest = kButtonWidth + 2 * kButtonSpace;
+        int widest = buttonWidth_ + 2 * space_;
         for (int i = 0; i < buttons_.size(); ++i) widest = std::max(widest, cellWidth(i));
         return {widest, cellHeight()};
     }
@@ -61,8 +74,8 @@ protected:
     void resizeEvent(QResizeEvent*) override { place(width()); }
 
 private:
-    static int cellHeight() { return kButtonHeight + 2 * kButtonSpace; }
-    int cellWidth(int i) const { return buttons_[i]->width() + 2 * kButtonSpace; }
+    int cellHeight() const { return buttonHeight_ + 2 * space_; }
+    int cellWidth(int i) const { return buttons_[i]->width() + 2 * space_; }
     // Lays the buttons out for this width (when `apply`) and gives the number of rows.
     int flow(int width, bool apply) const {
         int x = 0, row = 0;
@@ -71,13 +84,16 @@ private:
                 x = 0;
                 ++row;
             }
-            if (apply) buttons_[i]->move(x + kButtonSpace, row * cellHeight() + kButtonSpace);
+            if (apply) buttons_[i]->move(x + space_, row * cellHeight() + space_);
             x += cellWidth(i);
         }
         return buttons_.isEmpty() ? 0 : row + 1;
     }
     int rows(int width) const { return flow(width, false); }
     void place(int width) { flow(width, true); }
+    const int buttonWidth_;
+    const int buttonHeight_;
+    const int space_;
     QList<QWidget*> buttons_;
 };
 } // namespace
@@ -95,35 +111,46 @@ void FunctionTest::build() {
     setObjectName(QStringLiteral("page_functionTest"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(20);
-    if (!state_->enabledFunctions().isEmpty()) column->addWidget(buildFunction());
-    if (state_->showsTextPrintTest()) column->addWidget(buildTextPrintTest());
-    column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(scroll_);
+    buildContent();
     connect(state_, &FunctionTestState::changed, this, &FunctionTest::showState);
     connect(state_, &FunctionTestState::resultsReady, this, &FunctionTest::showResults);
     bindReports(state_->reports(), this);
+    redrawOnRescale(this, [this] { buildContent(); });
+}
+
+void FunctionTest::buildContent() {
+    // From the constructor or a resize: nothing of the old content is inside a call. The typed
+    // text and the language choice live in the state and come back with the new content.
+    functionButtons_.clear();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    const int padding = qRound(sw(kPadding));
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(qRound(sh(kPadding)));
+    if (!state_->enabledFunctions().isEmpty()) column->addWidget(buildFunction());
+    if (state_->showsTextPrintTest()) column->addWidget(buildTextPrintTest());
+    column->addStretch();
+    scroll_->setWidget(content);
 }
 
 QWidget* FunctionTest::buildFunction() {
     auto* flow = new ButtonFlow(nullptr);
     const QString locale = Translator::instance().locale();
+    const int width = qRound(sw(kButtonWidth));
+    const int height = qRound(sh(kButtonHeight));
     for (const nlohmann::ordered_json& entry : state_->enabledFunctions()) {
         auto* button =
             new InsButton(InsButtonOptions{FunctionTestState::functionLabel(entry, locale), Qt::white,
-                                           app_style::titleBlue(), 12, double(kButtonWidth), double(kButtonHeight),
+                                           app_style::titleBlue(), ssp(kButtonText), double(width), double(height),
                                            false, [this, entry] { detach(state_->doCommand(entry)); }, false},
                           flow);
-        // A label longer than the button's 150 widens the button: the operator reads the whole of it.
-        button->setFixedSize(std::max(kButtonWidth, button->sizeHint().width()), kButtonHeight);
+        // A label longer than the button's width widens the button: the operator reads the whole of it.
+        button->setFixedSize(std::max(width, button->sizeHint().width()), height);
         flow->add(button);
         functionButtons_.append(button);
     }
@@ -135,12 +162,13 @@ QWidget* FunctionTest::buildFunction() {
 QWidget* FunctionTest::buildTextPrintTest() {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(10);
+    const int padding = qRound(sw(kInnerPadding));
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(qRound(sh(kInnerPadding)));
 
     textField_ = new QPlainTextEdit(body);
     textField_->setObjectName(QStringLiteral("testText"));
-    textField_->setFont(app_style::font(14));
+    textField_->setFont(app_style::font(ssp(kFieldText)));
     textField_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #7A7A7A; border-radius: 4px; }"));
     textField_->setFixedHeight(textField_->fontMetrics().lineSpacing() * kTextLines + 16);
     textField_->setPlainText(state_->testText());
@@ -148,7 +176,7 @@ QWidget* FunctionTest::buildTextPrintTest() {
     column->addWidget(textField_);
     counter_ = new QLabel(body);
     counter_->setObjectName(QStringLiteral("testTextCounter"));
-    counter_->setFont(app_style::font(12));
+    counter_->setFont(app_style::font(ssp(kSmallText)));
     app_style::setTextColor(counter_, QColor::fromRgba(0xFF7A7A7A));
     column->addWidget(counter_, 0, Qt::AlignRight);
 
@@ -160,28 +188,30 @@ QWidget* FunctionTest::buildTextPrintTest() {
     connect(languageBox_, &QCheckBox::clicked, this, [this](bool on) { state_->setChooseLanguage(on); });
     row->addWidget(languageBox_);
     QLabel* label = plain_text::label(molv::tr(QStringLiteral("chooseLanguage")), body);
-    label->setFont(app_style::font(14));
+    label->setFont(app_style::font(ssp(kFieldText)));
     row->addWidget(label);
-    row->addSpacing(10);
+    row->addSpacing(qRound(sw(kInnerPadding)));
     languageSelect_ = new SelectWidget(
         SelectWidgetOptions{FunctionTestState::languageChoices(),
                             state_->chosenLanguage(),
                             {},
-                            230,
+                            sw(kSelectWidth),
                             135,
-                            35,
+                            sh(kRowHeight),
                             nullptr,
                             !state_->chooseLanguage(),
-                            [this](const QVariant& value) { state_->setChosenLanguage(value.toString()); }},
+                            [this](const QVariant& value) { state_->setChosenLanguage(value.toString()); },
+                            ssp(kFieldText),
+                            std::nullopt},
         body);
     row->addWidget(languageSelect_);
-    row->addSpacing(10);
+    row->addSpacing(qRound(sw(kInnerPadding)));
     sendButton_ = new InsButton(InsButtonOptions{QStringLiteral("send"),
                                                  Qt::white,
                                                  app_style::titleBlue(),
-                                                 12,
+                                                 ssp(kButtonText),
                                                  {},
-                                                 35,
+                                                 sh(kRowHeight),
                                                  false,
                                                  [this] { detach(state_->testTextPrint()); },
                                                  true},

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 
 namespace molv {
 
@@ -34,6 +35,7 @@ public:
 
 private:
     void build();
+    void buildContent();
     QWidget* buildFunction();
     QWidget* buildTextPrintTest();
     void textEdited();
@@ -41,6 +43,7 @@ private:
     void showResults(const QList<InfoGroupItem>& groups);
 
     FunctionTestState* state_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QList<InsButton*> functionButtons_;
     QPlainTextEdit* textField_ = nullptr;
     QLabel* counter_ = nullptr;

@@ -111,9 +111,11 @@ QWidget* HelpLogs::buildLanguage() {
     SelectWidgetOptions options;
     options.items = items;
     options.value = state_->language();
-    options.width = 210;
-    options.labelWidth = 135;
-    options.height = 35;
+    // On the button's scale (its height and text size), so that the two stand together at every
+    // window size; 210 wide in the program's 1280 wide window.
+    options.width = sw(315);
+    options.height = sh(46);
+    options.fontSize = ssp(20);
     options.onChanged = [state](const QVariant& value) { state->chooseLanguage(value.toString()); };
     languageSelect_ = new SelectWidget(options);
     languageSelect_->setObjectName(QStringLiteral("languageSelect"));

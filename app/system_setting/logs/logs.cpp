@@ -19,11 +19,13 @@ namespace molv {
 Logs::Logs(QWidget* parent) : QWidget(parent), state_(new LogsState(this)) {
     setObjectName(QStringLiteral("page_logs"));
     model_ = new LogsListModel(state_, this);
-    QVBoxLayout* column = whitePageColumn(this);
-    column->setSpacing(int(sh(10)));
-    column->addWidget(buildTitle());
-    column->addWidget(buildSliverList(), 1);
+    column_ = whitePageColumn(this);
+    column_->addWidget(buildTitle());
+    column_->addWidget(buildSliverList(), 1);
+    rescale();
     connect(&Translator::instance(), &Translator::localeChanged, this, &Logs::retranslate);
+    // The lines stay where they are scrolled to: only the sizes follow the new scale.
+    redrawOnRescale(this, [this] { rescale(); });
     // A database that cannot be opened or read reaches the error hook; the page keeps its title.
     detach(state_->getLogsList());
 }
@@ -31,7 +33,6 @@ Logs::Logs(QWidget* parent) : QWidget(parent), state_(new LogsState(this)) {
 QLabel* Logs::buildTitle() {
     title_ = plain_text::label(QString());
     title_->setObjectName(QStringLiteral("logsTitle"));
-    title_->setFont(app_style::font(AppTextStyle::setColorStyle()));
     app_style::setTextColor(title_, AppTextStyle::setColorStyle().color);
     retranslate();
     return title_;
@@ -53,6 +54,12 @@ QListView* Logs::buildSliverList() {
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->viewport()->setAutoFillBackground(false);
     return list_;
+}
+
+void Logs::rescale() {
+    padPageColumn(column_);
+    column_->setSpacing(int(sh(10)));
+    title_->setFont(app_style::font(AppTextStyle::setColorStyle()));
 }
 
 void Logs::retranslate() {

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QListView;
+class QVBoxLayout;
 
 namespace molv {
 
@@ -24,9 +25,11 @@ public:
 private:
     QLabel* buildTitle();
     QListView* buildSliverList();
+    void rescale();
     void retranslate();
 
     LogsState* state_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     LogsListModel* model_ = nullptr;
     QLabel* title_ = nullptr;
     QListView* list_ = nullptr;

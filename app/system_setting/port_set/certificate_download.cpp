@@ -58,6 +58,7 @@ CertificateDownload::CertificateDownload(CertificateDownloadState* state, QWidge
         InputWidgetOptions o;
         o.label = label;
         o.width = sw(560);
+        o.minWidth = sw(280);
         o.height = sh(45);
         o.value = state_->text(which);
         o.obscure = obscure;

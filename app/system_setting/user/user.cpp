@@ -12,12 +12,10 @@ namespace molv::user_page {
 User::User(QWidget* parent) : QWidget(parent), state_(new UserState(this)) {
     setObjectName(QStringLiteral("page_user"));
     bindReports(state_->reports(), this);
-    QVBoxLayout* column = whitePageColumn(this);
-    toolBar_ = new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), true);
-    column->addWidget(toolBar_, 0, Qt::AlignLeft);
-    table_ = new GroupAbleDataTable(state_->table());
-    column->addWidget(table_);
-    column->addStretch();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+    redrawOnRescale(this, [this] { build(); });
 
     connect(state_, &UserState::selectionChanged, this,
             [this] { toolBar_->setSelectionEmpty(state_->selection().isEmpty()); });
@@ -25,6 +23,19 @@ User::User(QWidget* parent) : QWidget(parent), state_(new UserState(this)) {
         AddUser::open(this, std::move(callback), std::move(user));
     });
     state_->initState();
+}
+
+void User::build() {
+    // From the constructor or a resize: nothing of the old content is inside a call.
+    delete content_;
+    content_ = new QWidget(this);
+    layout()->addWidget(content_);
+    QVBoxLayout* column = whitePageColumn(content_);
+    toolBar_ = new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), state_->selection().isEmpty());
+    column->addWidget(toolBar_, 0, Qt::AlignLeft);
+    table_ = new GroupAbleDataTable(state_->table());
+    column->addWidget(table_);
+    column->addStretch();
 }
 
 } // namespace molv::user_page

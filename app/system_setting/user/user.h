@@ -22,7 +22,10 @@ public:
     GroupAbleDataTable* table() const { return table_; }
 
 private:
+    void build();
+
     UserState* state_ = nullptr;
+    QWidget* content_ = nullptr;
     IconModel* toolBar_ = nullptr;
     GroupAbleDataTable* table_ = nullptr;
 };

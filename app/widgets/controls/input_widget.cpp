@@ -28,6 +28,7 @@ InputWidget::InputWidget(InputWidgetOptions options, QWidget* parent) : QWidget(
     field_->setObjectName(QStringLiteral("inputWidgetField"));
     field_->setProperty("filled", options_.filled);
     field_->setFixedSize(qRound(options_.width), qRound(options_.height));
+    if (options_.minWidth) field_->setMinimumWidth(std::min(qRound(options_.width), qRound(*options_.minWidth)));
     field_->setFont(app_style::font(ssp(25)));
     field_->setPlaceholderText(options_.hintText);
     QString own;
@@ -60,6 +61,15 @@ InputWidget::InputWidget(InputWidgetOptions options, QWidget* parent) : QWidget(
     connect(field_, &QLineEdit::textEdited, this, &InputWidget::edited);
     field_->setText(options_.value);
     previous_ = options_.value;
+}
+
+QSize InputWidget::sizeHint() const {
+    // A field that may narrow still asks for its whole width (a line edit asks for less).
+    const QSize own = QWidget::sizeHint();
+    if (!options_.minWidth) return own;
+    const QMargins m = layout()->contentsMargins();
+    const int whole = m.left() + (label_ ? label_->width() : 0) + field_->maximumWidth() + m.right();
+    return {std::max(own.width(), whole), own.height()};
 }
 
 QString InputWidget::text() const {

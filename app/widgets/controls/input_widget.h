@@ -19,6 +19,8 @@ struct InputWidgetOptions {
     QString label;
     double labelWidth = 120;
     double width = 200;
+    // Set: the field is `width` wide where its row has room and narrows to this where it has not.
+    std::optional<double> minWidth;
     double height = 35;
     QString value;
     bool enabled = true;
@@ -46,6 +48,8 @@ public:
     QString text() const;
     QLineEdit* field() const { return field_; }
     QLabel* labelBox() const { return label_; }
+
+    QSize sizeHint() const override;
 
 private:
     void edited(const QString& next);

@@ -34,13 +34,19 @@ InsInput::InsInput(InsInputOptions options, QWidget* parent) : QWidget(parent), 
     } else {
         line_ = new QLineEdit(this);
         line_->setObjectName(QStringLiteral("insInputBox"));
-        line_->setFixedSize(width, 30);
+        line_->setFixedHeight(30);
+        if (options_.minWidth) {
+            line_->setMinimumWidth(std::min(width, qRound(*options_.minWidth)));
+            line_->setMaximumWidth(width);
+        } else {
+            line_->setFixedWidth(width);
+        }
         line_->setFont(app_style::font(kFontSize));
         if (isPassword()) line_->setEchoMode(QLineEdit::Password);
         // textEdited, not textChanged: what the owner sets is never reported back.
         connect(line_, &QLineEdit::textEdited, this, [this](const QString& t) { edited(t, line_->cursorPosition()); });
         line_->installEventFilter(this);
-        column->addWidget(line_, 0, Qt::AlignRight);
+        column->addWidget(line_, 0, options_.minWidth ? Qt::Alignment() : Qt::AlignRight);
     }
     if (isPassword()) {
         showPassword_ = new QCheckBox(molv::tr(QStringLiteral("showPassword")), this);
@@ -51,6 +57,12 @@ InsInput::InsInput(InsInputOptions options, QWidget* parent) : QWidget(parent), 
     }
     applyReadOnly();
     setValue(options_.value);
+}
+
+QSize InsInput::sizeHint() const {
+    // A box that may narrow still asks for its whole width (a line edit asks for less).
+    const QSize own = QWidget::sizeHint();
+    return options_.minWidth && line_ ? QSize(std::max(own.width(), qRound(options_.width)), own.height()) : own;
 }
 
 QWidget* InsInput::editor() const {

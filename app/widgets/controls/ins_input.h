@@ -22,6 +22,8 @@ struct InsInputOptions {
     std::optional<qint64> max;
     std::optional<qint64> min;
     double width = 230;
+    // Set: the box is `width` wide where its row has room and narrows to this where it has not.
+    std::optional<double> minWidth;
     QString pattern;
     bool readOnly = false;
     std::function<void(const QString&)> onChanged;
@@ -49,6 +51,8 @@ public:
     QLineEdit* lineEdit() const { return line_; }
     QPlainTextEdit* textArea() const { return area_; }
     QCheckBox* showPasswordBox() const { return showPassword_; }
+
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -54,7 +54,7 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     box_->setObjectName(QStringLiteral("selectBox"));
     // The chosen entry as its list shows it: a group's name is data, not markup.
     text_ = plain_text::label(QString(), box_);
-    text_->setFont(app_style::font(14));
+    text_->setFont(app_style::font(options_.fontSize));
     box_->setCursor(Qt::PointingHandCursor);
     box_->installEventFilter(this);
     auto* inner = new QHBoxLayout(box_);
@@ -71,10 +71,18 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     arrow_->setStyleSheet(QStringLiteral("background: #ffffff;"));
     arrow_->setAlignment(Qt::AlignCenter);
     inner->addWidget(arrow_);
-    row->addWidget(box_);
-    row->addStretch(1);
+    // A box that may narrow takes the room up to its width; the rest of the row stays empty.
+    row->addWidget(box_, options_.minWidth ? 1 : 0);
+    row->addStretch(options_.minWidth ? 0 : 1);
     chosen_ = options_.value;
     refresh();
+}
+
+QSize SelectWidget::sizeHint() const {
+    // A box that may narrow still asks for its whole width (its inner row asks for less).
+    const QSize own = QWidget::sizeHint();
+    if (!options_.minWidth) return own;
+    return {std::max(own.width(), (label_ ? label_->width() : 0) + box_->maximumWidth()), own.height()};
 }
 
 int SelectWidget::widestLabel(const QFontMetrics& fm) const {
@@ -107,9 +115,15 @@ void SelectWidget::setDisabled(bool disabled) {
 
 void SelectWidget::refresh() {
     // The box is as wide as asked, or wider where a choice's label needs it to be shown whole.
-    const int textWidth = std::max(qRound(options_.width) - 50, widestLabel(text_->fontMetrics()));
+    const int widest = widestLabel(text_->fontMetrics());
+    const int textWidth = std::max(qRound(options_.width) - 50, widest);
     box_->setFixedSize(textWidth + 50, qRound(options_.height));
     text_->setFixedWidth(textWidth);
+    if (options_.minWidth) {
+        const int narrowest = std::max(qRound(*options_.minWidth) - 50, widest);
+        box_->setMinimumWidth(std::min(textWidth, narrowest) + 50);
+        text_->setMinimumWidth(std::min(textWidth, narrowest));
+    }
     chosen_ = options_.value;
     shown_ = select_model::shownText(options_.items, chosen_, shown_);
     text_->setText(shown_);
@@ -134,7 +148,7 @@ void SelectWidget::openList() {
     layout->setContentsMargins(0, 4, 0, 4);
     auto* list = new QListWidget(popup_);
     list->setObjectName(QStringLiteral("selectList"));
-    list->setFont(app_style::font(14));
+    list->setFont(app_style::font(options_.fontSize));
     // The list is as wide as its widest entry, and shows every entry that the window has room for.
     QStringList labels;
     for (const auto& item : options_.items) labels << item.label;
@@ -144,6 +158,8 @@ void SelectWidget::openList() {
     const QSize size = select_model::popupListSize(qRound(options_.width), labels, list->fontMetrics(), room);
     for (const auto& item : options_.items) {
         auto* entry = new QListWidgetItem(item.label, list);
+        // The entry is drawn, and measured, in the list's own text size.
+        entry->setFont(list->font());
         entry->setSizeHint(QSize(size.width(), select_model::entryHeight));
         if (item.value == chosen_) entry->setForeground(AppColors::theme());
     }

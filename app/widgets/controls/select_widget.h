@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -39,6 +40,10 @@ struct SelectWidgetOptions {
     QWidget* prefix = nullptr;
     bool disabled = false;
     std::function<void(const QVariant&)> onChanged;
+    double fontSize = 14; // of the chosen entry and of the list's entries
+    // Set: the box is `width` wide where its row has room and narrows to this where it has not,
+    // never below what its longest choice needs.
+    std::optional<double> minWidth;
 };
 
 class SelectWidget : public QWidget {
@@ -67,6 +72,8 @@ public:
     // Opens the list, as a press on the box does.
     void openList();
     void choose(int index);
+
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

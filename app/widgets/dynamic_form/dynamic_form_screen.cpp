@@ -23,6 +23,8 @@ using dynamic_form::valueText;
 
 constexpr int kButtonWidth = 75;
 constexpr int kEditorWidth = 230;
+// A narrow page narrows the text boxes and drop-downs to this before anything leaves the page.
+constexpr int kEditorMinWidth = 150;
 constexpr int kDescriptionWidth = 150;
 constexpr int kSettingColumn = 4;
 constexpr int kReadColumn = 5;
@@ -185,7 +187,10 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
     label->setFont(rowFont());
     label->setTextFormat(Qt::RichText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFixedSize(labelWidth_, 30);
+    // The column is as wide as its longest label where the page has room; on a narrow page a long
+    // label wraps into more lines.
+    label->setWordWrap(true);
+    label->setMinimumHeight(30);
     grid->addWidget(label, line, 0);
     row.label = label;
 
@@ -235,6 +240,7 @@ QWidget* DynamicFormScreen::initView(const FormFieldModel& f, bool readOnly) {
         if (f.maxValue) o.max = *f.maxValue;
         if (f.minValue) o.min = *f.minValue;
         o.width = kEditorWidth;
+        o.minWidth = kEditorMinWidth;
         o.readOnly = readOnly;
         auto* input = new InsInput(o);
         const bool number = f.type == QLatin1String("inputNumber");
@@ -251,6 +257,7 @@ QWidget* DynamicFormScreen::initView(const FormFieldModel& f, bool readOnly) {
         o.items = selItems(f.hashList);
         o.value = choiceIndex(f.hashList, value);
         o.width = kEditorWidth;
+        o.minWidth = kEditorMinWidth;
         o.height = 35;
         o.disabled = readOnly;
         const QList<FormChoice> choices = f.hashList;

@@ -23,6 +23,7 @@
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/input_widget.h"
+#include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/select_widget.h"
 #include "platform/ui/screen_scale.h"
 
@@ -35,6 +36,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace molv {
@@ -42,18 +44,18 @@ namespace {
 
 // Views that still do not fit at the window's smallest width (1024), by the start of their name,
 // each with its reason. All fit from 1280 on.
-// - The settings forms (basic settings, port settings with the certificate panel): the label
-//   column, the 230 wide editors, the descriptions and the rows' two 75 wide buttons with their 25
-//   of padding need about 100 px more than the page leaves beside the menu column.
+// - The settings forms (basic settings, port settings with the certificate panel): their editors
+//   narrow to 150 and their labels and descriptions wrap, but a row of radio choices side by side
+//   (the cutter's three, the flow control's), the fixed address boxes and the rows' buttons with
+//   their 25 of padding still need about 80 px (basic settings in Russian), 30 px (port settings in
+//   Russian) and 5 px (in English) more than the page leaves beside the menu column.
 // - Tools: three file lists of 0.2 of the window and the text print block beside them, whose
 //   drop-down is 238 wide, need about 40 px more.
-// - Advanced, in Japanese and Russian: the file row (its label, the 350 wide field and two
-//   buttons) needs about 15 px more.
 // - Add printer, in Russian: the port panel's rows need about 20 px more than the dialog's share
 //   of the window gives its scroll view.
-const QStringList kExemptAt1024{QStringLiteral("basicSet"),         QStringLiteral("portSet"),
+const QStringList kExemptAt1024{QStringLiteral("basicSet"), QStringLiteral("portSet"),
                                 QStringLiteral("certificatePanel"), QStringLiteral("adminTools"),
-                                QStringLiteral("advancedSet"),      QStringLiteral("addPrinter_")};
+                                QStringLiteral("addPrinter_")};
 
 bool exempt(const QString& view, int windowWidth) {
     if (windowWidth > 1024) return false;
@@ -344,6 +346,82 @@ TEST_P(ShellLayout, AResizeRescalesTheMenuColumnAndThePageAtOnce) {
     const int line = QFontMetrics(app_style::font(AppTextStyle::setGroupStyle())).lineSpacing();
     EXPECT_GE(table->rowHeight(0), line + 14);
     check(QStringLiteral("deviceList_1920"));
+}
+
+// Pages that follow a resize as a whole, each with sizes it shows: what it shows and what the
+// scale of the moment asks for.
+struct ScaledPage {
+    const char* key;
+    std::function<QList<std::pair<int, int>>(QWidget* page)> sizes;
+};
+
+QList<std::pair<int, int>> fontsOfEvery(QWidget* page, const char* objectName, double design) {
+    QList<std::pair<int, int>> sizes;
+    for (QWidget* w : page->findChildren<QWidget*>(QLatin1String(objectName)))
+        sizes.append({w->font().pixelSize(), qRound(ssp(design))});
+    return sizes;
+}
+
+const ScaledPage kScaledPages[] = {
+    {"functionTest",
+     [](QWidget* page) {
+         QList<std::pair<int, int>> sizes;
+         for (InsButton* b : page->findChildren<InsButton*>()) sizes.append({b->font().pixelSize(), qRound(ssp(18))});
+         return sizes;
+     }},
+    {"AutoSet",
+     [](QWidget* page) {
+         QList<std::pair<int, int>> sizes;
+         for (InsButton* b : page->findChildren<InsButton*>()) {
+             sizes.append({b->height(), qRound(sh(46))});
+             sizes.append({b->font().pixelSize(), qRound(ssp(20))});
+         }
+         return sizes;
+     }},
+    {"user",
+     [](QWidget* page) {
+         QList<std::pair<int, int>> sizes;
+         for (QWidget* icon : page->findChildren<QWidget*>(QStringLiteral("toolIcon")))
+             sizes.append({icon->width(), std::max(16, qRound(sw(50)))});
+         return sizes;
+     }},
+    {"logs", [](QWidget* page) { return fontsOfEvery(page, "logsTitle", AppTextStyle::setColorStyle().size); }},
+    // The drop-down stands beside its button on the button's scale.
+    {"help",
+     [](QWidget* page) {
+         auto* help = qobject_cast<HelpLogs*>(page);
+         if (!help) help = page->findChild<HelpLogs*>();
+         if (!help || !help->languageSelect() || !help->settingButton()) return QList<std::pair<int, int>>{};
+         InsButton* button = help->settingButton();
+         return QList<std::pair<int, int>>{
+             {button->height(), qRound(sh(46))},
+             {help->languageSelect()->box()->height(), button->height()},
+             {help->languageSelect()->shownLabel()->font().pixelSize(), button->font().pixelSize()}};
+     }},
+};
+
+// A page that is shown while the window grows or shrinks is drawn again at the new scale.
+TEST_P(ShellLayout, EveryPageFollowsAResizeAsAWhole) {
+    for (const ScaledPage& c : kScaledPages) {
+        const QString key = QLatin1String(c.key);
+        bool shown = false;
+        for (const MenuMap& entry : shell()->state()->shownEntries())
+            if (entry.key == key) {
+                shell()->state()->onTap(entry.index);
+                shown = true;
+            }
+        ASSERT_TRUE(shown) << c.key;
+        settle();
+        for (const QSize size : {QSize(1920, 1080), param().window}) {
+            window->resize(size);
+            settle();
+            const QList<std::pair<int, int>> sizes = c.sizes(shell()->pageArea()->currentWidget());
+            EXPECT_FALSE(sizes.isEmpty()) << c.key;
+            for (const auto& [shownSize, scaled] : sizes)
+                EXPECT_EQ(shownSize, scaled) << c.key << " at " << size.width() << "x" << size.height();
+            if (size.width() == 1920) check(key + QStringLiteral("_1920"));
+        }
+    }
 }
 
 TEST_P(ShellLayout, TypingKeepsFocusCaretAndText) {
