@@ -6,6 +6,7 @@
 #include "app/system_setting/port_set/port_set_state.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
@@ -105,6 +106,8 @@ protected:
     }
     PortSetState& makePage() {
         page = std::make_unique<PortSetState>();
+        // The sections' forms report to the form views that draw them; without a view, here.
+        for (const QString& key : page->shownModules()) bindReports(page->module(key).form->reports(), page.get());
         return *page;
     }
     DynamicFormScreenState& form(const QString& key) { return *page->module(key).form; }
