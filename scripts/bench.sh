@@ -46,6 +46,8 @@ FIGURES = [
     ("1,000 printers: status refresh / ideal", "bench_fleet", "BM_StatusRefresh", "ratio", 1.10),
     ("store query while 16 connections hold half-sent requests / alone", "bench_engine_held",
      "BM_QueryWhileConnectionsAreHeld", "ratio", 1.5),
+    ("read of a 17-field form into its editors / the form built once", "bench_form_read", "BM_FormReadVersusBuild",
+     "ratio", 1.5),
 ]
 
 def to_ms(run):
