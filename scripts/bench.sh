@@ -48,6 +48,8 @@ FIGURES = [
      "BM_QueryWhileConnectionsAreHeld", "ratio", 1.5),
     ("help page: widgets made per progress report", "bench_help_progress", "BM_HelpProgressReport",
      "widgets_per_report", 0),
+    ("read of a 17-field form into its editors / the form built once", "bench_form_read", "BM_FormReadVersusBuild",
+     "ratio", 1.5),
 ]
 
 def to_ms(run):

@@ -6,6 +6,7 @@
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 
@@ -18,7 +19,8 @@ BasicSet::BasicSet(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page_basicSet"));
     state_ = new BasicSetState(this);
     scroll_ = pageScrollArea(this);
-    connect(state_, &BasicSetState::changed, this, &BasicSet::build);
+    bindReports(state_->reports(), this);
+    connect(state_, &BasicSetState::changed, this, &BasicSet::showState);
     connect(state_, &BasicSetState::buttonsChanged, this, &BasicSet::rebuildButtons);
     connect(&Translator::instance(), &Translator::localeChanged, this, &BasicSet::build);
     redrawOnRescale(this, [this] { build(); });
@@ -35,6 +37,14 @@ InsButton* BasicSet::button(const QString& key) const {
     for (QWidget* b : buttonGroup_->buttons())
         if (b->objectName() == key) return qobject_cast<InsButton*>(b);
     return nullptr;
+}
+
+// The fields and their row buttons may have changed, not the page around them: the form looks
+// again and builds rows only where the set of rows differs.
+void BasicSet::showState() {
+    state_->build();
+    if (form_) form_->refresh();
+    rebuildButtons();
 }
 
 void BasicSet::build() {

@@ -1,5 +1,6 @@
 // The basic settings page ("basicSet"): one frame holding the settings form of the current model
-// and the page's button row, drawn from its BasicSetState.
+// and the page's button row, drawn from its BasicSetState; the page is built again only for another
+// language or scale.
 #pragma once
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_button_group.h"
@@ -27,6 +28,7 @@ public:
 
 private:
     void build();
+    void showState();
     QWidget* buildForm();
     QList<QWidget*> makeButtons() const;
     void rebuildButtons();

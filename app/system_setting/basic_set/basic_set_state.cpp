@@ -4,12 +4,10 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/file.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QCoroFuture>
@@ -102,6 +100,98 @@ Import readImport(const QByteArray& text, const QStringList& models) {
 
 using basic_set::Json;
 
+namespace {
+
+QCoro::Task<void> noWork() {
+    co_return;
+}
+
+// Opens the selected printers again, then waits pauseMs; false when no printer is left.
+QCoro::Task<bool> reopenSelected(int pauseMs) {
+    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+    co_await std::move(reopen);
+    if (HttpApi::batchIdsList().isEmpty()) co_return false;
+    if (pauseMs > 0) {
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(std::chrono::milliseconds(pauseMs));
+        co_await pause;
+    }
+    co_return true;
+}
+
+enum class Saved { cancelled, written, failed };
+
+// Asks where to, then writes the form data as it stood at the press.
+QCoro::Task<Saved> exportValues(FormData values) {
+    QString chosen;
+    if (auto dialog = ServiceRegistry::get<FileDialogService>()) {
+        QCoro::Task<QString> save = dialog->saveFile(QStringLiteral("basic_settings"), {QStringLiteral("json")});
+        chosen = co_await std::move(save);
+    }
+    if (chosen.isEmpty()) {
+        LogUtils::d(QStringLiteral("selectedDirectory == null"));
+        co_return Saved::cancelled;
+    }
+    // Always appended, also to a name that ends in ".json" already.
+    const QString path = chosen + QStringLiteral(".json");
+    const QStringList models = basic_set::selectedModels();
+    LogUtils::d(QStringLiteral("selectModelList -> ") + models.join(QStringLiteral(", ")));
+    // Written out on a worker, so that a large form does not hold the page.
+    QFuture<std::string> writing = QtConcurrent::run(basic_set::exportText, models, values);
+    const std::string text = co_await writing;
+    // Written whole or not at all: a failed write leaves any earlier file as it was.
+    QSaveFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
+    if (!written) {
+        LogUtils::d(QStringLiteral("saveFile failed -> ") + path + QStringLiteral(" ") + file.errorString());
+        co_return Saved::failed;
+    }
+    LogUtils::d(QStringLiteral("saveFile -> ") + path);
+    // Keys only: the basic settings hold the menu password.
+    LogUtils::d(QStringLiteral("formData -> ") + QStringList(values.keys()).join(u','));
+    co_return Saved::written;
+}
+
+struct Loaded {
+    QString path;
+    bool tooLarge = false;
+    std::optional<basic_set::Import> import; // none: nothing was read
+};
+
+QCoro::Task<Loaded> importValues() {
+    Loaded loaded;
+    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+    co_await std::move(reopen);
+    QCoro::Task<QString> open = file::importFile({QStringLiteral("json")});
+    loaded.path = co_await std::move(open);
+    if (loaded.path.isEmpty()) {
+        LogUtils::d(QStringLiteral("result == null"));
+        co_return loaded;
+    }
+    QFile file(loaded.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogUtils::d(QStringLiteral("jsonContent error -> ") + file.errorString() + QStringLiteral(" , ") + loaded.path);
+        co_return loaded;
+    }
+    // One byte past the limit is enough to refuse: a file is measured by what it gives, not by the
+    // size it reports.
+    const QByteArray text = file.read(basic_set::kMaxImportBytes + 1);
+    if (text.size() > basic_set::kMaxImportBytes) {
+        LogUtils::d(QStringLiteral("import refused: larger than 1 MiB , ") + loaded.path);
+        loaded.tooLarge = true;
+        co_return loaded;
+    }
+    // Parsed on a worker: the page keeps drawing meanwhile.
+    QFuture<basic_set::Import> parsing = QtConcurrent::run(basic_set::readImport, text, basic_set::selectedModels());
+    loaded.import = co_await parsing;
+    co_return loaded;
+}
+
+} // namespace
+
 BasicSetState::BasicSetState(QObject* parent) : QObject(parent), formData_(std::make_shared<FormData>()) {
     initState();
 }
@@ -113,9 +203,8 @@ BasicSetState::~BasicSetState() {
 void BasicSetState::initState() {
     LogUtils::d(QStringLiteral("base_set  -> initState"));
     lastCount_ = static_cast<int>(HttpApi::batchIdsList().size());
-    subscription_ = HttpApi::connectPrinterCount().listen([self = QPointer<BasicSetState>(this)](int n) {
-        if (self) self->onCount(n);
-    });
+    // The subscription goes with the state: no notice reaches it afterwards.
+    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { onCount(n); });
 }
 
 void BasicSetState::dispose() {
@@ -177,120 +266,65 @@ void BasicSetState::onCount(int n) {
 }
 
 QCoro::Task<void> BasicSetState::setting() {
-    QPointer<BasicSetState> self(this);
-    if (!form_) co_return;
+    if (!form_) return noWork();
     std::optional<QList<Json>> items = form_->submit();
-    if (!items) co_return;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
-    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-    co_await std::move(reopen);
-    if (!self || !form_ || HttpApi::batchIdsList().isEmpty()) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(
-        std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("basic_set.setting_pause"), 100)));
-    co_await pause;
-    if (!self || !form_) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    // The form closes the overlay and reports the outcome itself.
-    detach(form_->writeData(*items));
+    if (!items) return noWork();
+    reports_.busy(molv::tr(QStringLiteral("writing")));
+    const int pauseMs = Settings::instance().timeoutMs(QStringLiteral("basic_set.setting_pause"), 100);
+    return writeJobs_.run(reopenSelected(pauseMs), [this, items = *items](bool ready) {
+        if (!ready || !form_) {
+            reports_.idle();
+            return;
+        }
+        // The form closes the overlay and reports the outcome itself.
+        detach(form_->writeData(items));
+    });
 }
 
 QCoro::Task<void> BasicSetState::read() {
-    QPointer<BasicSetState> self(this);
-    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
-    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-    co_await std::move(reopen);
-    if (!self || !form_ || HttpApi::batchIdsList().isEmpty()) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    detach(form_->readData());
+    reports_.busy(molv::tr(QStringLiteral("reading")));
+    return readJobs_.run(reopenSelected(0), [this](bool ready) {
+        if (!ready || !form_) {
+            reports_.idle();
+            return;
+        }
+        detach(form_->readData());
+    });
 }
 
 QCoro::Task<void> BasicSetState::storage() {
-    QPointer<BasicSetState> self(this);
-    QString chosen;
-    if (auto dialog = ServiceRegistry::get<FileDialogService>()) {
-        QCoro::Task<QString> save = dialog->saveFile(QStringLiteral("basic_settings"), {QStringLiteral("json")});
-        chosen = co_await std::move(save);
-    }
-    if (!self) co_return;
-    if (chosen.isEmpty()) {
-        LogUtils::d(QStringLiteral("selectedDirectory == null"));
-        co_return;
-    }
-    // Always appended, also to a name that ends in ".json" already.
-    const QString path = chosen + QStringLiteral(".json");
-    const QStringList models = basic_set::selectedModels();
-    LogUtils::d(QStringLiteral("selectModelList -> ") + models.join(QStringLiteral(", ")));
-    // Written out on a worker, so that a large form does not hold the page; the copy is the form as
-    // it stood at the press.
-    const FormData values = *formData_;
-    QFuture<std::string> writing = QtConcurrent::run(basic_set::exportText, models, values);
-    const std::string text = co_await writing;
-    // Written whole or not at all: a failed write leaves any earlier file as it was.
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
-    if (!written) {
-        LogUtils::d(QStringLiteral("saveFile failed -> ") + path + QStringLiteral(" ") + file.errorString());
-        showToast(molv::tr(QStringLiteral("exportFail")));
-        co_return;
-    }
-    LogUtils::d(QStringLiteral("saveFile -> ") + path);
-    // Keys only: the basic settings hold the menu password.
-    LogUtils::d(QStringLiteral("formData -> ") + QStringList(values.keys()).join(u','));
+    return exportJobs_.run(exportValues(*formData_), [this](Saved saved) {
+        if (saved == Saved::failed) reports_.notice(molv::tr(QStringLiteral("exportFail")), Reports::Kind::failure);
+    });
 }
 
 QCoro::Task<void> BasicSetState::load() {
-    QPointer<BasicSetState> self(this);
-    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-    co_await std::move(reopen);
-    if (!self) co_return;
-    QCoro::Task<QString> open = file::importFile({QStringLiteral("json")});
-    const QString path = co_await std::move(open);
-    if (!self) co_return;
-    if (path.isEmpty()) {
-        LogUtils::d(QStringLiteral("result == null"));
-        co_return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LogUtils::d(QStringLiteral("jsonContent error -> ") + file.errorString() + QStringLiteral(" , ") + path);
-        co_return;
-    }
-    // One byte past the limit is enough to refuse: a file is measured by what it gives, not by the
-    // size it reports.
-    const QByteArray text = file.read(basic_set::kMaxImportBytes + 1);
-    if (text.size() > basic_set::kMaxImportBytes) {
-        LogUtils::d(QStringLiteral("import refused: larger than 1 MiB , ") + path);
-        showToast(molv::tr(QStringLiteral("importTooLarge")));
-        co_return;
-    }
-    // Parsed on a worker: the page keeps drawing meanwhile.
-    QFuture<basic_set::Import> parsing = QtConcurrent::run(basic_set::readImport, text, basic_set::selectedModels());
-    const basic_set::Import import = co_await parsing;
-    if (!self) co_return;
-    switch (import.outcome) {
-    case basic_set::Import::Outcome::jsonError:
-        // C++ keeps no stack trace of an exception; the error names the step.
-        LogUtils::d(QStringLiteral("jsonContent error -> ") + import.detail + QStringLiteral(" , ") + path);
-        co_return;
-    case basic_set::Import::Outcome::formatError: showToast(molv::tr(QStringLiteral("formatError"))); co_return;
-    case basic_set::Import::Outcome::unsupportedModel:
-        showToast(molv::tr(QStringLiteral("noSupportMachine")) + import.detail);
-        co_return;
-    case basic_set::Import::Outcome::merge: break;
-    }
-    for (auto it = import.values.cbegin(); it != import.values.cend(); ++it) formData_->insert(it.key(), it.value());
-    emit changed();
+    return importJobs_.run(importValues(), [this](const Loaded& loaded) {
+        if (loaded.tooLarge) {
+            reports_.notice(molv::tr(QStringLiteral("importTooLarge")), Reports::Kind::failure);
+            return;
+        }
+        if (!loaded.import) return;
+        const basic_set::Import& import = *loaded.import;
+        switch (import.outcome) {
+        case basic_set::Import::Outcome::jsonError:
+            // C++ keeps no stack trace of an exception; the error names the step.
+            LogUtils::d(QStringLiteral("jsonContent error -> ") + import.detail + QStringLiteral(" , ") + loaded.path);
+            return;
+        case basic_set::Import::Outcome::formatError:
+            reports_.notice(molv::tr(QStringLiteral("formatError")), Reports::Kind::failure);
+            return;
+        case basic_set::Import::Outcome::unsupportedModel:
+            reports_.notice(molv::tr(QStringLiteral("noSupportMachine")) + import.detail, Reports::Kind::failure);
+            return;
+        case basic_set::Import::Outcome::merge: break;
+        }
+        if (form_)
+            form_->mergeValues(import.values);
+        else
+            for (auto it = import.values.cbegin(); it != import.values.cend(); ++it)
+                formData_->insert(it.key(), it.value());
+    });
 }
 
 } // namespace molv

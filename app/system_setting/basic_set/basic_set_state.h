@@ -1,13 +1,14 @@
 // The basic settings page without widgets: the current model's BasicSettingList as a settings form
 // with row buttons, the page's buttons (write, read, import, export of the basic-settings file) and
-// what a count notice rebuilds or empties. The view (BasicSet) draws it.
+// what a count notice rebuilds or empties. The view (BasicSet) draws it and shows its reports.
 #pragma once
 #include "app/request/http_api.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -60,6 +61,7 @@ public:
     const QStringList& buttons() const { return buttons_; }
     int lastCount() const { return lastCount_; }
     QString localeText() const { return locale_; }
+    const Reports* reports() const { return &reports_; }
 
     // A button of the row, by its key.
     void press(const QString& key);
@@ -70,7 +72,7 @@ public:
     void onCount(int n);
 
 signals:
-    // The page is rebuilt.
+    // What the page shows around the form's values changed: the fields, their row buttons.
     void changed();
     // The button row alone is rebuilt (the list was refilled).
     void buttonsChanged();
@@ -79,9 +81,14 @@ private:
     CountBroadcast::Subscription subscription_;
     QString locale_;
     std::shared_ptr<FormData> formData_;
-    QPointer<DynamicFormScreenState> form_;
+    DynamicFormScreenState* form_ = nullptr; // a child, made at the first build
     QStringList buttons_;
     int lastCount_ = 0;
+    Reports reports_;
+    Jobs writeJobs_;
+    Jobs readJobs_;
+    Jobs exportJobs_;
+    Jobs importJobs_;
 };
 
 } // namespace molv

@@ -7,6 +7,7 @@
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
@@ -22,7 +23,9 @@ PrinterInfo::PrinterInfo(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page_printerInfo"));
     state_ = new PrinterInfoState(this);
     scroll_ = pageScrollArea(this);
-    connect(state_, &PrinterInfoState::changed, this, &PrinterInfo::rebuild);
+    bindReports(state_->reports(), this);
+    connect(state_, &PrinterInfoState::changed, this, &PrinterInfo::showState);
+    connect(state_, &PrinterInfoState::statusChanged, this, &PrinterInfo::showStatus);
     connect(&Translator::instance(), &Translator::localeChanged, this, &PrinterInfo::rebuild);
     redrawOnRescale(this, [this] { rebuild(); });
     rebuild();
@@ -33,8 +36,27 @@ PrinterInfo::~PrinterInfo() {
     delete scroll_;
 }
 
+// Another model may be selected now: the page is built again only where its configuration differs.
+void PrinterInfo::showState() {
+    state_->build();
+    if (state_->config() != drawnConfig_) {
+        rebuild();
+        return;
+    }
+    if (form_) {
+        state_->getDynamicForm();
+        form_->refresh();
+    }
+    showStatus();
+}
+
+void PrinterInfo::showStatus() {
+    if (statusBox_ && statusBox_->toPlainText() != state_->statusText()) statusBox_->setPlainText(state_->statusText());
+}
+
 void PrinterInfo::rebuild() {
     state_->build();
+    drawnConfig_ = state_->config();
     QVBoxLayout* column = freshPageColumn(scroll_);
     if (state_->showsInfo()) column->addWidget(buildPrinterInfo());
     if (state_->showsStatus()) column->addWidget(buildPrinterStatus());

@@ -1,5 +1,6 @@
 // The printer information page ("printerInfo"): the read-only information form with "readInfo"
-// and the editable status box with "readStatus", drawn from its PrinterInfoState.
+// and the editable status box with "readStatus", drawn from its PrinterInfoState; the page is built
+// again only for another configuration, language or scale.
 #pragma once
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
@@ -28,10 +29,13 @@ public:
 
 private:
     void rebuild();
+    void showState();
+    void showStatus();
     QWidget* buildPrinterInfo();
     QWidget* buildPrinterStatus();
 
     PrinterInfoState* state_ = nullptr;
+    nlohmann::ordered_json drawnConfig_; // the configuration the page was built from
     QScrollArea* scroll_ = nullptr;
     QPointer<DynamicFormScreen> form_;
     QPointer<QPlainTextEdit> statusBox_;

@@ -8,9 +8,7 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 namespace molv {
@@ -26,12 +24,45 @@ bool enabled(const Json& config, const char* section) {
     return flag != it->end() && flag->is_boolean() && flag->get<bool>();
 }
 
+QCoro::Task<void> noWork() {
+    co_return;
+}
+
+QCoro::Task<bool> reopenSelected() {
+    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+    co_await std::move(reopen);
+    co_return !HttpApi::batchIdsList().isEmpty();
+}
+
+struct StatusReply {
+    bool asked = false; // a printer was left to ask
+    qint64 id = 0; // the printer asked
+    Json reply;
+};
+
+QCoro::Task<StatusReply> askStatus(QString command) {
+    StatusReply status;
+    try {
+        QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
+        co_await std::move(reopen);
+        if (HttpApi::batchIdsList().isEmpty()) co_return status;
+        status.asked = true;
+        // The status is stored under the printer that was asked, whatever the batch is when it answers.
+        status.id = HttpApi::batchIdsList().first();
+        QCoro::Task<Json> read = promise::getResponseData(HttpApi::printerIdMap().value(status.id), command, true, 1);
+        status.reply = co_await std::move(read);
+    } catch (const std::exception& e) {
+        LogUtils::d(QStringLiteral("读取状态 error: ") + QString::fromUtf8(e.what()));
+        status.reply = Json();
+    }
+    co_return status;
+}
+
 } // namespace
 
 PrinterInfoState::PrinterInfoState(QObject* parent) : QObject(parent), formData_(std::make_shared<FormData>()) {
-    subscription_ = HttpApi::connectPrinterCount().listen([self = QPointer<PrinterInfoState>(this)](int n) {
-        if (self) self->onCount(n);
-    });
+    // The subscription goes with the state: no notice reaches it afterwards.
+    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { onCount(n); });
 }
 
 PrinterInfoState::~PrinterInfoState() {
@@ -66,69 +97,39 @@ DynamicFormScreenState* PrinterInfoState::getDynamicForm() {
 }
 
 QCoro::Task<void> PrinterInfoState::readInfo() {
-    QPointer<PrinterInfoState> self(this);
-    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
-    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-    co_await std::move(reopen);
-    if (!self || !form_ || HttpApi::batchIdsList().isEmpty()) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    // The form dismisses the overlay and reports the outcome itself.
-    detach(form_->readData());
+    reports_.busy(molv::tr(QStringLiteral("reading")));
+    return infoReads_.run(reopenSelected(), [this](bool ready) {
+        if (!ready || !form_) {
+            reports_.idle();
+            return;
+        }
+        // The form closes the overlay and reports the outcome itself.
+        detach(form_->readData());
+    });
 }
 
 void PrinterInfoState::pressReadStatus() {
-    if (busy_) return;
-    emit changed();
+    if (isBusy()) return;
     detach(readStatus());
 }
 
-void PrinterInfoState::endStatusRead() {
-    OverlayHost::dismissLoading();
-    busy_ = false;
-}
-
 QCoro::Task<void> PrinterInfoState::readStatus() {
-    QPointer<PrinterInfoState> self(this);
-    if (busy_) co_return;
-    busy_ = true;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("reading")));
+    if (isBusy()) return noWork();
+    reports_.busy(molv::tr(QStringLiteral("reading")));
     const QString command = custom_instruction::getVal(QStringLiteral("printer_status"));
     if (HttpApi::batchIdsList().isEmpty()) {
-        endStatusRead();
-        co_return;
+        reports_.idle();
+        return noWork();
     }
-    Json reply;
-    qint64 id = 0;
-    try {
-        QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-        co_await std::move(reopen);
-        if (!self) {
-            OverlayHost::dismissLoading();
-            co_return;
+    return statusReads_.run(askStatus(command), [this](const StatusReply& status) {
+        reports_.idle();
+        if (!status.asked) return;
+        const Json& reply = status.reply;
+        LogUtils::d(QStringLiteral("读取状态-----------------------------") + redact::plainText(reply));
+        if (!reply.is_object() || !promise::isCodeZero(reply)) {
+            reports_.notice(molv::tr(QStringLiteral("restartFailed")), Reports::Kind::failure);
+            return;
         }
-        if (HttpApi::batchIdsList().isEmpty()) {
-            endStatusRead();
-            co_return;
-        }
-        // The status is stored under the printer that was asked, whatever the batch is when it answers.
-        id = HttpApi::batchIdsList().first();
-        QCoro::Task<Json> read = promise::getResponseData(HttpApi::printerIdMap().value(id), command, true, 1);
-        reply = co_await std::move(read);
-    } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("读取状态 error: ") + QString::fromUtf8(e.what()));
-        reply = Json();
-    }
-    if (!self) {
-        OverlayHost::dismissLoading();
-        co_return;
-    }
-    LogUtils::d(QStringLiteral("读取状态-----------------------------") + redact::plainText(reply));
-    OverlayHost::dismissLoading();
-    if (!reply.is_object() || !promise::isCodeZero(reply)) {
-        showToast(molv::tr(QStringLiteral("restartFailed")));
-    } else {
         const auto data = reply.find("data");
         const QString text =
             data != reply.end() && data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString();
@@ -141,13 +142,12 @@ QCoro::Task<void> PrinterInfoState::readStatus() {
         };
         const QString decoded = decode(printer_info::defaultTranslate());
         // An unreadable byte decodes to nothing: the status shown and stored stays.
-        if (!decoded.isEmpty()) {
-            statusText_ = decoded;
-            HttpApi::printerIdStatusMap().insert(id, printer_info::shortStatus(decode(printer_info::keyTranslate())));
-        }
-    }
-    busy_ = false;
-    emit changed();
+        if (decoded.isEmpty()) return;
+        statusText_ = decoded;
+        HttpApi::printerIdStatusMap().insert(status.id,
+                                             printer_info::shortStatus(decode(printer_info::keyTranslate())));
+        emit statusChanged();
+    });
 }
 
 void PrinterInfoState::onCount(int n) {
@@ -156,6 +156,7 @@ void PrinterInfoState::onCount(int n) {
     if (lastCount_ == 0 && n > 0) {
         console::print(QStringLiteral("打印机信息 连接数由零变成大于1，formData清空"));
         statusText_.clear();
+        emit statusChanged();
         formData_->clear();
         if (form_) {
             console::print(QStringLiteral("打印机信息 连接数由零变成大于1，重置表单"));

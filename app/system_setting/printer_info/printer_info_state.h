@@ -1,13 +1,15 @@
 // The printer information page without widgets: the read-only information form of the current
 // model and its "readInfo", the decoded status of the first selected printer and its "readStatus",
-// and what a rising count of selected printers clears. The view (PrinterInfo) draws it.
+// and what a rising count of selected printers clears. The view (PrinterInfo) draws it and shows
+// its reports.
 #pragma once
 #include "app/request/http_api.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -36,8 +38,9 @@ public:
     QString statusText() const { return statusText_; }
     // The operator's edit of the status box: stored, nothing redrawn.
     void setStatusText(const QString& text) { statusText_ = text; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return statusReads_.isRunning(); }
     int lastCount() const { return lastCount_; }
+    const Reports* reports() const { return &reports_; }
 
     // The buttons: "readInfo" has no guard (the loading overlay takes the presses); "readStatus"
     // does nothing while a status read runs.
@@ -47,19 +50,21 @@ public:
     void onCount(int n);
 
 signals:
-    // The page redraws.
+    // A new selection from none: the model's configuration is read again and what was shown goes.
     void changed();
+    // The status text changed.
+    void statusChanged();
 
 private:
-    void endStatusRead();
-
     QString statusText_;
     Json config_ = Json::object();
     std::shared_ptr<FormData> formData_;
-    QPointer<DynamicFormScreenState> form_;
+    DynamicFormScreenState* form_ = nullptr; // a child, made at the first build
     CountBroadcast::Subscription subscription_;
-    bool busy_ = false;
     int lastCount_ = 0;
+    Reports reports_;
+    Jobs infoReads_;
+    Jobs statusReads_;
 };
 
 } // namespace molv

@@ -38,6 +38,11 @@ public:
 
     void setValue(const QString& value);
     void setReadOnly(bool readOnly);
+    // The limits a number is corrected to on leaving the box.
+    void setBounds(std::optional<qint64> min, std::optional<qint64> max) {
+        options_.min = min;
+        options_.max = max;
+    }
     void setOnChanged(std::function<void(const QString&)> onChanged) { options_.onChanged = std::move(onChanged); }
 
     QString text() const { return current_; }

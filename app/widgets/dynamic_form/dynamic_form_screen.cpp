@@ -1,17 +1,21 @@
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 
+#include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_input.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/buzzer_value.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/engine/detach.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -66,11 +70,92 @@ DynamicFormScreen::DynamicFormScreen(DynamicFormScreenOptions options, QWidget* 
     if (!options_.formData) options_.formData = std::make_shared<FormData>();
     state_ = options_.state ? options_.state
                             : new DynamicFormScreenState(options_.fields, options_.formData, options_.onChange, this);
-    state_->setContext(this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(state_, &DynamicFormScreenState::changed, this, &DynamicFormScreen::rebuild);
+    // Every form that draws a state shows what it reports: the pages that keep their states across
+    // redraws get the toasts, the overlay and the result dialogs from here.
+    bindReports(state_->reports(), this);
+    connect(state_, &DynamicFormScreenState::readFailuresReported, this,
+            [this](const QList<InfoItem>& rows) { showCustomDialog(this, new InfoList(rows)); });
+    connect(state_, &DynamicFormScreenState::writeFailuresReported, this,
+            [this](const QList<InfoGroupItem>& groups) { showCustomDialog(this, new InfoGroup(groups)); });
+    connect(state_, &DynamicFormScreenState::changed, this, &DynamicFormScreen::scheduleRefresh);
+    connect(state_, &DynamicFormScreenState::valueChanged, this, &DynamicFormScreen::showValue);
     rebuild();
+}
+
+QStringList DynamicFormScreen::rowShape() const {
+    QStringList shape{QString::number(std::ceil(dynamic_form::getLabelMaxWidth(state_->fields())))};
+    for (const FormFieldModel& f : state_->fields()) {
+        if (f.hidden) continue;
+        QString row = f.key + u'|' + f.type + u'|' + f.label + u'|' + QString::number(f.required) +
+                      QString::number(f.description.isEmpty()) +
+                      QString::number(f.paramName.contains(QStringLiteral("WIFI名称"))) +
+                      QString::number(state_->offersSetting(f, options_.perItemButtons)) +
+                      QString::number(state_->offersRead(f, options_.perItemButtons));
+        for (const FormChoice& c : f.hashList) row += u'|' + c.label;
+        shape.append(row);
+    }
+    return shape;
+}
+
+// Several changes in one turn (a chain of bindings) cost one look at the rows.
+void DynamicFormScreen::scheduleRefresh() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, &DynamicFormScreen::refresh);
+}
+
+void DynamicFormScreen::refresh() {
+    refreshPending_ = false;
+    if (!state_) return;
+    if (rowShape() != shape_) {
+        rebuild();
+        return;
+    }
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) refreshRow(it.key());
+}
+
+void DynamicFormScreen::showValue(const QString& key) {
+    const FormFieldModel* f = state_->field(key);
+    if (!f || !rows_.contains(key)) return;
+    QWidget* editor = rows_[key].editor;
+    const Json value = state_->formData().value(key, Json());
+    if (auto* input = qobject_cast<InsInput*>(editor)) {
+        input->setValue(valueText(value));
+    } else if (auto* select = qobject_cast<SelectWidget*>(editor)) {
+        select->setValue(choiceIndex(f->hashList, value));
+    } else if (auto* radios = qobject_cast<InsRadioGroup*>(editor)) {
+        radios->setValue(choiceIndex(f->hashList, value));
+    } else if (auto* boxes = qobject_cast<SegmentedInput*>(editor)) {
+        if (boxes->joined() != valueText(value)) boxes->setValue(valueText(value));
+    }
+    showMark(key);
+}
+
+// The row as the state now has it, with the same widgets: value, limits, description, read-only.
+void DynamicFormScreen::refreshRow(const QString& key) {
+    const FormFieldModel* f = state_->field(key);
+    if (!f || !rows_.contains(key)) return;
+    Row& row = rows_[key];
+    if (row.description && row.description->text() != f->description) row.description->setText(f->description);
+    if (auto* input = qobject_cast<InsInput*>(row.editor.data())) {
+        input->setBounds(f->minValue ? std::optional<qint64>(*f->minValue) : std::nullopt,
+                         f->maxValue ? std::optional<qint64>(*f->maxValue) : std::nullopt);
+    }
+    const bool readOnly = options_.allReadOnly || f->isReadOnly || state_->isWriting();
+    if (readOnly != row.readOnly) {
+        row.readOnly = readOnly;
+        if (auto* input = qobject_cast<InsInput*>(row.editor.data()))
+            input->setReadOnly(readOnly);
+        else if (auto* select = qobject_cast<SelectWidget*>(row.editor.data()))
+            select->setDisabled(readOnly);
+        else if (auto* radios = qobject_cast<InsRadioGroup*>(row.editor.data()))
+            radios->setReadOnly(readOnly);
+        else if (auto* boxes = qobject_cast<SegmentedInput*>(row.editor.data()))
+            boxes->setReadOnly(readOnly);
+    }
+    showValue(key);
 }
 
 QWidget* DynamicFormScreen::editor(const QString& key) const {
@@ -138,6 +223,7 @@ void DynamicFormScreen::restoreFocus(const FocusSpot& spot) {
 }
 
 void DynamicFormScreen::rebuild() {
+    shape_ = rowShape();
     const std::optional<FocusSpot> focus = takeFocus();
     // The old rows may be inside the call that asked for this rebuild (a drop-down's choice).
     if (content_) {
@@ -165,6 +251,7 @@ void DynamicFormScreen::rebuild() {
     layout_->addWidget(content_);
     if (isVisible()) content_->show();
     if (focus) restoreFocus(*focus);
+    emit rebuilt();
 }
 
 void DynamicFormScreen::showMark(const QString& key) {
@@ -195,6 +282,7 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
     row.label = label;
 
     const bool readOnly = options_.allReadOnly || f.isReadOnly || state_->isWriting();
+    row.readOnly = readOnly;
     row.editor = initView(f, readOnly);
     // A row without a description lends its cell to a wide editor (a radio group's choices side by
     // side), so that one row does not push every row's buttons to the right.
@@ -208,6 +296,7 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
     description->setMaximumWidth(kDescriptionWidth);
     description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grid->addWidget(description, line, 2);
+    row.description = description;
 
     const QString key = f.key;
     DynamicFormScreenState* state = state_;

@@ -1,6 +1,7 @@
 // The configuration-driven settings form on screen: one row per visible field (label, editor,
-// description, and the row buttons), drawn from its DynamicFormScreenState and rebuilt whenever
-// the state changes. The page owns the form data and talks to the state.
+// description, and the row buttons), drawn from its DynamicFormScreenState. A value updates its
+// editor; the rows are built again only when the set of rows changes, once per event-loop turn.
+// The page owns the form data and talks to the state; the form shows the state's reports.
 #pragma once
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
 
@@ -34,7 +35,10 @@ public:
     explicit DynamicFormScreen(DynamicFormScreenOptions options, QWidget* parent = nullptr);
 
     DynamicFormScreenState* state() const { return state_; }
+    // Builds the rows again now.
     void rebuild();
+    // Shows the state now: new rows where the set of rows changed, the same widgets otherwise.
+    void refresh();
 
     // The parts of the rows now shown, by field key.
     QStringList visibleKeys() const { return rows_.keys(); }
@@ -46,10 +50,16 @@ public:
 
     QLabel* label(const QString& key) const;
 
+signals:
+    // The rows were built again.
+    void rebuilt();
+
 private:
     struct Row {
         QPointer<QLabel> label;
         QPointer<QWidget> editor;
+        QPointer<QLabel> description;
+        bool readOnly = false;
         QPointer<InsButton> setting;
         QPointer<InsButton> read;
         QPointer<InsButton> scanWifi;
@@ -66,15 +76,22 @@ private:
     QWidget* initView(const FormFieldModel& field, bool readOnly);
     void addRow(QGridLayout* grid, int line, const FormFieldModel& field, Row& row);
     void showMark(const QString& key);
+    // What the rows are made of; a difference needs new rows, anything else is shown in place.
+    QStringList rowShape() const;
+    void scheduleRefresh();
+    void showValue(const QString& key);
+    void refreshRow(const QString& key);
     static QList<QWidget*> focusTargets(const Row& row);
     std::optional<FocusSpot> takeFocus();
     void restoreFocus(const FocusSpot& spot);
 
     DynamicFormScreenOptions options_;
-    DynamicFormScreenState* state_ = nullptr;
+    QPointer<DynamicFormScreenState> state_; // a page's state may go before its form
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> content_;
     QHash<QString, Row> rows_;
+    QStringList shape_;
+    bool refreshPending_ = false;
     int labelWidth_ = 0;
 };
 

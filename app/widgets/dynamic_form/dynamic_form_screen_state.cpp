@@ -11,15 +11,11 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
-#include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/segmented_value.h"
-#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/dynamic_form/wifi_name.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QCoreApplication>
@@ -27,6 +23,7 @@
 #include <QSet>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -139,14 +136,6 @@ QStringList boundKeys(const Json& source) {
     return bound;
 }
 
-void readFailed(const std::exception& error) {
-    OverlayHost::dismissLoading();
-    showToast(molv::tr(QStringLiteral("readFail")));
-    // C++ keeps no stack trace of an exception; the error names the step.
-    LogUtils::d(QStringLiteral("error:") + QString::fromUtf8(error.what()) + QStringLiteral(", "));
-    log::debugLog(error);
-}
-
 } // namespace
 
 DynamicFormScreenState::DynamicFormScreenState(QList<FormFieldModel> fields, std::shared_ptr<FormData> formData,
@@ -154,6 +143,11 @@ DynamicFormScreenState::DynamicFormScreenState(QList<FormFieldModel> fields, std
     : QObject(parent), fields_(std::move(fields)),
       formData_(formData ? std::move(formData) : std::make_shared<FormData>()), onChange_(std::move(onChange)) {
     groupBuzzer();
+}
+
+DynamicFormScreenState::~DynamicFormScreenState() {
+    // A read or write that ends after the form would leave its busy phase open.
+    if (reads_.isRunning() || itemReads_.isRunning() || writes_.isRunning()) reports_.idle();
 }
 
 void DynamicFormScreenState::setFields(QList<FormFieldModel> fields) {
@@ -253,61 +247,57 @@ QCoro::Task<Result> DynamicFormScreenState::makeFormItemTask(QString handle, Jso
     co_return result;
 }
 
-QCoro::Task<void> DynamicFormScreenState::readData(bool single, QString key) {
-    QPointer<DynamicFormScreenState> self(this);
+namespace {
+
+struct FieldToRead {
+    int index = 0; // in the form's field list: the first field clears the printer's buffer
+    QString key;
+    QString label;
+    Json source;
+};
+struct FormRead {
+    bool single = false;
+    QList<FieldToRead> fields;
+};
+struct ReadOutcome {
+    bool single = false;
+    bool reached = false; // a printer was there to ask
+    bool failed = false;
+    QList<InfoItem> rows; // the fields that could not be read
+};
+
+// Reads the fields from the first selected printer; each value goes to onRead as it arrives.
+QCoro::Task<ReadOutcome> readForm(FormRead request,
+                                  std::function<void(const DynamicFormScreenState::FieldRead&)> onRead) {
+    ReadOutcome outcome;
+    outcome.single = request.single;
     try {
         QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect1();
         co_await std::move(reopen);
-        if (!self) {
-            OverlayHost::dismissLoading();
-            co_return;
-        }
         if (HttpApi::batchIdsList().isEmpty()) {
             LogUtils::d(QStringLiteral("重连1batchIdsList是空的"));
-            OverlayHost::dismissLoading();
-            co_return;
+            co_return outcome;
         }
         const qint64 id = HttpApi::batchIdsList().first();
         if (!HttpApi::printerIdMap().contains(id)) throw std::runtime_error("the printer to read has no handle");
         const QString handle = HttpApi::printerIdMap().value(id);
-        QList<InfoItem> rows;
 
         LogUtils::d(QStringLiteral("---- clear catch start ----"));
         QCoro::Task<Json> drain = promise::getReadData(handle, 1);
         co_await std::move(drain);
-        if (!self) {
-            OverlayHost::dismissLoading();
-            co_return;
-        }
         LogUtils::d(QStringLiteral("---- clear catch end ----"));
         const QString dpi = HttpApi::connectedPrinterDpi();
+        outcome.reached = true;
 
-        QStringList keys;
-        for (const FormFieldModel& f : fields_) keys.append(f.key);
-        for (int i = 0; i < keys.size(); ++i) {
-            if (single && keys[i].toUpper() != key.toUpper()) continue;
-            if (isBuzzerChild(keys[i])) continue;
-            // The page may have handed the form another field list during an earlier step.
-            if (i >= fields_.size() || fields_[i].key != keys[i])
-                throw std::runtime_error("the form's fields changed during the read");
-            const QString label = fields_[i].label;
-            const Json source = fields_[i].source;
-            LogUtils::d(QStringLiteral("************************** read  ") + label +
+        for (const FieldToRead& f : std::as_const(request.fields)) {
+            LogUtils::d(QStringLiteral("************************** read  ") + f.label +
                         QStringLiteral(" start **************************"));
-
-            Json item = {{"key", keys[i].toStdString()}, {"source", source}};
-            QCoro::Task<Result> read = makeFormItemTask(handle, item, Type::read, i == 0);
-            const Result result = co_await std::move(read);
-            if (!self) {
-                OverlayHost::dismissLoading();
-                co_return;
-            }
-            // The page may have handed the form another field list meanwhile.
-            if (i >= fields_.size() || fields_[i].key != keys[i])
-                throw std::runtime_error("the form's fields changed during the read");
+            Json item = {{"key", f.key.toStdString()}, {"source", f.source}};
+            QCoro::Task<Result> ask = DynamicFormScreenState::makeFormItemTask(handle, item, Type::read, f.index == 0);
+            const Result result = co_await std::move(ask);
 
             QString value = result.data;
-            if (!dpi.isEmpty() && jsonInt(source, "RangeType") == 2 && !value.isEmpty()) {
+            if (!dpi.isEmpty() && jsonInt(f.source, "RangeType") == 2 && !value.isEmpty()) {
                 const auto d = wholeNumber(dpi);
                 if (!d) throw std::runtime_error("the connected resolution is not a whole number");
                 if (*d > 0) {
@@ -319,51 +309,126 @@ QCoro::Task<void> DynamicFormScreenState::readData(bool single, QString key) {
                 }
             }
 
-            if (dynamic_form::isBuzzerKeyId(source) && result.succeeded) {
+            DynamicFormScreenState::FieldRead read;
+            read.index = f.index;
+            read.key = f.key;
+            if (dynamic_form::isBuzzerKeyId(f.source) && result.succeeded) {
                 const QString master = dynamic_form::getBuzzerData(value, 0);
-                formData_->insert(keys[i], master.toStdString());
-                oldValues_.insert(keys[i], master.toStdString());
-                const Json binds = source.value("ParamBindList", Json::array());
+                read.value = master.toStdString();
+                read.oldValues.append({f.key, read.value});
+                const Json binds = f.source.value("ParamBindList", Json::array());
                 for (size_t j = 0; binds.is_array() && j < binds.size(); ++j) {
-                    oldValues_.insert(valueText(binds[j]),
-                                      dynamic_form::getBuzzerData(value, static_cast<int>(j) + 1).toStdString());
+                    read.oldValues.append({valueText(binds[j]),
+                                           dynamic_form::getBuzzerData(value, static_cast<int>(j) + 1).toStdString()});
                 }
             } else {
-                formData_->insert(keys[i], value.toStdString());
-                oldValues_.insert(keys[i], value.toStdString());
+                read.value = value.toStdString();
+                read.oldValues.append({f.key, read.value});
             }
 
             const auto dpiNumber = wholeNumber(dpi);
-            if (!dpi.isEmpty() && jsonInt(source, "GetDPIType").value_or(1) != 0 && jsonInt(source, "RangeType") == 2 &&
-                dpiNumber && *dpiNumber >= 1) {
-                FormFieldModel& f = fields_[i];
-                const long long min = dynamic_form::dotsToMillimetres(requiredNumber(source, "Min"), *dpiNumber);
-                const long long max = dynamic_form::dotsToMillimetres(requiredNumber(source, "Max"), *dpiNumber);
-                f.minValue = static_cast<int>(min);
-                f.maxValue = static_cast<int>(max);
-                f.description =
-                    min == 0 && max == 0 ? QStringLiteral("mm") : QStringLiteral("(%1-%2mm)").arg(min).arg(max);
+            if (!dpi.isEmpty() && jsonInt(f.source, "GetDPIType").value_or(1) != 0 &&
+                jsonInt(f.source, "RangeType") == 2 && dpiNumber && *dpiNumber >= 1) {
+                const long long min = dynamic_form::dotsToMillimetres(requiredNumber(f.source, "Min"), *dpiNumber);
+                const long long max = dynamic_form::dotsToMillimetres(requiredNumber(f.source, "Max"), *dpiNumber);
+                read.millimetreBounds = std::pair<int, int>(static_cast<int>(min), static_cast<int>(max));
             }
 
-            handleChangeOf(i);
-            emit changed();
-            if (!result.succeeded) rows.append(InfoItem{label, result.message});
-            LogUtils::d(QStringLiteral("************************** read ") + label +
+            onRead(read);
+            if (!result.succeeded) outcome.rows.append(InfoItem{f.label, result.message});
+            LogUtils::d(QStringLiteral("************************** read ") + f.label +
                         QStringLiteral(" end **************************\n"));
-            if (single) {
+            if (request.single) {
                 LogUtils::d(QStringLiteral("***readData***   读取指定项成功，执行结束就退出"));
                 break;
             }
         }
-
-        OverlayHost::dismissLoading();
-        if (!rows.isEmpty())
-            showCustomDialog(context_, new InfoList(rows));
-        else if (!single)
-            showToast(molv::tr(QStringLiteral("readSuccess")));
     } catch (const std::exception& e) {
-        readFailed(e);
+        // C++ keeps no stack trace of an exception; the error names the step.
+        LogUtils::d(QStringLiteral("error:") + QString::fromUtf8(e.what()) + QStringLiteral(", "));
+        log::debugLog(e);
+        outcome.failed = true;
     }
+    co_return outcome;
+}
+
+QCoro::Task<void> noWork() {
+    co_return;
+}
+
+QCoro::Task<void> pause(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(std::chrono::milliseconds(ms));
+    co_await timer;
+}
+
+QCoro::Task<void> thenLog(QCoro::Task<void> task, QString line) {
+    co_await std::move(task);
+    LogUtils::d(line);
+}
+
+// Writes to every printer of the batch; the printers are opened again a little later, whether or
+// not the form is still there, because the follow-up commands may have restarted them.
+QCoro::Task<QList<DynamicFormScreenState::PrinterWriteResult>>
+writeBatch(QList<DynamicFormScreenState::PrinterWrite> writes, int reopenDelayMs) {
+    using Write = DynamicFormScreenState::PrinterWrite;
+    using Written = DynamicFormScreenState::PrinterWriteResult;
+    QCoro::Task<QList<Written>> batch = asyncTask::asyncTaskCompleter<Write, Written>(
+        std::move(writes), &DynamicFormScreenState::makeSinglePrinterTask);
+    QList<Written> results = co_await std::move(batch);
+    QTimer::singleShot(reopenDelayMs, qApp, [] {
+        LogUtils::d(QStringLiteral("0.5秒后执行重连"));
+        detach(reconnect::reconnect1());
+    });
+    co_return results;
+}
+
+} // namespace
+
+QCoro::Task<void> DynamicFormScreenState::readData(bool single, QString key) {
+    return startRead(reads_, single, std::move(key));
+}
+
+QCoro::Task<void> DynamicFormScreenState::startRead(Jobs& jobs, bool single, QString key) {
+    FormRead request;
+    request.single = single;
+    for (int i = 0; i < fields_.size(); ++i) {
+        const FormFieldModel& f = fields_[i];
+        if (single && f.key.toUpper() != key.toUpper()) continue;
+        if (isBuzzerChild(f.key)) continue;
+        request.fields.append(FieldToRead{i, f.key, f.label, f.source});
+        // The first match only.
+        if (single) break;
+    }
+    return jobs.run(readForm(std::move(request), jobs.relay([this](const FieldRead& read) { applyRead(read); })),
+                    [this](ReadOutcome outcome) {
+                        reports_.idle();
+                        if (outcome.failed)
+                            reports_.notice(molv::tr(QStringLiteral("readFail")), Reports::Kind::failure);
+                        else if (!outcome.rows.isEmpty())
+                            emit readFailuresReported(outcome.rows);
+                        else if (outcome.reached && !outcome.single)
+                            reports_.notice(molv::tr(QStringLiteral("readSuccess")), Reports::Kind::success);
+                    });
+}
+
+// Throws where the read must end: the read then fails as a whole.
+void DynamicFormScreenState::applyRead(const FieldRead& read) {
+    // The page may have handed the form another field list meanwhile.
+    if (read.index >= fields_.size() || fields_[read.index].key != read.key)
+        throw std::runtime_error("the form's fields changed during the read");
+    formData_->insert(read.key, read.value);
+    for (const auto& [key, old] : read.oldValues) oldValues_.insert(key, old);
+    if (read.millimetreBounds) {
+        FormFieldModel& f = fields_[read.index];
+        const auto [min, max] = *read.millimetreBounds;
+        f.minValue = min;
+        f.maxValue = max;
+        f.description = min == 0 && max == 0 ? QStringLiteral("mm") : QStringLiteral("(%1-%2mm)").arg(min).arg(max);
+    }
+    emit valueChanged(read.key);
+    handleChangeOf(read.index);
 }
 
 void DynamicFormScreenState::handleChange(const QString& key) {
@@ -431,27 +496,20 @@ void DynamicFormScreenState::handleChangeOf(int index) {
 }
 
 QCoro::Task<void> DynamicFormScreenState::readItem(QString key) {
-    QPointer<DynamicFormScreenState> self(this);
     LogUtils::d(QStringLiteral("连接数量HttpApi.connectIdsList.length") +
                 QString::number(HttpApi::connectIdsList().size()));
-    if (isItemReading_) co_return;
-    isItemReading_ = true;
+    if (itemReads_.isRunning()) return noWork();
     LogUtils::d(QStringLiteral("per item read Start"));
-    QCoro::Task<void> read = readData(true, key);
-    co_await std::move(read);
-    if (!self) co_return;
-    LogUtils::d(QStringLiteral("per item read end"));
-    isItemReading_ = false;
+    QCoro::Task<void> read = startRead(itemReads_, true, std::move(key));
+    return thenLog(std::move(read), QStringLiteral("per item read end"));
 }
 
 QCoro::Task<void> DynamicFormScreenState::scanWifi(QString key) {
-    QPointer<DynamicFormScreenState> self(this);
-    QCoro::Task<std::optional<QString>> lookup = wifi::currentWifiName();
-    const std::optional<QString> name = co_await std::move(lookup);
-    if (!self) co_return;
-    formData_->insert(key, name ? Json(name->toStdString()) : Json());
-    LogUtils::d(QStringLiteral("read wifiName is:") + (name ? redact::hidden(*name) : QString()));
-    emit changed();
+    return wifi_.run(wifi::currentWifiName(), [this, key](const std::optional<QString>& name) {
+        formData_->insert(key, name ? Json(name->toStdString()) : Json());
+        LogUtils::d(QStringLiteral("read wifiName is:") + (name ? redact::hidden(*name) : QString()));
+        emit valueChanged(key);
+    });
 }
 
 // ---- writing ----
@@ -467,7 +525,7 @@ std::optional<QList<Json>> DynamicFormScreenState::submit() {
     for (const FormFieldModel* f : candidates)
         if (f->required && isEmptyValue(shownValue(*f))) missing_.insert(f->key);
     if (!missing_.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("unNoneTip")));
+        reports_.notice(molv::tr(QStringLiteral("unNoneTip")), Reports::Kind::failure);
         for (const FormFieldModel* f : candidates) {
             if (!missing_.contains(f->key)) continue;
             LogUtils::d(QStringLiteral("控件内容->") + valueText(formData_->value(f->key, Json())));
@@ -498,7 +556,7 @@ std::optional<QList<Json>> DynamicFormScreenState::submit() {
     // Keys only: a value can be a password.
     LogUtils::d(QStringLiteral("dataDot1-->") + keys.join(u','));
     if (items.isEmpty()) {
-        showToast(molv::tr(QStringLiteral("tbNotChangeTip")));
+        reports_.notice(molv::tr(QStringLiteral("tbNotChangeTip")));
         return std::nullopt;
     }
     if (masterItem && !keys.contains(buzzerKey_)) items.append(*masterItem);
@@ -511,7 +569,7 @@ std::optional<QList<Json>> DynamicFormScreenState::submitSpecifiedItem(QString k
     if (!f) return std::nullopt;
     const Json value = shownValue(*f);
     if (isEmptyValue(value)) {
-        showToast(QStringLiteral("item ") + f->label + QStringLiteral(" is null"));
+        reports_.notice(QStringLiteral("item ") + f->label + QStringLiteral(" is null"), Reports::Kind::failure);
         return std::nullopt;
     }
     oldValues_.insert(key, value);
@@ -520,29 +578,26 @@ std::optional<QList<Json>> DynamicFormScreenState::submitSpecifiedItem(QString k
 }
 
 QCoro::Task<void> DynamicFormScreenState::settingItem(QString key) {
-    QPointer<DynamicFormScreenState> self(this);
     const FormFieldModel* f = field(key);
     // The same rule as for offering the button: the click may come from a form drawn before.
-    if (!f || !offersSetting(*f, true)) co_return;
+    if (!f || !offersSetting(*f, true)) return noWork();
     std::optional<QList<Json>> items = submitSpecifiedItem(key);
-    if (!items) co_return;
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
+    if (!items) return noWork();
+    reports_.busy(molv::tr(QStringLiteral("writing")));
     if (HttpApi::batchIdsList().isEmpty()) {
-        OverlayHost::dismissLoading();
-        co_return;
+        reports_.idle();
+        return noWork();
     }
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(std::chrono::milliseconds(Settings::instance().timeoutMs(QStringLiteral("form.setting_pause"), 100)));
-    co_await pause;
-    OverlayHost::dismissLoading();
-    if (!self) co_return;
-    detach(writeData(*items));
+    const int pauseMs = Settings::instance().timeoutMs(QStringLiteral("form.setting_pause"), 100);
+    return pauses_.run(pause(pauseMs), [this, items = *items] {
+        reports_.idle();
+        detach(writeData(items));
+    });
 }
 
-QCoro::Task<DynamicFormScreenState::SinglePrinterTaskResult>
-DynamicFormScreenState::makeSinglePrinterTask(SinglePrinterTaskParams params) {
-    SinglePrinterTaskResult result;
+QCoro::Task<DynamicFormScreenState::PrinterWriteResult>
+DynamicFormScreenState::makeSinglePrinterTask(PrinterWrite params) {
+    PrinterWriteResult result;
     result.id = params.id;
     // Every printer converts its own copy: what one printer's resolution gives stays with it.
     QList<Json> items = params.items;
@@ -666,68 +721,61 @@ DynamicFormScreenState::makeSinglePrinterTask(SinglePrinterTaskParams params) {
 }
 
 QCoro::Task<void> DynamicFormScreenState::writeData(QList<Json> items) {
-    QPointer<DynamicFormScreenState> self(this);
-    if (items.isEmpty() || HttpApi::batchIdsList().isEmpty()) co_return;
-    try {
-        const FormData snapshot = submitted_.value_or(*formData_);
-        const auto dpi = wholeNumber(HttpApi::connectedPrinterDpi());
-        QList<SinglePrinterTaskParams> params;
-        for (const qint64 id : HttpApi::batchIdsList())
-            params.append(SinglePrinterTaskParams{id, items, buzzerChildList_, snapshot, dpi && *dpi > 0});
-        writing_ = true;
-        emit changed();
-
-        QCoro::Task<QList<SinglePrinterTaskResult>> batch =
-            asyncTask::asyncTaskCompleter1<SinglePrinterTaskParams, SinglePrinterTaskResult>(params,
-                                                                                             &makeSinglePrinterTask);
-        const QList<SinglePrinterTaskResult> results = co_await std::move(batch);
-        if (self) {
-            writing_ = false;
+    if (items.isEmpty() || HttpApi::batchIdsList().isEmpty()) return noWork();
+    const FormData snapshot = submitted_.value_or(*formData_);
+    const auto dpi = wholeNumber(HttpApi::connectedPrinterDpi());
+    QList<PrinterWrite> writes;
+    for (const qint64 id : HttpApi::batchIdsList())
+        writes.append(PrinterWrite{id, items, buzzerChildList_, snapshot, dpi && *dpi > 0});
+    const int reopenDelayMs = Settings::instance().timeoutMs(QStringLiteral("form.reopen_delay"), 500);
+    QCoro::Task<void> batch =
+        writes_.run(writeBatch(std::move(writes), reopenDelayMs), [this](const QList<PrinterWriteResult>& results) {
             emit changed();
-
-            QList<InfoGroupItem> groups;
-            for (const SinglePrinterTaskResult& r : results) {
-                if (r.failures.isEmpty()) continue;
-                const Item* printer = nullptr;
-                int matches = 0;
-                for (const Item& row : HttpApi::printerAllList()) {
-                    if (row.deviceRecord.id != r.id) continue;
-                    printer = &row;
-                    ++matches;
-                }
-                if (matches != 1) throw std::runtime_error("no single printer row for a result");
-                InfoGroupItem group{printer->deviceRecord.name, {}};
-                for (const Result& failed : r.failures) {
-                    int found = 0;
-                    QString label;
-                    for (const FormFieldModel& f : std::as_const(fields_)) {
-                        if (f.key != failed.itemKey) continue;
-                        label = f.label;
-                        ++found;
-                    }
-                    if (found != 1) throw std::runtime_error("no single field for a failed item");
-                    group.items.append(InfoItem{label, failed.message});
-                }
-                groups.append(group);
+            reports_.idle();
+            try {
+                const QList<InfoGroupItem> groups = failureGroups(results);
+                if (groups.isEmpty())
+                    reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
+                else
+                    emit writeFailuresReported(groups);
+            } catch (const std::exception& e) {
+                reports_.notice(molv::tr(QStringLiteral("writeFail")), Reports::Kind::failure);
+                LogUtils::d(QStringLiteral("下发异常-----------") + QString::fromUtf8(e.what()));
+                log::debugLog(e);
             }
-            if (groups.isEmpty())
-                showToast(molv::tr(QStringLiteral("writeSuccess")));
-            else
-                showCustomDialog(context_, new InfoGroup(groups));
-        }
-        OverlayHost::dismissLoading();
-        // The follow-up commands may have restarted the printers: open them again a little later.
-        QTimer::singleShot(Settings::instance().timeoutMs(QStringLiteral("form.reopen_delay"), 500), qApp, [] {
-            LogUtils::d(QStringLiteral("0.5秒后执行重连"));
-            detach(reconnect::reconnect1());
         });
-    } catch (const std::exception& e) {
-        if (self) self->writing_ = false;
-        OverlayHost::dismissLoading();
-        showToast(molv::tr(QStringLiteral("writeFail")));
-        LogUtils::d(QStringLiteral("下发异常-----------") + QString::fromUtf8(e.what()));
-        log::debugLog(e);
+    // The editors turn read-only while the batch runs.
+    emit changed();
+    return batch;
+}
+
+QList<InfoGroupItem> DynamicFormScreenState::failureGroups(const QList<PrinterWriteResult>& results) const {
+    QList<InfoGroupItem> groups;
+    for (const PrinterWriteResult& r : results) {
+        if (r.failures.isEmpty()) continue;
+        const Item* printer = nullptr;
+        int matches = 0;
+        for (const Item& row : HttpApi::printerAllList()) {
+            if (row.deviceRecord.id != r.id) continue;
+            printer = &row;
+            ++matches;
+        }
+        if (matches != 1) throw std::runtime_error("no single printer row for a result");
+        InfoGroupItem group{printer->deviceRecord.name, {}};
+        for (const Result& failed : r.failures) {
+            int found = 0;
+            QString label;
+            for (const FormFieldModel& f : std::as_const(fields_)) {
+                if (f.key != failed.itemKey) continue;
+                label = f.label;
+                ++found;
+            }
+            if (found != 1) throw std::runtime_error("no single field for a failed item");
+            group.items.append(InfoItem{label, failed.message});
+        }
+        groups.append(group);
     }
+    return groups;
 }
 
 void DynamicFormScreenState::reset() {
@@ -736,6 +784,11 @@ void DynamicFormScreenState::reset() {
     submitted_.reset();
     missing_.clear();
     emit changed();
+}
+
+void DynamicFormScreenState::mergeValues(const FormData& values) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it) formData_->insert(it.key(), it.value());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) emit valueChanged(it.key());
 }
 
 } // namespace molv

@@ -1,23 +1,24 @@
 // What the configuration-driven settings form does, without its widgets: the fields and the
 // page's form data, reading every field (or one) from the first selected printer, showing and
 // hiding bound fields, collecting what the operator changed and writing it to every selected
-// printer. The view (DynamicFormScreen) draws it and rebuilds on `changed`.
+// printer. The view (DynamicFormScreen) draws it: a value that arrives updates its editor
+// (`valueChanged`), `changed` asks it to look again (and to rebuild where the rows differ).
 #pragma once
 #include "app/models/param_result.h"
+#include "app/widgets/controls/info_item.h"
 #include "app/widgets/dynamic_form/form_field_model.h"
+#include "app/widgets/report/reports.h"
+#include "platform/engine/jobs.h"
 
 #include <QCoroTask>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-
-class QWidget;
 
 namespace molv {
 
@@ -32,20 +33,21 @@ public:
     using ChangeCallback = std::function<void(const FormFieldModel& field, const Json& value)>;
 
     // One printer's write: everything the task needs travels with it, so a task outlives the form.
-    struct SinglePrinterTaskParams {
+    struct PrinterWrite {
         qint64 id = 0;
         QList<Json> items; // {"value", "key", "source"}
         QStringList buzzerChildList;
         FormData formData; // as it was when the items were collected
         bool showsMillimetres = false; // the form shows lengths in millimetres
     };
-    struct SinglePrinterTaskResult {
+    struct PrinterWriteResult {
         qint64 id = 0;
         QList<Result> failures;
     };
 
     DynamicFormScreenState(QList<FormFieldModel> fields, std::shared_ptr<FormData> formData,
                            ChangeCallback onChange = {}, QObject* parent = nullptr);
+    ~DynamicFormScreenState() override;
 
     // A new field list (another locale, another model's form): the buzzer grouping follows it, and
     // the bound fields are shown or hidden by the values the form holds, which stay as they are.
@@ -56,16 +58,17 @@ public:
     const FormData& oldValues() const { return oldValues_; }
     const QStringList& buzzerChildList() const { return buzzerChildList_; }
     const QString& buzzerKey() const { return buzzerKey_; }
-    bool isItemReading() const { return isItemReading_; }
+    bool isItemReading() const { return itemReads_.isRunning(); }
     // True while a write batch runs; the view keeps the editors read-only meanwhile.
-    bool isWriting() const { return writing_; }
-    // Where the result dialogs open.
-    void setContext(QWidget* context) { context_ = context; }
+    bool isWriting() const { return writes_.isRunning(); }
+    // Notices and the end of the read's or write's busy phase; the view that draws the form shows them.
+    const Reports* reports() const { return &reports_; }
 
     // The row buttons a field gets.
     bool offersSetting(const FormFieldModel& field, bool perItemButtons) const;
     bool offersRead(const FormFieldModel& field, bool perItemButtons) const;
 
+    // Each value read is applied as it arrives. The task ends with the read.
     QCoro::Task<void> readData(bool single = false, QString key = {});
     static QCoro::Task<Result> makeFormItemTask(QString handle, Json item, Type type, bool clearBuffer);
     // Shows and hides the fields bound to this one. Throws for an old value of a shown number
@@ -79,7 +82,9 @@ public:
     std::optional<QList<Json>> submitSpecifiedItem(QString key);
     QCoro::Task<void> writeData(QList<Json> items);
     void reset();
-    static QCoro::Task<SinglePrinterTaskResult> makeSinglePrinterTask(SinglePrinterTaskParams params);
+    // Values from elsewhere (an import file) merged into the form data, shown as they are.
+    void mergeValues(const FormData& values);
+    static QCoro::Task<PrinterWriteResult> makeSinglePrinterTask(PrinterWrite params);
 
     // The row buttons and the Wi-Fi button.
     QCoro::Task<void> readItem(QString key);
@@ -90,10 +95,30 @@ public:
     void setValue(const QString& key, const Json& value);
     void choose(const QString& key, const Json& value);
 
+    // One field's value as a read found it, ready to apply.
+    struct FieldRead {
+        int index = 0;
+        QString key;
+        Json value;
+        QList<std::pair<QString, Json>> oldValues; // of the field and of the buzzer's children
+        std::optional<std::pair<int, int>> millimetreBounds; // a length's bounds at the printer's resolution
+    };
+
 signals:
+    // Something beyond one value changed (bindings, the field list, marks, the write's state).
     void changed();
+    // The value of one field changed; its editor shows it.
+    void valueChanged(const QString& key);
+    // The fields a read could not read, for the result list.
+    void readFailuresReported(const QList<molv::InfoItem>& rows);
+    // The printers and fields a write failed, for the result dialog.
+    void writeFailuresReported(const QList<molv::InfoGroupItem>& groups);
 
 private:
+    QCoro::Task<void> startRead(Jobs& jobs, bool single, QString key);
+    // The result dialog's groups; throws where a result matches no single printer or field.
+    QList<InfoGroupItem> failureGroups(const QList<PrinterWriteResult>& results) const;
+    void applyRead(const FieldRead& read);
     FormFieldModel* mutableField(const QString& key);
     void groupBuzzer();
     bool isBuzzerChild(const QString& key) const { return dynamic_form::checkISBuzzerChild(key, buzzerChildList_); }
@@ -110,11 +135,14 @@ private:
     FormData oldValues_;
     QStringList buzzerChildList_;
     QString buzzerKey_;
-    bool isItemReading_ = false;
-    bool writing_ = false;
     std::optional<FormData> submitted_; // the form data as submit saw it
     QSet<QString> missing_; // the required fields the last submit found empty
-    QPointer<QWidget> context_;
+    Reports reports_;
+    Jobs reads_; // the page's reads: a newer one takes over
+    Jobs itemReads_; // a row's read; the row buttons wait for it
+    Jobs writes_{Jobs::Policy::EveryResult}; // each batch reports its own outcome
+    Jobs pauses_; // the row write's short pause
+    Jobs wifi_;
 };
 
 } // namespace molv

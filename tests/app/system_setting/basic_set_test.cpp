@@ -346,9 +346,10 @@ TEST_P(BasicSetTest, ARowReadKeepsTheScrollPositionAndTheFocus) {
     EXPECT_TRUE(page->form()->readButton(key)->hasFocus());
 }
 
-// A redraw while the operator types (another row's read ending) keeps the text, the caret and the
-// selection, and the typing goes on in the same field.
-TEST_P(BasicSetTest, TypingSurvivesARedrawOfTheForm) {
+// Another row's read ending while the operator types leaves the field alone, and a redraw of the
+// form (a bound row appears) keeps the text, the caret and the selection: the typing goes on in
+// the same field.
+TEST_P(BasicSetTest, TypingSurvivesARowReadAndARedrawOfTheForm) {
     BasicSet* page = open({"A"});
     press(page, "read");
     activate();
@@ -356,14 +357,24 @@ TEST_P(BasicSetTest, TypingSurvivesARedrawOfTheForm) {
     QTest::keyClick(lineEdit(page, "b-name"), Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(lineEdit(page, "b-name"), Qt::Key_Left, Qt::ShiftModifier);
     QPointer<QWidget> before = page->form()->editor(QStringLiteral("b-name"));
+    const auto expectTypingKept = [page] {
+        QLineEdit* name = lineEdit(page, "b-name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->hasFocus());
+        EXPECT_EQ(name->text(), QStringLiteral("Line seven"));
+        EXPECT_EQ(name->selectedText(), QStringLiteral("en"));
+        EXPECT_EQ(name->cursorPosition(), 8);
+    };
     test::await(page->form()->state()->readItem(QStringLiteral("b-speed")));
     QCoreApplication::processEvents();
-    ASSERT_EQ(before, nullptr) << "the form was drawn again";
+    EXPECT_EQ(page->form()->editor(QStringLiteral("b-name")), before.data()) << "a value is shown in place";
+    expectTypingKept();
+
+    page->form()->state()->choose(QStringLiteral("b-media"), "1"); // black mark: the mark height appears
+    MOLV_WAIT_UNTIL(before.isNull());
+    ASSERT_TRUE(page->form()->visibleKeys().contains("b-mark"));
+    expectTypingKept();
     QLineEdit* name = lineEdit(page, "b-name");
-    EXPECT_TRUE(name->hasFocus());
-    EXPECT_EQ(name->text(), QStringLiteral("Line seven"));
-    EXPECT_EQ(name->selectedText(), QStringLiteral("en"));
-    EXPECT_EQ(name->cursorPosition(), 8);
     QTest::keyClicks(name, QStringLiteral("X"));
     EXPECT_EQ(name->text(), QStringLiteral("Line sevX"));
     EXPECT_EQ(page->state()->formData().value("b-name"), Json("Line sevX"));

@@ -142,7 +142,7 @@ TEST_P(PrinterInfoTest, ASecondPressWhileTheStatusIsReadSendsNothing) {
     const int before = statusReads();
     page->readStatusButton()->click();
     EXPECT_TRUE(page->state()->isBusy());
-    // The first press redrew the page: the second reaches the new button.
+    // The page stays as it is: the second press reaches the same button.
     page->readStatusButton()->click();
     page->state()->pressReadStatus();
     MOLV_WAIT_UNTIL(!page->state()->isBusy());

@@ -106,8 +106,10 @@ protected:
     }
     PortSetState& makePage() {
         page = std::make_unique<PortSetState>();
-        // As its view does: the page's busy phases show the overlay, which the form's step closes.
+        // As its views do: the page's busy phases show the overlay, which the form's step closes;
+        // the sections' forms report to the form views that draw them.
         bindReports(page->reports(), page.get());
+        for (const QString& key : page->shownModules()) bindReports(page->module(key).form->reports(), page.get());
         return *page;
     }
     DynamicFormScreenState& form(const QString& key) { return *page->module(key).form; }

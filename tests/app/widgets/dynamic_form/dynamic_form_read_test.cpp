@@ -1,7 +1,5 @@
 #include "tests/app/widgets/dynamic_form/form_fixture.h"
 
-#include "app/widgets/controls/info_list.h"
-
 using namespace molv;
 using Json = nlohmann::ordered_json;
 
@@ -30,7 +28,7 @@ TEST_F(FormReadTest, AWholeReadFillsTheFormInMillimetresAndUnpacksTheBuzzer) {
     sim.updatePrinter("p1", [](sim::Printer& p) { p.keys[{1, 219}] = {0x01, 0x02, 0x0a, 0x04}; });
     HttpApi::connectedPrinterDpi() = QStringLiteral("203");
     makeForm(test::sampleBasicList());
-    OverlayHost::showLoading();
+    reports->busy = true; // the page's overlay
     test::await(state->readData());
 
     EXPECT_EQ(value("b-dpi"), QStringLiteral("203"));
@@ -52,9 +50,9 @@ TEST_F(FormReadTest, AWholeReadFillsTheFormInMillimetresAndUnpacksTheBuzzer) {
     ASSERT_EQ(asked.size(), 14u); // 17 fields less the 3 children
     EXPECT_EQ(asked[0].params["clearbuffer"], 1);
     for (size_t i = 1; i < asked.size(); ++i) EXPECT_EQ(asked[i].params["clearbuffer"], 0) << i;
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("readSuccess"))});
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
-    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("readSuccess"))});
+    EXPECT_FALSE(reports->busy);
+    EXPECT_TRUE(readFailures.isEmpty());
     EXPECT_FALSE(log().contains(QStringLiteral("01 02 0a 04")));
 }
 
@@ -83,8 +81,8 @@ TEST_F(FormReadTest, AFourthBuzzerChildTakesTheMastersByteAsDecimalAndTheReadGoe
     EXPECT_EQ(value("b-beepStart"), QStringLiteral("1"));
     EXPECT_TRUE(data->contains(QStringLiteral("b-emul"))); // the fields after the buzzer are read too
     EXPECT_EQ(reads().size(), 14u); // 18 fields less the 4 children
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("readSuccess"))});
-    EXPECT_EQ(nav->dialogCount(), 0);
+    EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("readSuccess"))});
+    EXPECT_TRUE(readFailures.isEmpty());
 }
 
 TEST_F(FormReadTest, LengthsStayInDotsWithoutAUsableResolution) {
@@ -112,7 +110,7 @@ TEST_F(FormReadTest, OneItemByKeyInAnyCase) {
     EXPECT_EQ(asked[0].params["clearbuffer"], 0); // not at position 0
     EXPECT_EQ(value("b-speed"), QStringLiteral("4"));
     EXPECT_FALSE(data->contains(QStringLiteral("b-name")));
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices().isEmpty());
 
     sim.clearRequests();
     test::await(state->readData(true, QStringLiteral("b-dpi")));
@@ -125,33 +123,32 @@ TEST_F(FormReadTest, AFailingFieldJoinsTheDialogAndAnUnusableRecordEndsTheRead) 
     list[2]["FunctionType"] = 9; // b-speed cannot be asked
     makeForm(list);
     test::await(state->readData());
-    ASSERT_NE(dialog(), nullptr);
-    const auto* rows = dialog()->findChild<InfoList*>();
-    ASSERT_NE(rows, nullptr);
-    EXPECT_EQ(rows->items(), (QList<InfoItem>{{QStringLiteral("Print speed"), QStringLiteral("非法的 FunctionType")}}));
+    ASSERT_EQ(readFailures.size(), 1);
+    EXPECT_EQ(readFailures[0],
+              (QList<InfoItem>{{QStringLiteral("Print speed"), QStringLiteral("非法的 FunctionType")}}));
     EXPECT_EQ(value("b-speed"), QString());
     EXPECT_EQ(value("b-dark"), QStringLiteral("8")); // the others are still read
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices().isEmpty());
 
     // A record without a key the request needs is an error: "readFail", no dialog.
-    QTest::mouseClick(dialog()->closeButton(), Qt::LeftButton);
+    readFailures.clear();
     list[3].erase("KeyLength");
     data->clear();
     makeForm(list);
-    OverlayHost::showLoading();
+    reports->busy = true;
     test::await(state->readData());
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("readFail"))});
-    EXPECT_EQ(nav->dialogCount(), 0);
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("readFail"))});
+    EXPECT_TRUE(readFailures.isEmpty());
+    EXPECT_FALSE(reports->busy);
     EXPECT_EQ(value("b-dark"), QString()); // the error came before it
 }
 
 TEST_F(FormReadTest, NoPrinterLeftOnlyClosesTheOverlay) {
     makeForm(test::sampleBasicList());
-    OverlayHost::showLoading();
+    reports->busy = true;
     test::await(state->readData());
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_FALSE(reports->busy);
+    EXPECT_TRUE(notices().isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("重连1batchIdsList是空的")));
 }
 

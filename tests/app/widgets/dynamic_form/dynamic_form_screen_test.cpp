@@ -7,6 +7,7 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 using namespace molv;
@@ -146,6 +147,57 @@ TEST_F(FormScreenTest, RowSettingWritesOneFieldToTheSelectedPrinter) {
     ASSERT_EQ(setKeys("p1", 101).size(), 1u);
     EXPECT_EQ(setKeys("p1", 101)[0].value.at(0), 12);
     EXPECT_FALSE(OverlayHost::isLoadingShown());
+}
+
+// A value read is shown by the editor that is there, wherever the operator is typing; only a row
+// that appears or goes builds the rows again, once for all that one step changed.
+TEST_F(FormScreenTest, AReadValueUpdatesItsEditorInPlaceAndANewBoundRowRebuildsOnce) {
+    connectPrinters({203});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    show(test::sampleBasicList());
+    screen->show();
+    int rebuilds = 0;
+    QObject::connect(screen, &DynamicFormScreen::rebuilt, [&rebuilds] { ++rebuilds; });
+    const auto nameBox = [this] {
+        return qobject_cast<InsInput*>(screen->editor(QStringLiteral("b-name")))->lineEdit();
+    };
+    nameBox()->setFocus();
+    QTest::keyClicks(nameBox(), QStringLiteral("Line"));
+
+    QPointer<InsInput> dark = qobject_cast<InsInput*>(screen->editor(QStringLiteral("b-dark")));
+    ASSERT_NE(dark, nullptr);
+    test::await(screen->state()->readItem(QStringLiteral("b-dark")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->editor(QStringLiteral("b-dark")), dark.data());
+    EXPECT_EQ(dark->text(), QStringLiteral("8"));
+    EXPECT_TRUE(nameBox()->hasFocus());
+    EXPECT_EQ(nameBox()->cursorPosition(), 4);
+    EXPECT_EQ(rebuilds, 0);
+
+    // The media read shows the gap height: the rows once, the focus and the typing kept.
+    EXPECT_FALSE(screen->visibleKeys().contains(QStringLiteral("b-gap")));
+    test::await(screen->state()->readItem(QStringLiteral("b-media")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->visibleKeys().contains(QStringLiteral("b-gap")));
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(nameBox()->hasFocus());
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("Line"));
+
+    // A whole read: the buzzer's choices appear (once more); read again, every editor stays.
+    test::await(screen->state()->readData());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rebuilds, 2);
+    QHash<QString, QWidget*> editors;
+    for (const QString& key : screen->visibleKeys()) editors.insert(key, screen->editor(key));
+    sim.updatePrinter("p1", [](sim::Printer& p) { p.keys[{1, 101}] = {12}; }); // the darkness
+    test::await(screen->state()->readData());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rebuilds, 2);
+    for (const QString& key : screen->visibleKeys())
+        EXPECT_EQ(screen->editor(key), editors.value(key)) << key.toStdString();
+    EXPECT_EQ(qobject_cast<InsInput*>(screen->editor(QStringLiteral("b-dark")))->text(), QStringLiteral("12"));
 }
 
 TEST_F(FormScreenTest, GalleryBasicSettingsOfTheLabelModelAfterARead) {

@@ -1,7 +1,5 @@
 #include "tests/app/widgets/dynamic_form/form_fixture.h"
 
-#include "app/widgets/controls/info_list.h"
-
 using namespace molv;
 using Json = nlohmann::ordered_json;
 
@@ -14,7 +12,7 @@ struct FormWriteTest : test::FormTest {
         HttpApi::connectedPrinterDpi() = QString::number(dpis.front());
         makeForm(records);
         test::await(state->readData());
-        toasts.clear();
+        reports->notices.clear();
         sim.clearRequests();
     }
     QStringList itemKeys(const std::optional<QList<Json>>& items) const {
@@ -40,7 +38,7 @@ TEST_F(FormWriteTest, MillimetresBecomeEachPrintersOwnDots) {
     EXPECT_EQ(bytes(setKeys("p1", 102)[0]), (std::vector<uint8_t>{0x90, 0x01})); // 400
     EXPECT_EQ(bytes(setKeys("p2", 102)[0]), (std::vector<uint8_t>{0x4f, 0x02})); // 591
     EXPECT_EQ((*items)[0]["value"], "50"); // the shared items are left as they were
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("writeSuccess"))});
+    EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("writeSuccess"))});
     EXPECT_FALSE(state->isWriting());
 }
 
@@ -48,7 +46,7 @@ TEST_F(FormWriteTest, WhatCountsAsAChange) {
     readForm({203, 203});
     // Nothing changed.
     EXPECT_FALSE(state->submit());
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("tbNotChangeTip"))});
+    EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("tbNotChangeTip"))});
 
     // A field that must not go to several printers is no candidate while two are selected.
     data->insert(QStringLiteral("b-name"), "renamed");
@@ -57,11 +55,11 @@ TEST_F(FormWriteTest, WhatCountsAsAChange) {
     EXPECT_EQ(itemKeys(state->submit()), QStringList{QStringLiteral("b-name")});
 
     // A required field left empty beside another change: only the toast, no old value moves.
-    toasts.clear();
+    reports->notices.clear();
     data->insert(QStringLiteral("b-speed"), "");
     data->insert(QStringLiteral("b-dark"), "9");
     EXPECT_FALSE(state->submit());
-    EXPECT_EQ(toasts, QStringList{tr(QStringLiteral("unNoneTip"))});
+    EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("unNoneTip"))});
     EXPECT_EQ(state->oldValues().value(QStringLiteral("b-dark")), "8");
     data->insert(QStringLiteral("b-speed"), "4");
     EXPECT_EQ(itemKeys(state->submit()), QStringList{QStringLiteral("b-dark")});
@@ -77,11 +75,11 @@ TEST_F(FormWriteTest, AFormWithoutCandidatesSaysNothing) {
     for (Json& r : list) r["IsReadOnly"] = true;
     makeForm(list);
     EXPECT_FALSE(state->submit());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices().isEmpty());
     EXPECT_FALSE(state->submitSpecifiedItem(QStringLiteral("no-such-key")));
     data->insert(QStringLiteral("b-name"), "");
     EXPECT_FALSE(state->submitSpecifiedItem(QStringLiteral("b-name")));
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("item Printer name is null")});
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("item Printer name is null")});
 }
 
 TEST_F(FormWriteTest, AChangedBuzzerChildWritesThePackedMasterOnce) {
@@ -110,11 +108,9 @@ TEST_F(FormWriteTest, ABuzzerPartBeyondAByteFailsTheMasterOnly) {
     write(*state->submit());
     EXPECT_TRUE(setKeys("p1", 219).empty());
     EXPECT_EQ(setKeys("p1", 101).size(), 1u);
-    ASSERT_NE(dialog(), nullptr);
-    const auto* groups = dialog()->findChild<InfoGroup*>();
-    ASSERT_NE(groups, nullptr);
-    ASSERT_EQ(groups->lists().size(), 1);
-    EXPECT_EQ(groups->lists()[0]->items(),
+    ASSERT_EQ(writeFailures.size(), 1);
+    ASSERT_EQ(writeFailures[0].size(), 1);
+    EXPECT_EQ(writeFailures[0][0].items,
               (QList<InfoItem>{{QStringLiteral("Buzzer"), tr(QStringLiteral("formInvalidValue"))}}));
 }
 
@@ -157,17 +153,16 @@ TEST_F(FormWriteTest, OnePrinterFailingTwoItemsGivesOneGroupWithTwoRows) {
                   .count = 3,
                   .code = 601});
     write(*items);
-    ASSERT_NE(dialog(), nullptr);
-    const auto* groups = dialog()->findChild<InfoGroup*>();
-    ASSERT_NE(groups, nullptr);
-    ASSERT_EQ(groups->names().size(), 1);
-    EXPECT_EQ(groups->names()[0]->text(), QStringLiteral("Printer 2"));
-    ASSERT_EQ(groups->lists()[0]->items().size(), 2);
-    EXPECT_EQ(groups->lists()[0]->items()[0].sn, QStringLiteral("Print speed"));
-    EXPECT_EQ(groups->lists()[0]->items()[1].sn, QStringLiteral("Print darkness"));
+    ASSERT_EQ(writeFailures.size(), 1);
+    const QList<InfoGroupItem>& groups = writeFailures[0];
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].name, QStringLiteral("Printer 2"));
+    ASSERT_EQ(groups[0].items.size(), 2);
+    EXPECT_EQ(groups[0].items[0].sn, QStringLiteral("Print speed"));
+    EXPECT_EQ(groups[0].items[1].sn, QStringLiteral("Print darkness"));
     EXPECT_EQ(setKeys("p1", 101).size(), 1u);
     EXPECT_EQ(setKeys("p3", 101).size(), 1u);
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(reports->busy);
 }
 
 TEST_F(FormWriteTest, AnAddressThatCannotBeEncodedFailsThatItemOnly) {
@@ -180,8 +175,8 @@ TEST_F(FormWriteTest, AnAddressThatCannotBeEncodedFailsThatItemOnly) {
     EXPECT_EQ(sim.printer("p1").gateway, "10.0.0.1");
     EXPECT_EQ(sim.printer("p1").dhcp, true);
     EXPECT_EQ(doNames("p1"), (std::vector<std::string>{"unlock_para", "save_param_zone", "reset_printer"}));
-    ASSERT_NE(dialog(), nullptr);
-    EXPECT_EQ(dialog()->findChild<InfoGroup*>()->lists()[0]->items(),
+    ASSERT_EQ(writeFailures.size(), 1);
+    EXPECT_EQ(writeFailures[0].at(0).items,
               (QList<InfoItem>{{QStringLiteral("IP address"), tr(QStringLiteral("formInvalidValue"))}}));
 }
 
@@ -197,11 +192,12 @@ TEST_F(FormWriteTest, LengthsAreNotWrittenAsDotsWhenAPrintersResolutionIsUnknown
     write(*state->submit());
     EXPECT_EQ(setKeys("p1", 102).size(), 1u);
     EXPECT_TRUE(setKeys("p2", 102).empty());
-    EXPECT_EQ(dialog()->findChild<InfoGroup*>()->lists()[0]->items(),
+    ASSERT_EQ(writeFailures.size(), 1);
+    EXPECT_EQ(writeFailures[0].at(0).items,
               (QList<InfoItem>{{QStringLiteral("Label width (mm)"), tr(QStringLiteral("formDpiUnknown"))}}));
 
     // A form that shows dots (no connected resolution) writes the value as it stands.
-    QTest::mouseClick(dialog()->closeButton(), Qt::LeftButton);
+    writeFailures.clear();
     sim.clearRequests();
     HttpApi::connectedPrinterDpi() = QString();
     sim.addFault({.kind = sim::Fault::Kind::Code,
@@ -227,7 +223,7 @@ TEST_F(FormWriteTest, TheBatchEndsWhenTheFormGoesAndValuesStayOutOfTheLog) {
     test::await(std::move(running));
     EXPECT_EQ(setKeys("p1", 180).size(), 1u);
     EXPECT_EQ(setKeys("p1", 102).size(), 1u);
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(reports->busy);
     const QString written = log();
     EXPECT_FALSE(written.contains(QStringLiteral("Pw-7731x")));
     EXPECT_FALSE(written.contains(QStringLiteral("new value is400")));
@@ -237,6 +233,6 @@ TEST_F(FormWriteTest, TheBatchEndsWhenTheFormGoesAndValuesStayOutOfTheLog) {
 TEST_F(FormWriteTest, NoPrinterSelectedWritesNothing) {
     makeForm(test::sampleBasicList());
     write({{{"value", "1"}, {"key", "b-dark"}, {"source", state->field(QStringLiteral("b-dark"))->source}}});
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(notices().isEmpty());
     EXPECT_FALSE(log().contains(QStringLiteral("0.5秒后执行重连")));
 }

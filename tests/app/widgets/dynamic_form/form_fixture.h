@@ -1,5 +1,6 @@
 // The settings form against the in-process device-service simulator, with the sample label model
-// as the current model configuration and a navigator for the result dialogs.
+// as the current model configuration, what the form reports and the rows it hands on for the
+// result dialogs, and a navigator for the forms drawn on screen.
 #pragma once
 #include "app/const/constant.h"
 #include "app/tool/device/data_converter.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/screen_scale.h"
 #include "platform/ui/translator.h"
 #include "tests/app/request/sim_link_fixture.h"
+#include "tests/support/report_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,8 +89,14 @@ protected:
         state = std::make_unique<DynamicFormScreenState>(
             dynamic_form::parseForm(QString::fromStdString(records.dump()), QStringLiteral("en_US")), data,
             std::move(onChange));
+        reports = std::make_unique<test::ReportLog>(state->reports());
+        QObject::connect(state.get(), &DynamicFormScreenState::readFailuresReported,
+                         [this](const QList<InfoItem>& rows) { readFailures.append(rows); });
+        QObject::connect(state.get(), &DynamicFormScreenState::writeFailuresReported,
+                         [this](const QList<InfoGroupItem>& groups) { writeFailures.append(groups); });
         return *state;
     }
+    QStringList notices() const { return reports ? reports->notices : QStringList(); }
 
     // The setkey commands a printer received for a key id, in order.
     std::vector<sim::V1Command> setKeys(const std::string& printer, int keyId) const {
@@ -108,13 +116,15 @@ protected:
                     if (c.verb == "do" && !c.args.empty()) out.push_back(c.args[0]);
         return out;
     }
-    AlertToast* dialog() const { return qobject_cast<AlertToast*>(nav->topDialog()); }
     QString log() const { return readFile(LogUtils::logFilePath()); }
 
     QWidget window;
     Navigator* nav = new Navigator(&window);
     std::shared_ptr<FormData> data = std::make_shared<FormData>();
     std::unique_ptr<DynamicFormScreenState> state;
+    std::unique_ptr<test::ReportLog> reports; // of the form makeForm made last
+    QList<QList<InfoItem>> readFailures; // every read's rows for the result list
+    QList<QList<InfoGroupItem>> writeFailures; // every write's groups for the result dialog
 };
 
 } // namespace molv::test
