@@ -9,10 +9,9 @@
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/tool/operator_notices.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QCoreApplication>
@@ -32,6 +31,21 @@
 
 namespace molv::http_getConfig {
 namespace {
+
+// The download only reports; its reporter, or without one the operator notices, shows it.
+void notice(const QString& text) {
+    if (auto* reporter = configDownloadReporter())
+        reporter->notice(text);
+    else
+        operator_notices::notice(text);
+}
+
+void idle() {
+    if (auto* reporter = configDownloadReporter())
+        reporter->idle();
+    else
+        operator_notices::idle();
+}
 
 const QString kListPath = QStringLiteral("/api/annex.molv_link/molvLinkDllList");
 const QString kConfigFolder = QStringLiteral("configAll");
@@ -175,7 +189,7 @@ QCoro::Task<ConfigList> fetchConfigList() {
     }
     if (e.status != 200) {
         handelDioResponse(e.status, e.body);
-        showToast(tr(QStringLiteral("writeFail")));
+        notice(tr(QStringLiteral("writeFail")));
         ConfigList shown;
         shown.toastShown = true;
         co_return shown;
@@ -220,11 +234,11 @@ QCoro::Task<void> softRestart(QPointer<QWidget> context) {
     // Every open printer is closed and forgotten, and the store client stopped: the login that
     // follows starts from nothing.
     session_reset::closeAndEmpty();
-    showToast(tr(QStringLiteral("RestartWait")));
-    OverlayHost::dismissLoading();
+    notice(tr(QStringLiteral("RestartWait")));
+    idle();
     system_config::initSystemConfigRestart();
-    showToast(tr(QStringLiteral("LoginAgain")));
-    OverlayHost::dismissLoading();
+    notice(tr(QStringLiteral("LoginAgain")));
+    idle();
     if (auto* reporter = configDownloadReporter()) reporter->sessionEnded(context);
     co_return;
 }
@@ -360,7 +374,7 @@ QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, std::shared_ptr<Co
         if (row) row->update(progressFile);
     }
     if (!failed.isEmpty()) {
-        showToast(failed + tr(QStringLiteral("writeFail")));
+        notice(failed + tr(QStringLiteral("writeFail")));
         LogUtils::d(failed + QStringLiteral("writeFail"));
     }
     co_return failed.isEmpty();
@@ -384,7 +398,7 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
         });
 
     if (!list.ok) {
-        if (!list.toastShown) showToast(tr(QStringLiteral("writeFail")));
+        if (!list.toastShown) notice(tr(QStringLiteral("writeFail")));
         if (!restart) {
             // First run: the login page must not stay covered by a dialog that will never move, and
             // the documents already in configAll are loaded.

@@ -58,7 +58,7 @@ void handelDioResponse(int statusCode, const QByteArray& body);
 
 // Whether a name from the service may become a file name in configAll.
 bool isSafeDocumentName(const QString& name);
-// The name with control characters escaped, for log lines and toasts.
+// The name with control characters escaped, for log lines and notices.
 QString printableName(const QString& name);
 
 } // namespace molv::http_getConfig
