@@ -230,7 +230,7 @@ struct PendingRestart {
     bool started = false;
 };
 
-QCoro::Task<void> softRestart(QPointer<QWidget> context) {
+QCoro::Task<void> softRestart(QPointer<QObject> context) {
     // Every open printer is closed and forgotten, and the store client stopped: the login that
     // follows starts from nothing.
     session_reset::closeAndEmpty();
@@ -380,8 +380,8 @@ QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, std::shared_ptr<Co
     co_return failed.isEmpty();
 }
 
-QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
-    QPointer<QWidget> where(context);
+QCoro::Task<bool> downLoadConfig(QObject* context, bool restart) {
+    QPointer<QObject> where(context);
     const ConfigList list = co_await fetchConfigList();
 
     ProgressFile progressFile;
@@ -423,8 +423,8 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
     co_return allDone;
 }
 
-void exitApp(QWidget* context) {
-    detach(softRestart(QPointer<QWidget>(context)));
+void exitApp(QObject* context) {
+    detach(softRestart(QPointer<QObject>(context)));
 }
 
 QCoro::Task<QString> compareWithConfig() {

@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
