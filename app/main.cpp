@@ -14,6 +14,7 @@
 #include "app/tool/readlanguage_config.h"
 #include "app/tool/redact.h"
 #include "app/widgets/config_download/config_download_dialog.h"
+#include "app/widgets/operator_notices_view.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
@@ -145,6 +146,8 @@ void afterRootBuilt() {
 }
 
 QWidget* main(const QStringList&) {
+    // Before anything that may report to the operator.
+    OperatorNoticesView::install();
     startFirstFrameWork();
     AppPreferences::init();
     readAvatar();

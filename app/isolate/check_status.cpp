@@ -6,9 +6,9 @@
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/printer_status.h"
 #include "app/tool/console.h"
+#include "app/tool/operator_notices.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
-#include "platform/ui/overlay_host.h"
 
 #include <QCoroSignal>
 #include <QVariantList>
@@ -125,7 +125,7 @@ QCoro::Task<void> openIsolate(StatusCheck check) {
     const isolate::SendPort workerPort = (co_await uiPort.first()).value<isolate::SendPort>();
     const QVariant reply = co_await sendToReceive(workerPort, QVariant(object));
 
-    OverlayHost::dismissLoading();
+    operator_notices::idle();
     if (reply.metaType() == QMetaType::fromType<StatusCheckFailure>()) {
         co_await waitForEnd(worker);
         delete worker;

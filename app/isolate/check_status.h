@@ -54,7 +54,7 @@ private:
 };
 
 // One complete check of batchIdsList: the printers that answered get their status text, the
-// others are closed and dropped; then the count notice. The loading overlay is dismissed first.
+// others are closed and dropped; then the count notice. The busy phase ends first.
 // A check that failed in the worker changes no list and throws its error here.
 QCoro::Task<void> openIsolate(StatusCheck check = &checkPrinters);
 

@@ -5,11 +5,11 @@
 #include "app/tool/console.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
+#include "app/tool/operator_notices.h"
 #include "app/tool/redact.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
 #include "platform/os/file_acl.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QCoreApplication>
@@ -86,7 +86,7 @@ QCoro::Task<void> createPrismaClient(DatabaseConfig config) {
 }
 
 QCoro::Task<void> connectToDatabase() {
-    OverlayHost::showLoading(tr(QStringLiteral("dbConnecting")));
+    operator_notices::busy(tr(QStringLiteral("dbConnecting")));
     std::shared_ptr<AppPrismaClient> client = DataBaseInfo::prisma();
     std::exception_ptr failure;
     try {
@@ -94,7 +94,7 @@ QCoro::Task<void> connectToDatabase() {
     } catch (...) {
         failure = std::current_exception();
     }
-    OverlayHost::dismissLoading();
+    operator_notices::idle();
     if (!failure) {
         console::print(QStringLiteral("Connected to the database"));
         co_return;

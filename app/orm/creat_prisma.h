@@ -30,7 +30,7 @@ QString mysqlUrl(const DatabaseConfig& config);
 // migrates its store. Never raises: every failure is printed, and the caller learns of it from its
 // next store operation.
 QCoro::Task<void> createPrismaClient(DatabaseConfig config);
-// Connects the current client under the loading overlay; on failure it is stopped again.
+// Connects the current client in a busy phase; on failure it is stopped again.
 QCoro::Task<void> connectToDatabase();
 // Stops the current client's engine.
 QCoro::Task<void> disconnectFromDatabase();

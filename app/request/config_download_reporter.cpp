@@ -1,5 +1,7 @@
 #include "app/request/config_download_reporter.h"
 
+#include "app/tool/operator_notices.h"
+
 namespace molv::http_getConfig {
 
 namespace {
@@ -8,6 +10,14 @@ std::shared_ptr<ConfigDownloadReporter>& registered() {
     return reporter;
 }
 } // namespace
+
+void ConfigDownloadReporter::notice(const QString& text) {
+    operator_notices::notice(text);
+}
+
+void ConfigDownloadReporter::idle() {
+    operator_notices::idle();
+}
 
 void setConfigDownloadReporter(std::shared_ptr<ConfigDownloadReporter> reporter) {
     registered() = std::move(reporter);

@@ -1,13 +1,14 @@
-// What the configuration download shows above the device link: its progress dialog, and the end of
-// the session after the soft restart. The screens register the implementation at start-up; without
+// What the configuration download shows above the device link: its progress dialog, its notices, and
+// the end of the session after the soft restart. The screens register the implementation at start-up; without
 // one the download runs unseen and the restart stops at the device state.
 #pragma once
 #include "app/models/progress_file.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 
-class QWidget;
+class QObject;
 
 namespace molv::http_getConfig {
 
@@ -23,12 +24,17 @@ public:
 class ConfigDownloadReporter {
 public:
     virtual ~ConfigDownloadReporter() = default;
-    // Opens the progress dialog over the navigator of `context` (or the application's). When the
+    // Opens the progress dialog over the navigator of `context` (a widget of the screens, or null for
+    // the application's navigator). When the
     // operator closes it, the dialog goes and then `onClosed` runs.
-    virtual std::shared_ptr<ConfigProgress> showProgress(QWidget* context, std::function<void()> onClosed) = 0;
+    virtual std::shared_ptr<ConfigProgress> showProgress(QObject* context, std::function<void()> onClosed) = 0;
     // The soft restart has forgotten every printer: the session ends (the login again, and the
     // store client stopped).
-    virtual void sessionEnded(QWidget* context) = 0;
+    virtual void sessionEnded(QObject* context) = 0;
+    // A failed write or the steps of the restart, and the end of a busy phase; by default they
+    // go where every other notice of the device link goes.
+    virtual void notice(const QString& text);
+    virtual void idle();
 };
 
 void setConfigDownloadReporter(std::shared_ptr<ConfigDownloadReporter> reporter);

@@ -9,10 +9,9 @@
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/tool/operator_notices.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QCoreApplication>
@@ -32,6 +31,21 @@
 
 namespace molv::http_getConfig {
 namespace {
+
+// The download only reports; its reporter, or without one the operator notices, shows it.
+void notice(const QString& text) {
+    if (auto* reporter = configDownloadReporter())
+        reporter->notice(text);
+    else
+        operator_notices::notice(text);
+}
+
+void idle() {
+    if (auto* reporter = configDownloadReporter())
+        reporter->idle();
+    else
+        operator_notices::idle();
+}
 
 const QString kListPath = QStringLiteral("/api/annex.molv_link/molvLinkDllList");
 const QString kConfigFolder = QStringLiteral("configAll");
@@ -175,7 +189,7 @@ QCoro::Task<ConfigList> fetchConfigList() {
     }
     if (e.status != 200) {
         handelDioResponse(e.status, e.body);
-        showToast(tr(QStringLiteral("writeFail")));
+        notice(tr(QStringLiteral("writeFail")));
         ConfigList shown;
         shown.toastShown = true;
         co_return shown;
@@ -216,15 +230,15 @@ struct PendingRestart {
     bool started = false;
 };
 
-QCoro::Task<void> softRestart(QPointer<QWidget> context) {
+QCoro::Task<void> softRestart(QPointer<QObject> context) {
     // Every open printer is closed and forgotten, and the store client stopped: the login that
     // follows starts from nothing.
     session_reset::closeAndEmpty();
-    showToast(tr(QStringLiteral("RestartWait")));
-    OverlayHost::dismissLoading();
+    notice(tr(QStringLiteral("RestartWait")));
+    idle();
     system_config::initSystemConfigRestart();
-    showToast(tr(QStringLiteral("LoginAgain")));
-    OverlayHost::dismissLoading();
+    notice(tr(QStringLiteral("LoginAgain")));
+    idle();
     if (auto* reporter = configDownloadReporter()) reporter->sessionEnded(context);
     co_return;
 }
@@ -360,14 +374,14 @@ QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, std::shared_ptr<Co
         if (row) row->update(progressFile);
     }
     if (!failed.isEmpty()) {
-        showToast(failed + tr(QStringLiteral("writeFail")));
+        notice(failed + tr(QStringLiteral("writeFail")));
         LogUtils::d(failed + QStringLiteral("writeFail"));
     }
     co_return failed.isEmpty();
 }
 
-QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
-    QPointer<QWidget> where(context);
+QCoro::Task<bool> downLoadConfig(QObject* context, bool restart) {
+    QPointer<QObject> where(context);
     const ConfigList list = co_await fetchConfigList();
 
     ProgressFile progressFile;
@@ -384,7 +398,7 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
         });
 
     if (!list.ok) {
-        if (!list.toastShown) showToast(tr(QStringLiteral("writeFail")));
+        if (!list.toastShown) notice(tr(QStringLiteral("writeFail")));
         if (!restart) {
             // First run: the login page must not stay covered by a dialog that will never move, and
             // the documents already in configAll are loaded.
@@ -409,8 +423,8 @@ QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart) {
     co_return allDone;
 }
 
-void exitApp(QWidget* context) {
-    detach(softRestart(QPointer<QWidget>(context)));
+void exitApp(QObject* context) {
+    detach(softRestart(QPointer<QObject>(context)));
 }
 
 QCoro::Task<QString> compareWithConfig() {

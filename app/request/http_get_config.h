@@ -11,7 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-class QWidget;
+class QObject;
 
 namespace molv::http_getConfig {
 
@@ -27,7 +27,7 @@ inline constexpr const char* kRetryPause = "configDocument.retryPause";
 // Downloads every listed document under a progress dialog (from the registered reporter), then restarts (restart true, all
 // succeeded), reloads the configuration (restart false) or leaves the dialog to the operator.
 // True only when the list came and every document was written.
-QCoro::Task<bool> downLoadConfig(QWidget* context, bool restart = true);
+QCoro::Task<bool> downLoadConfig(QObject* context, bool restart = true);
 
 // The list entries ({qj_name, dll_url} objects); an empty list on any failure.
 QCoro::Task<Json> readAllConfigFormWeb();
@@ -46,7 +46,7 @@ QCoro::Task<bool> downloadDllFile(Json entry);
 QCoro::Task<bool> checkIsTest();
 
 // The soft restart: started here, nobody waits for it. It runs at most once per call.
-void exitApp(QWidget* context);
+void exitApp(QObject* context);
 
 // The service's names that no local model has, as "[A, B]", or "".
 QCoro::Task<QString> compareWithConfig();
@@ -58,7 +58,7 @@ void handelDioResponse(int statusCode, const QByteArray& body);
 
 // Whether a name from the service may become a file name in configAll.
 bool isSafeDocumentName(const QString& name);
-// The name with control characters escaped, for log lines and toasts.
+// The name with control characters escaped, for log lines and notices.
 QString printableName(const QString& name);
 
 } // namespace molv::http_getConfig

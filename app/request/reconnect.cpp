@@ -4,10 +4,9 @@
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/tool/log_utils.h"
+#include "app/tool/operator_notices.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/overlay_host.h"
 #include "platform/ui/translator.h"
 
 #include <QCoroTimer>
@@ -29,11 +28,11 @@ bool isSerialPort(const QString& port) {
 
 // Drops the printer that could not be opened and tells the operator which one.
 void dropUnreachable(qint64 id, const QString& name) {
-    OverlayHost::dismissLoading();
+    operator_notices::idle();
     HttpApi::dropPrinter(id);
     QVariantMap args;
     args.insert(QStringLiteral("name"), name);
-    showToast(tr(QStringLiteral("printerDis"), args));
+    operator_notices::notice(tr(QStringLiteral("printerDis"), args));
 }
 
 QCoro::Task<void> pause(int ms) {

@@ -1,5 +1,5 @@
 // Re-opening the selected printers before a batch operation: close the old handle, pause, up to
-// three opens. A printer that cannot be opened leaves the device state with a toast naming it.
+// three opens. A printer that cannot be opened leaves the device state with a notice naming it.
 #pragma once
 #include "app/models/item.h"
 

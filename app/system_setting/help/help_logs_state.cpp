@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>

@@ -1,12 +1,9 @@
-// Decoding of printer replies (getval and getkey answers as hex text) and the readers built on them.
+// Decoding of printer replies (getval and getkey answers as hex text); the readers that ask the
+// printer are app/request/read_device_info.h.
 // Decoded texts of value replies and text keys can be passwords: they are never logged.
 #pragma once
-#include "app/models/sn_version.h"
-
-#include <QCoroTask>
 #include <QString>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace molv::read_data {
@@ -29,15 +26,5 @@ QString readKeyData(int keyType, const QString& hex, std::optional<int> keyScale
                     std::optional<int> keyScalerParam = std::nullopt);
 // The signed reading of n by key type.
 SignedNumber countDataSum(int keyType, std::uint64_t n);
-
-// One information item of a model read from the printer; nothing for a disabled item or an unknown
-// FunctionType. Throws when the item lacks a key it reads or the reply carries no text data.
-QCoro::Task<std::optional<QString>> getDeviceInfo(nlohmann::ordered_json item, QString handle);
-QCoro::Task<SnVersion> getSnVersion(QString modelName, QString handle);
-QCoro::Task<QString> readVersion(QString modelName, QString handle);
-// The model name the printer reports, or the empty text when it does not answer.
-QCoro::Task<QString> getDeviceModelTypeInfo(QString handle);
-// The ModelName under which the model's configuration is found.
-QCoro::Task<QString> getShowVersionTag(QString modelName);
 
 } // namespace molv::read_data

@@ -1,12 +1,8 @@
 #include "app/tool/device/certificate.h"
 
-#include "app/request/promise.h"
-#include "app/tool/codec/custom_instruction.h"
-#include "app/tool/codec/hex_transfer.h"
 #include "app/tool/console.h"
 #include "app/tool/device/openssl.h"
-#include "app/tool/redact.h"
-#include "app/tool/toast.h"
+#include "app/tool/operator_notices.h"
 #include "platform/engine/settings.h"
 #include "platform/os/file_acl.h"
 #include "platform/ui/translator.h"
@@ -134,7 +130,8 @@ QCoro::Task<QStringList> convertCertificateFileToCertificateSubFile(QString arch
         }
     }
     if (!failed.isEmpty())
-        showToast(tr(QStringLiteral("uncompressFail"), {{QStringLiteral("name"), failed.join(QChar(0x3001))}}));
+        operator_notices::notice(
+            tr(QStringLiteral("uncompressFail"), {{QStringLiteral("name"), failed.join(QChar(0x3001))}}));
     co_return results;
 }
 
@@ -144,7 +141,7 @@ QString readCertificateFileData(const QString& path, const QString& label) {
     QString text;
     if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
     const QString block = pemBlock(text, label);
-    if (block.isEmpty()) showToast(tr(QStringLiteral("invalidCertificate")));
+    if (block.isEmpty()) operator_notices::notice(tr(QStringLiteral("invalidCertificate")));
     return block;
 }
 
@@ -154,25 +151,6 @@ QString readClientCertCertificateFileData(const QString& path) {
 
 QString readClientKeyCertificateFileData(const QString& path) {
     return readCertificateFileData(path, QStringLiteral("PRIVATE KEY"));
-}
-
-namespace {
-// A reply for the console without its data: for a write that data may echo the key material.
-QString replyWithoutData(nlohmann::ordered_json reply) {
-    if (reply.is_object()) reply.erase("data");
-    return redact::plainText(reply);
-}
-} // namespace
-
-QCoro::Task<nlohmann::ordered_json> writeCertificateFileData(QString handle, QString command, QString pem) {
-    console::print(QStringLiteral("-----------下发证书数据start---------------"));
-    const nlohmann::ordered_json announce =
-        co_await promise::getWriteData(handle, custom_instruction::doCommand(command));
-    console::print(QStringLiteral("do -> ") + replyWithoutData(announce));
-    nlohmann::ordered_json reply = co_await promise::getResponseDataOld(handle, hex_transfer::strToHexString(pem));
-    console::print(QStringLiteral("getWriteData -> ") + replyWithoutData(reply));
-    console::print(QStringLiteral("-----------下发证书数据 end---------------"));
-    co_return reply;
 }
 
 } // namespace molv::certificate

@@ -4,7 +4,7 @@
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_documents.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/tool/operator_notices.h"
 
 namespace molv::system_config {
 namespace {
@@ -34,7 +34,7 @@ Json section(const char* name) {
 
 void noMatch() {
     currentState().reset();
-    showToast(QStringLiteral("获取当前连接打印机配置失败！"));
+    operator_notices::notice(QStringLiteral("获取当前连接打印机配置失败！"));
 }
 
 } // namespace
@@ -69,7 +69,7 @@ void initSystemConfigRestart() {
 
 void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>& printerAllList) {
     if (batchIdsList.isEmpty()) {
-        showToast(QStringLiteral("已连接的打印机列表为空"));
+        operator_notices::notice(QStringLiteral("已连接的打印机列表为空"));
         return;
     }
     std::string model;

@@ -25,7 +25,7 @@ void initSystemConfigRestart();
 
 // Selects the current model configuration: the ModelList entry whose ModelName equals (case
 // included) the model of the first printer of `batchIdsList`, looked up in `printerAllList`.
-// An empty batch toasts and keeps the current one; no match (or no row for the id) sets none.
+// An empty batch gives a notice and keeps the current one; no match (or no row for the id) sets none.
 void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>& printerAllList);
 
 // Each answers its section of the current model configuration, or the empty object.

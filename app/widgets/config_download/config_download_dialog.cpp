@@ -13,8 +13,9 @@ namespace molv {
 
 namespace {
 
-QPointer<Navigator> navigatorOf(QWidget* context) {
-    QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
+QPointer<Navigator> navigatorOf(QObject* context) {
+    auto* widget = qobject_cast<QWidget*>(context);
+    QPointer<Navigator> nav = widget ? Navigator::of(widget) : nullptr;
     if (!nav) nav = Constant::globalNavKey().currentState();
     return nav;
 }
@@ -45,7 +46,7 @@ void ConfigDownloadDialog::install() {
     http_getConfig::setConfigDownloadReporter(std::make_shared<ConfigDownloadDialog>());
 }
 
-std::shared_ptr<http_getConfig::ConfigProgress> ConfigDownloadDialog::showProgress(QWidget* context,
+std::shared_ptr<http_getConfig::ConfigProgress> ConfigDownloadDialog::showProgress(QObject* context,
                                                                                    std::function<void()> onClosed) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
@@ -71,7 +72,7 @@ std::shared_ptr<http_getConfig::ConfigProgress> ConfigDownloadDialog::showProgre
     return std::make_shared<ConfigProgressDialog>(row, dialog, nav);
 }
 
-void ConfigDownloadDialog::sessionEnded(QWidget* context) {
+void ConfigDownloadDialog::sessionEnded(QObject* context) {
     // The stack is replaced: no settings shell of the ended session stays alive below the login.
     if (const QPointer<Navigator> nav = navigatorOf(context)) nav->replaceStack({QStringLiteral("login")});
     detach(creat_prisma::disconnectFromDatabase());

@@ -30,9 +30,9 @@ public:
     // Registers a ConfigDownloadDialog as the download's reporter.
     static void install();
 
-    std::shared_ptr<http_getConfig::ConfigProgress> showProgress(QWidget* context,
+    std::shared_ptr<http_getConfig::ConfigProgress> showProgress(QObject* context,
                                                                  std::function<void()> onClosed) override;
-    void sessionEnded(QWidget* context) override;
+    void sessionEnded(QObject* context) override;
 };
 
 } // namespace molv

@@ -29,11 +29,11 @@ TEST_F(CheckStatusTest, ThreePrintersOneSilentGiveTwoStatusesOneCloseAndACountOf
     sim.addFault({.kind = sim::Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .printer = "b"});
     sim.clearRequests();
     listenToCounts();
-    OverlayHost::showLoading(QStringLiteral("checking"));
+    operator_notices::busy(QStringLiteral("checking"));
 
     test::await(check_status::openIsolate());
 
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(notices_->busy);
     EXPECT_EQ(HttpApi::printerIdStatusMap().value(1), "connected") << "the key, translated where it is shown";
     EXPECT_FALSE(HttpApi::printerIdStatusMap().value(3).isEmpty());
     EXPECT_FALSE(HttpApi::printerIdStatusMap().value(3).contains(','));
@@ -72,9 +72,9 @@ TEST_F(CheckStatusTest, Code701CountsAsAnsweredCodeZeroNeedsData) {
 TEST_F(CheckStatusTest, NoSelectedPrinterChangesNothingAndAnnouncesZero) {
     startSim();
     listenToCounts();
-    OverlayHost::showLoading(QStringLiteral("checking"));
+    operator_notices::busy(QStringLiteral("checking"));
     test::await(check_status::openIsolate());
-    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_FALSE(notices_->busy);
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_EQ(counts(), QList<int>({0}));
 }
@@ -98,7 +98,7 @@ TEST_F(CheckStatusTest, ACheckThatThrowsStillRepliesAndChangesNothing) {
     sim.clearRequests();
     listenToCounts();
     for (const check_status::StatusCheck check : {&linkGone, &notAnException}) {
-        OverlayHost::showLoading(QStringLiteral("checking"));
+        operator_notices::busy(QStringLiteral("checking"));
         try {
             test::await(check_status::openIsolate(check));
             ADD_FAILURE() << "the failed check was not reported";
@@ -108,7 +108,7 @@ TEST_F(CheckStatusTest, ACheckThatThrowsStillRepliesAndChangesNothing) {
                 EXPECT_NE(std::string(e.what()).find("the device link is gone"), std::string::npos);
             }
         }
-        EXPECT_FALSE(OverlayHost::isLoadingShown());
+        EXPECT_FALSE(notices_->busy);
     }
     EXPECT_EQ(HttpApi::batchIdsList(), QList<qint64>({1}));
     EXPECT_EQ(HttpApi::printerIdStatusMap().value(1), "old text");

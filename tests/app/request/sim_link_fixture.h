@@ -1,5 +1,5 @@
 // A device-state test against the in-process device-service simulator: short time-outs and pauses,
-// collected toasts, and printers opened and selected as the device list would leave them.
+// collected toasts (of the screens and the notices of the device link), and printers opened and selected as the device list would leave them.
 #pragma once
 #include "app/request/http_api.h"
 #include "app/request/http_client.h"
@@ -10,11 +10,13 @@
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
+#include "tests/support/notice_log.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace molv::test {
@@ -29,10 +31,12 @@ protected:
         s.setTimeoutMs(QLatin1String(reconnect::kReopenPause), 1);
         HttpApi::resetForTests();
         setToastHandler([this](const QString& text) { toasts << text; });
+        notices_.emplace([this](const QString& text) { toasts << text; });
         setErrorHandler([this](const QString& message) { errors << message; });
     }
     ~SimLinkTest() override {
         sim.stop();
+        notices_.reset();
         setToastHandler({});
         setErrorHandler({});
         HttpApi::resetForTests();
@@ -102,6 +106,7 @@ protected:
     QStringList errors;
     QList<int> received;
     CountBroadcast::Subscription subscription;
+    std::optional<NoticeLog> notices_;
 };
 
 } // namespace molv::test

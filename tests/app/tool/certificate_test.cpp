@@ -2,9 +2,9 @@
 #include "app/tool/device/certificate.h"
 #include "app/tool/device/openssl.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/translator.h"
+#include "tests/support/notice_log.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -37,15 +37,12 @@ mode_t modeOf(const QString& path) {
 struct CertificateTest : ::testing::Test {
     test::ProgramDir dir;
     QStringList toasts;
+    test::NoticeLog notices{[this](const QString& t) { toasts << t; }};
     CertificateTest() {
         test::useBuiltTranslations();
         assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
-        setToastHandler([this](const QString& t) { toasts << t; });
     }
-    ~CertificateTest() override {
-        setToastHandler({});
-        assets::setRootForTests({});
-    }
+    ~CertificateTest() override { assets::setRootForTests({}); }
 
     // A client key and certificate signed by a CA, packed with or without the CA, optionally legacy.
     QString makeArchive(const QString& name, bool withCa, bool legacy) {

@@ -1,7 +1,7 @@
 #include "app/tool/device/system_config.h"
 
 #include "app/tool/device/data_converter.h"
-#include "app/tool/toast.h"
+#include "tests/support/notice_log.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -18,12 +18,10 @@ protected:
     void SetUp() override {
         system_config::resetForTests();
         DataConverter::instance().resetForTests();
-        setToastHandler([this](const QString& text) { toasts << text; });
         folder = dir.path() + "/configAll";
         QDir().mkpath(folder);
     }
     void TearDown() override {
-        setToastHandler({});
         system_config::resetForTests();
         DataConverter::instance().resetForTests();
     }
@@ -45,6 +43,7 @@ protected:
     test::ProgramDir dir;
     QString folder;
     QStringList toasts;
+    test::NoticeLog notices{[this](const QString& text) { toasts << text; }};
 };
 
 const Json kLabel = {{"ModelName", "ML-420T"},
