@@ -1,17 +1,17 @@
 #include "app/app.h"
 
-#include "app/const/constant.h"
 #include "app/request/printer_list.h"
 #include "app/router/unit_router.h"
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
+#include "app/widgets/constant.h"
 #include "app/widgets/controls/app_style.h"
+#include "platform/core/translator.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/provider.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/main.h"
 
 #include "app/app.h"
+#include "app/app_lifecycle_observer.h"
 #include "app/login/login_page.h"
-#include "app/tool/app_lifecycle_observer.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/console.h"
@@ -15,11 +15,11 @@
 #include "app/tool/redact.h"
 #include "app/widgets/config_download/config_download_dialog.h"
 #include "app/widgets/operator_notices_view.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
 #include "platform/os/stack_trace.h"
-#include "platform/ui/translator.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 

@@ -15,7 +15,7 @@
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 

@@ -4,8 +4,8 @@
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
-#include "app/tool/toast.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "app/widgets/toast.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 

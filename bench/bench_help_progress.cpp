@@ -3,7 +3,7 @@
 #include "app/system_setting/help/help_logs.h"
 #include "app/system_setting/help/help_logs_state.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
 #include "platform/engine/settings.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // root's listener turns into route changes.
 #pragma once
 #include "app/authentication/authentication_repository.h"
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 
 #include <QPointer>
 

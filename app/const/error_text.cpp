@@ -1,7 +1,7 @@
 #include "app/const/error_text.h"
 
 #include "app/tool/console.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <cstdint>
 #include <limits>

@@ -4,8 +4,8 @@
 #include "app/databases/global_db.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/time_data.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // Rebuilds one part of a screen from a state component, only when its own part of the state
 // changed: `when` compares the previous state with the new one.
 #pragma once
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // The till's state component: key taps, scale readings and published search options go in.
 #pragma once
 #include "app/home/home_state.h"
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 
 namespace molv {
 

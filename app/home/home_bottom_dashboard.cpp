@@ -1,9 +1,9 @@
 #include "app/home/home_bottom_dashboard.h"
 
-#include "app/const/app_colors.h"
 #include "app/home/flex.h"
 #include "app/home/keyboard_component.h"
 #include "app/home/product_repository.h"
+#include "app/widgets/controls/app_colors.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QPainter>

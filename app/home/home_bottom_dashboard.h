@@ -1,7 +1,7 @@
 // The till's bottom panel with the letter keyboard; every letter key, "↓" and "←" included,
 // appends its title to the search keyword.
 #pragma once
-#include "app/home/tap_area.h"
+#include "app/widgets/controls/tap_area.h"
 
 namespace molv {
 

@@ -1,6 +1,5 @@
 #include "app/home/home_page.h"
 
-#include "app/const/app_colors.h"
 #include "app/home/flex.h"
 #include "app/home/follow_state.h"
 #include "app/home/home_bloc_provider.h"
@@ -9,8 +8,9 @@
 #include "app/home/home_right_dashboard.h"
 #include "app/home/home_ticker_bloc.h"
 #include "app/home/home_title_component_view.h"
-#include "app/home/tap_area.h"
 #include "app/home/time_view.h"
+#include "app/widgets/controls/app_colors.h"
+#include "app/widgets/controls/tap_area.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/provider.h"

@@ -1,7 +1,7 @@
 // The product area's state component: it follows the search options and starts at page 0.
 #pragma once
 #include "app/home/product_search_options.h"
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "app/home/home_right_dashboard.h"
 
-#include "app/const/app_colors.h"
 #include "app/home/board_grid_view.h"
 #include "app/home/flex.h"
 #include "app/home/follow_state.h"
 #include "app/home/home_bloc_provider.h"
+#include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/widget_helper.h"
 #include "platform/ui/screen_scale.h"
 

@@ -1,6 +1,6 @@
 // The till's clock: a state with the local time, renewed by a one-second timer until closed.
 #pragma once
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 
 #include <QDateTime>
 

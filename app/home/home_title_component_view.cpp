@@ -1,7 +1,7 @@
 #include "app/home/home_title_component_view.h"
 
-#include "app/const/app_colors.h"
-#include "app/home/tap_area.h"
+#include "app/widgets/controls/app_colors.h"
+#include "app/widgets/controls/tap_area.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "app/home/key_face.h"
 
-#include "app/const/app_colors.h"
+#include "app/widgets/controls/app_colors.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QLinearGradient>

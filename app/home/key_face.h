@@ -1,7 +1,7 @@
 // The face of a till key: a rounded box with a soft shadow below, filled white, in the theme
 // colour, with the blue gradient or the selected colour; its content lies on it.
 #pragma once
-#include "app/home/tap_area.h"
+#include "app/widgets/controls/tap_area.h"
 
 namespace molv {
 

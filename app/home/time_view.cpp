@@ -1,7 +1,7 @@
 #include "app/home/time_view.h"
 
 #include "app/home/home_ticker_bloc.h"
-#include "app/home/tap_area.h"
+#include "app/widgets/controls/tap_area.h"
 
 #include <QPainter>
 

@@ -71,10 +71,9 @@ QCoro::Task<QVariant> sendToReceive(isolate::SendPort port, QVariant message) {
     co_return reply;
 }
 
-QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params) {
-    const QString handle = params.data.value(kHandles).value<HandleMap>().value(params.id);
+QCoro::Task<PrinterIDAndState> sendAsyncTask(StatusRead params) {
     const QString command = custom_instruction::getVal(QStringLiteral("printer_status"));
-    const Json reply = co_await promise::getResponseData(handle, command, true, 1);
+    const Json reply = co_await promise::getResponseData(params.handle, command, true, 1);
     const Json code = reply.is_object() ? reply.value("code", Json()) : Json();
     const QString data = reply.is_object() ? dataText(reply) : QString();
     const bool answered = code.is_number_integer() && (code == 701 || (code == 0 && !data.isEmpty()));
@@ -86,12 +85,9 @@ QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params) {
 QCoro::Task<QList<PrinterIDAndState>> checkPrinters(QVariantMap request) {
     const QList<qint64> ids = request.value(kBatchIds).value<QList<qint64>>();
     if (ids.isEmpty()) co_return StateList();
-    QList<SinglePrinterTaskParams> tasks;
-    for (const qint64 id : ids) {
-        QVariantMap data;
-        data.insert(kHandles, request.value(kHandles));
-        tasks.append(SinglePrinterTaskParams{id, data});
-    }
+    const HandleMap handles = request.value(kHandles).value<HandleMap>();
+    QList<StatusRead> tasks;
+    for (const qint64 id : ids) tasks.append(StatusRead{id, handles.value(id)});
     co_return co_await asyncTask::asyncTaskCompleter(std::move(tasks), &sendAsyncTask);
 }
 

@@ -63,8 +63,12 @@ QCoro::Task<void> openIsolate(StatusCheck check = &checkPrinters);
 QCoro::Task<void> checkStatus(isolate::SendPort uiPort, StatusCheck check = &checkPrinters);
 // Sends [a fresh reply port, message] and completes with the first reply.
 QCoro::Task<QVariant> sendToReceive(isolate::SendPort port, QVariant message);
-// One printer's status question (in the worker).
-QCoro::Task<PrinterIDAndState> sendAsyncTask(SinglePrinterTaskParams params);
+// One printer's status question (in the worker): the printer and the handle the service gave it.
+struct StatusRead {
+    qint64 id = 0;
+    QString handle;
+};
+QCoro::Task<PrinterIDAndState> sendAsyncTask(StatusRead params);
 
 } // namespace check_status
 } // namespace molv

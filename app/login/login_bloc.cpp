@@ -8,8 +8,8 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QSettings>
 #include <stdexcept>

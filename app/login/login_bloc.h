@@ -5,8 +5,8 @@
 #include "app/login/login_state.h"
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/widgets/report/reports.h"
+#include "platform/core/bloc.h"
 #include "platform/engine/jobs.h"
-#include "platform/ui/bloc.h"
 
 #include <QCoroTask>
 #include <vector>

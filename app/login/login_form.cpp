@@ -1,22 +1,22 @@
 #include "app/login/login_form.h"
 
-#include "app/const/app_colors.h"
-#include "app/const/constant.h"
 #include "app/request/http_get_config.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/readlanguage_config.h"
+#include "app/widgets/constant.h"
+#include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/drop_down.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>

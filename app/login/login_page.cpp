@@ -1,12 +1,12 @@
 #include "app/login/login_page.h"
 
-#include "app/const/app_colors.h"
 #include "app/tool/device/system_config.h"
+#include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/app_style.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/provider.h"
-#include "platform/ui/translator.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>

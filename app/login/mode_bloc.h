@@ -1,6 +1,6 @@
 // The login's system mode: one state, `shop`, that nothing changes.
 #pragma once
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 
 #include <QString>
 

@@ -7,10 +7,10 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/operator_notices.h"
 #include "app/tool/redact.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
 #include "platform/os/file_acl.h"
-#include "platform/ui/translator.h"
 
 #include <QCoreApplication>
 #include <exception>

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <algorithm>
 #include <coroutine>
 #include <deque>
@@ -16,13 +15,6 @@
 #include <utility>
 
 namespace molv {
-
-// One printer's share of a batch operation: its device id and what the operation passes along
-// (a download's "type", "method", "path"; the status check's "printerIdMap").
-struct SinglePrinterTaskParams {
-    qint64 id = 0;
-    QVariantMap data;
-};
 
 // The codes of the steps that succeeded; empty when the printer failed.
 struct SinglePrinterTaskResult {
@@ -139,12 +131,6 @@ QCoro::Task<QList<Result>> run(QList<Item> items, TaskFunction<Item, Result> tas
 // reaches the global error hook. Completes with the results in finishing order.
 template <typename Item, typename Result>
 QCoro::Task<QList<Result>> asyncTaskCompleter(QList<Item> items, TaskFunction<Item, Result> task) {
-    return detail::run<Item, Result>(std::move(items), task);
-}
-
-// The same runner, the settings form's entry.
-template <typename Item, typename Result>
-QCoro::Task<QList<Result>> asyncTaskCompleter1(QList<Item> items, TaskFunction<Item, Result> task) {
     return detail::run<Item, Result>(std::move(items), task);
 }
 

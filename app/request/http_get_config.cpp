@@ -10,9 +10,9 @@
 #include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/operator_notices.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -6,8 +6,8 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/operator_notices.h"
 #include "app/tool/redact.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QCoroTimer>
 #include <QTimer>

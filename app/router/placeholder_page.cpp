@@ -1,6 +1,6 @@
 #include "app/router/placeholder_page.h"
 
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

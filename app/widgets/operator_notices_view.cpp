@@ -1,6 +1,6 @@
 #include "app/widgets/operator_notices_view.h"
 
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
 #include "platform/ui/overlay_host.h"
 
 namespace molv {

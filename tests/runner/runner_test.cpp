@@ -45,7 +45,7 @@ ConsoleRun runConsole(const QString& program, const QString& settingsFile,
 class RunnerCopy {
 public:
     explicit RunnerCopy(bool withProbe) {
-        for (const char* f : {"molv_console", "libmolv_engine.so", "libmolv_ui.so"})
+        for (const char* f : {"molv_console", "libmolv_engine.so", "libmolv_core.so", "libmolv_ui.so"})
             EXPECT_TRUE(QFile::copy(kBin + "/" + f, dir_.filePath(f))) << f;
         QFile::setPermissions(program(), QFileDevice::ExeOwner | QFileDevice::ReadOwner);
         if (withProbe) {

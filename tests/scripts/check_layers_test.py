@@ -20,7 +20,7 @@ app/request/promise.h
 [screens]
 app/widgets/toast.h
 app/system_setting/page.h
-app/home/tap_area.h
+app/home/till_key.h
 {order foundation}
 app/tool/
 app/request/
@@ -44,7 +44,7 @@ CLEAN = {
     "app/request/promise.h": ["app/tool/log.h", "platform/engine/settings.h"],
     "app/widgets/toast.h": ["app/request/promise.h", "platform/ui/overlay.h", "<QLabel>"],
     "app/system_setting/page.h": ["app/widgets/toast.h"],
-    "app/home/tap_area.h": ["app/widgets/toast.h", "<QtWidgets/QWidget>"],
+    "app/home/till_key.h": ["app/widgets/toast.h", "<QtWidgets/QWidget>"],
     "runner/main.cpp": ["platform/engine/settings.h"],
 }
 
@@ -95,7 +95,7 @@ class CheckLayersTest(unittest.TestCase):
              "of app/request/ from app/tool/ below it"),
             ("a folder up inside the screens", "app/widgets/toast.h", "app/system_setting/page.h",
              "of app/system_setting/ from app/widgets/ below it"),
-            ("between folders that stand apart", "app/system_setting/page.h", "app/home/tap_area.h",
+            ("between folders that stand apart", "app/system_setting/page.h", "app/home/till_key.h",
              "stands apart from app/system_setting/"),
             ("the widgets' UI library below the screens", "app/request/promise.h", "platform/ui/overlay.h",
              "the layer foundation may not use"),
@@ -104,7 +104,7 @@ class CheckLayersTest(unittest.TestCase):
              "of QtWidgets"),
             ("the platform including the application", "platform/ui/overlay.h", "app/tool/log.h",
              "platform/ knows the application"),
-            ("the runner including the application", "runner/main.cpp", "app/home/tap_area.h",
+            ("the runner including the application", "runner/main.cpp", "app/home/till_key.h",
              "runner/ knows the application"),
         ]
         for what, path, target, message in cases:

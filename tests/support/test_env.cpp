@@ -1,7 +1,7 @@
 #include "tests/support/test_env.h"
 
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QFile>
 #include <sys/stat.h>

@@ -4,9 +4,9 @@
 // an operator would: log in with the printed password, make groups, add a printer of each kind,
 // connect those of one model, open every offered menu entry, log out. The app module is not linked
 // here: the walk sees only widgets, their names and texts, and the platform's shared navigator.
+#include "platform/core/translator.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
-#include "platform/ui/translator.h"
 #include "runner/runner_main.h"
 #include "tests/support/first_run.h"
 

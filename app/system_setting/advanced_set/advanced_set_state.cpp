@@ -4,14 +4,15 @@
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/download/download_progress_run.h"
+#include "app/system_setting/download/download_request.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/file.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 #include <QFileInfo>
 
@@ -27,51 +28,6 @@ Json objectOr(Json value) {
 
 QCoro::Task<void> done() {
     co_return;
-}
-
-// A file chosen in the file dialog; empty when it was cancelled or failed (logged).
-QCoro::Task<QString> pickFile() {
-    QString path;
-    try {
-        path = co_await file::importFile({});
-    } catch (const std::exception& e) {
-        log::debugLog(e);
-    }
-    co_return path;
-}
-
-// The downloads of one file into the selected printers, after their re-open.
-struct DownloadRequest {
-    QString type;
-    QString method;
-    QString path;
-    Json section;
-};
-
-struct Requested {
-    QList<qint64> ids; // empty: no printer was selected after the re-open
-    bool allAccepted = false;
-};
-
-QCoro::Task<Requested> requestDownloads(DownloadRequest request) {
-    Requested out;
-    try {
-        co_await reconnect::reconnect();
-        out.ids = HttpApi::batchIdsList();
-        if (out.ids.isEmpty()) co_return out;
-        QList<AdvancedSetState::FirmwareDownload> items;
-        for (qint64 id : out.ids)
-            items << AdvancedSetState::FirmwareDownload{id, request.type, request.method, request.path,
-                                                        request.section};
-        const QList<SinglePrinterTaskResult> results =
-            co_await asyncTask::asyncTaskCompleter<AdvancedSetState::FirmwareDownload, SinglePrinterTaskResult>(
-                items, &AdvancedSetState::downAsyncTask);
-        out.allAccepted = allSucceeded(results, items.size());
-    } catch (const std::exception& e) {
-        log::debugLog(e);
-        out.ids.clear();
-    }
-    co_return out;
 }
 
 } // namespace
@@ -109,7 +65,7 @@ QCoro::Task<void> AdvancedSetState::importFile(int kind) {
     if (!chosen || isBusy()) return done();
     // Told before the start: a dialog that answers at once ends the choice inside run().
     emit busyChanged(true);
-    return choice_.run(pickFile(), [this, kind, at = index(*chosen)](QString path) {
+    return choice_.run(file::importFile({}), [this, kind, at = index(*chosen)](QString path) {
         if (!path.isEmpty()) {
             paths_[at] = path;
             emit pathChosen(kind);
@@ -146,17 +102,18 @@ QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QSt
     const advanced_set_rules::KindInfo* kind = nullptr;
     for (const auto& k : advanced_set_rules::kinds())
         if (k.type.compare(type, Qt::CaseInsensitive) == 0) kind = &k;
-    DownloadRequest request{type, method, path, kind ? section(kind->kind) : Json::object()};
+    FirmwareDownload item{0, type, method, path, kind ? section(kind->kind) : Json::object()};
     emit busyChanged(true);
-    return downloads_.run(requestDownloads(std::move(request)), [this, type](Requested requested) {
-        if (!requested.ids.isEmpty()) {
-            if (requested.allAccepted)
-                startProgressRun(type);
-            else
-                reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
-        }
-        emit busyChanged(isBusy());
-    });
+    return downloads_.run(download_request::requestDownloads(std::move(item), &AdvancedSetState::downAsyncTask),
+                          [this, type](download_request::Requested requested) {
+                              if (!requested.ids.isEmpty()) {
+                                  if (requested.allAccepted)
+                                      startProgressRun(type);
+                                  else
+                                      reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
+                              }
+                              emit busyChanged(isBusy());
+                          });
 }
 
 QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(FirmwareDownload item) {

@@ -6,9 +6,9 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "app/widgets/controls/segmented_value.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <optional>
 

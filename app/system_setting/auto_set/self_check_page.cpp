@@ -7,8 +7,8 @@
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

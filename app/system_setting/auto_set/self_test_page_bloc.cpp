@@ -5,10 +5,10 @@
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
-#include "platform/ui/translator.h"
 
 #include <QSaveFile>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // self-test page (do "disp_configuration"), "save" writes the text shown to a .txt file.
 #pragma once
 #include "app/widgets/report/reports.h"
+#include "platform/core/bloc.h"
 #include "platform/engine/jobs.h"
-#include "platform/ui/bloc.h"
 
 #include <QCoroTask>
 #include <QString>

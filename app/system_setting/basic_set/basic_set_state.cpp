@@ -4,11 +4,11 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/file.h"
 #include "app/tool/log_utils.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>

@@ -5,8 +5,8 @@
 #include "app/tool/console.h"
 #include "app/tool/log.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 #include <QStringList>
 #include <optional>

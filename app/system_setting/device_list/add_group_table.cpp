@@ -2,8 +2,8 @@
 
 #include "app/system_setting/device_list/group_item_state.h"
 #include "app/widgets/controls/plain_table.h"
+#include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 namespace molv::add_group {
 

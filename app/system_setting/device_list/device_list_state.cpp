@@ -7,6 +7,7 @@
 #include "app/orm/creat_prisma.h"
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
+#include "app/request/read_device_info.h"
 #include "app/request/reconnect.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/codec/custom_instruction.h"
@@ -17,8 +18,8 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 #include <QHash>
 #include <QSet>

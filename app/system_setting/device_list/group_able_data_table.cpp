@@ -1,12 +1,12 @@
 #include "app/system_setting/device_list/group_able_data_table.h"
 
-#include "app/const/app_text_style.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/tool/codec/printer_status.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/plain_table.h"
+#include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QCheckBox>
 

@@ -1,15 +1,15 @@
 #include "app/system_setting/device_list/group_item.h"
 
-#include "app/const/app_text_style.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/text_filter.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 #include <QCheckBox>
 #include <QFrame>

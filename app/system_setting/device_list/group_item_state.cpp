@@ -7,7 +7,7 @@
 #include "app/tool/log.h"
 #include "app/widgets/add_user/add_user_state.h"
 #include "app/widgets/dialog/dialog_support.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "app/system_setting/download/download_progress_dialog.h"
 
-#include "app/const/constant.h"
 #include "app/system_setting/download/download_progress_run.h"
+#include "app/widgets/constant.h"
 #include "app/widgets/controls/ins_progress.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "app/widgets/report/report_binder.h"

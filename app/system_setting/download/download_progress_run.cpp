@@ -5,9 +5,9 @@
 #include "app/request/promise.h"
 #include "app/system_setting/tools/tools_rules.h"
 #include "app/tool/json_read.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -9,9 +9,9 @@
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 #include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/redact.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <optional>
 

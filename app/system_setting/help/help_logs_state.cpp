@@ -6,11 +6,11 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -1,14 +1,14 @@
 #include "app/system_setting/logs/logs.h"
 
-#include "app/const/app_text_style.h"
 #include "app/system_setting/logs/logs_list_model.h"
 #include "app/system_setting/logs/logs_row_delegate.h"
 #include "app/system_setting/page_button.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/plain_text.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QLabel>
 #include <QListView>

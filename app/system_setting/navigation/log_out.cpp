@@ -1,9 +1,9 @@
 #include "app/system_setting/navigation/log_out.h"
 
-#include "app/const/constant.h"
 #include "app/orm/creat_prisma.h"
 #include "app/request/session_reset.h"
-#include "app/tool/toast.h"
+#include "app/widgets/constant.h"
+#include "app/widgets/toast.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/navigator.h"
 

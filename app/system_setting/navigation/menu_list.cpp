@@ -1,18 +1,18 @@
 #include "app/system_setting/navigation/menu_list.h"
 
 #include "app/authentication/current_user.h"
-#include "app/const/app_colors.h"
-#include "app/const/app_text_style.h"
-#include "app/home/tap_area.h"
 #include "app/system_setting/navigation/log_out.h"
 #include "app/tool/console.h"
+#include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/svg_icon.h"
+#include "app/widgets/controls/tap_area.h"
+#include "platform/core/translator.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

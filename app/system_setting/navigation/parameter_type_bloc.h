@@ -1,7 +1,7 @@
 // The shell's parameter-type state component. It is provided to every page below the shell; its
 // one event has a handler, but no screen sends it, so it stays in its initial state.
 #pragma once
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "app/system_setting/navigation/setting_pages.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

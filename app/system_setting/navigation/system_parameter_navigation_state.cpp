@@ -1,7 +1,7 @@
 #include "app/system_setting/navigation/system_parameter_navigation_state.h"
 
 #include "app/authentication/current_user.h"
-#include "app/system_setting/read_dpi_by_config.h"
+#include "app/request/read_dpi_by_config.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"

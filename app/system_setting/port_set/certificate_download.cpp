@@ -8,9 +8,9 @@
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "app/const/error_text.h"
 #include "app/request/async_task.h"
+#include "app/request/certificate_write.h"
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
@@ -9,7 +10,7 @@
 #include "app/tool/device/certificate.h"
 #include "app/tool/file.h"
 #include "app/tool/log_utils.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QMap>
 #include <nlohmann/json.hpp>

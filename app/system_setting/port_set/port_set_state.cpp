@@ -3,8 +3,8 @@
 #include "app/request/reconnect.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 #include <QTimer>
 #include <QWidget> // the form state keeps a QPointer to its context widget

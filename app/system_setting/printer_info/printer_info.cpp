@@ -8,9 +8,9 @@
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>

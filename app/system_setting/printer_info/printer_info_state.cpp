@@ -8,8 +8,8 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 namespace molv {
 namespace {

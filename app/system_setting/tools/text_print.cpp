@@ -8,9 +8,9 @@
 #include "app/tool/console.h"
 #include "app/tool/json_read.h"
 #include "app/tool/redact.h"
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
+#include "platform/core/translator.h"
 #include "platform/ui/overlay_host.h"
-#include "platform/ui/translator.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #include "app/system_setting/tools/tools.h"
 
-#include "app/const/app_colors.h"
 #include "app/request/http_api.h"
 #include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/page_button.h"
 #include "app/system_setting/tools/tools_state.h"
+#include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/input_dot.h"
 #include "app/widgets/controls/input_widget.h"
@@ -17,9 +17,9 @@
 #include "app/widgets/controls/text_filter.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

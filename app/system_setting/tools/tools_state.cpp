@@ -5,6 +5,7 @@
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/download/download_progress_run.h"
+#include "app/system_setting/download/download_request.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/console.h"
@@ -14,9 +15,9 @@
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/regexp_utils.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>
@@ -34,22 +35,6 @@ QString dataOf(const Json& reply) {
 
 QCoro::Task<void> done() {
     co_return;
-}
-
-// A file chosen in the file dialog; none when the dialog failed (logged).
-struct Picked {
-    std::optional<QString> path;
-};
-
-QCoro::Task<Picked> pickFile(QStringList extensions) {
-    Picked picked;
-    try {
-        QString path = co_await file::importFile(std::move(extensions));
-        picked.path = path;
-    } catch (const std::exception& e) {
-        log::debugLog(e);
-    }
-    co_return picked;
 }
 
 struct ListRead {
@@ -91,39 +76,6 @@ QCoro::Task<Deleted> deleteNames(Deletion d) {
         if (d.reading) d.reading();
         ListRead read{d.handle, d.listName};
         out.listReply = co_await readList(std::move(read));
-    }
-    co_return out;
-}
-
-// The downloads of one file into the selected printers, after their re-open.
-struct DownloadRequest {
-    QString section;
-    QString path;
-    bool isPos = false;
-    std::optional<tools_rules::DownloadPlan> plan;
-};
-
-struct Requested {
-    QList<qint64> ids; // empty: no printer was selected after the re-open
-    bool allAccepted = false;
-};
-
-QCoro::Task<Requested> requestDownloads(DownloadRequest request) {
-    Requested out;
-    try {
-        co_await reconnect::reconnect();
-        out.ids = HttpApi::batchIdsList();
-        if (out.ids.isEmpty()) co_return out;
-        QList<ToolsState::FileDownload> items;
-        for (qint64 id : out.ids)
-            items << ToolsState::FileDownload{id, request.section, request.path, request.isPos, request.plan};
-        const QList<SinglePrinterTaskResult> results =
-            co_await asyncTask::asyncTaskCompleter<ToolsState::FileDownload, SinglePrinterTaskResult>(
-                items, &ToolsState::downAsyncTask);
-        out.allAccepted = allSucceeded(results, items.size());
-    } catch (const std::exception& e) {
-        log::debugLog(e);
-        out.ids.clear();
     }
     co_return out;
 }
@@ -247,9 +199,8 @@ bool ToolsState::checkPrintIsPos(const QString& type) const {
 QCoro::Task<void> ToolsState::chooseFileType() {
     if (busy_) return done();
     busy_ = true;
-    return choice_.run(pickFile({}), [this](Picked picked) {
+    return choice_.run(file::importFile({}), [this](QString path) {
         busy_ = false;
-        const QString path = picked.path.value_or(QString());
         if (!path.isEmpty() && RegExpUtils::containsChineseOrSpecialCharacters(QFileInfo(path).fileName())) {
             reports_.notice(molv::tr(QStringLiteral("chooseFileNameError")), Reports::Kind::failure);
             return;
@@ -427,16 +378,17 @@ QCoro::Task<void> ToolsState::downFileManage() {
     if (!found) return done();
     const tools_rules::FileKind kind = *found;
     const Json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
-    DownloadRequest request{kind.section, chosenFilePath_, checkPrintIsPos(*chosenFileType_),
-                            tools_rules::downloadPlan(kind, section.is_object() ? section : Json::object())};
-    return downloads_.run(requestDownloads(std::move(request)), [this, kind](Requested requested) {
-        if (requested.ids.isEmpty()) return;
-        if (!requested.allAccepted) {
-            reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
-            return;
-        }
-        startProgressRun(kind, requested.ids);
-    });
+    FileDownload item{0, kind.section, chosenFilePath_, checkPrintIsPos(*chosenFileType_),
+                      tools_rules::downloadPlan(kind, section.is_object() ? section : Json::object())};
+    return downloads_.run(download_request::requestDownloads(std::move(item), &ToolsState::downAsyncTask),
+                          [this, kind](download_request::Requested requested) {
+                              if (requested.ids.isEmpty()) return;
+                              if (!requested.allAccepted) {
+                                  reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
+                                  return;
+                              }
+                              startProgressRun(kind, requested.ids);
+                          });
 }
 
 QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(FileDownload item) {

@@ -9,8 +9,8 @@
 #include "app/tool/console.h"
 #include "app/tool/file.h"
 #include "app/tool/log.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
-#include "platform/ui/translator.h"
 
 #include <QFile>
 #include <QTimer>
@@ -47,21 +47,6 @@ QStringList importExtensions() {
 
 QCoro::Task<void> done() {
     co_return;
-}
-
-struct Picked {
-    std::optional<QString> path; // none: the file dialog failed (logged)
-};
-
-QCoro::Task<Picked> pickFile(QStringList extensions) {
-    Picked picked;
-    try {
-        QString path = co_await file::importFile(std::move(extensions));
-        picked.path = path;
-    } catch (const std::exception& e) {
-        log::debugLog(e);
-    }
-    co_return picked;
 }
 
 QCoro::Task<void> reopen() {
@@ -141,10 +126,9 @@ QCoro::Task<void> ToolsState::importFile() {
     if (busy_) return done();
     busy_ = true;
     console::print(QStringLiteral("loadMethod ->") + loadingMode_);
-    return choice_.run(pickFile(importExtensions()), [this](Picked picked) {
+    return choice_.run(file::importFile(importExtensions()), [this](QString path) {
         busy_ = false;
         try {
-            const QString path = picked.path.value_or(QString());
             if (path.isEmpty()) {
                 emit valuesChanged();
                 return;

@@ -1,8 +1,8 @@
 #include "app/system_setting/user/user_table.h"
 
 #include "app/widgets/controls/plain_table.h"
+#include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 namespace molv::user_page {
 

@@ -2,7 +2,7 @@
 
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QList>
 #include <optional>

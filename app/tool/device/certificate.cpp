@@ -3,9 +3,9 @@
 #include "app/tool/console.h"
 #include "app/tool/device/openssl.h"
 #include "app/tool/operator_notices.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
 #include "platform/os/file_acl.h"
-#include "platform/ui/translator.h"
 
 #include <QCoroProcess>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/widgets/add_printer/add_printer_info.h"
 
 #include "app/tool/device/model_documents.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QStringList>
 

@@ -5,6 +5,7 @@
 #include "app/databases/logs_code.h"
 #include "app/request/http_get_config.h"
 #include "app/request/promise.h"
+#include "app/request/read_device_info.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/codec/read_data.h"
 #include "app/tool/console.h"
@@ -15,10 +16,10 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
-#include "platform/ui/translator.h"
 
 #include <algorithm>
 #include <memory>

@@ -11,9 +11,9 @@
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/report/report_binder.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "app/widgets/config_download/config_download_dialog.h"
 
-#include "app/const/constant.h"
 #include "app/orm/creat_prisma.h"
+#include "app/widgets/constant.h"
 #include "app/widgets/controls/ins_progress.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "platform/engine/detach.h"

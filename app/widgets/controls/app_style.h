@@ -1,8 +1,8 @@
 // The look of the controls in one place: the application style sheet (selected by object names
 // and properties) and the fonts of the named text styles, scaled to the window.
 #pragma once
-#include "app/const/app_colors.h"
-#include "app/const/app_text_style.h"
+#include "app/widgets/controls/app_colors.h"
+#include "app/widgets/controls/app_text_style.h"
 
 #include <QColor>
 #include <QFont>

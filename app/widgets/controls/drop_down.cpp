@@ -2,7 +2,7 @@
 
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/select_widget.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/svg_icon.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QAction>
 #include <QEvent>

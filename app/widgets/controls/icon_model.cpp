@@ -2,8 +2,8 @@
 
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/svg_icon.h"
+#include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The push button of all screens: a flat button on its ground colour, 25 of space left and right,
 // corners of 4 (999 when round: a pill). Without a press handler it is disabled.
 #pragma once
-#include "app/const/app_colors.h"
+#include "app/widgets/controls/app_colors.h"
 
 #include <QColor>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "app/widgets/controls/ins_input.h"
 
 #include "app/widgets/controls/app_style.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/widgets/controls/plain_table.h"
 
-#include "app/const/app_text_style.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/app_text_style.h"
 
 #include <QHeaderView>
 #include <QTableView>

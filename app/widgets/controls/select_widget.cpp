@@ -1,6 +1,6 @@
 #include "app/widgets/controls/select_widget.h"
 
-#include "app/const/app_colors.h"
+#include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/svg_icon.h"

@@ -1,6 +1,6 @@
 #include "app/widgets/controls/ticked_table_model.h"
 
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 namespace molv {
 

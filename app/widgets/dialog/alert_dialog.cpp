@@ -1,9 +1,9 @@
 #include "app/widgets/dialog/alert_dialog.h"
 
-#include "app/const/constant.h"
 #include "app/tool/console.h"
+#include "app/widgets/constant.h"
 #include "app/widgets/controls/app_style.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "app/widgets/dialog/dialog_support.h"
 
-#include "app/const/constant.h"
 #include "app/orm/creat_prisma.h"
 #include "app/orm/prisma_error.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
+#include "app/widgets/constant.h"
 #include "app/widgets/controls/ins_button.h"
 #include "platform/ui/navigator.h"
 

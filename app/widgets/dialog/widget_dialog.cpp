@@ -1,6 +1,6 @@
 #include "app/widgets/dialog/widget_dialog.h"
 
-#include "app/const/constant.h"
+#include "app/widgets/constant.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/svg_icon.h"

@@ -1,12 +1,12 @@
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
 
 #include "app/request/async_task.h"
+#include "app/request/dynamic_form.h"
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
+#include "app/request/read_dpi_by_config.h"
 #include "app/request/reconnect.h"
-#include "app/system_setting/read_dpi_by_config.h"
 #include "app/tool/codec/custom_instruction.h"
-#include "app/tool/device/dynamic_form.h"
 #include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
@@ -14,9 +14,9 @@
 #include "app/widgets/controls/segmented_value.h"
 #include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/dynamic_form/wifi_name.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>

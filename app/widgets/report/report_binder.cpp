@@ -1,6 +1,6 @@
 #include "app/widgets/report/report_binder.h"
 
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
 #include "platform/ui/overlay_host.h"
 
 namespace molv {

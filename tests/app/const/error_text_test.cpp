@@ -1,5 +1,5 @@
 #include "app/const/error_text.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

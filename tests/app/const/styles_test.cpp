@@ -1,7 +1,7 @@
-#include "app/const/app_colors.h"
-#include "app/const/app_text_style.h"
 #include "app/tool/codec/color_util.h"
 #include "app/tool/regexp_utils.h"
+#include "app/widgets/controls/app_colors.h"
+#include "app/widgets/controls/app_text_style.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "app/databases/logs_code.h"
 
 #include "app/tool/time_data.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 #include "tests/app/databases/app_db_fixture.h"
 
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "app/login/login_bloc.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 #include "tests/support/report_log.h"
 
 #include <gtest/gtest.h>

@@ -86,14 +86,6 @@ TEST_F(AsyncTaskTest, FiveStartAtOnceAndEachCompletionStartsOneMoreResultsInFini
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(AsyncTaskTest, TheSecondEntryBehavesTheSame) {
-    const QList<int> items = makeGates(6);
-    auto batch = asyncTask::asyncTaskCompleter1(items, &gatedTask);
-    EXPECT_EQ(events.size(), 5);
-    for (int item : {5, 6, 4, 3, 2, 1}) open(item);
-    EXPECT_EQ(test::await(std::move(batch)), QList<int>({5, 6, 4, 3, 2, 1}));
-}
-
 TEST_F(AsyncTaskTest, ThrowingTasksCountAsFinishedWithoutAResultAndReachTheHook) {
     const QList<int> items = makeGates(7);
     auto batch = asyncTask::asyncTaskCompleter(items, &gatedTask);

@@ -1,10 +1,11 @@
 // Every routine of the device link runs with a secret in its arguments and in the replies; the secret
 // must reach neither the application log nor standard output, in clear or as hex.
+#include "app/request/dynamic_form.h"
 #include "app/request/promise.h"
+#include "app/request/read_device_info.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/codec/read_data.h"
-#include "app/tool/device/dynamic_form.h"
 #include "tests/app/request/device_link_fixture.h"
 
 using namespace molv;

@@ -6,7 +6,7 @@
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"

@@ -1,12 +1,13 @@
 // The device link against the simulated device service: the production client, operations, codec and
 // parameter read/write talking to simulated printers over real loopback HTTP.
+#include "app/request/dynamic_form.h"
 #include "app/request/promise.h"
+#include "app/request/read_device_info.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/codec/read_data.h"
-#include "app/tool/device/dynamic_form.h"
+#include "platform/core/translator.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/device_service/printer_fixture.h"
-#include "platform/ui/translator.h"
 #include "tests/app/request/device_link_fixture.h"
 
 #include <QFile>

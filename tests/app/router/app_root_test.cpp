@@ -6,11 +6,11 @@
 #include "app/login/login_page.h"
 #include "app/tool/app_preferences.h"
 #include "app/tool/log_utils.h"
+#include "platform/core/translator.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/translator.h"
 #include "tests/app/widgets/shown_text.h"
 #include "tests/support/test_env.h"
 

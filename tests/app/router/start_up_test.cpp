@@ -8,11 +8,11 @@
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
+#include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

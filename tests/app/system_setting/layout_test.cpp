@@ -9,7 +9,6 @@
 
 #include "app/app.h"
 #include "app/authentication/authentication_bloc.h"
-#include "app/const/app_text_style.h"
 #include "app/system_setting/auto_set/broadcast_set.h"
 #include "app/system_setting/auto_set/self_check_page.h"
 #include "app/system_setting/device_list/add_group.h"
@@ -22,6 +21,7 @@
 #include "app/widgets/add_printer/add_printer.h"
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/select_widget.h"

@@ -3,7 +3,6 @@
 // the operator would see collected.
 #pragma once
 #include "app/authentication/current_user.h"
-#include "app/const/constant.h"
 #include "app/databases/global_db.h"
 #include "app/request/http_client.h"
 #include "app/request/http_get_config.h"
@@ -12,7 +11,8 @@
 #include "app/tool/device/model_config_lookup.h"
 #include "app/tool/device/model_documents.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/widgets/constant.h"
+#include "app/widgets/toast.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/platform_services.h"

@@ -2,7 +2,7 @@
 #include "app/widgets/controls/select_widget.h"
 #include "tests/support/wait.h"
 
-#include "app/const/app_colors.h"
+#include "app/widgets/controls/app_colors.h"
 #include "tests/support/test_env.h"
 
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/widget_dialog.h"
 
-#include "app/const/constant.h"
+#include "app/widgets/constant.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/screen_scale.h"
 #include "tests/support/test_env.h"

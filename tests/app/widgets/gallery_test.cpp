@@ -22,12 +22,12 @@
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/widget_dialog.h"
 
+#include "platform/core/translator.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/app/widgets/layout_check.h"
 #include "tests/support/test_env.h"

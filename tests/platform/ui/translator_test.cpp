@@ -1,5 +1,5 @@
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
 
 #include <QSettings>

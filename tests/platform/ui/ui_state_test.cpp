@@ -1,4 +1,4 @@
-#include "platform/ui/bloc.h"
+#include "platform/core/bloc.h"
 #include "platform/ui/form_input.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/provider.h"

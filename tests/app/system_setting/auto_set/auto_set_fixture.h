@@ -2,18 +2,18 @@
 // printer that answer broadcast frames, a USB printer for the self-test page, the application's
 // navigator and overlay, and the toasts collected.
 #pragma once
-#include "app/const/constant.h"
 #include "app/request/http_api.h"
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
 #include "app/system_setting/auto_set/broadcast_set_state.h"
-#include "app/tool/toast.h"
+#include "app/widgets/constant.h"
+#include "app/widgets/toast.h"
+#include "platform/core/translator.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
-#include "platform/ui/translator.h"
 #include "tests/app/app_test_env.h"
 #include "tests/support/test_env.h"
 

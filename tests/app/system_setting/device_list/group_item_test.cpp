@@ -6,7 +6,7 @@
 
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 #include "tests/app/system_setting/device_list/group_store_fixture.h"
 #include "tests/support/report_log.h"
 #include "tests/support/wait.h"

@@ -2,12 +2,12 @@
 // administrator, a navigator for the dialogs, and the toasts, error hook calls and debug log.
 #pragma once
 #include "app/authentication/current_user.h"
-#include "app/const/constant.h"
 #include "app/databases/global_db.h"
 #include "app/tool/assets.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
-#include "app/tool/toast.h"
+#include "app/widgets/constant.h"
+#include "app/widgets/toast.h"
 #include "platform/engine/error_hook.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/screen_scale.h"

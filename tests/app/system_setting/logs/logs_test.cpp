@@ -7,8 +7,8 @@
 #include "app/system_setting/logs/logs_list_model.h"
 #include "app/system_setting/logs/logs_row_delegate.h"
 #include "app/tool/time_data.h"
+#include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 #include "tests/app/databases/app_db_fixture.h"
 
 #include <QDateTime>

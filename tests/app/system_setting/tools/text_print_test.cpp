@@ -3,9 +3,9 @@
 #include "app/system_setting/tools/text_print.h"
 
 #include "app/tool/codec/custom_instruction.h"
+#include "platform/core/translator.h"
 #include "platform/os/gbk.h"
 #include "platform/ui/overlay_host.h"
-#include "platform/ui/translator.h"
 #include "tests/app/request/fake_device_service.h"
 #include "tests/app/request/sim_link_fixture.h"
 

@@ -2,17 +2,17 @@
 // as the current model configuration, what the form reports and the rows it hands on for the
 // result dialogs, and a navigator for the forms drawn on screen.
 #pragma once
-#include "app/const/constant.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/redact.h"
+#include "app/widgets/constant.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+#include "platform/core/translator.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/screen_scale.h"
-#include "platform/ui/translator.h"
 #include "tests/app/request/sim_link_fixture.h"
 #include "tests/support/report_log.h"
 

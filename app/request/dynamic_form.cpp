@@ -1,4 +1,4 @@
-#include "app/tool/device/dynamic_form.h"
+#include "app/request/dynamic_form.h"
 
 #include "app/const/error_text.h"
 #include "app/request/promise.h"
@@ -7,7 +7,7 @@
 #include "app/tool/codec/read_data.h"
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "app/tool/app_lifecycle_observer.h"
+#include "app/app_lifecycle_observer.h"
 
 #include "app/tool/console.h"
 

@@ -1,4 +1,4 @@
-#include "app/home/tap_area.h"
+#include "app/widgets/controls/tap_area.h"
 
 #include "platform/ui/screen_scale.h"
 

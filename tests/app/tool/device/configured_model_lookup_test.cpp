@@ -5,14 +5,15 @@
 #include "app/main.h"
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
+#include "app/request/read_device_info.h"
 #include "app/tool/codec/read_data.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
+#include "platform/core/translator.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

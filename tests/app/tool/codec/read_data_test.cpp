@@ -1,3 +1,4 @@
+#include "app/request/read_device_info.h"
 #include "app/tool/codec/codec_error.h"
 #include "app/tool/codec/read_data.h"
 #include "app/tool/device/model_config_lookup.h"

@@ -1,5 +1,6 @@
 // Sending a certificate to a printer through the simulated device service: what the printer gets,
 // and that the key material shows up in no log line and on no console line.
+#include "app/request/certificate_write.h"
 #include "app/request/http_client.h"
 #include "app/request/promise.h"
 #include "app/tool/codec/hex_transfer.h"

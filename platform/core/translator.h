@@ -1,7 +1,7 @@
 // Localisation: per-key look-up in the current locale, fallback to English and then to the key,
 // switching at run time. Reads are safe from any thread (the status-check worker translates too).
 #pragma once
-#include "platform/ui/export.h"
+#include "platform/core/export.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,7 +11,7 @@
 
 namespace molv {
 
-class MOLV_UI_EXPORT Translator : public QObject {
+class MOLV_CORE_EXPORT Translator : public QObject {
     Q_OBJECT
 public:
     static Translator& instance();
@@ -52,7 +52,7 @@ private:
 };
 
 // Shorthand for Translator::instance().tr(key).
-MOLV_UI_EXPORT QString tr(const QString& key);
-MOLV_UI_EXPORT QString tr(const QString& key, const QVariantMap& namedArgs);
+MOLV_CORE_EXPORT QString tr(const QString& key);
+MOLV_CORE_EXPORT QString tr(const QString& key, const QVariantMap& namedArgs);
 
 } // namespace molv

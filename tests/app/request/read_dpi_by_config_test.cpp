@@ -1,4 +1,4 @@
-#include "app/system_setting/read_dpi_by_config.h"
+#include "app/request/read_dpi_by_config.h"
 
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/system_config.h"

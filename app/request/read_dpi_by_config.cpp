@@ -1,4 +1,4 @@
-#include "app/system_setting/read_dpi_by_config.h"
+#include "app/request/read_dpi_by_config.h"
 
 #include "app/request/promise.h"
 #include "app/tool/codec/custom_instruction.h"

@@ -9,7 +9,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include <QLineEdit>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 
 #include "platform/engine/settings.h"
 

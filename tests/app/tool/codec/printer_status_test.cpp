@@ -1,5 +1,5 @@
 #include "app/tool/codec/printer_status.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 #include "tests/support/test_env.h"
 
 #include <QThread>

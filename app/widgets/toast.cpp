@@ -1,4 +1,4 @@
-#include "app/tool/toast.h"
+#include "app/widgets/toast.h"
 
 #include "app/tool/console.h"
 #include "platform/ui/overlay_host.h"

@@ -1,6 +1,6 @@
+#include "app/request/dynamic_form.h"
 #include "app/tool/codec/codec_error.h"
-#include "app/tool/device/dynamic_form.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 #include "tests/app/request/device_link_fixture.h"
 
 using namespace molv;

@@ -12,10 +12,10 @@
 #include "app/system_setting/user/user.h"
 #include "app/tool/app_preferences.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "platform/core/translator.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/ui/provider.h"
-#include "platform/ui/translator.h"
 
 #include <QCoroSignal>
 #include <QImage>

@@ -2,7 +2,7 @@
 // per event type in its constructor; an event without a handler changes nothing. A new state goes
 // out only when it differs from the current one, except that the first emission always goes out.
 #pragma once
-#include "platform/ui/export.h"
+#include "platform/core/export.h"
 
 #include <QObject>
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace molv {
 
-class MOLV_UI_EXPORT BlocBase : public QObject {
+class MOLV_CORE_EXPORT BlocBase : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

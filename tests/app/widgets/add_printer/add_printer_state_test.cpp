@@ -3,7 +3,7 @@
 // every printer opened is closed again.
 #include "app/widgets/add_printer/add_printer_state.h"
 
-#include "platform/ui/translator.h"
+#include "platform/core/translator.h"
 #include "tests/app/widgets/add_printer_fixture.h"
 #include "tests/support/report_log.h"
 #include "tests/support/wait.h"

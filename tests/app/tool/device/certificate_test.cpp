@@ -2,8 +2,8 @@
 #include "app/tool/device/certificate.h"
 #include "app/tool/device/openssl.h"
 #include "app/tool/log_utils.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-#include "platform/ui/translator.h"
 #include "tests/support/notice_log.h"
 #include "tests/support/test_env.h"
 

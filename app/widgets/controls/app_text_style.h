@@ -1,6 +1,6 @@
 // The named text styles of the screens; sizes are in 1920 x 1080 design units.
 #pragma once
-#include "app/const/app_colors.h"
+#include "app/widgets/controls/app_colors.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,0 +1,43 @@
+// The start of a download into the selected printers: they are opened again, and each one's
+// request is sent, five at a time, before the progress run polls them.
+#pragma once
+#include "app/request/async_task.h"
+#include "app/request/http_api.h"
+#include "app/request/reconnect.h"
+#include "app/tool/log.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <exception>
+
+namespace molv::download_request {
+
+struct Requested {
+    QList<qint64> ids; // empty: no printer was selected after the re-open, or the re-open failed (logged)
+    bool allAccepted = false;
+};
+
+// Sends one copy of item, with its printer's id, to each selected printer.
+template <typename Item>
+QCoro::Task<Requested> requestDownloads(Item item, asyncTask::TaskFunction<Item, SinglePrinterTaskResult> task) {
+    Requested out;
+    try {
+        co_await reconnect::reconnect();
+        out.ids = HttpApi::batchIdsList();
+        if (out.ids.isEmpty()) co_return out;
+        QList<Item> items;
+        for (qint64 id : out.ids) {
+            items << item;
+            items.back().id = id;
+        }
+        const QList<SinglePrinterTaskResult> results =
+            co_await asyncTask::asyncTaskCompleter<Item, SinglePrinterTaskResult>(items, task);
+        out.allAccepted = allSucceeded(results, items.size());
+    } catch (const std::exception& e) {
+        log::debugLog(e);
+        out.ids.clear();
+    }
+    co_return out;
+}
+
+} // namespace molv::download_request
