@@ -33,6 +33,19 @@ constexpr int kDescriptionWidth = 150;
 constexpr int kSettingColumn = 4;
 constexpr int kReadColumn = 5;
 
+// A row's label asks for the width of the longest label, so that it stands on one line where the
+// page has room; on a narrow page the grid gives it less and it wraps into more lines.
+class RowLabel : public QLabel {
+public:
+    explicit RowLabel(int preferredWidth) : preferredWidth_(preferredWidth) {}
+    QSize sizeHint() const override {
+        return {preferredWidth_, qMax(minimumHeight(), heightForWidth(preferredWidth_))};
+    }
+
+private:
+    int preferredWidth_;
+};
+
 // The index of the choice whose value equals the form value; none when no choice does.
 QVariant choiceIndex(const QList<FormChoice>& choices, const Json& value) {
     for (int i = 0; i < choices.size(); ++i)
@@ -270,12 +283,10 @@ void DynamicFormScreen::showMark(const QString& key) {
 }
 
 void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel& f, Row& row) {
-    auto* label = new QLabel;
+    auto* label = new RowLabel(labelWidth_);
     label->setFont(rowFont());
     label->setTextFormat(Qt::RichText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The column is as wide as its longest label where the page has room; on a narrow page a long
-    // label wraps into more lines.
     label->setWordWrap(true);
     label->setMinimumHeight(30);
     grid->addWidget(label, line, 0);
