@@ -528,9 +528,8 @@ void DeviceListState::clearResults() {
 }
 
 void DeviceListState::reset() {
-    // The session's end has dropped what its jobs would still write; the cancel also ends their
-    // busy count, and serves a reset without a session end (tests).
-    const bool busy = devices_.isRunning() || refreshes_.isRunning();
+    // The session's end has dropped what its jobs would still write; the cancel serves a reset
+    // without a session end (tests).
     devices_.cancel();
     refreshes_.cancel();
     loads_.cancel();
@@ -538,8 +537,8 @@ void DeviceListState::reset() {
     selectAll_ = false;
     groups_.clear();
     results_.clear();
-    // The overlay of a connect or refresh that now ends without a word.
-    if (busy) reports_.idle();
+    // The overlay of a connect or refresh that now ends without a word (ending no phase is harmless).
+    reports_.idle();
     emit changed();
 }
 
