@@ -346,9 +346,11 @@ TEST_F(LoginPageTest, AStalledStoreEndsTheRunWithAMessageAndCanBeTriedAgain) {
     EXPECT_TRUE(page->form()->submitButton()->isEnabled());
     EXPECT_FALSE(CurrentUser::row().has_value());
 
-    // Once the store answers again, the same form logs in.
+    // Once the store answers again, the same form logs in (with the production wait: a loaded
+    // machine can take longer than the short one for the store's first queries).
     QFile::remove(dir.file(test::kEngineName));
     test::installEngine(dir.path());
+    Settings::instance().setTimeoutMs("prismaQuery", 30000);
     toasts.clear();
     EXPECT_TRUE(submit(page));
     EXPECT_EQ(toasts, QStringList{molv::tr("loginSuccess")});

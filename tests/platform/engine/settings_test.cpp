@@ -12,8 +12,12 @@ namespace {
 
 struct SettingsFile : ::testing::Test {
     test::ProgramDir dir;
-    QString path() const { return dir.file("settings.ini"); }
+    int files = 0;
+    QString path() const { return dir.file(QStringLiteral("settings%1.ini").arg(files)); }
+    // A new file each time: QSettings keeps what it read of a file and reads it again only when its
+    // time or size changed, and two cases written within one second can have the same size.
     Settings& load(const QByteArray& text) {
+        ++files;
         test::writeFile(path(), text);
         Settings::instance().load(path());
         return Settings::instance();
