@@ -6,6 +6,7 @@
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/widgets/toast.h"
+#include "bench/await_task.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 
@@ -23,18 +24,7 @@ constexpr int kLatencyMs = 20;
 constexpr int kCommandsPerTask = 3; // close, open, delay setting
 constexpr int kPauseMs = molv::reconnect::kReopenPauseMs;
 
-template <typename T>
-T run(QCoro::Task<T> task) {
-    std::optional<T> result;
-    QEventLoop loop;
-    auto body = [](QCoro::Task<T> t, std::optional<T>* out, QEventLoop* l) -> QCoro::Task<void> {
-        out->emplace(co_await std::move(t));
-        l->quit();
-    };
-    auto outer = body(std::move(task), &result, &loop);
-    if (!result) loop.exec();
-    return std::move(*result);
-}
+using molv::bench::run;
 
 molv::Item item(int i) {
     molv::Item item;

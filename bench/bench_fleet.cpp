@@ -16,6 +16,7 @@
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/toast.h"
+#include "bench/await_task.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 
@@ -44,18 +45,7 @@ constexpr int kLatencyMs = 20;
 
 QTemporaryDir* folder = nullptr;
 
-template <typename T>
-T run(QCoro::Task<T> task) {
-    std::optional<T> result;
-    QEventLoop loop;
-    auto body = [](QCoro::Task<T> t, std::optional<T>* out, QEventLoop* l) -> QCoro::Task<void> {
-        out->emplace(co_await std::move(t));
-        l->quit();
-    };
-    auto outer = body(std::move(task), &result, &loop);
-    if (!result) loop.exec();
-    return std::move(*result);
-}
+using molv::bench::run;
 
 // The longest gap between the ticks of a 1 ms timer on the UI thread while it runs.
 class StallMeter {

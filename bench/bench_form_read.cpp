@@ -6,6 +6,7 @@
 #include "app/request/reconnect.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "app/widgets/toast.h"
+#include "bench/await_task.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 
@@ -25,30 +26,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kRounds = 7; // builds and reads, alternating; the medians are compared
 
-void run(QCoro::Task<void> task) {
-    bool done = false;
-    QEventLoop loop;
-    auto body = [](QCoro::Task<void> t, bool* finished, QEventLoop* l) -> QCoro::Task<void> {
-        co_await std::move(t);
-        *finished = true;
-        l->quit();
-    };
-    auto outer = body(std::move(task), &done, &loop);
-    if (!done) loop.exec();
-}
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-    std::optional<T> result;
-    QEventLoop loop;
-    auto body = [](QCoro::Task<T> t, std::optional<T>* out, QEventLoop* l) -> QCoro::Task<void> {
-        out->emplace(co_await std::move(t));
-        l->quit();
-    };
-    auto outer = body(std::move(task), &result, &loop);
-    if (!result) loop.exec();
-    return std::move(*result);
-}
+using molv::bench::run;
 
 QList<molv::FormFieldModel> basicFields() {
     QFile f(QStringLiteral(MOLV_SOURCE_DIR "/assets/config/models/label_printers.json"));
