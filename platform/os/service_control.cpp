@@ -34,6 +34,13 @@ std::shared_future<bool>& currentStart() {
     static std::shared_future<bool> current;
     return current;
 }
+// The worker of the last start. It is joined (it has set its result, so it is ending) before the next
+// one is made: wine can deadlock making a thread while another one ends. Never destroyed, so a worker
+// still running at exit is not a joinable std::thread going out of scope.
+std::thread& lastWorker() {
+    static auto* worker = new std::thread;
+    return *worker;
+}
 } // namespace
 
 std::shared_future<bool> startServiceInBackground(std::string name, ServiceControlFactory makeControl,
@@ -43,17 +50,19 @@ std::shared_future<bool> startServiceInBackground(std::string name, ServiceContr
     if (current.valid() && current.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return current;
     std::promise<bool> promise;
     current = promise.get_future().share();
+    auto& worker = lastWorker();
+    if (worker.joinable()) worker.join();
     // The worker owns everything it touches, so it may outlive every caller.
-    std::thread([name = std::move(name), makeControl = std::move(makeControl), pause,
-                 promise = std::move(promise)]() mutable {
-        bool result = false;
-        try {
-            if (auto control = makeControl()) result = StartServiceAndWait(*control, name, pause);
-        } catch (...) {
-            // Failures of the service start are silent.
-        }
-        promise.set_value(result);
-    }).detach();
+    worker = std::thread(
+        [name = std::move(name), makeControl = std::move(makeControl), pause, promise = std::move(promise)]() mutable {
+            bool result = false;
+            try {
+                if (auto control = makeControl()) result = StartServiceAndWait(*control, name, pause);
+            } catch (...) {
+                // Failures of the service start are silent.
+            }
+            promise.set_value(result);
+        });
     return current;
 }
 
