@@ -37,7 +37,9 @@ QWidget* row(std::initializer_list<QWidget*> parts) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(int(sw(20)));
     for (QWidget* part : parts) line->addWidget(part);
-    line->addStretch();
+    // The room left over goes after the parts: a drop-down that may grow would take its share and
+    // stand apart from the button beside it.
+    line->addStretch(1);
     return body;
 }
 

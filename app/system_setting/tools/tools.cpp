@@ -511,12 +511,20 @@ QWidget* Tools::buildFileManage() {
     column->addWidget(choose);
 
     // Three to a row: a list takes 0.2 of the window's width and the page about three quarters.
+    constexpr int kListSpacing = 20;
+    const int listWidth = int(ScreenScale::instance().fractionOfWidth(0.2));
     auto* lists = new QGridLayout;
-    lists->setHorizontalSpacing(20);
-    lists->setVerticalSpacing(20);
+    lists->setHorizontalSpacing(kListSpacing);
+    lists->setVerticalSpacing(kListSpacing);
     int placed = 0;
-    const auto place = [lists, &placed](QWidget* w) {
-        lists->addWidget(w, placed / 3, placed % 3, Qt::AlignTop | Qt::AlignLeft);
+    // A block wider than a list takes the rest of its row, or starts the next one where the rest is
+    // too narrow for it, so that it never widens a column of lists.
+    const auto place = [lists, &placed, listWidth](QWidget* w) {
+        const int needed = std::max(w->minimumWidth(), listWidth);
+        const auto room = [&] { return (3 - placed % 3) * (listWidth + kListSpacing) - kListSpacing; };
+        if (placed % 3 > 0 && needed > room()) placed += 3 - placed % 3;
+        lists->addWidget(w, placed / 3, placed % 3, 1, needed > listWidth ? 3 - placed % 3 : 1,
+                         Qt::AlignTop | Qt::AlignLeft);
         ++placed;
     };
     struct Buttons {
@@ -558,14 +566,14 @@ QWidget* Tools::buildFileManage() {
         auto* list = new TempList(
             kind.key, s->list(name), buttons, s->selection(name), [s, name](int i) { s->select(name, i); }, body);
         list->setObjectName(QStringLiteral("list_") + name);
-        list->setFixedWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
+        list->setFixedWidth(listWidth);
         place(list);
     }
     if (tools_rules::isEnabled(s->fileConfig(), *tools_rules::kindByList(QStringLiteral("fonts")))) {
         auto* print = new QWidget(body);
         print->setObjectName(QStringLiteral("textPrintBlock"));
         // 0.2 of the window, or what its drop-down needs in a narrow window.
-        print->setMinimumWidth(int(ScreenScale::instance().fractionOfWidth(0.2)));
+        print->setMinimumWidth(listWidth);
         print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         auto* printColumn = new QVBoxLayout(print);
         printColumn->addWidget(label(molv::tr(QStringLiteral("enterTextTip")), print));

@@ -1,5 +1,6 @@
 #include "app/widgets/add_printer/add_printer.h"
 
+#include "app/widgets/controls/column_scroll.h"
 #include "app/widgets/controls/fuzzy_search_widget.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/input_widget.h"
@@ -13,8 +14,6 @@
 #include "platform/ui/screen_scale.h"
 
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -144,11 +143,9 @@ void AddPrinter::buildScreen() {
     portColumn->addWidget(tcpPanel_);
     portColumn->addStretch(1);
 
-    // A maximum alone lets the scroll area shrink to its own small hint.
-    auto* portScroll = new QScrollArea;
+    // The port rows scroll up and down only: the panel is as wide as its widest row.
+    auto* portScroll = new ColumnScroll;
     portScroll->setObjectName(QStringLiteral("portScroll"));
-    portScroll->setWidgetResizable(true);
-    portScroll->setFrameShape(QFrame::NoFrame);
     portScroll->setWidget(port);
     // The rows stand on the panel's own ground (the scroll area would paint its grey).
     port->setAutoFillBackground(false);
@@ -163,8 +160,6 @@ void AddPrinter::buildScreen() {
                           kindSelect_->labelBox(),  ipInput_->labelBox(),   portInput_->labelBox()};
     for (SelectWidget* s : comSelects_) labels.append(s->labelBox());
     dialog_support::shareLabelWidth(labels);
-    // The port rows scroll up and down only: the panel is as wide as its widest row.
-    portScroll->setMinimumWidth(port->minimumSizeHint().width() + portScroll->verticalScrollBar()->sizeHint().width());
 
     buildFrame(body, [this] { detach(submitAdd()); });
 }

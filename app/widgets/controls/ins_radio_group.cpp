@@ -1,8 +1,8 @@
 #include "app/widgets/controls/ins_radio_group.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/flow_layout.h"
 
-#include <QHBoxLayout>
 #include <QRadioButton>
 
 namespace molv {
@@ -11,9 +11,8 @@ InsRadioGroup::InsRadioGroup(QList<SelItem> items, const QVariant& value, bool r
                              std::function<void(const QString&)> onChanged, QWidget* parent)
     : QWidget(parent), items_(std::move(items)), chosen_(value), readOnly_(readOnly), onChanged_(std::move(onChanged)) {
     app_style::ensureApplied();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
+    // Side by side, 20 apart; on a narrow page the choices go on in the next line.
+    auto* row = new FlowLayout(this, 20, 6);
     for (int i = 0; i < items_.size(); ++i) {
         auto* b = new QRadioButton(items_[i].label, this);
         b->setFont(app_style::font(14));
@@ -23,7 +22,6 @@ InsRadioGroup::InsRadioGroup(QList<SelItem> items, const QVariant& value, bool r
         buttons_.append(b);
         row->addWidget(b);
     }
-    row->addStretch(1);
     sync();
 }
 

@@ -1,4 +1,4 @@
-// A row of radio buttons, one per choice. Controlled by its owner; a tap on another choice reports
+// A row of radio buttons, one per choice, wrapping into more lines where the row is narrow. Controlled by its owner; a tap on another choice reports
 // its value as text. Read-only ignores taps but keeps the usual look.
 #pragma once
 #include "app/models/sel_item.h"

@@ -3,41 +3,16 @@
 #include "app/tool/console.h"
 #include "app/widgets/constant.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/column_scroll.h"
 #include "platform/core/translator.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace molv {
-
-namespace {
-
-// Asks for the content's whole size (a plain scroll area caps its wish at a few dozen lines) and
-// for room for the scroll bar, which appears only when the dialog is capped at the window's height.
-class ContentScroll : public QScrollArea {
-public:
-    explicit ContentScroll(QWidget* parent) : QScrollArea(parent) {
-        setObjectName(QStringLiteral("alertContent"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    }
-    QSize sizeHint() const override {
-        if (!widget()) return {};
-        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) +
-               QSize(verticalScrollBar()->sizeHint().width(), 0);
-    }
-    QSize minimumSizeHint() const override {
-        return {sizeHint().width(), std::min(sizeHint().height(), 4 * fontMetrics().height())};
-    }
-};
-
-} // namespace
 
 AlertToast::AlertToast(QWidget* content, std::function<void()> onClose, QWidget* parent)
     : QFrame(parent), onClose_(std::move(onClose)) {
@@ -46,7 +21,9 @@ AlertToast::AlertToast(QWidget* content, std::function<void()> onClose, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 12);
     column->setSpacing(16);
-    scroll_ = new ContentScroll(this);
+    scroll_ = new ColumnScroll(this);
+    scroll_->setObjectName(QStringLiteral("alertContent"));
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     if (content) scroll_->setWidget(content);
     column->addWidget(scroll_, 1);
     auto* actions = new QHBoxLayout;

@@ -259,7 +259,8 @@ void DynamicFormScreen::rebuild() {
         rows_.insert(f.key, row);
         showMark(f.key);
     }
-    grid->setColumnMinimumWidth(kSettingColumn, kButtonWidth);
+    // The Set column is as wide as its buttons: a form without them (a section set as a whole) lends
+    // it to its editors.
     grid->setColumnStretch(kReadColumn + 1, 1);
     layout_->addWidget(content_);
     if (isVisible()) content_->show();

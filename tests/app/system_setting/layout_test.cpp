@@ -42,27 +42,6 @@
 namespace molv {
 namespace {
 
-// Views that still do not fit at the window's smallest width (1024), by the start of their name,
-// each with its reason. All fit from 1280 on.
-// - The settings forms (basic settings, port settings with the certificate panel): their editors
-//   narrow to 150 and their labels and descriptions wrap, but a row of radio choices side by side
-//   (the cutter's three, the flow control's), the fixed address boxes and the rows' buttons with
-//   their 25 of padding still need about 80 px (basic settings in Russian), 30 px (port settings in
-//   Russian) and 5 px (in English) more than the page leaves beside the menu column.
-// - Tools: three file lists of 0.2 of the window and the text print block beside them, whose
-//   drop-down is 238 wide, need about 40 px more.
-// - Add printer, in Russian: the port panel's rows need about 20 px more than the dialog's share
-//   of the window gives its scroll view.
-const QStringList kExemptAt1024{QStringLiteral("basicSet"), QStringLiteral("portSet"),
-                                QStringLiteral("certificatePanel"), QStringLiteral("adminTools"),
-                                QStringLiteral("addPrinter_")};
-
-bool exempt(const QString& view, int windowWidth) {
-    if (windowWidth > 1024) return false;
-    return std::any_of(kExemptAt1024.begin(), kExemptAt1024.end(),
-                       [&](const QString& prefix) { return view.startsWith(prefix); });
-}
-
 struct LayoutCase {
     const char* printer;
     QSize window;
@@ -133,10 +112,8 @@ protected:
             QStringLiteral("%1 %2 %3x%4").arg(view, locale).arg(param().window.width()).arg(param().window.height());
         QStringList found = test::layoutProblems(window.get());
         if (popup) found << test::layoutProblems(popup);
-        if (!exempt(view, window->width())) {
-            EXPECT_TRUE(found.isEmpty()) << where.toStdString() << ":\n  "
-                                         << found.join(QStringLiteral("\n  ")).toStdString();
-        }
+        EXPECT_TRUE(found.isEmpty()) << where.toStdString() << ":\n  "
+                                     << found.join(QStringLiteral("\n  ")).toStdString();
         const QString dir = QStringLiteral(MOLV_SCREENSHOT_DIR "/layout");
         QDir().mkpath(dir);
         const QString name = QStringLiteral("%1/%2_%3_%4_%5")

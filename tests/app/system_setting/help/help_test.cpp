@@ -13,6 +13,7 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
+#include "platform/ui/screen_scale.h"
 #include "platform/update_service/update_service.h"
 
 #include <QLabel>
@@ -499,6 +500,21 @@ TEST_F(HelpTest, ProgressReportsMoveTheBarInPlace) {
     page.state()->onDownloadProgress(200, 200);
     EXPECT_EQ(page.progressBar(), nullptr);
     EXPECT_EQ(page.findChildren<QWidget*>(), before);
+}
+
+// However wide the page, the Set button stands beside the language drop-down, one spacing apart.
+TEST_F(HelpTest, TheSetButtonStaysBesideTheLanguageDropDownOnAWidePage) {
+    HelpLogs page;
+    page.resize(1700, 900);
+    page.show();
+    MOLV_WAIT_UNTIL(page.updateButton() != nullptr);
+    QCoreApplication::processEvents();
+    SelectWidget* select = page.languageSelect();
+    InsButton* button = page.settingButton();
+    ASSERT_TRUE(select && button);
+    ASSERT_EQ(select->parentWidget(), button->parentWidget());
+    const QRect box(select->box()->mapTo(&page, QPoint()), select->box()->size());
+    EXPECT_EQ(button->mapTo(&page, QPoint()).x() - (box.right() + 1), int(sw(20)));
 }
 
 // The page shows what its state reports.
