@@ -11,10 +11,11 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
+#include "app/tool/operator_notices.h"
 #include "app/tool/readlanguage_config.h"
 #include "app/tool/redact.h"
 #include "app/widgets/config_download/config_download_dialog.h"
-#include "app/widgets/operator_notices_view.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/error_hook.h"
@@ -147,7 +148,7 @@ void afterRootBuilt() {
 
 QWidget* main(const QStringList&) {
     // Before anything that may report to the operator.
-    OperatorNoticesView::install();
+    bindReports(&operator_notices::reports(), QCoreApplication::instance());
     startFirstFrameWork();
     AppPreferences::init();
     readAvatar();

@@ -4,7 +4,7 @@
 #pragma once
 #include "app/login/login_state.h"
 #include "app/src/generated/prisma/prisma_models.h"
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/core/bloc.h"
 #include "platform/engine/jobs.h"
 

@@ -6,33 +6,37 @@
 
 namespace molv::operator_notices {
 namespace {
-std::shared_ptr<OperatorNotices>& current() {
-    static std::shared_ptr<OperatorNotices> notices;
-    return notices;
+Reports& own() {
+    static Reports reports;
+    return reports;
+}
+Reports*& current() {
+    static Reports* reports = nullptr;
+    return reports;
 }
 } // namespace
 
-std::shared_ptr<OperatorNotices> setOperatorNotices(std::shared_ptr<OperatorNotices> notices) {
-    return std::exchange(current(), std::move(notices));
+Reports& reports() {
+    return current() ? *current() : own();
 }
 
-OperatorNotices* registered() {
-    return current().get();
+Reports* replaceReports(Reports* replacement) {
+    return std::exchange(current(), replacement);
 }
 
 void notice(const QString& text) {
-    if (auto* notices = registered())
-        notices->notice(text);
+    if (reports().isHeard())
+        reports().notice(text);
     else
         console::print(QStringLiteral("toast: ") + text);
 }
 
 void busy(const QString& label) {
-    if (auto* notices = registered()) notices->busy(label);
+    reports().busy(label);
 }
 
 void idle() {
-    if (auto* notices = registered()) notices->idle();
+    reports().idle();
 }
 
 } // namespace molv::operator_notices

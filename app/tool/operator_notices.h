@@ -1,32 +1,19 @@
-// What the device link and the store tell the operator: a short notice, a busy phase and its end.
-// They only report; the screens register where it shows (the window's toasts and loading overlay)
-// at start-up. With nothing registered a notice goes to the console and a busy phase shows nothing.
+// What the device link and the store tell the operator: a short notice, a busy phase and its end,
+// reported as a state reports to its view. The screens bind these reports to the window (its toasts
+// and loading overlay) at start-up; with nobody listening a notice goes to the console.
 #pragma once
-#include <QString>
-#include <memory>
+#include "app/tool/reports.h"
 
-namespace molv {
+namespace molv::operator_notices {
 
-class OperatorNotices {
-public:
-    virtual ~OperatorNotices() = default;
-    virtual void notice(const QString& text) = 0;
-    virtual void busy(const QString& label) = 0;
-    // Ends whatever busy phase is shown.
-    virtual void idle() = 0;
-};
-
-namespace operator_notices {
-
-// One per process: the device link and the store serve the whole window.
-// Answers the one it replaces.
-std::shared_ptr<OperatorNotices> setOperatorNotices(std::shared_ptr<OperatorNotices> notices);
-// The registered implementation, or null.
-OperatorNotices* registered();
+// One for the process: the device link and the store serve the whole window.
+Reports& reports();
+// Puts other reports in place of the current ones (a test's, while it lives); answers the ones it
+// replaced. Null puts the process's own back.
+Reports* replaceReports(Reports* reports);
 
 void notice(const QString& text);
 void busy(const QString& label);
 void idle();
 
-} // namespace operator_notices
-} // namespace molv
+} // namespace molv::operator_notices

@@ -1,26 +1,29 @@
 // Collects what the device link and the store report to the operator while it lives, in place of
-// the screens' toasts and overlay; the implementation it replaced comes back afterwards.
+// the screens' toasts and overlay; the reports it replaced come back afterwards.
 #pragma once
 #include "app/tool/operator_notices.h"
 
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 namespace molv::test {
 
 class NoticeLog {
 public:
     // `onNotice` sees each notice as it comes (a fixture may keep its own list).
-    explicit NoticeLog(std::function<void(const QString&)> onNotice = {}) : sink_(std::make_shared<Sink>()) {
-        sink_->log = this;
-        sink_->onNotice = std::move(onNotice);
-        previous_ = operator_notices::setOperatorNotices(sink_);
+    explicit NoticeLog(std::function<void(const QString&)> onNotice = {}) {
+        QObject::connect(&reports_, &Reports::noticed, &reports_,
+                         [this, onNotice = std::move(onNotice)](Reports::Kind, const QString& text) {
+                             notices << text;
+                             if (onNotice) onNotice(text);
+                         });
+        QObject::connect(&reports_, &Reports::busyChanged, &reports_, [this](bool on, const QString& label) {
+            if (on) busyLabels << label;
+            busy = on;
+        });
+        previous_ = operator_notices::replaceReports(&reports_);
     }
-    ~NoticeLog() {
-        sink_->log = nullptr;
-        operator_notices::setOperatorNotices(std::move(previous_));
-    }
+    ~NoticeLog() { operator_notices::replaceReports(previous_); }
     NoticeLog(const NoticeLog&) = delete;
     NoticeLog& operator=(const NoticeLog&) = delete;
 
@@ -29,25 +32,8 @@ public:
     bool busy = false;
 
 private:
-    struct Sink : OperatorNotices {
-        NoticeLog* log = nullptr;
-        std::function<void(const QString&)> onNotice;
-        void notice(const QString& text) override {
-            if (!log) return;
-            log->notices << text;
-            if (onNotice) onNotice(text);
-        }
-        void busy(const QString& label) override {
-            if (!log) return;
-            log->busyLabels << label;
-            log->busy = true;
-        }
-        void idle() override {
-            if (log) log->busy = false;
-        }
-    };
-    std::shared_ptr<Sink> sink_;
-    std::shared_ptr<OperatorNotices> previous_;
+    Reports reports_;
+    Reports* previous_ = nullptr;
 };
 
 } // namespace molv::test

@@ -1,6 +1,6 @@
 // Collects what a state reports (its notices and busy phases), for tests of states without a view.
 #pragma once
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 
 #include <QList>
 #include <QObject>

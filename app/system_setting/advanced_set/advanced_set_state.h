@@ -8,7 +8,7 @@
 #include "app/system_setting/advanced_set/advanced_set_rules.h"
 #include "app/system_setting/advanced_set/update_param.h"
 #include "app/system_setting/download/download_progress_run.h"
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

@@ -6,7 +6,7 @@
 // would report is dropped when its dialog closed.
 #pragma once
 #include "app/system_setting/auto_set/broadcast_frame.h"
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // The self-test page dialog's state component: "read" asks the first selected printer for its
 // self-test page (do "disp_configuration"), "save" writes the text shown to a .txt file.
 #pragma once
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/core/bloc.h"
 #include "platform/engine/jobs.h"
 

@@ -3,8 +3,8 @@
 // what a count notice rebuilds or empties. The view (BasicSet) draws it and shows its reports.
 #pragma once
 #include "app/request/http_api.h"
+#include "app/tool/reports.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

@@ -4,8 +4,8 @@
 #pragma once
 #include "app/system_setting/device_list/add_group_table.h"
 #include "app/system_setting/device_list/group_item_state.h"
+#include "app/tool/reports.h"
 #include "app/widgets/controls/icon_model.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

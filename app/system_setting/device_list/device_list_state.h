@@ -6,8 +6,8 @@
 #include "app/request/session_reset.h"
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group.h"
+#include "app/tool/reports.h"
 #include "app/widgets/controls/info_item.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 // real store.
 #pragma once
 #include "app/src/generated/prisma/prisma_models.h"
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

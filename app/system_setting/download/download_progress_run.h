@@ -3,7 +3,7 @@
 // run (it outlives the page that started it); the dialog that shows it is only a view.
 #pragma once
 #include "app/models/progress_file.h"
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

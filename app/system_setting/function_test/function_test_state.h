@@ -4,8 +4,8 @@
 #pragma once
 #include "app/models/sel_item.h"
 #include "app/request/async_task.h"
+#include "app/tool/reports.h"
 #include "app/widgets/controls/info_item.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

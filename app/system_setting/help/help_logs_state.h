@@ -4,7 +4,7 @@
 // notices.
 #pragma once
 #include "app/models/sel_item.h"
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

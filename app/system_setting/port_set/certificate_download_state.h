@@ -4,8 +4,8 @@
 // opens the result dialog on `failuresReported`.
 #pragma once
 #include "app/system_setting/port_set/certificate_download_controller.h"
+#include "app/tool/reports.h"
 #include "app/widgets/controls/info_item.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

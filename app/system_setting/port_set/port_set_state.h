@@ -6,8 +6,8 @@
 #include "app/request/http_api.h"
 #include "app/system_setting/port_set/certificate_download_controller.h"
 #include "app/system_setting/port_set/certificate_download_state.h"
+#include "app/tool/reports.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

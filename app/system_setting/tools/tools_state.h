@@ -9,7 +9,7 @@
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/tools/text_print.h"
 #include "app/system_setting/tools/tools_rules.h"
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

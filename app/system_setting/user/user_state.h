@@ -4,8 +4,8 @@
 // installs.
 #pragma once
 #include "app/system_setting/user/user_table.h"
+#include "app/tool/reports.h"
 #include "app/widgets/controls/icon_model.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

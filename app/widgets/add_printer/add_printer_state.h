@@ -6,9 +6,9 @@
 #pragma once
 #include "app/models/sel_item.h"
 #include "app/src/generated/prisma/prisma_models.h"
+#include "app/tool/reports.h"
 #include "app/widgets/add_printer/add_printer_info.h"
 #include "app/widgets/controls/info_item.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

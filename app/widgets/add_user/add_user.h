@@ -3,9 +3,9 @@
 // logged-in user edited their own row.
 #pragma once
 #include "app/src/generated/prisma/prisma_models.h"
+#include "app/tool/reports.h"
 #include "app/widgets/add_user/add_user_state.h"
 #include "app/widgets/dialog/dialog_shell.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

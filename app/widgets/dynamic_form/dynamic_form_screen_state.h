@@ -5,9 +5,9 @@
 // (`valueChanged`), `changed` asks it to look again (and to rebuild where the rows differ).
 #pragma once
 #include "app/models/param_result.h"
+#include "app/tool/reports.h"
 #include "app/widgets/controls/info_item.h"
 #include "app/widgets/dynamic_form/form_field_model.h"
-#include "app/widgets/report/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // The one place where a state's reports become what the operator sees: a notice a toast, a busy
 // phase the window's loading overlay (one overlay; ending a phase closes whatever is open).
 #pragma once
-#include "app/widgets/report/reports.h"
+#include "app/tool/reports.h"
 
 namespace molv {
 

@@ -1,7 +1,9 @@
 // What a state tells its view, without knowing how it is shown: notices (a kind and a translated
 // text), a busy phase with its label, and the end of it. A state owns one `Reports`; its view binds
-// it (report_binder.h), tests listen to its signals.
+// it (app/widgets/report/report_binder.h), tests listen to its signals. The device link and the
+// store report through the process-wide one (operator_notices.h).
 #pragma once
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +20,8 @@ public:
     // A busy phase begins (or its label changes); idle() ends it.
     void busy(const QString& label = {}) { emit busyChanged(true, label); }
     void idle() { emit busyChanged(false, QString()); }
+    // Whether anyone shows the notices.
+    bool isHeard() const { return isSignalConnected(QMetaMethod::fromSignal(&Reports::noticed)); }
 
 signals:
     void noticed(molv::Reports::Kind kind, const QString& text);

@@ -1,0 +1,54 @@
+#include "app/tool/operator_notices.h"
+#include "app/widgets/report/report_binder.h"
+#include "app/widgets/toast.h"
+#include "platform/ui/overlay_host.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace molv;
+
+namespace {
+
+// The app tests run with the device link's reports bound to the screens, as the application's
+// start-up binds them: a test of a page sees the device link's notices as toasts.
+class ScreensNotices : public ::testing::Environment {
+public:
+    void SetUp() override { bindReports(&operator_notices::reports(), QCoreApplication::instance()); }
+};
+[[maybe_unused]] auto* const kScreensNotices = ::testing::AddGlobalTestEnvironment(new ScreensNotices);
+
+} // namespace
+
+TEST(OperatorNoticesTest, ANoticeIsAToastAndABusyPhaseTheOverlayUntilIdle) {
+    QWidget window;
+    window.resize(400, 300);
+    OverlayHost::setHost(&window);
+    QStringList toasts;
+    setToastHandler([&](const QString& text) { toasts << text; });
+
+    operator_notices::notice(QStringLiteral("printer gone"));
+    operator_notices::busy(QStringLiteral("connecting"));
+    EXPECT_TRUE(OverlayHost::isLoadingShown());
+    operator_notices::idle();
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("printer gone")});
+    setToastHandler({});
+    OverlayHost::setHost(nullptr);
+}
+
+// Reports put in place take every notice while they are there; the bound ones come back after.
+TEST(OperatorNoticesTest, ReplacedReportsTakeTheNoticesUntilTheBoundOnesComeBack) {
+    QStringList toasts, replaced;
+    setToastHandler([&](const QString& text) { toasts << text; });
+    Reports own;
+    QObject::connect(&own, &Reports::noticed, &own, [&](Reports::Kind, const QString& text) { replaced << text; });
+    Reports* previous = operator_notices::replaceReports(&own);
+    operator_notices::notice(QStringLiteral("one"));
+    operator_notices::replaceReports(previous);
+    operator_notices::notice(QStringLiteral("two"));
+    EXPECT_EQ(replaced, QStringList{QStringLiteral("one")});
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("two")});
+    setToastHandler({});
+}
