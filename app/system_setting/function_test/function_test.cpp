@@ -2,6 +2,7 @@
 
 #include "app/system_setting/page_button.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/flow_layout.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
@@ -38,64 +39,7 @@ constexpr double kSelectWidth = 345;
 constexpr double kPadding = 30;
 constexpr double kInnerPadding = 15;
 constexpr int kTextLines = 8;
-constexpr int kHintColumns = 5;
 
-// The function buttons in rows as the width allows, each with its space on every side. A button
-// is kButtonWidth wide, or as wide as its whole label needs.
-class ButtonFlow : public QWidget {
-public:
-    explicit ButtonFlow(QWidget* parent)
-        : QWidget(parent), buttonWidth_(qRound(sw(kButtonWidth))), buttonHeight_(qRound(sh(kButtonHeight))),
-          space_(qRound(sw(kButtonSpace))) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget* button) {
-        button->setParent(this);
-        buttons_.append(button);
-        place(width());
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return rows(width) * cellHeight(); }
-    QSize sizeHint() const override {
-        int width = 0;
-        for (int i = 0; i < std::min<qsizetype>(buttons_.size(), kHintColumns); ++i) width += cellWidth(i);
-        width = std::max(width, minimumSizeHint().width());
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override {
-        int widest = buttonWidth_ + 2 * space_;
-        for (int i = 0; i < buttons_.size(); ++i) widest = std::max(widest, cellWidth(i));
-        return {widest, cellHeight()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(width()); }
-
-private:
-    int cellHeight() const { return buttonHeight_ + 2 * space_; }
-    int cellWidth(int i) const { return buttons_[i]->width() + 2 * space_; }
-    // Lays the buttons out for this width (when `apply`) and gives the number of rows.
-    int flow(int width, bool apply) const {
-        int x = 0, row = 0;
-        for (int i = 0; i < buttons_.size(); ++i) {
-            if (x > 0 && x + cellWidth(i) > width) {
-                x = 0;
-                ++row;
-            }
-            if (apply) buttons_[i]->move(x + space_, row * cellHeight() + space_);
-            x += cellWidth(i);
-        }
-        return buttons_.isEmpty() ? 0 : row + 1;
-    }
-    int rows(int width) const { return flow(width, false); }
-    void place(int width) { flow(width, true); }
-    const int buttonWidth_;
-    const int buttonHeight_;
-    const int space_;
-    QList<QWidget*> buttons_;
-};
 } // namespace
 
 FunctionTest::FunctionTest(QWidget* parent) : QWidget(parent), state_(new FunctionTestState(this)) {
@@ -139,7 +83,11 @@ void FunctionTest::buildContent() {
 }
 
 QWidget* FunctionTest::buildFunction() {
-    auto* flow = new ButtonFlow(nullptr);
+    // The buttons in rows as the width allows, each with its space on every side.
+    auto* flow = new QWidget;
+    const int space = qRound(sw(kButtonSpace));
+    auto* rows = new FlowLayout(flow, 2 * space, 2 * space);
+    rows->setContentsMargins(space, space, space, space);
     const QString locale = Translator::instance().locale();
     const int width = qRound(sw(kButtonWidth));
     const int height = qRound(sh(kButtonHeight));
@@ -151,7 +99,7 @@ QWidget* FunctionTest::buildFunction() {
                           flow);
         // A label longer than the button's width widens the button: the operator reads the whole of it.
         button->setFixedSize(std::max(width, button->sizeHint().width()), height);
-        flow->add(button);
+        rows->addWidget(button);
         functionButtons_.append(button);
     }
     auto* panel = new Panel(molv::tr(QStringLiteral("functionTest")), flow);
