@@ -65,7 +65,7 @@ std::optional<Bytes> defaultKey(const KeyAddress& address, const Printer& printe
 std::optional<std::string> defaultValue(const std::string& valId) {
     static const std::map<std::string, std::string> kValues{
         {"usb_mode", "0"}, {"baud_rate", "115200"}, {"mac_addr", "00:1C:42:10:20:40"},
-        {"density", "2"},  {"speed", "150"},        {"paper_width", "80"},
+        {"density", "2"},  {"speed", "5"},          {"paper_width", "80"},
         {"cut_mode", "1"}, {"codepage", "0"},
     };
     const auto it = kValues.find(valId);
