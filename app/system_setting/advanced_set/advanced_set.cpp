@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -39,12 +38,7 @@ AdvancedSet::AdvancedSet(QWidget* parent) : QWidget(parent) {
 
 void AdvancedSet::scheduleBuild() {
     // A press reports from inside the button's own handler: the buttons go once it has returned.
-    if (buildPending_) return;
-    buildPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        buildPending_ = false;
-        build();
-    });
+    buildTurn_.request();
 }
 
 void AdvancedSet::showPath(int kind) {
@@ -56,14 +50,13 @@ void AdvancedSet::showPath(int kind) {
 
 void AdvancedSet::showBusy() {
     // A press reports from inside the button's own handler: its handler is replaced once it returned.
-    if (busyPending_) return;
-    busyPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        busyPending_ = false;
-        const bool busy = state_->isBusy();
-        for (const Button& b : buttons_)
-            if (b.button) b.button->setOnPressed(busy ? std::function<void()>() : b.onPressed);
-    });
+    busyTurn_.request();
+}
+
+void AdvancedSet::applyBusy() {
+    const bool busy = state_->isBusy();
+    for (const Button& b : buttons_)
+        if (b.button) b.button->setOnPressed(busy ? std::function<void()>() : b.onPressed);
 }
 
 void AdvancedSet::build() {

@@ -2,6 +2,7 @@
 // of download, each a file field, the file choice and the kind's action button.
 #pragma once
 #include "app/system_setting/advanced_set/advanced_set_rules.h"
+#include "platform/engine/next_turn.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,6 +34,7 @@ private:
     void scheduleBuild();
     void showPath(int kind);
     void showBusy();
+    void applyBusy();
 
     // The buttons with what a press does; inert (no handler) while the state is busy.
     struct Button {
@@ -42,8 +44,8 @@ private:
     QList<Button> buttons_;
     AdvancedSetState* state_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    bool buildPending_ = false;
-    bool busyPending_ = false;
+    NextTurn buildTurn_{this, [this] { build(); }};
+    NextTurn busyTurn_{this, [this] { applyBusy(); }};
 };
 
 } // namespace molv

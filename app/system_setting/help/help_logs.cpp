@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -72,11 +71,7 @@ HelpLogs::HelpLogs(QWidget* parent) : QWidget(parent) {
 }
 
 void HelpLogs::scheduleRebuild() {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildPending_) rebuild();
-    });
+    rebuildTurn_.request();
 }
 
 void HelpLogs::showProgress(double progress) {
@@ -88,7 +83,7 @@ void HelpLogs::showProgress(double progress) {
 }
 
 void HelpLogs::rebuild() {
-    rebuildPending_ = false;
+    rebuildTurn_.cancel();
     QVBoxLayout* content = freshPageColumn(scroll_);
     content->setSpacing(int(sh(20)));
     content->addWidget(buildAbout());

@@ -5,6 +5,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/select_widget.h"
 #include "platform/engine/jobs.h"
+#include "platform/engine/next_turn.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -48,7 +49,7 @@ private:
     QPointer<InsButton> updateButton_;
     QPointer<QProgressBar> progressBar_; // made with the update panel, shown while a download runs
     bool barShown_ = false;
-    bool rebuildPending_ = false;
+    NextTurn rebuildTurn_{this, [this] { rebuild(); }};
     // Every press of "configUpdate" runs its download to the end.
     Jobs configDownloads_{Jobs::Policy::EveryResult};
 };

@@ -32,7 +32,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -218,22 +217,12 @@ Tools::~Tools() = default;
 
 void Tools::scheduleBuild() {
     // Controls report from inside their own handlers: they are replaced once those have returned.
-    if (buildPending_) return;
-    buildPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        buildPending_ = false;
-        build();
-    });
+    buildTurn_.request();
 }
 
 void Tools::scheduleValues() {
     // Also reported from inside a control's handler (a drop-down's choice): shown once it returned.
-    if (valuesPending_) return;
-    valuesPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        valuesPending_ = false;
-        showValues();
-    });
+    valuesTurn_.request();
 }
 
 void Tools::build() {

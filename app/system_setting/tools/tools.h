@@ -1,6 +1,8 @@
 // The tools page ("adminTools"): a thin view over ToolsState, made anew each time the shell shows
 // it: the instruction-test panel and, for one selected printer, the stored files.
 #pragma once
+#include "platform/engine/next_turn.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -43,8 +45,8 @@ private:
     std::unique_ptr<IntroTest> intro_;
     QPointer<QWidget> fileManage_;
     std::unique_ptr<FilesShown> filesShown_;
-    bool buildPending_ = false;
-    bool valuesPending_ = false;
+    NextTurn buildTurn_{this, [this] { build(); }};
+    NextTurn valuesTurn_{this, [this] { showValues(); }};
 };
 
 } // namespace molv

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -114,13 +113,11 @@ QStringList DynamicFormScreen::rowShape() const {
 
 // Several changes in one turn (a chain of bindings) cost one look at the rows.
 void DynamicFormScreen::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, &DynamicFormScreen::refresh);
+    refreshTurn_.request();
 }
 
 void DynamicFormScreen::refresh() {
-    refreshPending_ = false;
+    refreshTurn_.cancel();
     if (!state_) return;
     if (rowShape() != shape_) {
         rebuild();

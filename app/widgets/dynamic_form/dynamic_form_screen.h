@@ -4,6 +4,7 @@
 // The page owns the form data and talks to the state; the form shows the state's reports.
 #pragma once
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
+#include "platform/engine/next_turn.h"
 
 #include <QHash>
 #include <QPointer>
@@ -91,7 +92,7 @@ private:
     QPointer<QWidget> content_;
     QHash<QString, Row> rows_;
     QStringList shape_;
-    bool refreshPending_ = false;
+    NextTurn refreshTurn_{this, [this] { refresh(); }};
     int labelWidth_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "app/request/reconnect.h"
 #include "app/router/unit_router.h"
 #include "app/system_setting/device_list/device_list_state.h"
+#include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/assets.h"
 #include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/device/data_converter.h"
@@ -78,6 +79,14 @@ inline void stopConsole() {
 class ConsoleFixture : public testing::Test {
 protected:
     virtual PrismaProvider provider() const = 0;
+
+    // The settings shell as the program opens it, shown; null if it did not open.
+    SystemParameterNavigation* openShell() {
+        nav.pushNamed(QStringLiteral("system_setting"));
+        nav.show();
+        QCoreApplication::processEvents();
+        return qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    }
 
     void SetUp() override {
         setUpAppTest();

@@ -33,10 +33,8 @@ protected:
         ConsoleTest::SetUp();
         if (IsSkipped()) return;
         ServiceRegistry::set<FileDialogService>(files);
-        nav.pushNamed(QStringLiteral("system_setting"));
-        shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+        shell = openShell();
         ASSERT_NE(shell, nullptr);
-        nav.show();
         MOLV_WAIT_EQ(list().shownIds().size(), 4);
     }
     void TearDown() override {

@@ -18,10 +18,8 @@ class ShellScreenshots : public test::ConsoleTest {};
 TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
     const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
-    nav.pushNamed(QStringLiteral("system_setting"));
-    auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    auto* shell = openShell();
     ASSERT_NE(shell, nullptr);
-    nav.show();
     MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 4);
     DeviceListState::instance().tick(rows["A"], true);
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {

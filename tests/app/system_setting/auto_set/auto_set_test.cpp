@@ -29,12 +29,9 @@ protected:
         return printers;
     }
     AutoSet* showPage() {
-        nav.pushNamed(QStringLiteral("system_setting"));
-        shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+        shell = openShell();
         EXPECT_NE(shell, nullptr);
         if (!shell) return nullptr;
-        nav.show();
-        QCoreApplication::processEvents();
         EXPECT_TRUE(shell->state()->shownKeys().contains("AutoSet"));
         int index = -1;
         for (const MenuMap& entry : shell->state()->shownEntries())

@@ -53,12 +53,6 @@ protected:
         return rows;
     }
     // What the result dialog would show, with its close action.
-    SystemParameterNavigation* openShell() {
-        nav.pushNamed(QStringLiteral("system_setting"));
-        nav.show();
-        QCoreApplication::processEvents();
-        return qobject_cast<SystemParameterNavigation*>(nav.topPage());
-    }
 
     CountBroadcast::Subscription subscription;
     QList<int> counts;

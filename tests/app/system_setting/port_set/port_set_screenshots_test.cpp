@@ -21,10 +21,8 @@ class PortSetScreenshots : public test::PortSetTest {};
 TEST_P(PortSetScreenshots, WifiSectionAndCertificatePanel) {
     const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
-    nav.pushNamed(QStringLiteral("system_setting"));
-    auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    auto* shell = openShell();
     ASSERT_NE(shell, nullptr);
-    nav.show();
     connectPrinters({"A"});
     MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("portSet"));
     MOLV_WAIT_UNTIL(dialog() != nullptr);

@@ -890,10 +890,8 @@ class ToolsScreenshots : public ToolsTest {};
 TEST_P(ToolsScreenshots, ToolsPageAndDownloadProgress) {
     const QString out = QStringLiteral(MOLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
-    nav.pushNamed(QStringLiteral("system_setting"));
-    auto* shell = qobject_cast<SystemParameterNavigation*>(nav.topPage());
+    auto* shell = openShell();
     ASSERT_NE(shell, nullptr);
-    nav.show();
     MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 4);
     DeviceListState::instance().tick(rows["A"], true);
     test::await(DeviceListState::instance().connectDevice());
