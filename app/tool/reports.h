@@ -15,17 +15,33 @@ public:
     enum class Kind { info, success, failure };
 
     using QObject::QObject;
+    // A state that goes while its busy phase is open (its page or dialog closed mid-job) ends it:
+    // the overlay must not stay over the next page.
+    ~Reports() override {
+        if (busy_) idle();
+    }
 
     void notice(const QString& text, Kind kind = Kind::info) { emit noticed(kind, text); }
     // A busy phase begins (or its label changes); idle() ends it.
-    void busy(const QString& label = {}) { emit busyChanged(true, label); }
-    void idle() { emit busyChanged(false, QString()); }
+    void busy(const QString& label = {}) {
+        busy_ = true;
+        emit busyChanged(true, label);
+    }
+    // Ends whatever busy phase is shown, its own or not.
+    void idle() {
+        busy_ = false;
+        emit busyChanged(false, QString());
+    }
+    bool isBusy() const { return busy_; }
     // Whether anyone shows the notices.
     bool isHeard() const { return isSignalConnected(QMetaMethod::fromSignal(&Reports::noticed)); }
 
 signals:
     void noticed(molv::Reports::Kind kind, const QString& text);
     void busyChanged(bool busy, const QString& label);
+
+private:
+    bool busy_ = false;
 };
 
 } // namespace molv

@@ -204,11 +204,6 @@ BroadcastSetState::BroadcastSetState(QObject* parent) : QObject(parent) {
     selectedIndex = 0;
 }
 
-BroadcastSetState::~BroadcastSetState() {
-    // The dialog closed while its search or sequence talks to the network: the overlay goes with it.
-    if (searches_.isRunning() || sequences_.isRunning()) reports_.idle();
-}
-
 const Device* BroadcastSetState::selected() const {
     return const_cast<BroadcastSetState*>(this)->selectedMutable();
 }

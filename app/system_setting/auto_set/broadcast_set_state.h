@@ -35,7 +35,6 @@ class BroadcastSetState : public QObject {
 public:
     // Every opening starts with an empty list and row 0.
     explicit BroadcastSetState(QObject* parent = nullptr);
-    ~BroadcastSetState() override;
 
     const Reports* reports() const { return &reports_; }
 

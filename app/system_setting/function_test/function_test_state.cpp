@@ -94,11 +94,6 @@ FunctionTestState::FunctionTestState(QObject* parent) : FunctionTestState(getFun
 FunctionTestState::FunctionTestState(Json functionConfig, QObject* parent)
     : QObject(parent), functionConfig_(functionConfig.is_object() ? std::move(functionConfig) : Json::object()) {}
 
-FunctionTestState::~FunctionTestState() {
-    // The page went while the printers work: their outcome is nobody's, the busy phase ends here.
-    if (commands_.isRunning() || textPrints_.isRunning()) reports_.idle();
-}
-
 FunctionTestState::Json FunctionTestState::getFunctionConfig() {
     return system_config::getFunctionConfig();
 }

@@ -24,7 +24,6 @@ public:
     // Reads the current model's function configuration once.
     explicit FunctionTestState(QObject* parent = nullptr);
     FunctionTestState(Json functionConfig, QObject* parent);
-    ~FunctionTestState() override;
 
     const Reports* reports() const { return &reports_; }
 

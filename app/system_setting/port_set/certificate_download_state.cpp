@@ -106,11 +106,6 @@ CertificateDownloadState::CertificateDownloadState(CertificateDownloadController
         connect(controller_, &CertificateDownloadController::textChanged, this, &CertificateDownloadState::typeChanged);
 }
 
-CertificateDownloadState::~CertificateDownloadState() {
-    // A batch whose page goes is never applied: its overlay must not stay over the next page.
-    if (actions_.isRunning()) reports_.idle();
-}
-
 bool CertificateDownloadState::showsFor(const QString& encryptionType) {
     return encryptionType == QLatin1String("EAP-TLS") || encryptionType == QLatin1String("EAP-PEAP");
 }

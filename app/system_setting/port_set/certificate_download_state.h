@@ -48,7 +48,6 @@ public:
     };
 
     explicit CertificateDownloadState(CertificateDownloadController* controller, QObject* parent = nullptr);
-    ~CertificateDownloadState() override;
 
     // Shown only for the two enterprise types (exact labels).
     static bool showsFor(const QString& encryptionType);

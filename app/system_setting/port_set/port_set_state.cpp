@@ -57,8 +57,6 @@ PortSetState::PortSetState(QObject* parent) : QObject(parent) {
 
 PortSetState::~PortSetState() {
     subscription_.cancel();
-    // A re-open whose page goes is never applied: its overlay must not stay over the next page.
-    if (reopens_.isRunning()) reports_.idle();
 }
 
 int PortSetState::indexOf(const QString& key) const {

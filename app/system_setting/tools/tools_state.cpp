@@ -94,20 +94,12 @@ ToolsState::ToolsState(QObject* parent) : QObject(parent) {
     for (const auto& kind : tools_rules::fileKinds()) selections_[kind.listName] = -1;
 }
 
-ToolsState::~ToolsState() {
-    // The jobs' results go with the page: a loading overlay they opened would stay without it.
-    busyOff();
-}
-
 void ToolsState::busyOn(const QString& label) {
-    busyShown_ = true;
     reports_.busy(label);
 }
 
 void ToolsState::busyOff() {
-    if (!busyShown_) return;
-    busyShown_ = false;
-    reports_.idle();
+    if (reports_.isBusy()) reports_.idle();
 }
 
 // A stored name goes into a command as a quoted argument: one that could end it is refused with a

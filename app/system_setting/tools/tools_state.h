@@ -39,7 +39,6 @@ public:
     static constexpr int kMinLoopIntervalMs = 100;
 
     explicit ToolsState(QObject* parent = nullptr);
-    ~ToolsState() override;
 
     // Reads the two configurations and the file type choices.
     void initState();
@@ -208,7 +207,6 @@ private:
     void busyOff();
 
     Reports reports_;
-    bool busyShown_ = false; // a busy phase was reported and not ended: ended when the page goes
     // Listings, deletions, prints: each result is applied (a delete may end after a newer listing).
     Jobs files_{Jobs::Policy::EveryResult};
     Jobs choice_; // the file dialogs of the stored files and of the instruction test

@@ -388,11 +388,6 @@ AddPrinterState::AddPrinterState(Callback callback, QObject* parent)
       baudRates_(add_printer::baudRates()), parities_(add_printer::parities()), stopBits_(add_printer::stopBits()),
       flowControls_(add_printer::flowControls()) {}
 
-AddPrinterState::~AddPrinterState() {
-    // The dialog went while a road runs: its overlay goes with it.
-    if (confirms_.isRunning()) reports_.idle();
-}
-
 QCoro::Task<void> AddPrinterState::getGroupList() {
     return groupReads_.run(groupRowsOrNothing(), [this](std::optional<std::vector<TbGroup>> rows) {
         if (!rows) {

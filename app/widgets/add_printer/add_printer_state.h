@@ -27,7 +27,6 @@ public:
     using Callback = std::function<void(const QString&)>;
 
     explicit AddPrinterState(Callback callback, QObject* parent = nullptr);
-    ~AddPrinterState() override;
 
     const Reports* reports() const { return &reports_; }
 

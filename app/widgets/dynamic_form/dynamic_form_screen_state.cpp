@@ -145,11 +145,6 @@ DynamicFormScreenState::DynamicFormScreenState(QList<FormFieldModel> fields, std
     groupBuzzer();
 }
 
-DynamicFormScreenState::~DynamicFormScreenState() {
-    // A read or write that ends after the form would leave its busy phase open.
-    if (reads_.isRunning() || itemReads_.isRunning() || writes_.isRunning()) reports_.idle();
-}
-
 void DynamicFormScreenState::setFields(QList<FormFieldModel> fields) {
     fields_ = std::move(fields);
     groupBuzzer();

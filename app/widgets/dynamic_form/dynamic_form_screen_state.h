@@ -47,7 +47,6 @@ public:
 
     DynamicFormScreenState(QList<FormFieldModel> fields, std::shared_ptr<FormData> formData,
                            ChangeCallback onChange = {}, QObject* parent = nullptr);
-    ~DynamicFormScreenState() override;
 
     // A new field list (another locale, another model's form): the buzzer grouping follows it, and
     // the bound fields are shown or hidden by the values the form holds, which stay as they are.
