@@ -81,7 +81,9 @@ def read_rules(path):
                         rules.forbidden_includes.setdefault(name, []).append(rest.strip())
                     elif kind == "module":
                         module, _, folder = rest.strip().partition(" ")
-                        headers = set(os.listdir(folder)) if folder and os.path.isdir(folder) else set()
+                        if folder and not os.path.isdir(folder):
+                            raise SystemExit(f"{path}:{number}: no header folder {folder} for {module}")
+                        headers = set(os.listdir(folder)) if folder else set()
                         rules.forbidden_modules.setdefault(name, []).append((module, headers))
                     elif kind == "link":
                         rules.forbidden_links.setdefault(name, []).append(rest.strip())

@@ -61,6 +61,9 @@ std::shared_future<bool> startServiceInBackground(std::string name, ServiceContr
             } catch (...) {
                 // Failures of the service start are silent.
             }
+            // The result is the worker's last act, so that the next start's join waits for nothing.
+            makeControl = nullptr;
+            name.clear();
             promise.set_value(result);
         });
     return current;

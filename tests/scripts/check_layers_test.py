@@ -128,6 +128,18 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("the layer foundation links Qt6::Widgets", errors)
 
+    def test_a_missing_header_folder_fails_instead_of_forbidding_nothing(self):
+        with tempfile.TemporaryDirectory() as root:
+            layer_file = write_tree(root, CLEAN)
+            with open(layer_file, encoding="utf-8") as f:
+                text = f.read()
+            with open(layer_file, "w", encoding="utf-8") as f:
+                f.write(text.replace(os.path.join(root, "qt", "QtWidgets"), os.path.join(root, "no-such-folder")))
+            result = subprocess.run([sys.executable, CHECK, layer_file, root, os.path.join(root, "stamp")],
+                                    capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("no header folder", result.stderr)
+
 
 if __name__ == "__main__":
     CHECK = sys.argv.pop(1)

@@ -12,9 +12,13 @@
 namespace molv {
 
 QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWidget* context) {
+    if (!run) return nullptr;
+    // The run's notices are shown for as long as the run lives, also after its dialog went and
+    // where no window shows the dialog: the run belongs to the application.
+    bindReports(run->reports(), run);
     QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
     if (!nav) nav = Constant::globalNavKey().currentState();
-    if (!run || !nav) return nullptr;
+    if (!nav) return nullptr;
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("downloadProgressRows"));
     auto* layout = new QVBoxLayout(column);
@@ -43,9 +47,6 @@ QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWid
     QObject::connect(dialog, &QObject::destroyed, run, [owner] {
         if (owner) owner->dialogGone();
     });
-    // The run's notices are shown for as long as the run lives, also after its dialog went: the run
-    // belongs to the application.
-    bindReports(run->reports(), run);
     nav->showDialog(dialog, false);
     run->dialogShown();
     return dialog;
