@@ -19,23 +19,6 @@ QCoro::Task<void> nothing() {
     co_return;
 }
 
-// Every group of the store, in the store's order. Throws on a store error.
-QCoro::Task<std::vector<TbGroup>> readGroups() {
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const TbGroupHandle handle = client->tbGroup();
-    co_return co_await handle.findMany();
-}
-
-// The same for a load nobody awaits: nothing when the store failed, which the debug log tells.
-QCoro::Task<std::optional<std::vector<TbGroup>>> readGroupsOrNothing() {
-    try {
-        co_return co_await readGroups();
-    } catch (const std::exception& e) {
-        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddGroup: the groups could not be read"), e));
-    }
-    co_return std::nullopt;
-}
-
 // After the delete: the owner empties its selection and hands back the reload it started, which
 // the delete waits for.
 using AfterDelete = std::function<void(std::optional<QCoro::Task<void>>& load)>;
@@ -78,16 +61,17 @@ void AddGroupState::initState() {
 }
 
 void AddGroupState::loadShown() {
-    loads_.start(readGroupsOrNothing(), [this](std::optional<std::vector<TbGroup>> rows) {
-        if (rows)
-            showRows(std::move(*rows));
-        else
-            reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
-    });
+    loads_.start(dialog_support::groupRowsOrNothing(QStringLiteral("AddGroup")),
+                 [this](std::optional<std::vector<TbGroup>> rows) {
+                     if (rows)
+                         showRows(std::move(*rows));
+                     else
+                         reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
+                 });
 }
 
 QCoro::Task<void> AddGroupState::getGroupList() {
-    return loads_.run(readGroups(), [this](std::vector<TbGroup> rows) { showRows(std::move(rows)); });
+    return loads_.run(dialog_support::groupRows(), [this](std::vector<TbGroup> rows) { showRows(std::move(rows)); });
 }
 
 void AddGroupState::showRows(std::vector<TbGroup> rows) {

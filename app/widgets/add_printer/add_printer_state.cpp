@@ -80,17 +80,6 @@ QCoro::Task<bool> writeInExistingGroup(add_printer::GuardedWrite write) {
     co_return written.get<std::int64_t>() > 0;
 }
 
-// Every group row; nothing when the store failed (kept in the debug log).
-QCoro::Task<std::optional<std::vector<TbGroup>>> groupRowsOrNothing() {
-    std::optional<std::vector<TbGroup>> rows;
-    try {
-        rows = co_await dialog_support::groupRows();
-    } catch (const std::exception& e) {
-        log::debugLog(dialog_support::storeFailure(QStringLiteral("AddPrinter: the groups could not be read"), e));
-    }
-    co_return rows;
-}
-
 QCoro::Task<void> nothingToDo() {
     co_return;
 }
@@ -350,7 +339,8 @@ QCoro::Task<void> getBroadcastList(std::shared_ptr<Road> road, RoadReports repor
 // connection kind.
 QCoro::Task<Road> confirmRoad(Road start, RoadReports reports) {
     const auto road = std::make_shared<Road>(std::move(start));
-    const std::optional<std::vector<TbGroup>> rows = co_await groupRowsOrNothing();
+    const std::optional<std::vector<TbGroup>> rows =
+        co_await dialog_support::groupRowsOrNothing(QStringLiteral("AddPrinter"));
     if (!rows) {
         road->notice = molv::tr(QStringLiteral("storeReadFailed"));
         co_return *road;
@@ -389,17 +379,18 @@ AddPrinterState::AddPrinterState(Callback callback, QObject* parent)
       flowControls_(add_printer::flowControls()) {}
 
 QCoro::Task<void> AddPrinterState::getGroupList() {
-    return groupReads_.run(groupRowsOrNothing(), [this](std::optional<std::vector<TbGroup>> rows) {
-        if (!rows) {
-            reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
-            return;
-        }
-        groupItem_ = std::move(*rows);
-        groupChoices_.clear();
-        for (const TbGroup& g : groupItem_)
-            groupChoices_.append({molv::tr(g.name), QVariant::fromValue<qlonglong>(g.id)});
-        emit choicesChanged();
-    });
+    return groupReads_.run(dialog_support::groupRowsOrNothing(QStringLiteral("AddPrinter")),
+                           [this](std::optional<std::vector<TbGroup>> rows) {
+                               if (!rows) {
+                                   reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
+                                   return;
+                               }
+                               groupItem_ = std::move(*rows);
+                               groupChoices_.clear();
+                               for (const TbGroup& g : groupItem_)
+                                   groupChoices_.append({molv::tr(g.name), QVariant::fromValue<qlonglong>(g.id)});
+                               emit choicesChanged();
+                           });
 }
 
 void AddPrinterState::getJsonData() {

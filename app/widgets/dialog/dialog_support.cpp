@@ -4,6 +4,7 @@
 #include "app/orm/prisma_error.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
+#include "app/tool/log.h"
 #include "app/widgets/constant.h"
 #include "app/widgets/controls/ins_button.h"
 #include "platform/ui/navigator.h"
@@ -33,6 +34,16 @@ QCoro::Task<std::vector<TbGroup>> groupRows() {
     const std::shared_ptr<AppPrismaClient> client = storeClient();
     const TbGroupHandle groups = client->tbGroup();
     co_return co_await groups.findMany();
+}
+
+QCoro::Task<std::optional<std::vector<TbGroup>>> groupRowsOrNothing(QString who) {
+    std::optional<std::vector<TbGroup>> rows;
+    try {
+        rows = co_await groupRows();
+    } catch (const std::exception& e) {
+        log::debugLog(storeFailure(who + QStringLiteral(": the groups could not be read"), e));
+    }
+    co_return rows;
 }
 
 QString storeFailure(const QString& what, const std::exception& error) {

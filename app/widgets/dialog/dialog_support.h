@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -27,6 +28,9 @@ InsButton* dialogButton(const QString& key, std::function<void()> onPressed);
 std::shared_ptr<AppPrismaClient> storeClient();
 // Every group row, read on a client held until the read ends.
 QCoro::Task<std::vector<TbGroup>> groupRows();
+// The same for a read nobody awaits: nothing when the store failed, which the debug log tells,
+// naming `who` read them.
+QCoro::Task<std::optional<std::vector<TbGroup>>> groupRowsOrNothing(QString who);
 // "<what> (code <engine code>)" for a store error: the operation and the engine's code, never the
 // statement or its values, which may hold a password hash; "<what>: <message>" for a failure of our
 // own (no client, a row that is gone).
