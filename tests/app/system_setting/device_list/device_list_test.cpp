@@ -453,6 +453,8 @@ TEST_P(DeviceListTest, ShownStatusesFollowALanguageSwitchAtOnce) {
     sim.updatePrinter("B", [&](sim::Printer& p) { p.status = statusBytes(0, 0x10); }); // out of labels
     test::await(check_status::openIsolate());
     load();
+    // The count notice of the check may start a newer load that the awaited one gives way to.
+    MOLV_WAIT_EQ(shown("B"), printer_info::shortStatus(molv::tr(QStringLiteral("labelEnd"))));
     Translator::instance().setLocale(QStringLiteral("ja_JP"));
     expectShown("labelEnd");
     EXPECT_EQ(shown("B"), QStringLiteral("ラベル切れ"));
