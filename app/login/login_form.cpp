@@ -10,6 +10,7 @@
 #include "app/widgets/controls/drop_down.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -155,6 +157,8 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     eye_ = new QToolButton;
     eye_->setObjectName(QStringLiteral("loginEye"));
     eye_->setAutoRaise(true);
+    // A click shows the typed password; Tab goes from the password straight on to the data source.
+    eye_->setFocusPolicy(Qt::NoFocus);
     eye_->setCursor(Qt::PointingHandCursor);
     eye_->setIconSize(QSize(22, 22));
     eye_->setStyleSheet(app_style::bareToolButtonSheet());
@@ -243,6 +247,12 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     rememberRow->addWidget(rememberText_);
     rememberRow->addStretch(1);
     column->addLayout(rememberRow);
+
+    setTabOrder(username_->field(), password_->field());
+    setTabOrder(password_->field(), database_->select()->box());
+    setTabOrder(database_->select()->box(), settings_);
+    setTabOrder(settings_, submit_);
+    setTabOrder(submit_, remember_);
 
     bindReports(bloc_->reports(), this);
     connect(bloc_, &BlocBase::stateChanged, this, &LoginForm::render);
@@ -338,6 +348,16 @@ void LoginForm::openDatabaseSettings() {
     dialog_ = new WidgetDialog(std::move(o));
     dialog_->setObjectName(QStringLiteral("dbSettingsDialog"));
     nav->showDialog(dialog_, true);
+}
+
+void LoginForm::keyPressEvent(QKeyEvent* event) {
+    // The fields, the button and the box leave Return and Enter to the form: either logs in.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        submit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LoginForm::submit() {

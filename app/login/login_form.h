@@ -46,11 +46,14 @@ public:
 
     // Opens the database settings dialog, as the settings button does.
     void openDatabaseSettings();
-    // Presses the login button.
+    // Presses the login button (as Return or Enter anywhere in the form does).
     void submit();
 
     // The pause before the first-run check: setting "firstRunCheck", 1000 ms.
     static int firstRunDelayMs();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void prefill();

@@ -3,6 +3,7 @@
 #include "platform/engine/settings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -184,7 +185,7 @@ void Navigator::showDialog(QWidget* content, bool closeOnOutsideTap, std::functi
     content->setParent(barrier);
     barrier->installEventFilter(this);
     content->installEventFilter(this);
-    DialogRoute route{barrier, content, closeOnOutsideTap, std::move(onClosed)};
+    DialogRoute route{barrier, content, closeOnOutsideTap, std::move(onClosed), QApplication::focusWidget()};
     dialogs_.append(route);
     layoutDialog(route);
     content->show();
@@ -205,6 +206,10 @@ bool Navigator::closeDialog(QWidget* content) {
 
 void Navigator::removeDialogAt(int index) {
     DialogRoute route = dialogs_.takeAt(index);
+    // A dialog that held the keyboard hands it back before it hides: hiding would pass it on to the
+    // next widget in the chain, often on the page behind another open dialog.
+    if (route.barrier && (!QApplication::focusWidget() || route.barrier->isAncestorOf(QApplication::focusWidget())))
+        returnFocus(route.focusBelow);
     if (route.barrier) {
         route.barrier->removeEventFilter(this);
         if (route.content) route.content->removeEventFilter(this);
@@ -213,6 +218,19 @@ void Navigator::removeDialogAt(int index) {
     }
     emit stackChanged();
     if (route.onClosed) route.onClosed();
+}
+
+// The keyboard goes back to where it was below the closed dialog when that still stands on top;
+// else into the top dialog or, without one, the top page.
+void Navigator::returnFocus(QWidget* before) {
+    QWidget* top = dialogs_.isEmpty() ? topPage() : dialogs_.last().barrier.data();
+    if (!top) return;
+    if (before && before->isVisible() && before->isEnabled() && top->isAncestorOf(before)) {
+        before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* content = dialogs_.isEmpty() ? top : dialogs_.last().content.data();
+    if (content) content->setFocus(Qt::OtherFocusReason);
 }
 
 int Navigator::dialogIndexOf(const QWidget* inside) const {

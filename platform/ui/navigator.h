@@ -77,7 +77,10 @@ private:
         QPointer<QWidget> content;
         bool closeOnOutsideTap = false;
         std::function<void()> onClosed;
+        // Where the keyboard was when the dialog opened; it goes back there when the dialog goes.
+        QPointer<QWidget> focusBelow;
     };
+    void returnFocus(QWidget* before);
     void finishTransition();
     void layoutDialog(const DialogRoute& route);
     void removeDialogAt(int index);

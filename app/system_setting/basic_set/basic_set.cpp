@@ -23,7 +23,9 @@ BasicSet::BasicSet(QWidget* parent) : QWidget(parent) {
     connect(state_, &BasicSetState::changed, this, &BasicSet::showState);
     connect(state_, &BasicSetState::buttonsChanged, this, &BasicSet::rebuildButtons);
     connect(&Translator::instance(), &Translator::localeChanged, this, &BasicSet::build);
-    redrawOnRescale(this, [this] { build(); });
+    // A new scale draws the same form again: what the last read set (limits, the range in place of
+    // the tip) stays until the next read or language switch.
+    redrawOnRescale(this, [this] { redraw(); });
     build();
 }
 
@@ -49,6 +51,10 @@ void BasicSet::showState() {
 
 void BasicSet::build() {
     state_->build();
+    redraw();
+}
+
+void BasicSet::redraw() {
     QVBoxLayout* column = freshPageColumn(scroll_);
     column->addWidget(buildForm());
     column->addStretch();

@@ -28,6 +28,8 @@ public:
 
 private:
     void build();
+    // The page's widgets again over the state as it stands.
+    void redraw();
     void showState();
     QWidget* buildForm();
     QList<QWidget*> makeButtons() const;

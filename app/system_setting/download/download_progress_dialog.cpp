@@ -32,7 +32,9 @@ QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWid
     WidgetDialogOptions options;
     options.child = column;
     options.width = 0.5;
-    options.closeOnEscape = false; // its close asks the run, which may refuse it and clears rows
+    // Escape presses the close control: the run decides, so Escape closes exactly when the control
+    // would (the rows have ended, as the caller's rule asks) and then does all that it does.
+    options.closeOnEscape = true;
     options.onBack = [owner] {
         if (owner) owner->requestClose();
     };

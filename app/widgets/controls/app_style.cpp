@@ -70,9 +70,12 @@ QString pillFieldSheet(int radius) {
 }
 
 QString pillSelectSheet(int radius) {
-    return QStringLiteral("QFrame#selectBox { background: %1; border: 1px solid %1; border-radius: %2px; }")
+    // The box has no caret: a ring in the theme colour shows that the keyboard is on it.
+    return QStringLiteral("QFrame#selectBox { background: %1; border: 1px solid %1; border-radius: %2px; }"
+                          "QFrame#selectBox:focus { border: 2px solid %3; }")
         .arg(css(Qt::white))
-        .arg(radius);
+        .arg(radius)
+        .arg(css(AppColors::theme()));
 }
 
 QString bareToolButtonSheet() {

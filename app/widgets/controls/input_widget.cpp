@@ -102,9 +102,15 @@ void InputWidget::edited(const QString& next) {
     QString text = next;
     for (const auto& filter : options_.filters) text = filter(previous_, text);
     if (text != next) {
-        const int cursor = field_->cursorPosition() - int(next.size() - text.size());
+        // The caret stays before what the filter kept of the text after it: a filter may drop
+        // characters on either side of the caret (a mask after it, a refused key before it).
+        const QString after = next.mid(field_->cursorPosition());
+        int kept = 0;
+        while (kept < after.size() && kept < text.size() &&
+               after[after.size() - 1 - kept] == text[text.size() - 1 - kept])
+            ++kept;
         field_->setText(text);
-        field_->setCursorPosition(std::clamp(cursor, 0, int(text.size())));
+        field_->setCursorPosition(int(text.size()) - kept);
     }
     if (text == previous_) return;
     previous_ = text;

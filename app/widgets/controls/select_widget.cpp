@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -57,6 +58,7 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
     text_->setFont(app_style::font(options_.fontSize));
     box_->setCursor(Qt::PointingHandCursor);
     box_->installEventFilter(this);
+    if (options_.takesFocus) box_->setFocusPolicy(Qt::StrongFocus);
     auto* inner = new QHBoxLayout(box_);
     inner->setContentsMargins(10, 0, 5, 0);
     inner->setSpacing(4);
@@ -167,6 +169,9 @@ void SelectWidget::openList() {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFixedHeight(size.height());
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
+    connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
+    for (int i = 0; i < options_.items.size(); ++i)
+        if (options_.items[i].value == chosen_) list->setCurrentRow(i);
     layout->addWidget(list);
     popup_->installEventFilter(this);
     popup_->adjustSize();
@@ -175,6 +180,7 @@ void SelectWidget::openList() {
                                                     area.bottom() + 1));
     refresh();
     popup_->show();
+    if (options_.takesFocus) list->setFocus(Qt::PopupFocusReason);
 }
 
 void SelectWidget::choose(int index) {
@@ -208,7 +214,24 @@ bool SelectWidget::eventFilter(QObject* watched, QEvent* event) {
         openList();
         return true;
     }
+    if (watched == box_ && event->type() == QEvent::KeyPress && boxKey(static_cast<QKeyEvent*>(event))) return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool SelectWidget::boxKey(const QKeyEvent* key) {
+    if (!options_.takesFocus || options_.disabled || options_.items.isEmpty()) return false;
+    const bool alt = key->modifiers() & Qt::AltModifier;
+    if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 || (alt && key->key() == Qt::Key_Down)) {
+        openList();
+        return true;
+    }
+    if (key->modifiers() != Qt::NoModifier || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) return false;
+    int current = -1;
+    for (int i = 0; i < options_.items.size(); ++i)
+        if (options_.items[i].value == chosen_) current = i;
+    const int next = key->key() == Qt::Key_Up ? current - 1 : current + 1;
+    if (next >= 0 && next < options_.items.size() && next != current) choose(next);
+    return true;
 }
 
 } // namespace molv

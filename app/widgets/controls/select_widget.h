@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 
@@ -44,6 +45,9 @@ struct SelectWidgetOptions {
     // Set: the box is `width` wide where its row has room and narrows to this where it has not,
     // never below what its longest choice needs.
     std::optional<double> minWidth;
+    // Tab reaches the box; Space, F4 or Alt+Down open the list, Up and Down choose the entry
+    // before or after the chosen one. In the open list the arrows move and Return chooses.
+    bool takesFocus = false;
 };
 
 class SelectWidget : public QWidget {
@@ -82,6 +86,7 @@ private:
     void refresh();
     int widestLabel(const QFontMetrics& fm) const;
     void popupClosed();
+    bool boxKey(const QKeyEvent* key);
 
     SelectWidgetOptions options_;
     QVariant chosen_;

@@ -7,9 +7,11 @@
 #include "platform/core/translator.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -23,8 +25,16 @@ AlertToast::AlertToast(QWidget* content, std::function<void()> onClose, QWidget*
     column->setSpacing(16);
     scroll_ = new ColumnScroll(this);
     scroll_->setObjectName(QStringLiteral("alertContent"));
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Only the area and its viewport go clear: a sheet that reached the scroll bar's container would
+    // make the bar a style-sheet bar, drawn without its groove and with a thumb of any size.
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport, "
+                                          "QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"));
     if (content) scroll_->setWidget(content);
+    // The rows take the keyboard as soon as the dialog opens: arrows, pages, Home and End scroll
+    // them; Escape and Tab go on to the dialog.
+    scroll_->setFocusPolicy(Qt::StrongFocus);
+    scroll_->installEventFilter(this);
+    setFocusProxy(scroll_);
     column->addWidget(scroll_, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -37,6 +47,23 @@ AlertToast::AlertToast(QWidget* content, std::function<void()> onClose, QWidget*
     actions->addWidget(close_);
     column->addLayout(actions);
     setMinimumWidth(280);
+}
+
+bool AlertToast::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plainOrCtrl = (key->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        if (plainOrCtrl && key->key() == Qt::Key_Home) {
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            return true;
+        }
+        if (plainOrCtrl && key->key() == Qt::Key_End) {
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void AlertToast::closePressed() {

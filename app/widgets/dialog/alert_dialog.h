@@ -1,6 +1,6 @@
 // The result dialog: a modal alert with any content (a result list in practice) and one "close"
 // button. A tap outside does not close it. The content is shown at its natural height while that
-// fits the window; a longer one scrolls, so that every row can be reached.
+// fits the window; a longer one scrolls, so that every row can be reached, by the keyboard too.
 #pragma once
 #include <QFrame>
 #include <functional>
@@ -17,6 +17,9 @@ public:
     QPushButton* closeButton() const { return close_; }
     // Holds the content; it scrolls when the content is taller than the room the window leaves.
     QScrollArea* contentScroll() const { return scroll_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void closePressed();

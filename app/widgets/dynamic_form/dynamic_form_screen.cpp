@@ -45,6 +45,19 @@ private:
     int preferredWidth_;
 };
 
+// A row's description asks for the width its text needs in one line, up to the column's 150, so
+// that it stands whole where the row has room; on a narrow page it wraps into more lines.
+class RowDescription : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+        const int width = std::min(maximumWidth(), std::max(minimumSizeHint().width(), oneLine));
+        return {width, std::max(minimumHeight(), heightForWidth(width))};
+    }
+};
+
 // The index of the choice whose value equals the form value; none when no choice does.
 QVariant choiceIndex(const QList<FormChoice>& choices, const Json& value) {
     for (int i = 0; i < choices.size(); ++i)
@@ -92,7 +105,8 @@ DynamicFormScreen::DynamicFormScreen(DynamicFormScreenOptions options, QWidget* 
     connect(state_, &DynamicFormScreenState::writeFailuresReported, this,
             [this](const QList<InfoGroupItem>& groups) { showCustomDialog(this, new InfoGroup(groups)); });
     connect(state_, &DynamicFormScreenState::changed, this, &DynamicFormScreen::scheduleRefresh);
-    connect(state_, &DynamicFormScreenState::valueChanged, this, &DynamicFormScreen::showValue);
+    // A read may bring limits and a description with the value: the whole row is shown again.
+    connect(state_, &DynamicFormScreenState::valueChanged, this, &DynamicFormScreen::refreshRow);
     rebuild();
 }
 
@@ -183,6 +197,9 @@ InsButton* DynamicFormScreen::scanWifiButton(const QString& key) const {
 
 QLabel* DynamicFormScreen::label(const QString& key) const {
     return rows_.contains(key) ? rows_[key].label.data() : nullptr;
+}
+QLabel* DynamicFormScreen::description(const QString& key) const {
+    return rows_.contains(key) ? rows_[key].description.data() : nullptr;
 }
 
 // Every widget of the row in the order it was made, which a rebuild repeats, focusable now or not.
@@ -297,15 +314,19 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
     // side), so that one row does not push every row's buttons to the right.
     grid->addWidget(row.editor, line, 1, 1, f.description.isEmpty() ? 2 : 1, Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto* description = new QLabel(f.description);
-    description->setFont(rowFont());
-    description->setWordWrap(true);
-    // At most 150 wide; on a narrow page the description wraps into more lines, so that the row's
-    // buttons stay on the page.
-    description->setMaximumWidth(kDescriptionWidth);
-    description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    grid->addWidget(description, line, 2);
-    row.description = description;
+    // A row without a description has no label in that cell: an empty one would lie over the
+    // editor that took the cell, and take its clicks.
+    if (!f.description.isEmpty()) {
+        auto* description = new RowDescription(f.description);
+        description->setFont(rowFont());
+        description->setWordWrap(true);
+        // At most 150 wide; on a narrow page the description wraps into more lines, so that the
+        // row's buttons stay on the page.
+        description->setMaximumWidth(kDescriptionWidth);
+        description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        grid->addWidget(description, line, 2);
+        row.description = description;
+    }
 
     const QString key = f.key;
     DynamicFormScreenState* state = state_;

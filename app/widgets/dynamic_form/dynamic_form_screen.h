@@ -50,6 +50,8 @@ public:
     int labelColumnWidth() const { return labelWidth_; }
 
     QLabel* label(const QString& key) const;
+    // The row's description; none for a row without one.
+    QLabel* description(const QString& key) const;
 
 signals:
     // The rows were built again.
