@@ -22,9 +22,11 @@
 #include "tests/app/orm/store_test_env.h"
 #include "tests/support/test_env.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -91,6 +93,19 @@ protected:
         page->form()->submitButton()->click();
         if (finished.isEmpty() && !finished.wait(90000)) ADD_FAILURE() << "the submission did not end";
         return !finished.isEmpty() && finished.first().first().toBool();
+    }
+    // A key to a widget of the page and the wait for the submission it starts; true when it succeeded.
+    static bool pressAndWait(LoginPage* page, QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QSignalSpy finished(page->bloc(), &LoginBloc::submissionFinished);
+        QTest::keyClick(target, key, modifiers);
+        if (finished.isEmpty() && !finished.wait(90000)) ADD_FAILURE() << "no submission ended";
+        return !finished.isEmpty() && finished.first().first().toBool();
+    }
+    // The page's window takes the keyboard, as the operator's does.
+    void activate() {
+        nav.activateWindow();
+        QApplication::setActiveWindow(&nav);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
     }
     QString prefsFile() const { return test::readFile(dir.file("preferences.ini")); }
     QString log() const { return test::readFile(LogUtils::logFilePath()); }
@@ -245,6 +260,110 @@ TEST_F(LoginPageTest, APageGoneBeforeItsSecondSkipsTheCheck) {
     QTest::qWait(200);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_FALSE(log().contains("检测111"));
+}
+
+// A click into the middle of the remembered password's mask and the new password typed: the
+// field holds what was typed, in its order, and Return logs in with it.
+TEST_F(LoginPageTest, ARememberedPasswordTakesTheTypingWhereTheOperatorClicked) {
+    AppPreferences::setProtectedPassword("kept-1");
+    LoginPage* page = open();
+    activate();
+    QLineEdit* field = page->form()->passwordInput()->field();
+    ASSERT_TRUE(page->form()->holdsRememberedPassword());
+    // Into the middle of the mask's characters.
+    field->end(false);
+    const int end = field->cursorRect().center().x();
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint((field->textMargins().left() + end) / 2, field->height() / 2));
+    ASSERT_TRUE(field->hasFocus());
+    ASSERT_GT(field->cursorPosition(), 0);
+    ASSERT_LT(field->cursorPosition(), field->text().size()) << "the caret stands inside the mask";
+    QTest::keyClicks(field, kAdminPassword);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), kAdminPassword);
+    EXPECT_EQ(field->cursorPosition(), kAdminPassword.size());
+    EXPECT_EQ(page->bloc()->state().password.value(), kAdminPassword);
+    EXPECT_TRUE(pressAndWait(page, field, Qt::Key_Return));
+}
+
+// Return and Enter log in from either field and from the focused button, whenever the button is
+// enabled; with the button greyed they do nothing.
+TEST_F(LoginPageTest, ReturnOrEnterLogsInFromTheFieldsAndTheButton) {
+    struct Case {
+        const char* where;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"user", Qt::Key_Return, {}},
+        {"password", Qt::Key_Return, {}},
+        {"password", Qt::Key_Enter, Qt::KeypadModifier},
+        {"button", Qt::Key_Return, {}},
+        {"remember", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        CurrentUser::clearForTests();
+        LoginPage* page = open();
+        activate();
+        LoginForm* form = page->form();
+        const QString where = QLatin1String(c.where);
+        QWidget* target = form->passwordInput()->field();
+        if (where == "user") target = form->usernameInput()->field();
+        if (where == "button") target = form->submitButton();
+        if (where == "remember") target = form->rememberBox();
+        form->passwordInput()->field()->setFocus();
+        QTest::keyClicks(form->passwordInput()->field(), kAdminPassword);
+        target->setFocus();
+        ASSERT_TRUE(target->hasFocus());
+        EXPECT_TRUE(pressAndWait(page, target, c.key, c.modifiers));
+        EXPECT_EQ(nav.topPage()->objectName(), "systemParameterNavigation");
+    }
+    // No password: the button is greyed and Return starts nothing.
+    LoginPage* page = open();
+    activate();
+    QLineEdit* field = page->form()->passwordInput()->field();
+    field->setFocus();
+    ASSERT_FALSE(page->form()->submitButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_NE(page->bloc()->state().status, FormStatus::submissionInProgress);
+    EXPECT_EQ(nav.topPage(), page);
+}
+
+// Tab goes user, password, data source, Log in, Remember; the data source takes the keyboard, and
+// its connection settings, shown for the SQL store, stand between it and Log in.
+TEST_F(LoginPageTest, TabReachesTheDataSourceWhichTheKeyboardChooses) {
+    LoginPage* page = open();
+    activate();
+    LoginForm* form = page->form();
+    QWidget* source = form->databaseSelector()->select()->box();
+    form->usernameInput()->field()->setFocus();
+    const auto tab = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(tab(), form->passwordInput()->field());
+    EXPECT_EQ(tab(), source);
+    EXPECT_EQ(tab(), form->submitButton());
+    EXPECT_EQ(tab(), form->rememberBox());
+
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_Down);
+    EXPECT_FALSE(page->bloc()->state().sqlite.value().isSqlite) << "Down chooses the SQL store";
+    EXPECT_TRUE(form->settingsButton()->isVisible());
+    EXPECT_EQ(tab(), form->settingsButton());
+    EXPECT_EQ(tab(), form->submitButton());
+    // Space opens the list on the chosen entry; Up and Return choose the local store.
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_Space);
+    SelectWidget* select = form->databaseSelector()->select();
+    ASSERT_NE(select->popupList(), nullptr);
+    EXPECT_EQ(select->popupList()->currentRow(), 1);
+    QTest::keyClick(select->popupList(), Qt::Key_Up);
+    QTest::keyClick(select->popupList(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(select->isOpen());
+    EXPECT_TRUE(page->bloc()->state().sqlite.value().isSqlite);
+    EXPECT_FALSE(form->settingsButton()->isVisible());
 }
 
 TEST_F(LoginPageTest, TheSeededAdministratorLogsInOnSqlite) {

@@ -1,9 +1,10 @@
 // Every page and dialog of the settings shell as the program shows them: the application's root in
 // a main window of the program's own size and of the smallest it allows, a label or a receipt
 // printer connected through the simulator, in English, Russian and Japanese, with the window active
-// and inactive. Nothing may be cut, stand beyond the right edge of its page or scroll sideways; the
-// pictures go to build/screenshots/layout for review.
-#include "tests/app/system_setting/console_fixture.h"
+// and inactive. Nothing may be cut, stand beyond the right edge of its page or scroll sideways, lie
+// over an input or break a word where the row has room for it; the pictures go to
+// build/screenshots/layout for review.
+#include "tests/app/system_setting/shell_window_fixture.h"
 #include "tests/app/widgets/layout_check.h"
 #include "tests/support/wait.h"
 
@@ -52,56 +53,11 @@ std::string caseName(const testing::TestParamInfo<LayoutCase>& info) {
            std::to_string(info.param.window.height());
 }
 
-class ShellLayout : public test::ConsoleFixture, public testing::WithParamInterface<LayoutCase> {
+class ShellLayout : public test::ShellWindow, public testing::WithParamInterface<LayoutCase> {
 protected:
-    // The layout does not depend on the store.
-    PrismaProvider provider() const override { return PrismaProvider::sqlite; }
-
-    void SetUp() override {
-        Settings::instance().setTimeoutMs(QStringLiteral("firstRunCheck"), 600000);
-        Settings::instance().setTimeoutMs(QStringLiteral("authenticatedDelay"), 0);
-        ConsoleFixture::SetUp();
-        if (IsSkipped()) return;
-        store.addGroup(QStringLiteral("Serial printers"), 1);
-        store.addGroup(QStringLiteral("Network printers"), 2);
-        store.addGroup(QStringLiteral("Found by broadcast"), 3);
-        // The program's window: its root widget sets the style, the scale and the navigator.
-        OverlayHost::setHost(nullptr);
-        window = std::make_unique<QMainWindow>();
-        root = new App(QStringLiteral("-100"));
-        window->setCentralWidget(root);
-        window->resize(param().window);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        root->authenticationBloc()->add(AuthenticationStatusChangeEvent{AuthenticationStatus::authenticated});
-        MOLV_WAIT_UNTIL(shell());
-        MOLV_WAIT_EQ(list().shownIds().size(), 4);
-        list().tick(rows[param().printer], true);
-        test::await(list().connectDevice());
-        MOLV_WAIT_UNTIL(shell()->state()->shownKeys().contains(QStringLiteral("printerInfo")));
-        settle();
-        while (navigator()->dialogCount() > 0) navigator()->pop();
-    }
-    void TearDown() override {
-        if (window) {
-            while (navigator()->dialogCount() > 0) navigator()->pop();
-            window.reset();
-            QCoreApplication::processEvents();
-        }
-        ScreenScale::instance().setWindowSize(ScreenScale::initialSize);
-        // The help page starts its update check; the tests run no update service.
-        errors.removeAll(QStringLiteral("the update check has no service address"));
-        ConsoleFixture::TearDown();
-    }
-
+    const char* printer() const override { return param().printer; }
+    QSize windowSize() const override { return param().window; }
     const LayoutCase& param() const { return GetParam(); }
-    Navigator* navigator() const { return root->view()->navigator(); }
-    SystemParameterNavigation* shell() const {
-        return qobject_cast<SystemParameterNavigation*>(navigator()->topPage());
-    }
-    static void settle() {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
 
     // Checks the whole window (and an open pop-up) as it stands and saves its picture, active and
     // inactive.
@@ -111,7 +67,10 @@ protected:
         const QString where =
             QStringLiteral("%1 %2 %3x%4").arg(view, locale).arg(param().window.width()).arg(param().window.height());
         QStringList found = test::layoutProblems(window.get());
-        if (popup) found << test::layoutProblems(popup);
+        // A click reaches every input of what takes the clicks now: the top dialog, else the window.
+        QWidget* clickable = navigator()->topDialog() ? navigator()->topDialog() : window.get();
+        found << test::coveredInputs(clickable) << test::brokenWords(window.get());
+        if (popup) found << test::layoutProblems(popup) << test::coveredInputs(popup) << test::brokenWords(popup);
         EXPECT_TRUE(found.isEmpty()) << where.toStdString() << ":\n  "
                                      << found.join(QStringLiteral("\n  ")).toStdString();
         const QString dir = QStringLiteral(MOLV_SCREENSHOT_DIR "/layout");
@@ -265,9 +224,6 @@ protected:
         }
         return int(fields.size());
     }
-
-    std::unique_ptr<QMainWindow> window;
-    App* root = nullptr;
 };
 
 TEST_P(ShellLayout, EveryPageAndDialogFitsInEveryLanguage) {

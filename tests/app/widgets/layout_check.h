@@ -1,6 +1,8 @@
 // What an operator would find cut or out of reach on a shown screen: a label, button, check box or
 // list entry whose text is wider than its box, a child beyond the right edge of the page or scroll
-// view it sits in, a horizontal scroll bar. Each finding is one line naming the widget and its text.
+// view it sits in, a horizontal scroll bar; an input that another widget lies over, so that a click
+// at its centre goes elsewhere; a label that breaks inside a word while its row leaves room for the
+// word. Each finding is one line naming the widget and its text.
 #pragma once
 #include "app/widgets/controls/ins_button.h"
 
@@ -8,10 +10,15 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QWidget>
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -89,7 +96,107 @@ inline void checkListEntries(const QListWidget* list, QStringList& out) {
     }
 }
 
+// The part of a widget that its parents leave in view, in its own coordinates.
+inline QRect unclipped(const QWidget* w) {
+    QRect shown = w->rect();
+    QPoint offset;
+    for (const QWidget* p = w; p->parentWidget() && !p->isWindow(); p = p->parentWidget()) {
+        offset += p->pos();
+        shown &= p->parentWidget()->rect().translated(-offset);
+    }
+    return shown;
+}
+
+// What the operator types into or clicks to choose.
+inline bool isInput(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QAbstractButton*>(w) || w->objectName() == QLatin1String("selectBox");
+}
+
+inline QString plainText(const QLabel* label) {
+    if (label->textFormat() == Qt::PlainText ||
+        (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text())))
+        return label->text();
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
+
+// The widest word of a text and its width in the label's font.
+inline std::pair<QString, int> widestWord(const QLabel* label) {
+    const QString text = plainText(label);
+    const QFontMetrics fm = label->fontMetrics();
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    std::pair<QString, int> widest{QString(), 0};
+    for (int start = 0, end = words.toNextBoundary(); end >= 0; start = end, end = words.toNextBoundary()) {
+        const QString word = text.mid(start, end - start).trimmed();
+        if (word.isEmpty()) continue;
+        const int width = fm.horizontalAdvance(word);
+        if (width > widest.second) widest = {word, width};
+    }
+    return widest;
+}
+
+// The room a label's row leaves free at the right of its parent: from the right edge of the
+// rightmost widget beside the label to the end of the parent's layout.
+inline int roomBeside(const QLabel* label) {
+    const QWidget* parent = label->parentWidget();
+    if (!parent) return 0;
+    const QRect area = parent->layout() ? parent->layout()->contentsRect() : parent->rect();
+    const QRect row = label->geometry();
+    int right = row.right();
+    for (const QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || w->isWindow()) continue;
+        const QRect g = w->geometry();
+        if (g.top() <= row.bottom() && g.bottom() >= row.top()) right = std::max(right, g.right());
+    }
+    return std::max(0, area.right() - right);
+}
+
 } // namespace layout_detail
+
+// Inputs under `scope` (a page, the top dialog or a pop-up) that a click at their centre does not
+// reach: another widget lies over them there. Inputs scrolled out of view are left out.
+inline QStringList coveredInputs(const QWidget* scope) {
+    using namespace layout_detail;
+    QStringList out;
+    const QWidget* window = scope->window();
+    for (const QWidget* w : scope->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || w->window() != window || !isInput(w)) continue;
+        const QPoint centre = w->rect().center();
+        if (!unclipped(w).contains(centre)) continue;
+        const QWidget* hit = window->childAt(w->mapTo(window, centre));
+        if (hit == w || (hit && w->isAncestorOf(hit))) continue;
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        out << describe(w, button ? button->text() : QString()) + QStringLiteral(" is covered at its centre by ") +
+                   (hit ? describe(hit) : QStringLiteral("nothing"));
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+// Labels under `root` that wrap inside a word although the room beside them would take that word
+// on one line (up to the label's own maximum width).
+inline QStringList brokenWords(const QWidget* root) {
+    using namespace layout_detail;
+    QStringList out;
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty()) continue;
+        const auto [word, needed] = widestWord(label);
+        const int has = label->contentsRect().width() - 2 * label->margin();
+        if (needed <= has) continue;
+        const int wider = std::min(label->maximumWidth(), label->width() + roomBeside(label));
+        if (needed + (label->width() - has) <= wider)
+            out << describe(label, plainText(label)) +
+                       QStringLiteral(" breaks \"%1\" (%2 px) in a %3 px line with %4 px free beside it")
+                           .arg(word)
+                           .arg(needed)
+                           .arg(has)
+                           .arg(roomBeside(label));
+    }
+    out.removeDuplicates();
+    return out;
+}
 
 // Every finding on the shown widgets under `root` (a page, a dialog, a pop-up or the whole window).
 inline QStringList layoutProblems(const QWidget* root) {

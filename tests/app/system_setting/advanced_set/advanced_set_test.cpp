@@ -13,6 +13,7 @@
 #include "app/widgets/dialog/widget_dialog.h"
 #include "tests/app/system_setting/printer_page_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QToolButton>
@@ -354,7 +355,10 @@ TEST_P(AdvancedSetTest, AFinishedFontRestartsThePrinterOnceAndTheDialogStaysUnti
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<InsProgress*>()->value(), 100);
     EXPECT_TRUE(run);
-    closeProgressDialog();
+    // Escape does what the close control does.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog->contentPanel(), Qt::Key_Escape);
+    ASSERT_TRUE(settle([&] { return progressDialog() == nullptr; }));
     EXPECT_TRUE(state.progressList().isEmpty());
     EXPECT_TRUE(settle([&] { return !run; }));
 }
