@@ -55,6 +55,10 @@ void BM_ReopenBatch(benchmark::State& state) {
         const molv::Item it = item(i);
         molv::HttpApi::printerAllList().append(it);
         const auto reply = run(molv::promise::printerOpen(molv::reconnect::deviceRecordJson(it.deviceRecord)));
+        if (!reply.is_object() || reply.value("printerid", "").empty()) {
+            state.SkipWithError("a simulated printer did not open");
+            return;
+        }
         molv::HttpApi::printerIdMap().insert(it.deviceRecord.id, QString::fromStdString(reply.value("printerid", "")));
         molv::HttpApi::connectIdsList().append(it.deviceRecord.id);
         molv::HttpApi::batchIdsList().append(it.deviceRecord.id);
@@ -86,6 +90,11 @@ void BM_ReopenBatch(benchmark::State& state) {
         stallMs = widest / 1e6;
         okCount = 0;
         for (const auto& r : results) okCount += r.ok ? 1 : 0;
+        // A faster batch that dropped printers is no figure.
+        if (results.size() != kPrinters || okCount != kPrinters) {
+            state.SkipWithError("the batch did not re-open every printer");
+            break;
+        }
     }
     state.counters["ideal_ms"] = idealMs;
     state.counters["ratio"] = ratio;

@@ -2,6 +2,8 @@
 // against the same query with the engine to itself, as a ratio measured in one run.
 #include "app/orm/engine_link.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
+#include "bench/await_task.h"
+#include "bench/paired.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -15,10 +17,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <thread>
 #include <vector>
 
 using namespace molv;
+using molv::bench::run;
 
 namespace {
 
@@ -81,35 +86,41 @@ QCoro::Task<bool> findUser(const AppPrismaClient* client) {
     UserWhereInput where;
     where.userName = StringFilter{QStringLiteral("user1")};
     std::optional<User> user = co_await client->user().findFirst(where);
-    co_return user.has_value();
+    co_return user && user->userName == QLatin1String("user1");
 }
 
+// The query's time in seconds, or a negative one when it did not find the user.
 double timeQuery(const AppPrismaClient& client) {
     auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(QCoro::waitFor(findUser(&client)));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const bool found = run(findUser(&client));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return found ? seconds : -1;
 }
 
-// Blocks of iterations alternate between the engine to itself and the held connections, so that a
-// change in the machine's load falls on both sides; the manual time is each query's, the ratio
-// held / alone is a counter.
+// Blocks of iterations alternate between the engine to itself and the held connections (A, B, A,
+// B ...), so that a change in the machine's load falls on both sides; the ratio held / alone is taken
+// per pair of blocks. The manual time is each query's.
 void BM_QueryWhileConnectionsAreHeld(benchmark::State& state) {
     AppPrismaClient client(PrismaProvider::sqlite, QString(),
                            Datasources{QStringLiteral("file:") + folder->filePath(QStringLiteral("orm.db"))});
-    QCoro::waitFor(client.connect());
-    QCoro::waitFor(client.executeRaw(QStringLiteral("CREATE TABLE IF NOT EXISTS \"User\" (\"id\" INTEGER NOT NULL "
-                                                    "PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
-                                                    "\"password\" TEXT NOT NULL, \"model\" TEXT NOT NULL, \"type\" "
-                                                    "INTEGER NOT NULL, \"add_del_flag\" INTEGER NOT NULL, "
-                                                    "\"edit_flag\" INTEGER NOT NULL, \"group_ids\" TEXT NOT NULL)")));
-    QCoro::waitFor(
-        client.executeRaw(QStringLiteral("INSERT INTO \"User\" (userName, password, model, type, add_del_flag, "
-                                         "edit_flag, group_ids) VALUES ('user1', 'pw', '', 2, 0, 0, '1')")));
+    try {
+        run(client.connect());
+        run(client.executeRaw(QStringLiteral("CREATE TABLE IF NOT EXISTS \"User\" (\"id\" INTEGER NOT NULL "
+                                             "PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
+                                             "\"password\" TEXT NOT NULL, \"model\" TEXT NOT NULL, \"type\" "
+                                             "INTEGER NOT NULL, \"add_del_flag\" INTEGER NOT NULL, "
+                                             "\"edit_flag\" INTEGER NOT NULL, \"group_ids\" TEXT NOT NULL)")));
+        run(client.executeRaw(QStringLiteral("INSERT INTO \"User\" (userName, password, model, type, add_del_flag, "
+                                             "edit_flag, group_ids) VALUES ('user1', 'pw', '', 2, 0, 0, '1')")));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     constexpr std::int64_t kBlock = 100;
     std::unique_ptr<HeldConnections> held;
     double sums[2] = {0, 0};
-    std::int64_t counts[2] = {0, 0};
     std::int64_t done = 0;
+    molv::bench::Pairs pairs;
     for (auto _ : state) {
         const int side = int((done / kBlock) % 2);
         if (done % kBlock == 0) {
@@ -120,19 +131,28 @@ void BM_QueryWhileConnectionsAreHeld(benchmark::State& state) {
                 held.reset();
             state.ResumeTiming();
         }
-        const double t = timeQuery(client);
+        double t = -1;
+        try {
+            t = timeQuery(client);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        if (t < 0) {
+            state.SkipWithError("the query did not find the user");
+            break;
+        }
         sums[side] += t;
-        ++counts[side];
         state.SetIterationTime(t);
         ++done;
+        if (done % (2 * kBlock) == 0) {
+            pairs.add(sums[1] / kBlock, sums[0] / kBlock);
+            sums[0] = sums[1] = 0;
+        }
     }
     held.reset();
-    QCoro::waitFor(client.disconnect());
-    const double alone = sums[0] / double(std::max<std::int64_t>(1, counts[0]));
-    const double whileHeld = sums[1] / double(std::max<std::int64_t>(1, counts[1]));
-    state.counters["alone_us"] = alone * 1e6;
-    state.counters["held_us"] = whileHeld * 1e6;
-    state.counters["ratio"] = alone > 0 ? whileHeld / alone : 0;
+    run(client.disconnect());
+    pairs.report(state, "ratio", "held_us", "alone_us", 1e6);
 }
 BENCHMARK(BM_QueryWhileConnectionsAreHeld)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

@@ -219,6 +219,10 @@ void BM_StatusRefresh(benchmark::State& state) {
         row.ip = QStringLiteral("10.0.1.1");
         row.port = QString::number(10000 + i);
         const auto reply = run(promise::printerOpen(reconnect::deviceRecordJson(row)));
+        if (!reply.is_object() || reply.value("printerid", "").empty()) {
+            state.SkipWithError("a simulated printer did not open");
+            return;
+        }
         HttpApi::printerIdMap().insert(row.id, QString::fromStdString(reply.value("printerid", "")));
         HttpApi::connectIdsList().append(row.id);
         HttpApi::batchIdsList().append(row.id);
@@ -237,6 +241,11 @@ void BM_StatusRefresh(benchmark::State& state) {
         ratio = measuredMs / idealMs;
         stallMs = meter.widestMs();
         dropped = kConnected - double(HttpApi::connectIdsList().size());
+        // A faster refresh that dropped printers is no figure.
+        if (dropped != 0) {
+            state.SkipWithError("the refresh dropped printers that answered");
+            break;
+        }
     }
     state.counters["ideal_ms"] = idealMs;
     state.counters["ratio"] = ratio;

@@ -7,6 +7,7 @@
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "app/widgets/toast.h"
 #include "bench/await_task.h"
+#include "bench/paired.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kRounds = 7; // builds and reads, alternating; the medians are compared
+constexpr int kRounds = 7; // reads and builds in turns, the ratio taken per pair
 
 using molv::bench::run;
 
@@ -37,11 +38,6 @@ QList<molv::FormFieldModel> basicFields() {
     const Json basic = list[0].value("BasicSettingConfig", Json::object());
     const Json fields = basic.is_object() ? basic.value("BasicSettingList", Json::array()) : Json::array();
     return molv::dynamic_form::parseForm(QString::fromStdString(fields.dump()), QStringLiteral("en_US"));
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_FormReadVersusBuild(benchmark::State& state) {
@@ -103,34 +99,39 @@ void BM_FormReadVersusBuild(benchmark::State& state) {
     int rebuilds = 0;
     QObject::connect(shown.get(), &molv::DynamicFormScreen::rebuilt, [&rebuilds] { ++rebuilds; });
 
-    double ratio = 0, buildMs = 0, readMs = 0;
+    // The field the changing key shows.
+    QString darkness;
+    for (const molv::FormFieldModel& field : fields)
+        if (field.source.value("KeyID", 0) == 101) darkness = field.key;
+    molv::bench::Pairs pairs;
+    std::unique_ptr<molv::DynamicFormScreen> built;
     for (auto _ : state) {
-        std::vector<double> builds, reads;
         for (int i = 0; i < kRounds; ++i) {
-            QElapsedTimer clock;
-            clock.start();
-            std::unique_ptr<molv::DynamicFormScreen> built(draw());
-            builds.push_back(clock.nsecsElapsed() / 1e6);
-            built.reset();
-            QCoreApplication::processEvents();
-
             // Another value each time, so that the editors have something to show.
             sim.updatePrinter("p1", [i](molv::sim::Printer& printer) {
                 printer.keys[{1, 101}] = {static_cast<std::uint8_t>(1 + i)};
             });
-            clock.restart();
-            run(form.readData());
+            const bool ok = pairs.run(
+                [&] {
+                    run(form.readData());
+                    QCoreApplication::processEvents();
+                    const Json shown = form.formData().value(darkness);
+                    return shown == Json(1 + i) || shown == Json(std::to_string(1 + i));
+                },
+                [&] {
+                    built.reset(draw());
+                    return built != nullptr;
+                });
+            built.reset();
             QCoreApplication::processEvents();
-            reads.push_back(clock.nsecsElapsed() / 1e6);
+            if (!ok) {
+                state.SkipWithError("the read did not show the printer's value");
+                break;
+            }
         }
-        buildMs = median(builds);
-        readMs = median(reads);
-        ratio = readMs / buildMs;
-        state.SetIterationTime(readMs / 1000.0);
+        state.SetIterationTime(pairs.measured());
     }
-    state.counters["build_ms"] = buildMs;
-    state.counters["read_ms"] = readMs;
-    state.counters["ratio"] = ratio;
+    pairs.report(state, "ratio", "read_ms", "build_ms", 1e3);
     state.counters["rebuilds_per_read"] = double(rebuilds) / kRounds;
     shown.reset();
     sim.stop();

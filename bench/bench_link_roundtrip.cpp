@@ -1,10 +1,12 @@
 // Round-trip time of one key read (WriteAndReadData_Value_Key) through the device link (HttpClient and
 // the operation routine, awaited in a Qt event loop, with its log lines) against the same request posted
-// by a bare HTTP client, both to one in-process simulated device service. The link's overhead is printed
-// as a ratio at the end of the run (and as the counter "vs_raw" of the link benchmark).
+// by a bare HTTP client, both to one in-process simulated device service, in turns in one run: the
+// link's overhead is the median ratio of the pairs (the counter "vs_raw").
 #include "app/request/promise.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/log_utils.h"
+#include "bench/await_task.h"
+#include "bench/paired.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/device_service/printer_fixture.h"
 #include "platform/engine/settings.h"
@@ -24,12 +26,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Clock = std::chrono::steady_clock;
 
 molv::sim::DeviceSimulator* simulator = nullptr;
 QString handle;
-double rawNsPerTrip = 0;
-double linkNsPerTrip = 0;
 
 QString keyCommand() {
     return molv::custom_instruction::getKey(101, 103, 2);
@@ -50,36 +49,25 @@ std::string rawBody() {
     return request.dump();
 }
 
-struct Exchange {
-    QEventLoop loop;
-    Json reply;
-    bool done = false;
-    void finish(Json r) {
-        reply = std::move(r);
-        done = true;
-        loop.quit();
-    }
-    Json wait() {
-        if (!done) loop.exec();
-        return std::move(reply);
-    }
-};
-
-QCoro::Task<void> readKeyInto(Exchange* x) {
-    x->finish(co_await molv::promise::getResponseData(handle, keyCommand(), false, 1));
-}
-
-QCoro::Task<void> openInto(Exchange* x) {
+QCoro::Task<Json> openPrinter() {
     Json record;
     record["interface"] = 0;
     record["sn"] = "B1";
-    x->finish(co_await molv::promise::printerOpen(record));
+    co_return co_await molv::promise::printerOpen(record);
 }
 
-Json readKeyThroughLink() {
-    Exchange x;
-    auto task = readKeyInto(&x);
-    return x.wait();
+bool holdsTheKey(const Json& reply) {
+    return reply.is_object() && reply.value("data", "") == "2c 01";
+}
+
+// Round trips per side of a pair.
+constexpr int kBlock = 10;
+
+// Key reads through the link, awaited one after the other; true when each gave the key's value.
+QCoro::Task<bool> readKeysThroughLink() {
+    for (int i = 0; i < kBlock; ++i)
+        if (!holdsTheKey(co_await molv::promise::getResponseData(handle, keyCommand(), false, 1))) co_return false;
+    co_return true;
 }
 
 // The routines print their log lines on standard output; the measurement keeps them off the report.
@@ -102,45 +90,37 @@ private:
     int saved_;
 };
 
-void RawHttpRoundTrip(benchmark::State& state) {
+// Each iteration is one pair: key reads through the link, then as many posts of the same object by
+// the bare client. The manual time is the link's side.
+void DeviceLinkRoundTrip(benchmark::State& state) {
     httplib::Client client("127.0.0.1", simulator->port());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
     const std::string body = rawBody();
-    long long trips = 0;
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        auto res = client.Post("/", body, "application/json");
-        if (!res || res->status != 200 || Json::parse(res->body).value("data", "") != "2c 01") {
-            state.SkipWithError("raw request failed");
-            break;
-        }
-        ++trips;
-    }
-    if (trips) rawNsPerTrip = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / trips;
-}
-
-void DeviceLinkRoundTrip(benchmark::State& state) {
-    long long trips = 0;
-    double elapsed = 0;
+    molv::bench::Pairs pairs;
     {
         QuietStdout quiet;
-        const auto start = Clock::now();
         for (auto _ : state) {
-            if (readKeyThroughLink().value("data", "") != "2c 01") {
-                state.SkipWithError("link request failed");
+            const bool ok = pairs.run([] { return molv::bench::run(readKeysThroughLink()); },
+                                      [&] {
+                                          for (int i = 0; i < kBlock; ++i) {
+                                              auto res = client.Post("/", body, "application/json");
+                                              if (!res || res->status != 200 ||
+                                                  !holdsTheKey(Json::parse(res->body, nullptr, false)))
+                                                  return false;
+                                          }
+                                          return true;
+                                      });
+            if (!ok) {
+                state.SkipWithError("a key read through the link or by the bare client failed");
                 break;
             }
-            ++trips;
+            state.SetIterationTime(pairs.lastMeasured() / kBlock);
         }
-        elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     }
-    if (trips) linkNsPerTrip = elapsed / trips;
-    if (rawNsPerTrip > 0) state.counters["vs_raw"] = linkNsPerTrip / rawNsPerTrip;
+    pairs.report(state, "vs_raw", "link_us", "raw_us", 1e6 / kBlock);
 }
-
-BENCHMARK(RawHttpRoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DeviceLinkRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeviceLinkRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
 
@@ -159,9 +139,7 @@ int main(int argc, char** argv) {
     settings.setDeviceService(QStringLiteral("127.0.0.1"), sim.port());
     {
         QuietStdout quiet;
-        Exchange x;
-        auto task = openInto(&x);
-        const Json reply = x.wait();
+        const Json reply = molv::bench::run(openPrinter());
         if (reply.is_object()) handle = QString::fromStdString(reply.value("printerid", ""));
     }
     if (handle.isEmpty()) {
@@ -173,8 +151,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sim.stop();
-    if (rawNsPerTrip > 0 && linkNsPerTrip > 0)
-        std::printf("device link / raw HTTP round-trip ratio: %.2f (%.1f us vs %.1f us)\n",
-                    linkNsPerTrip / rawNsPerTrip, linkNsPerTrip / 1000, rawNsPerTrip / 1000);
     return 0;
 }

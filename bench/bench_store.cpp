@@ -1,17 +1,23 @@
-// The store through client and engine: the engine's cold start to ready, and one findFirst on
-// userName through client + engine against the same query run directly with sqlite3 on the same file.
+// The store through client and engine: the engine's cold start to ready, and the login's findFirst on
+// userName through client + engine against a bare HTTP exchange of the same request and reply bytes
+// on loopback (what the round trip itself costs), in turns in one run, as the median ratio of the
+// pairs.
+#include "app/orm/engine_link.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
-#include "app/tool/console.h"
+#include "bench/await_task.h"
+#include "bench/engine_process.h"
+#include "bench/loopback.h"
+#include "bench/paired.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <chrono>
+#include <exception>
 
 using namespace molv;
+using namespace molv::bench;
 
 namespace {
 
@@ -26,81 +32,89 @@ std::unique_ptr<AppPrismaClient> newClient() {
                                              Datasources{QStringLiteral("file:") + dbFile()});
 }
 
-void prepareStore() {
-    sqlite3* db = nullptr;
-    sqlite3_open(dbFile().toUtf8().constData(), &db);
-    sqlite3_exec(
-        db,
-        "CREATE TABLE \"User\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"userName\" TEXT NOT NULL, "
-        "\"password\" TEXT NOT NULL, \"model\" TEXT NOT NULL, \"type\" INTEGER NOT NULL, \"add_del_flag\" INTEGER NOT "
-        "NULL, "
-        "\"edit_flag\" INTEGER NOT NULL, \"group_ids\" TEXT NOT NULL);"
-        "CREATE UNIQUE INDEX \"User_userName_key\" ON \"User\"(\"userName\");",
-        nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < 1000; ++i) {
-        std::string sql =
-            "INSERT INTO \"User\" (userName, password, model, type, add_del_flag, edit_flag, group_ids) VALUES ('user" +
-            std::to_string(i) + "', 'pw', '', 2, 0, 0, '1')";
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
 void BM_EngineColdStartToReady(benchmark::State& state) {
     for (auto _ : state) {
         auto client = newClient();
-        QCoro::waitFor(client->connect());
-        state.PauseTiming();
-        QCoro::waitFor(client->disconnect());
-        state.ResumeTiming();
+        try {
+            run(client->connect());
+            state.PauseTiming();
+            run(client->disconnect());
+            state.ResumeTiming();
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
     }
 }
 BENCHMARK(BM_EngineColdStartToReady)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-QCoro::Task<bool> findAdmin(const AppPrismaClient* client) {
-    UserWhereInput where;
-    where.userName = StringFilter{QStringLiteral("user500")};
-    std::optional<User> user = co_await client->user().findFirst(where);
-    co_return user.has_value();
+// Look-ups per side of a pair.
+constexpr int kBlock = 10;
+
+// The login's look-ups, awaited one after the other as the login awaits its one; true when each
+// found the user.
+QCoro::Task<bool> findUsers(const AppPrismaClient* client) {
+    for (int i = 0; i < kBlock; ++i) {
+        const std::optional<User> user = co_await client->user().findFirst(lookUpWhere());
+        if (!user || user->userName != QLatin1String(kUserName)) co_return false;
+    }
+    co_return true;
 }
 
-// Both sides in one run; the manual time is the client's, the ratio client / sqlite3 is a counter.
-void BM_FindFirstClientVersusSqlite(benchmark::State& state) {
-    auto client = newClient();
-    QCoro::waitFor(client->connect());
-    sqlite3* db = nullptr;
-    sqlite3_open(dbFile().toUtf8().constData(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT \"id\", \"userName\", \"password\", \"model\", \"type\", \"add_del_flag\", "
-                       "\"edit_flag\", \"group_ids\" "
-                       "FROM \"User\" WHERE \"userName\" = ? ORDER BY \"id\" LIMIT 1",
-                       -1, &stmt, nullptr);
-    double clientSeconds = 0, sqliteSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(QCoro::waitFor(findAdmin(client.get())));
-        auto t1 = std::chrono::steady_clock::now();
-        sqlite3_bind_text(stmt, 1, "user500", -1, SQLITE_STATIC);
-        while (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
-        sqlite3_reset(stmt);
-        auto t2 = std::chrono::steady_clock::now();
-        const double c = std::chrono::duration<double>(t1 - t0).count();
-        clientSeconds += c;
-        sqliteSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(c);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    QCoro::waitFor(client->disconnect());
-    const double n = double(state.iterations());
-    state.counters["client_us"] = clientSeconds / n * 1e6;
-    state.counters["sqlite3_us"] = sqliteSeconds / n * 1e6;
-    state.counters["ratio"] = sqliteSeconds > 0 ? clientSeconds / sqliteSeconds : 0;
+// What the engine answers to the look-up, whole: the bare server's reply (empty when the engine did
+// not find the user).
+std::string engineReplyBytes() {
+    EngineProcess engine(dbFile().toStdString());
+    RawConnection connection(engine.port());
+    const RawConnection::Reply reply = connection.exchange(lookUpRequest(engine.port()));
+    if (!foundTheUser(reply)) return {};
+    // The reply of the client's engine names no port, so this one serves for it.
+    return reply.bytes;
 }
-BENCHMARK(BM_FindFirstClientVersusSqlite)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// Each iteration is one pair: look-ups through client and engine, then as many bare exchanges. The
+// manual time is the client's side.
+void BM_FindFirstClientVersusBareExchange(benchmark::State& state) {
+    auto client = newClient();
+    try {
+        run(client->connect());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const std::string replyBytes = engineReplyBytes();
+    if (replyBytes.empty()) {
+        state.SkipWithError("the engine's look-up did not find the user");
+        return;
+    }
+    BareServer bare(replyBytes);
+    RawConnection toBare(bare.port());
+    // The client's request names its engine's port; the bare one, of the same length, stands for it.
+    const std::string request = lookUpRequest(client->engine()->port());
+    Pairs pairs;
+    for (auto _ : state) {
+        bool ok = false;
+        try {
+            ok = pairs.run([&] { return run(findUsers(client.get())); },
+                           [&] {
+                               for (int i = 0; i < kBlock; ++i)
+                                   if (toBare.exchange(request).bytes != replyBytes) return false;
+                               return true;
+                           });
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        if (!ok) {
+            state.SkipWithError("a look-up did not find the user, or a bare exchange failed");
+            break;
+        }
+        state.SetIterationTime(pairs.lastMeasured() / kBlock);
+    }
+    run(client->disconnect());
+    pairs.report(state, "ratio", "client_us", "bare_us", 1e6 / kBlock);
+}
+BENCHMARK(BM_FindFirstClientVersusBareExchange)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
 
@@ -108,7 +122,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     folder = &dir;
-    prepareStore();
+    writeUserStore(dbFile().toStdString());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

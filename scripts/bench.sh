@@ -11,27 +11,34 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# A benchmark program that runs longer than this has hung.
+limit="${BENCH_TIMEOUT:-1800}"
 for program in build/bin/bench_*; do
   name="$(basename "$program")"
   # The bare window is the start-up bench's reference, not a benchmark.
   [ "$name" = bench_bare_window ] && continue
   [ -x "$program" ] || continue
   echo "bench: running $name" >&2
-  if ! "$program" --benchmark_format=json --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" \
-    >"$out/$name.log" 2>&1; then
-    echo "bench: $name failed (its output: below)" >&2
+  status=0
+  timeout --kill-after=10 "$limit" "$program" --benchmark_format=json --benchmark_out="$out/$name.json" \
+    --benchmark_out_format=json "$@" >"$out/$name.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    # Every figure of a program that did not end well reads "failed", whatever it wrote before.
+    echo "$status" >"$out/$name.failed"
+    echo "bench: $name failed with status $status (its output: below)" >&2
     tail -n 20 "$out/$name.log" >&2
   fi
 done
 
 python3 - "$out" <<'PY'
-import json, os, re, statistics, sys
+import json, math, os, statistics, sys
 
 out = sys.argv[1]
 # figure, program, benchmark (a prefix of its name), counter ("time": its time in ms), target
 FIGURES = [
-    ("device-link round trip / bare client", "bench_link_roundtrip", "DeviceLinkRoundTrip", "vs_raw", 1.2),
-    ("login look-up via client and engine / sqlite3", "bench_store", "BM_FindFirstClientVersusSqlite", "ratio", 10),
+    ("device-link round trip / bare client", "bench_link_roundtrip", "DeviceLinkRoundTrip", "vs_raw", 1.3),
+    ("login look-up via client and engine / bare HTTP exchange", "bench_store", "BM_FindFirstClientVersusBareExchange",
+     "ratio", 1.5),
     ("query engine: ready after start (ms)", "bench_engine_start", "BM_EngineReadyAndIdleMemory", "ready_ms", 15),
     ("query engine: resident memory idle (MiB)", "bench_engine_start", "BM_EngineReadyAndIdleMemory", "rss_idle_MiB",
      6),
@@ -56,6 +63,8 @@ def to_ms(run):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
     return run["real_time"] * scale
 
+# A program that ended badly, or whose report is not whole, fails every figure it has.
+failed_programs = {f[:-7] for f in os.listdir(out) if f.endswith(".failed")}
 runs = {}
 for file in sorted(os.listdir(out)):
     if not file.endswith(".json"):
@@ -64,26 +73,35 @@ for file in sorted(os.listdir(out)):
         with open(os.path.join(out, file)) as f:
             data = json.load(f)
     except (OSError, ValueError):
+        failed_programs.add(file[:-5])
         continue
     runs[file[:-5]] = [b for b in data.get("benchmarks", []) if b.get("run_type") == "iteration"]
 
 def measured(program, bench, counter):
+    """The median of the counter over the benchmark's runs; None when any run failed, or when it
+    measured nothing (no run, a run without the counter, a value that is not a number)."""
+    if program in failed_programs:
+        return None
+    chosen = [run for run in runs.get(program, []) if run["name"].startswith(bench)]
+    if not chosen or any(run.get("error_occurred") for run in chosen):
+        return None
     values = []
-    for run in runs.get(program, []):
-        if not run["name"].startswith(bench) or run.get("error_occurred"):
-            continue
+    for run in chosen:
         value = to_ms(run) if counter == "time" else run.get(counter)
-        if value is not None:
-            values.append(value)
-    return statistics.median(values) if values else None
+        if not isinstance(value, (int, float)) or not math.isfinite(value):
+            return None
+        values.append(value)
+    return statistics.median(values)
 
 rows = [("figure", "measured", "target", "ratio")]
 used = set()
+failures = 0
 for figure, program, bench, counter, target in FIGURES:
     value = measured(program, bench, counter)
     used.add((program, bench))
     if value is None:
-        rows.append((figure, "not measured", f"<= {target:g}", "-"))
+        failures += 1
+        rows.append((figure, "failed", f"<= {target:g}", "-"))
     else:
         ratio = f"{value / target:.2f}" if target else ("0.00" if value == 0 else "inf")
         rows.append((figure, f"{value:.3g}", f"<= {target:g}", ratio))
@@ -93,12 +111,20 @@ for program, program_runs in sorted(runs.items()):
         if any(p == program and name.startswith(b) for p, b in used):
             continue
         value = measured(program, name, "time")
-        if value is not None:
-            rows.append((f"{program} {name} (ms)", f"{value:.3g}", "-", "-"))
+        if value is None:
+            failures += 1
+        rows.append((f"{program} {name} (ms)", "failed" if value is None else f"{value:.3g}", "-", "-"))
+# A failed program that no figure names and that reported nothing.
+for program in sorted(failed_programs - {p for p, _ in used} - set(runs)):
+    failures += 1
+    rows.append((f"{program} (ms)", "failed", "-", "-"))
 
 widths = [max(len(r[i]) for r in rows) for i in range(4)]
 for i, row in enumerate(rows):
     print("  ".join(cell.ljust(widths[j]) if j == 0 else cell.rjust(widths[j]) for j, cell in enumerate(row)))
     if i == 0:
         print("  ".join("-" * w for w in widths))
+if failures:
+    print(f"bench: {failures} figure(s) failed", file=sys.stderr)
+    sys.exit(1)
 PY

@@ -278,13 +278,17 @@ QCoro::Task<void> BroadcastSetState::setIPByBroadcast(QString ip, QString sn, QS
     if (running) return nothingToDo();
     packetNumber = 1;
     reports_.busy();
-    return sequences_.run(runSequence(SequenceInput{ip, sn, mask, gateway, dhcp, type}),
-                          [this](SequenceOutcome outcome) {
-                              packetNumber = outcome.nextPacket;
-                              reports_.idle();
-                              reports_.notice(outcome.translated ? molv::tr(outcome.notice) : outcome.notice,
-                                              outcome.succeeded ? Reports::Kind::success : Reports::Kind::failure);
-                          });
+    return sequences_.run(
+        runSequence(SequenceInput{ip, sn, mask, gateway, dhcp, type}), [this, sn](SequenceOutcome outcome) {
+            packetNumber = outcome.nextPacket;
+            reports_.idle();
+            const QString text = outcome.translated ? molv::tr(outcome.notice) : outcome.notice;
+            // A failure says which printer (by its serial number) kept its settings.
+            if (outcome.succeeded)
+                reports_.notice(text, Reports::Kind::success);
+            else
+                reports_.notice(sn.isEmpty() ? text : sn + QStringLiteral(": ") + text, Reports::Kind::failure);
+        });
 }
 
 } // namespace molv

@@ -1,6 +1,7 @@
 #include "app/system_setting/auto_set/self_test_page_bloc.h"
 
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
@@ -100,8 +101,15 @@ QCoro::Task<void> SelfTestPageBloc::readTestPage() {
         return nothingToDo();
     }
     // The dialog may close meanwhile: its reads' answers are then nobody's.
-    return reads_.run(readPage(HttpApi::printerIdMap().value(batch.first())), [this](std::optional<QString> text) {
-        if (text) emitState(state().copyWith(*text));
+    const qint64 id = batch.first();
+    return reads_.run(readPage(HttpApi::printerIdMap().value(id)), [this, id](std::optional<QString> text) {
+        if (!text) {
+            // The page shown stays: it is not this printer's answer.
+            reports_.notice(printerName(id) + QStringLiteral(": ") + molv::tr(QStringLiteral("readFail")),
+                            Reports::Kind::failure);
+            return;
+        }
+        emitState(state().copyWith(*text));
     });
 }
 
@@ -112,10 +120,12 @@ QCoro::Task<void> SelfTestPageBloc::saveInformation() {
         const QString path = txtPath(chosen);
         console::print(QStringLiteral("地址") + path);
         const QByteArray bytes = state().readTestPageValue.toUtf8();
-        // Whole or not at all; a failed write is not reported to the operator.
+        // Whole or not at all.
         QSaveFile file(path);
         const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-        if (!written) LogUtils::d(QStringLiteral("self test page not saved: ") + file.errorString());
+        if (written) return;
+        LogUtils::d(QStringLiteral("self test page not saved: ") + file.errorString());
+        reports_.notice(molv::tr(QStringLiteral("exportFail")), Reports::Kind::failure);
     });
 }
 

@@ -116,14 +116,20 @@ void AddGroupState::editGroup() {
 QCoro::Task<void> AddGroupState::delGroup() {
     if (deletes_.isRunning()) return nothing();
     std::vector<std::int64_t> ids;
-    for (const add_group::GroupRef& group : selection_) ids.push_back(group->id);
+    QStringList names; // as the table shows them
+    for (const add_group::GroupRef& group : selection_) {
+        ids.push_back(group->id);
+        names << molv::tr(group->name);
+    }
     AfterDelete afterDelete = deletes_.relay([this](std::optional<QCoro::Task<void>>& load) {
         clearSelection();
         load = getGroupList();
     });
-    return deletes_.run(deleteGroups(std::move(ids), std::move(afterDelete)), [this](DeleteOutcome outcome) {
+    return deletes_.run(deleteGroups(std::move(ids), std::move(afterDelete)), [this, names](DeleteOutcome outcome) {
         if (outcome == DeleteOutcome::writeFailed)
-            reports_.notice(molv::tr(QStringLiteral("storeWriteFailed")), Reports::Kind::failure);
+            reports_.notice(names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+                                molv::tr(QStringLiteral("storeWriteFailed")),
+                            Reports::Kind::failure);
         if (outcome == DeleteOutcome::readFailed)
             reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
     });

@@ -32,6 +32,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Ids as the log shows a list: "[3, 7]".
+QString idList(const QList<qint64>& ids) {
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (const qint64 id : ids) parts.append(QString::number(id));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 // The user's group ids; parts that are not integers are skipped.
 std::vector<std::int64_t> userGroupIds() {
     std::vector<std::int64_t> ids;
@@ -299,8 +307,7 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
 void DeviceListState::applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDevice> deviceRows) {
     QList<Item>& all = HttpApi::printerAllList();
     all.clear();
-    LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") +
-                QString::number(HttpApi::connectIdsList().size()));
+    LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") + idList(HttpApi::connectIdsList()));
     // Sets, not list searches: a fleet has thousands of rows.
     const QSet<qint64> connectedIds(HttpApi::connectIdsList().begin(), HttpApi::connectIdsList().end());
     all.reserve(qsizetype(deviceRows.size()));
@@ -334,6 +341,15 @@ void DeviceListState::applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDe
     for (const Item& item : all)
         if (const auto at = groupAt.constFind(item.deviceRecord.groupId); at != groupAt.cend())
             groups_[*at].items.append(item);
+    QStringList groupLines;
+    groupLines.reserve(groups_.size());
+    for (const Group& group : groups_) {
+        QList<qint64> members;
+        members.reserve(group.items.size());
+        for (const Item& item : group.items) members.append(item.deviceRecord.id);
+        groupLines.append(QStringLiteral("groupItems") + idList(members));
+    }
+    LogUtils::d(groupLines);
     prune();
     LogUtils::d(QStringLiteral("***_getDeviceList*** end"));
     emit changed();

@@ -138,7 +138,8 @@ QCoro::Task<void> GroupItemState::submitAdd() {
     const std::optional<std::int64_t> editedId = group_ ? std::optional<std::int64_t>(group_->id) : std::nullopt;
     return saves_.run(save(form_, editedId, callback_), [this](SaveOutcome outcome) {
         if (outcome == SaveOutcome::failed)
-            reports_.notice(molv::tr(QStringLiteral("storeWriteFailed")), Reports::Kind::failure);
+            reports_.notice(form_.name + QStringLiteral(": ") + molv::tr(QStringLiteral("storeWriteFailed")),
+                            Reports::Kind::failure);
         if (outcome == SaveOutcome::repeatedName) reports_.notice(molv::tr(QStringLiteral("repeatGroup")));
         if (outcome == SaveOutcome::stored) close();
     });

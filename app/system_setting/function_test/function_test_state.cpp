@@ -1,6 +1,7 @@
 #include "app/system_setting/function_test/function_test_state.h"
 
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/tools/text_print.h"
@@ -14,6 +15,7 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 
+#include <QSet>
 #include <optional>
 
 namespace molv {
@@ -41,28 +43,59 @@ QCoro::Task<void> nothingToDo() {
     co_return;
 }
 
-// The command to every selected printer; the results in the order the printers finished.
-QCoro::Task<QList<SinglePrinterTaskResult>> sendCommand(QString command) {
+// One printer's result of a command, with the printer it belongs to.
+struct NamedResult {
+    qint64 id = 0;
+    SinglePrinterTaskResult result;
+};
+
+QCoro::Task<NamedResult> sendNamed(function_test::CommandTask params) {
+    NamedResult named;
+    named.id = params.id;
+    named.result = co_await function_test::sendAsyncTask(std::move(params));
+    co_return named;
+}
+
+// How a command press ended: the results in the order the printers finished, and the names of
+// the printers that did not take it; nothing sent when no printer was left.
+struct CommandOutcome {
+    bool sent = false;
     QList<SinglePrinterTaskResult> results;
+    QStringList failed;
+};
+
+QCoro::Task<CommandOutcome> sendCommand(QString command) {
+    CommandOutcome out;
+    QList<qint64> ids;
     try {
         co_await reconnect::reconnect();
-        if (!HttpApi::batchIdsList().isEmpty()) {
+        ids = HttpApi::batchIdsList();
+        if (!ids.isEmpty()) {
+            out.sent = true;
             QList<function_test::CommandTask> params;
-            for (const qint64 id : HttpApi::batchIdsList()) params.append(function_test::CommandTask{id, command});
-            results = co_await asyncTask::asyncTaskCompleter(params, &function_test::sendAsyncTask);
+            for (const qint64 id : ids) params.append(function_test::CommandTask{id, command});
+            const QList<NamedResult> named = co_await asyncTask::asyncTaskCompleter(params, &sendNamed);
             QStringList codes;
-            for (const SinglePrinterTaskResult& r : results) {
+            QSet<qint64> took;
+            for (const NamedResult& n : named) {
+                out.results.append(n.result);
+                if (!n.result.codes.isEmpty()) took.insert(n.id);
                 QStringList one;
-                for (const int code : r.codes) one << QString::number(code);
+                for (const int code : n.result.codes) one << QString::number(code);
                 codes << QLatin1Char('[') + one.join(QLatin1Char(',')) + QLatin1Char(']');
             }
             console::print(QStringLiteral("result: [") + codes.join(QStringLiteral(", ")) + QLatin1Char(']'));
+            for (const qint64 id : ids)
+                if (!took.contains(id)) out.failed << printerName(id);
         }
     } catch (const std::exception& e) {
         console::print(QString::fromUtf8(e.what()));
         log::debugLog(e);
+        // Whatever had not answered by then counts as not taken.
+        out.failed.clear();
+        for (const qint64 id : ids) out.failed << printerName(id);
     }
-    co_return results;
+    co_return out;
 }
 
 // The text print on every selected printer: the rows of the printers that did not print it, under
@@ -156,9 +189,17 @@ QCoro::Task<void> FunctionTestState::doCommand(Json entry) {
     }
     if (command.isEmpty()) return nothingToDo();
     reports_.busy(molv::tr(QStringLiteral("writing")));
-    return commands_.run(sendCommand(command), [this](QList<SinglePrinterTaskResult> results) {
+    return commands_.run(sendCommand(command), [this](CommandOutcome outcome) {
         reports_.idle();
-        commandResults_ = std::move(results);
+        commandResults_ = std::move(outcome.results);
+        // No printer left: the re-open has told which it dropped.
+        if (!outcome.sent) return;
+        if (outcome.failed.isEmpty())
+            reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
+        else
+            reports_.notice(outcome.failed.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+                                molv::tr(QStringLiteral("writeFailed")),
+                            Reports::Kind::failure);
     });
 }
 
@@ -246,6 +287,7 @@ QCoro::Task<SinglePrinterTaskCommonResult<InfoItem>> singleTestTextPrintTask(Tex
 
 QCoro::Task<Json> testTextPrintByZPL(QString handle, QString text, QString language) {
     console::print(QStringLiteral("data->") + redact::hidden(text));
+    console::print(QStringLiteral("textList->") + redact::hidden(text_print::textLines(text).join(u',')));
     const bool russian = language == QLatin1String("ru-ru");
     co_return co_await text_print::writeForm(handle, zplForm(text, language),
                                              russian ? QStringLiteral("utf8") : QStringLiteral("gbk"));

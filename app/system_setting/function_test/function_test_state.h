@@ -48,8 +48,8 @@ public:
     void setChosenLanguage(const QString& language);
 
     // A function button's press: the entry's command to every selected printer while busy with
-    // "writing"; the outcome goes to the console only. When it ends, commandResults() holds the
-    // per-printer results of that press.
+    // "writing"; it ends with "writeSuccess", or a failure naming the printers that did not take
+    // it. When it ends, commandResults() holds the per-printer results of that press.
     QCoro::Task<void> doCommand(Json entry);
     const QList<SinglePrinterTaskResult>& commandResults() const { return commandResults_; }
     // The press of "send": every selected printer prints the test text in its own language; then

@@ -6,6 +6,7 @@
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/plain_text.h"
+#include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
@@ -26,7 +27,8 @@ Logs::Logs(QWidget* parent) : QWidget(parent), state_(new LogsState(this)) {
     connect(&Translator::instance(), &Translator::localeChanged, this, &Logs::retranslate);
     // The lines stay where they are scrolled to: only the sizes follow the new scale.
     redrawOnRescale(this, [this] { rescale(); });
-    // A database that cannot be opened or read reaches the error hook; the page keeps its title.
+    // A database that cannot be opened or read is told by a notice; the page keeps its title.
+    bindReports(state_->reports(), this);
     detach(state_->getLogsList());
 }
 

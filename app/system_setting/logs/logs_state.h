@@ -2,6 +2,7 @@
 // (oldest first), read once when the page is made, and the texts a line shows. No widgets.
 #pragma once
 #include "app/databases/entities.h"
+#include "app/tool/reports.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>
@@ -23,15 +24,18 @@ class LogsState : public QObject {
 public:
     explicit LogsState(QObject* parent = nullptr);
 
-    // Reads every entry of app.db's operation log. Throws when the database cannot be opened or
-    // read; the list then stays as it was.
+    // Reads every entry of app.db's operation log. When the database cannot be opened or read the
+    // list stays as it was and the failure is reported, so that an empty page is not taken for an
+    // empty log.
     QCoro::Task<void> getLogsList();
     const QList<LogsEntity>& rows() const { return rows_; }
+    const Reports* reports() const { return &reports_; }
 
 signals:
     void changed();
 
 private:
+    Reports reports_;
     QList<LogsEntity> rows_;
     // Reads overlap only when asked twice; the last to end is shown.
     Jobs loads_{Jobs::Policy::EveryResult};

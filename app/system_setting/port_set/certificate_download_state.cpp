@@ -4,12 +4,14 @@
 #include "app/request/async_task.h"
 #include "app/request/certificate_write.h"
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/certificate.h"
 #include "app/tool/file.h"
 #include "app/tool/log_utils.h"
+#include "app/tool/operator_notices.h"
 #include "platform/core/translator.h"
 
 #include <QMap>
@@ -48,13 +50,6 @@ QCoro::Task<void> sendUnchecked(QString handle, QString name) {
     co_await answerOf(promise::getWriteData(handle, custom_instruction::doCommand(name)));
 }
 
-// A printer's row name, or its id when it is no longer among the known printers.
-QString printerName(qint64 id) {
-    for (const Item& item : HttpApi::printerAllList())
-        if (item.deviceRecord.id == id) return item.deviceRecord.name;
-    return QString::number(id);
-}
-
 using Result = CertificateDownloadState::SinglePrinterTaskResult;
 
 // The path the file dialog gave; empty when it was cancelled.
@@ -69,13 +64,19 @@ QCoro::Task<QStringList> splitArchive(QString archive, QString password) {
         paths = co_await certificate::convertCertificateFileToCertificateSubFile(archive, password);
     } catch (const std::exception& e) {
         LogUtils::d(QStringLiteral("uncompress -> ") + QString::fromUtf8(e.what()));
+        // The split's own notice names the parts it could not make; here none was made.
+        const QString parts =
+            QStringList{QStringLiteral("clientKey"), QStringLiteral("clientCert"), QStringLiteral("rootCA")}.join(
+                QChar(0x3001));
+        operator_notices::notice(molv::tr(QStringLiteral("uncompressFail"), {{QStringLiteral("name"), parts}}));
     }
     paths.resize(3);
     co_return paths;
 }
 
 // Re-opens the selected printers and runs the task for each with its own copy of `params` (the id
-// set per printer); none when no printer is left or the re-open failed.
+// set per printer); none when no printer is left. A batch that broke off gives every selected
+// printer the row of a failed write, so that none is taken for written.
 template <typename Params>
 QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::Task<Result> (*task)(Params)) {
     try {
@@ -91,7 +92,12 @@ QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::
     } catch (const std::exception& e) {
         LogUtils::d(QStringLiteral("certificate download -> ") + QString::fromUtf8(e.what()));
     }
-    co_return std::nullopt;
+    if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
+    QList<Result> broken;
+    for (const qint64 id : HttpApi::batchIdsList())
+        broken.append(
+            Result{id, {InfoItem{molv::tr(QStringLiteral("write")), molv::tr(QStringLiteral("writeFailed"))}}});
+    co_return broken;
 }
 
 QCoro::Task<void> nothing() {
@@ -224,7 +230,11 @@ QCoro::Task<void> CertificateDownloadState::writeServerSetup() {
 void CertificateDownloadState::showOutcome(const Outcome& outcome) {
     reports_.idle();
     emit changed();
-    if (!outcome) return;
+    if (!outcome) {
+        // Nothing was written: no printer was selected, or the re-open dropped them all.
+        reports_.notice(molv::tr(QStringLiteral("ConnectPrint")), Reports::Kind::failure);
+        return;
+    }
     QList<InfoGroupItem> groups;
     for (const SinglePrinterTaskResult& r : *outcome)
         if (!r.failures.isEmpty()) groups.append(InfoGroupItem{printerName(r.id), r.failures});

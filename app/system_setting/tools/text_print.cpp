@@ -8,9 +8,7 @@
 #include "app/tool/console.h"
 #include "app/tool/json_read.h"
 #include "app/tool/redact.h"
-#include "app/widgets/toast.h"
 #include "platform/core/translator.h"
-#include "platform/ui/overlay_host.h"
 
 #include <utility>
 
@@ -111,24 +109,25 @@ QCoro::Task<Json> testTextPrintByuR2KAnduM6B(QString handle, TextPrintInput inpu
     co_return co_await writeForm(handle, fixedZplForm(input.font, input.text, input.charset), input.charset);
 }
 
-QCoro::Task<void> testTextPrint(TextPrintInput input) {
-    if (HttpApi::batchIdsList().size() > 1) co_return;
+QString missingInput(const TextPrintInput& input) {
     for (const auto& [missing, key] :
          {std::pair{input.font.isEmpty(), "noFontSelect"}, std::pair{input.text.isEmpty(), "enterTextTip"},
-          std::pair{input.charset.isEmpty(), "noCharacterSelect"}}) {
-        if (!missing) continue;
-        showToast(molv::tr(QLatin1String(key)));
-        co_return;
-    }
+          std::pair{input.charset.isEmpty(), "noCharacterSelect"}})
+        if (missing) return QLatin1String(key);
+    return {};
+}
+
+QCoro::Task<std::optional<PrintOutcome>> printOnFirst(TextPrintInput input) {
     co_await reconnect::reconnect();
-    if (HttpApi::batchIdsList().isEmpty()) co_return;
-    const QString handle = HttpApi::printerIdMap().value(HttpApi::batchIdsList().first());
-    OverlayHost::showLoading(molv::tr(QStringLiteral("writing")));
+    if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
+    PrintOutcome out;
+    out.id = HttpApi::batchIdsList().first();
+    const QString handle = HttpApi::printerIdMap().value(out.id);
     if (isAskingModel(input.functionConfig))
-        co_await testTextPrintByK810ZEN(handle, std::move(input));
+        out.result = co_await testTextPrintByK810ZEN(handle, std::move(input));
     else
-        co_await testTextPrintByuR2KAnduM6B(handle, std::move(input));
-    OverlayHost::dismissLoading();
+        out.result = co_await testTextPrintByuR2KAnduM6B(handle, std::move(input));
+    co_return out;
 }
 
 } // namespace molv::text_print

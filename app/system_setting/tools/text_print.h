@@ -51,8 +51,16 @@ QCoro::Task<Json> writeForm(QString handle, QString command, QString charset);
 QCoro::Task<Json> testTextPrintByK810ZEN(QString handle, TextPrintInput input);
 QCoro::Task<Json> testTextPrintByuR2KAnduM6B(QString handle, TextPrintInput input);
 
-// The press of "send": with one selected printer, the checks (font, text, character set, in this
-// order, each with its toast), the re-open, then the print under the "writing" overlay.
-QCoro::Task<void> testTextPrint(TextPrintInput input);
+// The translation key of the first of the press's checks that fails (font, text, character set,
+// in this order); empty when the print may go.
+QString missingInput(const TextPrintInput& input);
+
+// What a print ended with: the printer it went to and the outcome of its form (as writeForm's).
+struct PrintOutcome {
+    qint64 id = 0;
+    Json result;
+};
+// The re-open, then the print on the first selected printer; none when no printer was left.
+QCoro::Task<std::optional<PrintOutcome>> printOnFirst(TextPrintInput input);
 
 } // namespace molv::text_print

@@ -581,7 +581,7 @@ QWidget* Tools::buildFileManage() {
         charsetBox->setObjectName(QStringLiteral("characterSetSelect"));
         printColumn->addWidget(charsetBox);
         auto* printSend = button(
-            QStringLiteral("send"), [s] { detach(text_print::testTextPrint(s->textPrintInput())); }, print);
+            QStringLiteral("send"), [s] { detach(s->testTextPrint(s->textPrintInput())); }, print);
         printSend->setObjectName(QStringLiteral("textPrintSend")); // the instruction test has a "send" too
         printColumn->addWidget(printSend);
         printColumn->addStretch();

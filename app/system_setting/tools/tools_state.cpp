@@ -2,6 +2,7 @@
 
 #include "app/const/error_text.h"
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/download/download_progress_run.h"
@@ -58,6 +59,8 @@ struct Deletion {
 
 struct Deleted {
     QStringList kept; // names that cannot be sent: they stay on the printer
+    QStringList refused; // names whose delete the printer did not take: they stay too
+    QString reason; // the first refusal's message
     Json listReply; // the re-read's reply, when there was one
 };
 
@@ -68,8 +71,15 @@ QCoro::Task<Deleted> deleteNames(Deletion d) {
             out.kept << name;
             continue;
         }
-        co_await promise::getWriteData(
+        const Json reply = co_await promise::getWriteData(
             d.handle, custom_instruction::doSpecialCommand(QStringLiteral("delete"), d.listName, name));
+        if (!promise::isCodeZero(reply)) {
+            if (out.refused.isEmpty())
+                out.reason = reply.is_null() ? molv::tr(QStringLiteral("openService"))
+                                             : error_text::errorCode(tools_rules::memberOf(reply, "code"));
+            out.refused << name;
+            continue;
+        }
         co_await promise::getResponseDataEOF(d.handle);
     }
     if (d.reread) {
@@ -119,6 +129,25 @@ text_print::TextPrintInput ToolsState::textPrintInput() const {
     const int chosen = selection(fonts);
     return {chosen >= 0 && chosen < names.size() ? names[chosen] : QString(), testText_, chosenCharacterSet_,
             functionConfig_};
+}
+
+QCoro::Task<void> ToolsState::testTextPrint(text_print::TextPrintInput input) {
+    if (HttpApi::batchIdsList().size() > 1) return done();
+    if (const QString missing = text_print::missingInput(input); !missing.isEmpty()) {
+        reports_.notice(molv::tr(missing), Reports::Kind::failure);
+        return done();
+    }
+    reports_.busy(molv::tr(QStringLiteral("writing")));
+    return files_.run(text_print::printOnFirst(std::move(input)), [this](std::optional<text_print::PrintOutcome> out) {
+        busyOff();
+        // No printer left: the re-open has told which it dropped.
+        if (!out) return;
+        if (promise::isCodeZero(out->result))
+            reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
+        else
+            reports_.notice(printerName(out->id) + QStringLiteral(": ") + json_read::textOrEmpty(out->result, "msg"),
+                            Reports::Kind::failure);
+    });
 }
 
 void ToolsState::initState() {
@@ -238,11 +267,14 @@ QCoro::Task<void> ToolsState::deleteAll(QString listName) {
     const bool fonts = listName == QLatin1String("fonts");
     Deletion deletion{*handle, listName, lists_.value(listName), !fonts,
                       files_.relay([this] { busyOn(molv::tr(QStringLiteral("reading"))); })};
-    return files_.run(deleteNames(std::move(deletion)), [this, listName, fonts](Deleted deleted) {
+    const qint64 id = HttpApi::batchIdsList().first();
+    return files_.run(deleteNames(std::move(deletion)), [this, id, listName, fonts](Deleted deleted) {
         if (!deleted.kept.isEmpty()) sendableName(listName, deleted.kept.first());
-        // Names that cannot be sent stay on the printer, and so in the list of fonts.
+        deleteRefused(id, deleted.refused, deleted.reason);
+        // Names that cannot be sent or whose delete was refused stay on the printer, and so in the
+        // list of fonts.
         if (fonts) {
-            lists_[listName] = deleted.kept;
+            lists_[listName] = deleted.kept + deleted.refused;
             resetSelectedIndex(listName);
             emit changed();
         } else {
@@ -251,6 +283,13 @@ QCoro::Task<void> ToolsState::deleteAll(QString listName) {
         }
         busyOff();
     });
+}
+
+void ToolsState::deleteRefused(qint64 id, const QStringList& names, const QString& reason) {
+    if (names.isEmpty()) return;
+    reports_.notice(printerName(id) + QStringLiteral(": ") + names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+                        reason,
+                    Reports::Kind::failure);
 }
 
 std::optional<ToolsState::SelectedFile> ToolsState::selectedFile(const QString& listName) {
@@ -287,10 +326,12 @@ QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
     const bool fonts = listName == QLatin1String("fonts");
     Deletion deletion{
         handle, listName, {name}, !fonts, files_.relay([this] { busyOn(molv::tr(QStringLiteral("reading"))); })};
-    return files_.run(deleteNames(std::move(deletion)), [this, listName, name, fonts](Deleted deleted) {
+    const qint64 id = HttpApi::batchIdsList().first();
+    return files_.run(deleteNames(std::move(deletion)), [this, id, listName, name, fonts](Deleted deleted) {
+        deleteRefused(id, deleted.refused, deleted.reason);
         if (fonts) {
             // By name: the list may have been read again while the printer worked.
-            lists_[listName].removeOne(name);
+            if (deleted.refused.isEmpty()) lists_[listName].removeOne(name);
             emit changed();
         } else {
             applyList(listName, deleted.listReply);

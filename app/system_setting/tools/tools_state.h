@@ -70,6 +70,10 @@ public:
     // What the text print test sends: the font chosen in the font list, the test text, the character
     // set and the model's functions.
     text_print::TextPrintInput textPrintInput() const;
+    // The press of "send" of the text print test: with one selected printer, the checks (font,
+    // text, character set, in this order, each with its notice), the re-open, then the print under
+    // the "writing" busy phase; it ends with "writeSuccess" or a failure naming the printer.
+    QCoro::Task<void> testTextPrint(text_print::TextPrintInput input);
     void setChosenCharacterSet(const QString& value);
     // The rows of the last download's dialog, emptied by its close control.
     const QList<ProgressFile>& progressList() const { return progressList_; }
@@ -153,6 +157,7 @@ public:
     enum class SendMode { plain, receive, loop };
     // What a printer's send ended with.
     struct SendOutcome {
+        qint64 id = 0;
         bool hasHandle = false;
         bool answered = false; // a reply came (a loop's write always counts as answered)
         bool ok = false; // its code was 0
@@ -195,6 +200,8 @@ private:
     std::optional<QString> firstHandle() const;
     bool manyPrinters() const;
     bool sendableName(const QString& listName, const QString& name);
+    // The names of a list whose delete the printer refused, told under the printer's name.
+    void deleteRefused(qint64 id, const QStringList& names, const QString& reason);
     void applyList(const QString& listName, const nlohmann::ordered_json& reply);
     void applyImageKeys(const nlohmann::ordered_json& reply);
     void readImageKeys(const QString& handle);
@@ -203,6 +210,7 @@ private:
     // The payload of the data text in the current format; none (with a notice) for bad hex input.
     std::optional<QString> payload(bool notice);
     void applySent(SendMode mode, const SendOutcome& outcome);
+    void failed(const SendOutcome& outcome, const QString& reason);
     void busyOn(const QString& label);
     void busyOff();
 

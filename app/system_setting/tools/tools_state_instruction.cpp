@@ -2,6 +2,7 @@
 // read and stop.
 #include "app/const/error_text.h"
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/tools/tools_state.h"
@@ -60,23 +61,21 @@ QCoro::Task<void> sendBatch(QList<ToolsState::PrinterSend> items) {
 
 // One printer's answer to the read.
 struct ReadAnswer {
-    bool ok = false;
+    qint64 id = 0;
+    bool answered = false; // a reply came
+    bool ok = false; // its code was 0
     QString data;
 };
 
-// The answers of the selected printers, one by one after their re-open; the first that gives none
-// ends the read (logged).
+// The answers of the selected printers, one by one after their re-open; a printer that gives none
+// is told as such and the read goes on with the next.
 QCoro::Task<void> readAnswers(std::function<void(ReadAnswer)> each) {
-    try {
-        co_await reconnect::reconnect1();
-        const QList<qint64> ids = HttpApi::batchIdsList();
-        for (qint64 id : ids) {
-            const nlohmann::ordered_json reply = co_await promise::getReadData(HttpApi::printerIdMap().value(id), 10);
-            if (reply.is_null()) throw std::runtime_error("no answer to the read");
-            each(ReadAnswer{promise::isCodeZero(reply), dataOf(reply)});
-        }
-    } catch (const std::exception& e) {
-        log::debugLog(e);
+    co_await reconnect::reconnect1();
+    const QList<qint64> ids = HttpApi::batchIdsList();
+    for (qint64 id : ids) {
+        const nlohmann::ordered_json reply = co_await promise::getReadData(HttpApi::printerIdMap().value(id), 10);
+        if (reply.is_null()) log::debugLog(QStringLiteral("ToolsState: no answer to the read"));
+        each(ReadAnswer{id, !reply.is_null(), promise::isCodeZero(reply), dataOf(reply)});
     }
 }
 
@@ -228,6 +227,14 @@ QCoro::Task<void> ToolsState::getSendTask() {
     });
 }
 
+// A printer's send that did not go through, under the printer's name; no reply at all is the
+// service's silence.
+void ToolsState::failed(const SendOutcome& outcome, const QString& reason) {
+    reports_.notice(printerName(outcome.id) + QStringLiteral(": ") +
+                        (outcome.answered ? reason : molv::tr(QStringLiteral("openService"))),
+                    Reports::Kind::failure);
+}
+
 void ToolsState::applySent(SendMode mode, const SendOutcome& outcome) {
     // The first write that ends lets the next press through.
     busy_ = false;
@@ -239,23 +246,21 @@ void ToolsState::applySent(SendMode mode, const SendOutcome& outcome) {
         if (timer_) looping_ = true;
         break;
     case SendMode::receive:
-        if (!outcome.answered) break;
         if (outcome.ok) {
             received_ = outcome.data;
             reports_.notice(byteCountToast(received_), Reports::Kind::success);
         } else {
-            reports_.notice(error_text::errorCode(outcome.code), Reports::Kind::failure);
+            failed(outcome, error_text::errorCode(outcome.code));
         }
         break;
     case SendMode::plain:
-        if (!outcome.answered) break;
         if (outcome.ok)
             reports_.notice(QStringLiteral("发送") +
                                 (outcome.textFormat ? QStringLiteral("文本") : QStringLiteral("十六进制")) +
                                 QStringLiteral("格式数据成功！"),
                             Reports::Kind::success);
         else
-            reports_.notice(outcome.msg, Reports::Kind::failure);
+            failed(outcome, outcome.msg.isEmpty() ? error_text::errorCode(outcome.code) : outcome.msg);
         break;
     }
     emit valuesChanged();
@@ -264,6 +269,7 @@ void ToolsState::applySent(SendMode mode, const SendOutcome& outcome) {
 QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(PrinterSend item) {
     SinglePrinterTaskResult result;
     SendOutcome outcome;
+    outcome.id = item.id;
     outcome.textFormat = item.textFormat;
     const QString handle = HttpApi::printerIdMap().value(item.id);
     if (!handle.isEmpty()) {
@@ -306,7 +312,10 @@ QCoro::Task<void> ToolsState::readData() {
             received_ += answer.data;
             reports_.notice(byteCountToast(answer.data), Reports::Kind::success);
         } else {
-            reports_.notice(molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：0"), Reports::Kind::failure);
+            reports_.notice(printerName(answer.id) + QStringLiteral(": ") +
+                                (answer.answered ? molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：0")
+                                                 : molv::tr(QStringLiteral("openService"))),
+                            Reports::Kind::failure);
         }
         emit valuesChanged();
     });
@@ -322,6 +331,8 @@ void ToolsState::stopCommand() {
         timer_->stop();
         timer_->deleteLater();
         timer_ = nullptr;
+        // A stop before the loop's first write has ended: no write will let the next press through.
+        busy_ = false;
     }
     looping_ = false;
     emit changed();

@@ -8,6 +8,7 @@
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <optional>
 
@@ -20,19 +21,24 @@ QCoro::Task<void> nothing() {
     co_return;
 }
 
-// Every user of the store, in the store's order. Throws on a store error.
-QCoro::Task<std::vector<molv::User>> readUsers() {
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const UserHandle handle = client->user();
-    co_return co_await handle.findMany();
+// Every user of the store, in the store's order; none when the store failed (logged).
+QCoro::Task<std::optional<std::vector<molv::User>>> readUsers() {
+    try {
+        const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+        const UserHandle handle = client->user();
+        co_return co_await handle.findMany();
+    } catch (const std::exception& e) {
+        log::debugLog(dialog_support::storeFailure(QStringLiteral("User: the read of the users failed"), e));
+    }
+    co_return std::nullopt;
 }
 
 // After the delete: the owner empties its selection and hands back the reload it started, which
 // the delete waits for.
 using AfterDelete = std::function<void(std::optional<QCoro::Task<void>>& load)>;
 
-// A store error goes to the debug log only.
-QCoro::Task<void> deleteUsers(std::vector<std::int64_t> ids, AfterDelete afterDelete) {
+// False when the store refused the delete (logged); the reload reports its own failure.
+QCoro::Task<bool> deleteUsers(std::vector<std::int64_t> ids, AfterDelete afterDelete) {
     try {
         if (!ids.empty()) {
             const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
@@ -41,12 +47,14 @@ QCoro::Task<void> deleteUsers(std::vector<std::int64_t> ids, AfterDelete afterDe
             ticked.id = IntFilter{ids};
             co_await handle.deleteMany(ticked);
         }
-        std::optional<QCoro::Task<void>> load;
-        afterDelete(load);
-        if (load) co_await std::move(*load);
     } catch (const std::exception& e) {
         log::debugLog(dialog_support::storeFailure(QStringLiteral("User: the delete of users stopped"), e));
+        co_return false;
     }
+    std::optional<QCoro::Task<void>> load;
+    afterDelete(load);
+    if (load) co_await std::move(*load);
+    co_return true;
 }
 
 } // namespace
@@ -69,10 +77,15 @@ void UserState::initState() {
 }
 
 QCoro::Task<void> UserState::getUserList() {
-    return loads_.run(readUsers(), [this](std::vector<molv::User> rows) {
+    return loads_.run(readUsers(), [this](std::optional<std::vector<molv::User>> rows) {
+        if (!rows) {
+            // The rows shown stay; the operator must not take them for the store's answer.
+            refuse("storeReadFailed");
+            return;
+        }
         std::vector<UserRef> users;
-        users.reserve(rows.size());
-        for (molv::User& row : rows) users.push_back(std::make_shared<const molv::User>(std::move(row)));
+        users.reserve(rows->size());
+        for (molv::User& row : *rows) users.push_back(std::make_shared<const molv::User>(std::move(row)));
         // New objects: no tick of the old rows may stay on them.
         selection_.clear();
         table_->setRows(std::move(users));
@@ -128,7 +141,11 @@ QCoro::Task<void> UserState::delUser() {
         return nothing();
     }
     std::vector<std::int64_t> ids;
-    for (const UserRef& user : selection_) ids.push_back(user->id);
+    QStringList names;
+    for (const UserRef& user : selection_) {
+        ids.push_back(user->id);
+        names << user->userName;
+    }
     const std::optional<molv::User>& current = CurrentUser::row();
     if (current && std::find(ids.cbegin(), ids.cend(), current->id) != ids.cend()) {
         refuse("userError");
@@ -138,7 +155,12 @@ QCoro::Task<void> UserState::delUser() {
         clearSelection();
         load = getUserList();
     });
-    return deletes_.run(deleteUsers(std::move(ids), std::move(afterDelete)), [] {});
+    return deletes_.run(deleteUsers(std::move(ids), std::move(afterDelete)), [this, names](bool deleted) {
+        if (!deleted)
+            reports_.notice(names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+                                molv::tr(QStringLiteral("storeWriteFailed")),
+                            Reports::Kind::failure);
+    });
 }
 
 void UserState::onTap(int id) {

@@ -32,11 +32,12 @@ public:
 
     const Reports* reports() const { return &reports_; }
     void setDialogOpener(DialogOpener opener) { opener_ = std::move(opener); }
-    // The first show: starts the load without waiting; a failure goes to the error hook.
+    // The first show: starts the load without waiting.
     void initState();
 
     // Reads every user of the store, in the store's order, and empties the selection. Of loads that
-    // overlap, the one started last fills the table. Throws on a store error.
+    // overlap, the one started last fills the table. A store error is reported ("storeReadFailed")
+    // and the rows shown stay.
     QCoro::Task<void> getUserList();
     // Only for a logged-in super administrator or administrator ("noPermission" otherwise).
     void addUser();
@@ -45,8 +46,8 @@ public:
     void editUser();
     // Only for a logged-in super administrator or administrator; never a super administrator nor
     // the logged-in user's own row. Then empties the selection and reloads; nothing ticked: only the
-    // reload. A store error is written to the debug log and the selection stays. A delete that runs
-    // refuses another.
+    // reload. A refused delete is reported with the names of the ticked users (the debug log has the
+    // store's detail) and the selection stays. A delete that runs refuses another.
     QCoro::Task<void> delUser();
     // The tool bar's tap: 1 add, 3 edit, 4 delete.
     void onTap(int id);

@@ -59,7 +59,8 @@ struct SaveInput {
     bool manager = false;
 };
 
-// How a save ended: a refusal to show, a write the store refused (only logged), or the row written.
+// How a save ended: a refusal to show, a store that failed (logged, and told by name), or the row
+// written.
 struct SaveOutcome {
     QString refusal;
     bool failedWrite = false;
@@ -69,21 +70,23 @@ struct SaveOutcome {
 QCoro::Task<SaveOutcome> saveUser(SaveInput in) {
     SaveOutcome out;
     const bool editing = in.edited.has_value();
-    const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-    const UserHandle users = client->user();
-    const UserWhereInput byName{std::nullopt, StringFilter{in.form.userName}, std::nullopt};
-    const std::optional<User> existing = co_await users.findFirst(byName);
-    if (!editing && existing) {
-        out.refusal = QStringLiteral("repeatUser");
-        co_return out;
-    }
-    QString stored;
-    if (in.form.password.isEmpty())
-        stored = in.edited->password; // only on edit: the check before refuses an empty new password
-    else
-        stored = co_await password_hash::hash(in.form.password);
-    const UserCreateInput row = add_user::row(in.form, stored);
+    // The look-up of the name, the client and the hash fail as the write does: the operator hears
+    // of each.
     try {
+        const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+        const UserHandle users = client->user();
+        const UserWhereInput byName{std::nullopt, StringFilter{in.form.userName}, std::nullopt};
+        const std::optional<User> existing = co_await users.findFirst(byName);
+        if (!editing && existing) {
+            out.refusal = QStringLiteral("repeatUser");
+            co_return out;
+        }
+        QString stored;
+        if (in.form.password.isEmpty())
+            stored = in.edited->password; // only on edit: the check before refuses an empty new password
+        else
+            stored = co_await password_hash::hash(in.form.password);
+        const UserCreateInput row = add_user::row(in.form, stored);
         if (editing) {
             const UserUpdateInput change = in.manager ? add_user::update(row) : add_user::ownAccountUpdate(row);
             const UserWhereUniqueInput which{in.edited->id};
@@ -254,7 +257,13 @@ QCoro::Task<void> AddUser::save() {
             reports_.notice(molv::tr(outcome.refusal), Reports::Kind::failure);
             return;
         }
-        if (!outcome.failedWrite) saved(outcome.written);
+        if (outcome.failedWrite) {
+            // The dialog stays with what was typed, so that the save can be pressed again.
+            reports_.notice(form_.userName + QStringLiteral(": ") + molv::tr(QStringLiteral("storeWriteFailed")),
+                            Reports::Kind::failure);
+            return;
+        }
+        saved(outcome.written);
     });
 }
 

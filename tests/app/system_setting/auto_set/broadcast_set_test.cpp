@@ -175,7 +175,9 @@ TEST_F(BroadcastSequence, FramesByCase) {
         what.erase(what.begin(), what.begin() + std::ptrdiff_t(before));
         EXPECT_EQ(sent, c.packets);
         EXPECT_EQ(what, c.commands);
-        EXPECT_EQ(notices, QStringList{c.toast});
+        // A failure names the printer by its serial number.
+        const QString told = c.toast == ok() || c.sn.isEmpty() ? c.toast : c.sn + QStringLiteral(": ") + c.toast;
+        EXPECT_EQ(notices, QStringList{told});
         // Every frame is one send of its own, and waits its echo unless it is the save or the reset.
         for (const auto& r : sim.requests("BroadcastSend")) EXPECT_EQ(r.params["timeout"], 2000);
         for (const auto& r : sim.requests("BroadcastRecv")) {
@@ -335,7 +337,7 @@ TEST_F(BroadcastDialog, AnAddressTheBoxesCannotHoldShowsEmptyAndIsNotSent) {
     d->saveButton()->click();
     MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
     EXPECT_EQ(sim.broadcastFrames().size(), framesBefore);
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("MaskSettingErr"))});
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("SN-X1: ") + molv::tr(QStringLiteral("MaskSettingErr"))});
     EXPECT_EQ(sim.printer("odd").mask, "255.255.255");
 }
 

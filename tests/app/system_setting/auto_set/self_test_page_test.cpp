@@ -101,7 +101,8 @@ TEST_F(SelfTestPageTest, RepliesThatKeepOrClearTheText) {
          sim::Fault{sim::Fault::Kind::NonJson, "", "", 1, 0, 500, 0, "", "{\"code\":5,\"data\":\"43\"}"},
          QStringLiteral("C")},
     };
-    QStringList notices;
+    // The printer is not among the device list's rows: its id names it.
+    const QString failed = QStringLiteral("7: ") + molv::tr(QStringLiteral("readFail"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SelfTestPageBloc bloc;
@@ -114,9 +115,10 @@ TEST_F(SelfTestPageTest, RepliesThatKeepOrClearTheText) {
         test::await(bloc.readTestPage());
         EXPECT_EQ(bloc.state().readTestPageValue, c.text.value_or(QStringLiteral("A")));
         sim.clearFaults();
-        notices << log.notices;
+        // A text that stays is no answer of this printer, and the operator is told so.
+        EXPECT_EQ(log.notices, c.text ? QStringList() : QStringList{failed});
+        EXPECT_EQ(log.kinds, c.text ? QList<Reports::Kind>() : QList<Reports::Kind>{Reports::Kind::failure});
     }
-    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(SelfTestPageTest, NoPrinterGivesConnectPrintAndSendsNothing) {
@@ -147,14 +149,16 @@ TEST_F(SelfTestPageTest, SavedFileNames) {
         EXPECT_TRUE(QFile::exists(dir.file(c.written))) << c.written.toStdString();
         EXPECT_EQ(fileBytes(dir.file(c.written)), QByteArray()) << "saved before any read: empty";
     }
-    // Cancelled: nothing written. A failed write leaves no file and says nothing.
+    // Cancelled: nothing written, nothing said. A failed write leaves no file and is told.
     const int before = int(QDir(dir.path()).entryList(QDir::Files).size());
     test::await(bloc.saveInformation());
+    EXPECT_TRUE(log.notices.isEmpty());
     files->saves = {dir.file("missing/folder/report")};
     test::await(bloc.saveInformation());
     EXPECT_EQ(int(QDir(dir.path()).entryList(QDir::Files).size()), before);
     EXPECT_FALSE(QDir(dir.file("missing")).exists());
-    EXPECT_TRUE(log.notices.isEmpty());
+    EXPECT_EQ(log.notices, QStringList{molv::tr(QStringLiteral("exportFail"))});
+    EXPECT_EQ(log.kinds, QList<Reports::Kind>{Reports::Kind::failure});
 }
 
 TEST_F(SelfTestPageTest, TheDialogShowsPlainTextAndDropsALateReply) {

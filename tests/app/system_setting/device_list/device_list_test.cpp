@@ -252,6 +252,24 @@ TEST_P(DeviceListTest, StoreFailuresOfTheListAreShownNotSwallowed) {
     EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
 }
 
+// The load's log names the connected printers by id and each group's printers, in the table's order.
+TEST_P(DeviceListTest, TheLoadLogsTheConnectedIdsAndEveryGroupsItems) {
+    tick({"B", "A"});
+    connectTicked();
+    load();
+    const QString logged = test::readFile(LogUtils::logFilePath());
+    const QString connected = QStringLiteral(" ***_getDeviceList*** connect Id is ----------> [%1, %2]");
+    const QString first = connected.arg(rows["A"]).arg(rows["B"]);
+    const QString second = connected.arg(rows["B"]).arg(rows["A"]);
+    EXPECT_TRUE(logged.contains(first) || logged.contains(second)) << logged.toStdString();
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("groupItems[%1, %2, %3]\r\n").arg(rows["A"]).arg(rows["B"]).arg(rows["C"])))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("groupItems[%1]\r\n").arg(rows["D"]))) << logged.toStdString();
+    EXPECT_LT(logged.lastIndexOf(QStringLiteral("groupItems")),
+              logged.lastIndexOf(QStringLiteral("***_getDeviceList*** end")));
+}
+
 TEST_P(DeviceListTest, DisconnectWithAnErrorCodeStillLeavesTheLists) {
     tick({"A", "B", "C"});
     list().tick(rows["C"], false);

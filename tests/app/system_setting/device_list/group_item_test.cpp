@@ -209,8 +209,8 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
     submit();
     EXPECT_FALSE(edit.isClosed());
     EXPECT_FALSE(edit.isBusy());
-    EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))})
-        << "a failed save is never silent";
+    EXPECT_EQ(log->notices, QStringList{QStringLiteral("Hall: ") + molv::tr(QStringLiteral("storeWriteFailed"))})
+        << "a failed save is never silent, and names the group";
     EXPECT_EQ(edit.form().name, QStringLiteral("Hall")) << "what was typed stays";
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_TRUE(debugLog().contains(QStringLiteral("GroupItem: the save of a group stopped")))
@@ -283,7 +283,8 @@ TEST_P(GroupItemStore, TheGroupDialogSaysWhenTheStoreFails) {
     dialog->state()->table()->toggle(0);
     test::await(store.client().executeRaw(QStringLiteral("DROP TABLE `tb_group`")));
     test::await(dialog->state()->delGroup());
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("defaultGroupName")) + QStringLiteral(": ") +
+                                  molv::tr(QStringLiteral("storeWriteFailed"))});
     EXPECT_EQ(dialog->state()->selection().size(), 1) << "the ticks stay";
 
     toasts.clear();

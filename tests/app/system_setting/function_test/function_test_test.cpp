@@ -138,8 +138,14 @@ TEST_P(FunctionTestTest, EachPrinterGetsTheFormOfItsLanguage) {
     language("B", 0x01);
     FunctionTestState state;
     state.setTestText(QStringLiteral("a\nb\nc"));
+    testing::internal::CaptureStdout();
     EXPECT_TRUE(print(state).isEmpty());
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
     EXPECT_EQ(notices, QStringList{molv::tr(QStringLiteral("writeSuccess"))});
+    // The ZPL form's lines and the CPCL form's command, masked: they are the printer's data.
+    for (const char* line : {"data-><hidden>", "textList-><hidden>", "command-><hidden>"})
+        EXPECT_TRUE(console.contains(QLatin1String(line))) << line << "\n" << console.toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("a\nb"))) << console.toStdString();
     for (const char* id : {"A", "B"}) {
         const auto queries = requestsTo("WriteAndReadDataExist", id);
         ASSERT_EQ(queries.size(), 1u) << id;
@@ -229,6 +235,7 @@ TEST_P(FunctionTestTest, AButtonSendsItsCommandToEverySelectedPrinter) {
     QList<SinglePrinterTaskResult> results = press(state, feed);
     ASSERT_EQ(results.size(), 2);
     for (const auto& r : results) EXPECT_EQ(r.codes, QList<int>{0});
+    EXPECT_EQ(notices, QStringList{molv::tr(QStringLiteral("writeSuccess"))});
     for (const char* id : {"A", "B"}) {
         const auto writes = requestsTo("WriteData", id);
         ASSERT_EQ(writes.size(), 1u) << id;
@@ -241,6 +248,8 @@ TEST_P(FunctionTestTest, AButtonSendsItsCommandToEverySelectedPrinter) {
     results = press(state, state.enabledFunctions().front());
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results[0].codes.isEmpty());
+    // The printer that did not take it is named; no success is claimed.
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Printer B: ") + molv::tr(QStringLiteral("writeFailed"))});
     ASSERT_EQ(requestsTo("WriteData", "B").size(), 1u);
     EXPECT_EQ(requestsTo("WriteData", "B")[0].params["data"],
               custom_instruction::doCommand(QStringLiteral("print_selftest")).toStdString());

@@ -7,9 +7,11 @@
 #include "app/system_setting/logs/logs_list_model.h"
 #include "app/system_setting/logs/logs_row_delegate.h"
 #include "app/tool/time_data.h"
+#include "app/widgets/toast.h"
 #include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
 #include "tests/app/databases/app_db_fixture.h"
+#include "tests/support/wait.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -122,14 +124,18 @@ TEST_F(LogsPage, AnEmptyLogShowsTheTitleAlone) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
-TEST_F(LogsPage, ADatabaseThatCannotBeOpenedReachesTheErrorHookAndTheListStaysEmpty) {
+TEST_F(LogsPage, ADatabaseThatCannotBeOpenedIsToldAndTheListStaysEmpty) {
     // No seed assets: the opening of the new app.db fails.
     QTemporaryDir empty;
     assets::setRootForTests(empty.path());
+    QStringList toasts;
+    setToastHandler([&](const QString& t) { toasts << t; });
     Logs page;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 20000));
+    MOLV_WAIT_EQ(toasts, QStringList{molv::tr("logsReadFailed")});
+    setToastHandler({});
     EXPECT_EQ(page.list()->model()->rowCount(), 0);
     EXPECT_EQ(page.title()->text(), molv::tr("recentNews"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(LogsPage, Screenshots) {

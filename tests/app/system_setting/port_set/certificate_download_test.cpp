@@ -150,6 +150,19 @@ TEST_P(CertificateDownloadTest, ATransportFailureEndsTheBatchWithThatPrintersRow
     expectIdle(s);
 }
 
+// A write that reaches no printer (the re-open dropped the only one) is told, not ended in silence.
+TEST_P(CertificateDownloadTest, AWriteThatReachesNoPrinterIsTold) {
+    CertificateDownloadState& s = panel({"A"});
+    pemFiles(s);
+    sim.updatePrinter("A", [](sim::Printer& p) { p.attached = false; });
+    test::await(s.writeCertificate());
+    EXPECT_EQ(notices(), QStringList{tr("ConnectPrint")});
+    EXPECT_EQ(log->kinds, QList<Reports::Kind>{Reports::Kind::failure});
+    EXPECT_TRUE(sim.requests("WriteAndReadDataExist").empty());
+    EXPECT_TRUE(reported.isEmpty());
+    expectIdle(s);
+}
+
 TEST_P(CertificateDownloadTest, APrinterGoneFromTheListIsNamedByItsId) {
     CertificateDownloadState& s = panel({"A", "B"});
     pemFiles(s);

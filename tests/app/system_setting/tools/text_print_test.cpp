@@ -2,12 +2,14 @@
 // command-language query and the one write, against the device-service simulator.
 #include "app/system_setting/tools/text_print.h"
 
+#include "app/const/error_text.h"
+#include "app/system_setting/tools/tools_state.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "platform/core/translator.h"
 #include "platform/os/gbk.h"
-#include "platform/ui/overlay_host.h"
 #include "tests/app/request/fake_device_service.h"
 #include "tests/app/request/sim_link_fixture.h"
+#include "tests/support/report_log.h"
 
 namespace molv {
 namespace {
@@ -65,13 +67,24 @@ protected:
         p.commandLanguage = language;
         sim.addPrinter(p);
     }
+    // The press of the tools page's "send", through its state; what it reported is in `log`.
     void print(TextPrintInput input) {
         sim.clearRequests();
-        test::await(text_print::testTextPrint(std::move(input)));
-        EXPECT_FALSE(OverlayHost::isLoadingShown());
+        log.notices.clear();
+        log.kinds.clear();
+        log.busyLabels.clear();
+        test::await(state.testTextPrint(std::move(input)));
+        EXPECT_FALSE(log.busy);
     }
     std::vector<sim::RecordedRequest> writes() const { return sim.requests("WriteData"); }
+
+    ToolsState state;
+    test::ReportLog log{state.reports()};
 };
+
+QString failure(const char* key) {
+    return QStringLiteral("Printer 1: ") + molv::tr(QLatin1String(key));
+}
 
 TEST_F(TextPrintTest, TheAskingModelPrintsInTheLanguageThePrinterNames) {
     struct Case {
@@ -79,17 +92,19 @@ TEST_F(TextPrintTest, TheAskingModelPrintsInTheLanguageThePrinterNames) {
         QString text;
         QString charset;
         std::optional<sim::Units> received; // none: nothing is written
+        QString notice;
     };
+    const QString written = molv::tr(QStringLiteral("writeSuccess"));
     const QString zpl = text_print::testTextPrintByZPL(QStringLiteral("simsun.ttf"), QStringLiteral("A\nB"));
     const std::vector<Case> cases{
-        {0x00, QStringLiteral("A\nB"), QStringLiteral("gbk"), gbkBytes(zpl)},
+        {0x00, QStringLiteral("A\nB"), QStringLiteral("gbk"), gbkBytes(zpl), written},
         {0x01, QStringLiteral("A\nB"), QStringLiteral("gbk"),
-         gbkBytes(QStringLiteral("! 0 200 200 60 1\r\nT 9 0 78 8 A\r\nT 9 0 78 38 B\r\nFORM\r\nPRINT\r\n"))},
-        {0x02, QStringLiteral("abc"), QStringLiteral("gbk"), sim::Units{0x61, 0x62, 0x63, 0x0d, 0x0a}},
-        {0x02, QStringLiteral("中"), QStringLiteral("gbk"), sim::Units{0xd6, 0xd0, 0x0d, 0x0a}},
-        {0x02, QStringLiteral("中"), QStringLiteral("uft-8"), sim::Units{0xe4, 0xb8, 0xad, 0x0d, 0x0a}},
-        {0x05, QStringLiteral("abc"), QStringLiteral("gbk"), std::nullopt},
-        {std::nullopt, QStringLiteral("abc"), QStringLiteral("gbk"), std::nullopt},
+         gbkBytes(QStringLiteral("! 0 200 200 60 1\r\nT 9 0 78 8 A\r\nT 9 0 78 38 B\r\nFORM\r\nPRINT\r\n")), written},
+        {0x02, QStringLiteral("abc"), QStringLiteral("gbk"), sim::Units{0x61, 0x62, 0x63, 0x0d, 0x0a}, written},
+        {0x02, QStringLiteral("中"), QStringLiteral("gbk"), sim::Units{0xd6, 0xd0, 0x0d, 0x0a}, written},
+        {0x02, QStringLiteral("中"), QStringLiteral("uft-8"), sim::Units{0xe4, 0xb8, 0xad, 0x0d, 0x0a}, written},
+        {0x05, QStringLiteral("abc"), QStringLiteral("gbk"), std::nullopt, failure("unknownInstructionType")},
+        {std::nullopt, QStringLiteral("abc"), QStringLiteral("gbk"), std::nullopt, failure("noLanguageAnswer")},
     };
     // getkey of key 312, key type 1, length 1: level 01, the key low byte first, one byte.
     const QString getKey = custom_instruction::getKey(312, 1, 1);
@@ -106,6 +121,8 @@ TEST_F(TextPrintTest, TheAskingModelPrintsInTheLanguageThePrinterNames) {
         const std::string label = c.text.toStdString() + " / " + std::to_string(c.language.value_or(0xff));
         sim.updatePrinter("a", [&](sim::Printer& p) { p.commandLanguage = c.language; });
         print(TextPrintInput{QStringLiteral("simsun.ttf"), c.text, c.charset, kAsking});
+        EXPECT_EQ(log.notices, QStringList{c.notice}) << label;
+        EXPECT_EQ(log.busyLabels, QStringList{molv::tr(QStringLiteral("writing"))}) << label;
         const auto queries = sim.requests("WriteAndReadDataExist");
         ASSERT_EQ(queries.size(), 1u) << label;
         EXPECT_EQ(queries[0].params, kLanguageQuery) << label;
@@ -154,14 +171,46 @@ TEST_F(TextPrintTest, TheChecksRunInOrderAndTwoPrintersDoNothing) {
     for (const auto& c : cases) {
         toasts.clear();
         print(c.input);
-        EXPECT_EQ(toasts, QStringList{molv::tr(QLatin1String(c.toast))});
+        EXPECT_EQ(log.notices, QStringList{molv::tr(QLatin1String(c.toast))});
+        EXPECT_EQ(log.kinds, QList<Reports::Kind>{Reports::Kind::failure});
+        EXPECT_TRUE(toasts.isEmpty());
         EXPECT_TRUE(sim.requests().empty()) << c.toast;
     }
     connect(netItem(2, 9102));
     toasts.clear();
     print(TextPrintInput{QString(), QString(), QString(), kAsking});
     EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(log.notices.isEmpty());
     EXPECT_TRUE(sim.requests().empty());
+}
+
+// A write the printer refuses or never answers ends with a failure that names the printer, not
+// as a print that worked.
+TEST_F(TextPrintTest, AWriteThePrinterDoesNotTakeIsToldUnderThePrintersName) {
+    addPrinter("a", 9101, 0);
+    startSim();
+    connect(netItem(1, 9101));
+    const TextPrintInput input{QStringLiteral("F.TTF"), QStringLiteral("x"), QStringLiteral("gbk"), Json::object()};
+    const struct {
+        sim::Fault fault;
+        QString notice;
+    } cases[] = {
+        {sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "WriteData", .code = 704, .msg = "busy"},
+         QStringLiteral("Printer 1: ") + error_text::errorCode(704)},
+        {sim::Fault{.kind = sim::Fault::Kind::HttpStatus, .funcname = "WriteData", .httpStatus = 500},
+         failure("writeFailed")},
+    };
+    for (const auto& c : cases) {
+        sim.clearFaults();
+        sim.addFault(c.fault);
+        print(input);
+        EXPECT_EQ(log.notices, QStringList{c.notice});
+        EXPECT_EQ(log.kinds, QList<Reports::Kind>{Reports::Kind::failure});
+    }
+    sim.clearFaults();
+    print(input);
+    EXPECT_EQ(log.notices, QStringList{molv::tr(QStringLiteral("writeSuccess"))});
+    EXPECT_EQ(log.kinds, QList<Reports::Kind>{Reports::Kind::success});
 }
 
 TEST_F(TextPrintTest, TheLanguageAnswerIsComparedWithoutItsPadding) {

@@ -1,5 +1,6 @@
 // The tools page against the simulator and a real store: stored files, a receipt printer's images,
 // downloads with their progress run, and the instruction test.
+#include "app/const/error_text.h"
 #include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
@@ -813,7 +814,8 @@ TEST_P(ToolsTest, EachPrintersOutcomeOfASendIsShownAsItArrives) {
                             .msg = "refused"});
     test::await(state->sendCommand());
     ASSERT_TRUE(settle([&] { return notices.size() == 2; }));
-    EXPECT_EQ(notices, (QStringList{QStringLiteral("refused"), QStringLiteral("发送十六进制格式数据成功！")}));
+    EXPECT_EQ(notices,
+              (QStringList{QStringLiteral("Printer B: refused"), QStringLiteral("发送十六进制格式数据成功！")}));
 }
 
 TEST_P(ToolsTest, APageClosedWhileASendIsInFlightTakesNoResult) {
@@ -873,6 +875,84 @@ TEST_P(ToolsTest, TheTextPrintFieldTakesWhatWillBePrinted) {
     QTest::keyClicks(text, QStringLiteral("bc"));
     EXPECT_EQ(text->toPlainText(), QString(max - 1, u'a') + QLatin1Char('b'));
     EXPECT_EQ(page.state()->testText(), text->toPlainText());
+}
+
+// "stop" pressed before the loop's first firing: no write has ended, and the panel still takes
+// the next send.
+TEST_P(ToolsTest, StopBeforeTheLoopsFirstFiringLeavesThePanelWorking) {
+    use({"A"});
+    Tools page;
+    ToolsState::dataText() = QStringLiteral("1b 40");
+    page.state()->setIntervalText(QStringLiteral("600000"));
+    const auto find = [&page](const char* name) { return page.findChild<QAbstractButton*>(QLatin1String(name)); };
+    settleEvents();
+    ASSERT_NE(find("loopSend"), nullptr);
+    find("loopSend")->click();
+    settleEvents();
+    find("send")->click();
+    MOLV_WAIT_UNTIL(page.state()->hasRepeatTimer());
+    settleEvents();
+    ASSERT_NE(find("stop"), nullptr);
+    find("stop")->click();
+    EXPECT_FALSE(page.state()->hasRepeatTimer());
+    EXPECT_TRUE(writes("A").empty());
+    settleEvents();
+    find("loopSend")->click();
+    settleEvents();
+    ASSERT_NE(find("send"), nullptr);
+    find("send")->click();
+    MOLV_WAIT_EQ(writes("A").size(), 1u);
+    MOLV_WAIT_UNTIL(toasts.contains(QStringLiteral("发送十六进制格式数据成功！")));
+    MOLV_WAIT_UNTIL(!page.state()->isBusy());
+}
+
+// The read goes to every selected printer in turn: one whose read fails is told by name, and the
+// next is still read.
+TEST_P(ToolsTest, TheReadTellsEachPrinterThatGivesNothingAndReadsTheRest) {
+    use({"A", "B"});
+    ASSERT_EQ(HttpApi::batchIdsList(), ids({"A", "B"}));
+    sim.updatePrinter("B", [](sim::Printer& p) { p.pending = {0x41, 0x42}; });
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::HttpStatus, .funcname = "ReadDataExist", .printer = "A", .httpStatus = 500});
+    test::await(state->readData());
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("Printer A: ") + tr(QStringLiteral("openService")),
+                                    tr(QStringLiteral("sendReceive")) + QStringLiteral("：2")}));
+    EXPECT_EQ(state->receivedText(), QStringLiteral("41 42"));
+    EXPECT_FALSE(state->isBusy());
+}
+
+// Clear-after-send empties the data once the whole batch has it; off, the data stays.
+TEST_P(ToolsTest, ClearAfterSendEmptiesTheDataOnceEveryPrinterHasIt) {
+    use({"A", "B"});
+    for (const bool clear : {false, true}) {
+        sim.clearRequests();
+        ToolsState::dataText() = QStringLiteral("1b 40");
+        state->setClearAfterSend(clear);
+        test::await(state->sendCommand());
+        MOLV_WAIT_EQ(writes("A").size() + writes("B").size(), 2u);
+        MOLV_WAIT_UNTIL(!state->isBusy() && notices.size() >= 2);
+        notices.clear();
+        MOLV_WAIT_EQ(ToolsState::dataText(), clear ? QString() : QStringLiteral("1b 40"));
+        EXPECT_EQ(writes("A"), std::vector<std::string>{"1b 40"});
+        EXPECT_EQ(writes("B"), std::vector<std::string>{"1b 40"});
+    }
+}
+
+// Send and receive: a reply with a code other than 0 is told under the printer's name with the
+// code's message, and the received text stays as it was.
+TEST_P(ToolsTest, ASendAndReceiveRefusedByThePrinterIsToldByName) {
+    use({"A"});
+    state->setReceivedText(QStringLiteral("00"));
+    state->setSendReceive(true);
+    ToolsState::dataText() = custom_instruction::getVal(QStringLiteral("dpi"));
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code,
+                            .funcname = "WriteAndReadDataExist",
+                            .printer = "A",
+                            .code = 704,
+                            .msg = "timeout"});
+    test::await(state->sendCommand());
+    MOLV_WAIT_EQ(notices, QStringList{QStringLiteral("Printer A: ") + error_text::errorCode(704)});
+    EXPECT_EQ(state->receivedText(), QStringLiteral("00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ToolsTest, testing::Values(PrismaProvider::sqlite), providerName);

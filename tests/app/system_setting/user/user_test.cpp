@@ -10,6 +10,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "platform/core/translator.h"
 #include "tests/app/system_setting/device_list/group_store_fixture.h"
+#include "tests/app/widgets/store_refusal.h"
 #include "tests/support/report_log.h"
 
 #include <QDir>
@@ -261,10 +262,40 @@ TEST_P(UsersStore, AFailedDeleteKeepsTheSelectionAndTheTable) {
     EXPECT_EQ(s.selection(), before);
     EXPECT_EQ(s.users(), rows);
     EXPECT_FALSE(s.isDeleting());
-    EXPECT_TRUE(log->notices.isEmpty());
+    EXPECT_EQ(log->notices, QStringList{QStringLiteral("cy: ") + molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_EQ(log->kinds, QList<Reports::Kind>{Reports::Kind::failure});
     EXPECT_TRUE(debugLog().contains(QStringLiteral("User: the delete of users stopped"))) << debugLog().toStdString();
     if (!mariaDb()) test::await(store.client().executeRaw(QStringLiteral("PRAGMA query_only = OFF")));
     EXPECT_EQ(store.users().size(), 2u);
+}
+
+// A read the store fails, first or after a delete, is told as a read failure; the rows shown stay,
+// so that an empty table is never taken for a store without users.
+TEST_P(UsersStore, AFailedReadIsToldAndTheRowsShownStay) {
+    add(QStringLiteral("cy"), 2);
+    UserState& s = open();
+    const std::vector<UserRef> rows = s.users();
+    ASSERT_EQ(rows.size(), 2u);
+    test::store_refusal::hide(store.client(), mariaDb(), QStringLiteral("User"));
+    // Nothing ticked: the delete is only the reload.
+    test::await(s.delUser());
+    EXPECT_EQ(takeToasts(), QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    EXPECT_EQ(log->kinds, QList<Reports::Kind>{Reports::Kind::failure});
+    EXPECT_EQ(s.users(), rows);
+    EXPECT_FALSE(debugLog().contains(QStringLiteral("User: the delete of users stopped")));
+    log->kinds.clear();
+
+    test::await(s.getUserList());
+    EXPECT_EQ(takeToasts(), QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    EXPECT_EQ(s.users(), rows);
+
+    UserState& fresh = open();
+    EXPECT_EQ(takeToasts(), QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+    EXPECT_TRUE(fresh.users().empty());
+    test::store_refusal::show(store.client(), mariaDb(), QStringLiteral("User"));
+    test::await(fresh.getUserList());
+    EXPECT_TRUE(takeToasts().isEmpty());
+    EXPECT_EQ(shownNames(), (QStringList{"admin", "cy"}));
 }
 
 TEST_P(UsersStore, ThePageAddsThroughTheUserDialogAndShowsNoTickAfterwards) {

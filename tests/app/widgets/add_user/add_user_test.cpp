@@ -16,6 +16,7 @@
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/app/widgets/row_geometry.h"
 #include "tests/app/widgets/shown_text.h"
+#include "tests/app/widgets/store_refusal.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace molv {
@@ -264,7 +266,8 @@ TEST_P(AddUserStore, RenamingToAnotherUsersNameLeavesEverythingAsItWas) {
     type(d.passwordInput(), QStringLiteral("Typed-Secret-9"));
     save();
     log::flush();
-    EXPECT_TRUE(toasts.isEmpty());
+    // The store's unique name refuses the write, and the operator hears of it.
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("admin: ") + molv::tr(QStringLiteral("storeWriteFailed"))});
     EXPECT_FALSE(d.isClosed());
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_EQ(userNamed(QStringLiteral("cy")), plain);
@@ -272,6 +275,46 @@ TEST_P(AddUserStore, RenamingToAnotherUsersNameLeavesEverythingAsItWas) {
         const QString path = it.next();
         if (path.endsWith(QLatin1String(".db")) || QFileInfo(path).isSymLink()) continue;
         EXPECT_FALSE(test::readFile(path).contains(QStringLiteral("Typed-Secret-9"))) << path.toStdString();
+    }
+}
+
+// Each step of a save that the store can fail: the name look-up (the table gone), the add and the
+// edit (a trigger refuses them). The dialog stays with what was typed and says which user it was.
+TEST_P(AddUserStore, AStoreThatFailsTheSaveIsToldByTheUsersNameAndTheDialogStays) {
+    const User plain = addPlain(QStringLiteral("cy"));
+    const bool mariaDb = GetParam() == PrismaProvider::mysql;
+    using namespace test;
+    struct Case {
+        const char* label;
+        bool editing;
+        std::function<void()> fail, heal;
+    };
+    const std::vector<Case> cases{
+        {"look-up", false, [&] { store_refusal::hide(store.client(), mariaDb, QStringLiteral("User")); },
+         [&] { store_refusal::show(store.client(), mariaDb, QStringLiteral("User")); }},
+        {"add", false,
+         [&] { store_refusal::refuse(store.client(), mariaDb, QStringLiteral("User"), QStringLiteral("INSERT")); },
+         [&] { store_refusal::allow(store.client(), QStringLiteral("User"), QStringLiteral("INSERT")); }},
+        {"edit", true,
+         [&] { store_refusal::refuse(store.client(), mariaDb, QStringLiteral("User"), QStringLiteral("UPDATE")); },
+         [&] { store_refusal::allow(store.client(), QStringLiteral("User"), QStringLiteral("UPDATE")); }},
+    };
+    for (const Case& c : cases) {
+        toasts.clear();
+        callbacks.clear();
+        AddUser& d = c.editing ? open(plain) : open();
+        type(d.userInput(), QStringLiteral("bo"));
+        type(d.passwordInput(), QStringLiteral("123456"));
+        c.fail();
+        save();
+        c.heal();
+        EXPECT_EQ(toasts, QStringList{QStringLiteral("bo: ") + molv::tr(QStringLiteral("storeWriteFailed"))})
+            << c.label;
+        EXPECT_FALSE(d.isClosed()) << c.label;
+        EXPECT_TRUE(callbacks.isEmpty()) << c.label;
+        EXPECT_EQ(d.userInput()->field()->text(), QStringLiteral("bo")) << c.label;
+        EXPECT_FALSE(userNamed(QStringLiteral("bo"))) << c.label;
+        EXPECT_EQ(userNamed(QStringLiteral("cy")), plain) << c.label;
     }
 }
 
