@@ -172,7 +172,9 @@ TEST_F(SystemConfigTest, TheStartUpReadOnAWorkerServesEveryReaderAndTellsTheWait
         }
         EXPECT_EQ(system_config::systemConfig()->at("ModelList"), c.broken ? Json::array() : Json::array({kLabel}));
         ASSERT_EQ(system_config::loadProblem().has_value(), c.broken);
-        if (c.broken) EXPECT_TRUE(system_config::loadProblem()->contains("b.dll: is not Base64 text"));
+        if (c.broken) {
+            EXPECT_TRUE(system_config::loadProblem()->contains("b.dll: is not Base64 text"));
+        }
         int late = 0;
         system_config::whenLoaded(&context, [&late] { ++late; });
         EXPECT_EQ(late, 1) << "no read pending: at once";
