@@ -170,7 +170,7 @@ QWidget* main(const QStringList&) {
     LogUtils::d(QStringLiteral("init localization end"));
     const QString language = readlanguage_config::readCurrentLan();
     LogUtils::d(QStringLiteral("init readCurrentLan end"));
-    system_config::initSystemConfig();
+    system_config::initSystemConfigInBackground();
     ConfiguredModelLookup::install();
     LogUtils::d(QStringLiteral("init initSystemConfig end"));
     console::print(QStringLiteral("当前文档") + QLocale().name());

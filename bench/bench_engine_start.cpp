@@ -48,7 +48,7 @@ void BM_EngineReadyAndIdleMemory(benchmark::State& state) {
     for (auto _ : state) {
         EngineProcess engine(dbFile(), program, schema);
         RawConnection connection(engine.port());
-        if (connection.exchange(requestBytes("GET", engine.port(), {}, {})).status != 200) {
+        if (connection.exchange(requestBytes("GET", "/status", engine.port(), {}, {})).status != 200) {
             state.SkipWithError("the engine did not answer");
             return;
         }

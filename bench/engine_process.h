@@ -63,7 +63,7 @@ inline std::string lookUpRequest(int port) {
                                                {{QStringLiteral("where"), lookUpWhere().toJson()}}, userColumns());
     const std::string body =
         nlohmann::ordered_json{{"query", text.toStdString()}, {"variables", nlohmann::ordered_json::object()}}.dump();
-    return requestBytes("POST", port,
+    return requestBytes("POST", "/", port,
                         {{"content-type", "application/json; charset=utf-8"},
                          {"accept", "application/json; charset=utf-8"},
                          {"Authorization", "Bearer " + kEngineToken}},

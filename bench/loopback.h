@@ -31,10 +31,10 @@ inline int freePort() {
 }
 
 // A request laid out as the console's keep-alive client writes it.
-inline std::string requestBytes(const std::string& method, int port,
+inline std::string requestBytes(const std::string& method, const std::string& path, int port,
                                 const std::vector<std::pair<std::string, std::string>>& headers,
                                 const std::string& body) {
-    std::string bytes = method + " / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    std::string bytes = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
     for (const auto& [name, value] : headers) bytes += name + ": " + value + "\r\n";
     if (!body.empty() || method != "GET") bytes += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     return bytes + "\r\n" + body;

@@ -65,6 +65,8 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     notice_->setStyleSheet(app_style::textColorSheet(Qt::white));
     outer->addWidget(notice_);
     showStartupNotice();
+    // The model documents are read on a worker at start-up: what they say comes once they are read.
+    system_config::whenLoaded(this, [this] { showStartupNotice(); });
     connect(&Translator::instance(), &Translator::localeChanged, this, &LoginPage::showStartupNotice);
 }
 

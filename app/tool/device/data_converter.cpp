@@ -3,6 +3,9 @@
 #include "app/tool/device/model_documents.h"
 #include "app/tool/get_dir_by_provider.h"
 
+#include <QPromise>
+#include <QThreadPool>
+
 namespace molv {
 
 using Json = nlohmann::ordered_json;
@@ -20,11 +23,37 @@ DataConverter& DataConverter::instance() {
 }
 
 std::shared_ptr<const ModelDocuments> DataConverter::models() {
+    if (!cache_ && pending_) {
+        const Loaded loaded = pending_->result();
+        pending_.reset();
+        if (loaded.error) std::rethrow_exception(loaded.error);
+        cache_ = loaded.documents;
+    }
     if (!cache_) cache_ = loadBesideProgram();
     return cache_;
 }
 
+void DataConverter::preload(QObject* context, std::function<void()> loaded) {
+    // The folder is found (and made) here: only the reading goes to the worker.
+    const QString folder = getDirByProvider::getSpecifiedPath(QStringLiteral("configAll"));
+    auto promise = std::make_shared<QPromise<Loaded>>();
+    pending_ = promise->future();
+    pending_->then(context, [loaded = std::move(loaded)](const Loaded&) { loaded(); });
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, folder] {
+        Loaded result;
+        try {
+            result.documents = std::make_shared<const ModelDocuments>(ModelDocuments::load(folder));
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+}
+
 std::shared_ptr<const ModelDocuments> DataConverter::modelsRestart() {
+    pending_.reset();
     cache_ = loadBesideProgram();
     return cache_;
 }
@@ -38,6 +67,7 @@ Json DataConverter::jsonDataRestart() {
 }
 
 void DataConverter::setCache(Json merged) {
+    pending_.reset();
     cache_ = std::make_shared<const ModelDocuments>(ModelDocuments::fromMerged(std::move(merged)));
 }
 

@@ -1,10 +1,16 @@
 // Reads the model configuration documents in "configAll" beside the program into one merged model
 // configuration, and caches it. The documents are local files, so these calls are synchronous.
 #pragma once
+#include <QFuture>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
+
+class QObject;
 
 namespace molv {
 
@@ -24,6 +30,9 @@ public:
     // The cached documents, indexed by model name (an entry is parsed when first asked for); the
     // first call loads them. Throws ConfigDocumentError.
     std::shared_ptr<const ModelDocuments> models();
+    // Start-up: loads the documents beside the program on a worker. The next models() takes that
+    // load, waiting for it when it is not done yet; `loaded` runs on `context`'s thread once it is.
+    void preload(QObject* context, std::function<void()> loaded);
     // Loads the documents again and replaces the cache. On ConfigDocumentError the cache keeps
     // what it held.
     std::shared_ptr<const ModelDocuments> modelsRestart();
@@ -43,11 +52,19 @@ public:
     void setCache(nlohmann::ordered_json merged);
     // The cached documents, or nullptr before the first load.
     const std::shared_ptr<const ModelDocuments>& cache() const { return cache_; }
-    void resetForTests() { cache_.reset(); }
+    void resetForTests() {
+        cache_.reset();
+        pending_.reset();
+    }
 
 private:
     DataConverter() = default;
+    struct Loaded {
+        std::shared_ptr<const ModelDocuments> documents;
+        std::exception_ptr error;
+    };
     std::shared_ptr<const ModelDocuments> cache_;
+    std::optional<QFuture<Loaded>> pending_;
 };
 
 } // namespace molv

@@ -6,15 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace molv {
 namespace {
@@ -99,58 +97,37 @@ bool decodePlainBase64(const char* text, std::size_t size, char* out, std::size_
     return (bad & 0x80000000u) == 0;
 }
 
-// The decoded documents, one after another in one block of memory that is kept while they are:
-// on Linux the block is asked for in huge pages, which spares a load a page fault for every 4 KiB
-// of text it first writes (on a virtual machine most of the time the load takes otherwise).
-class TextArena {
-public:
-    explicit TextArena(qsizetype capacity) : block_(capacity, Qt::Uninitialized) {
-#if defined(__linux__)
-        constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-        const auto begin = (reinterpret_cast<std::uintptr_t>(block_.data()) + huge - 1) & ~(huge - 1);
-        const auto end =
-            (reinterpret_cast<std::uintptr_t>(block_.data()) + std::uintptr_t(block_.size())) & ~(huge - 1);
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-    }
-    // Room for `size` more bytes, or nullptr.
-    char* room(qsizetype size) {
-        return size <= block_.size() - used_ ? block_.data() + used_ : nullptr;
-    }
-    // The `size` bytes just written into the room, as a view into the block.
-    QByteArray take(qsizetype size) {
-        const QByteArray view = QByteArray::fromRawData(block_.constData() + used_, size);
-        used_ += size;
-        return view;
-    }
-    QByteArray block() const {
-        return block_;
-    }
+// A document's Base64 text decoded into `out`, which is reused from one document to the next: fresh
+// memory for every file costs more than the decoding. The plain Base64 decoder would skip characters
+// outside the alphabet and hand on a damaged document, so decoding aborts instead. Nothing when the
+// text is not Base64; `plain` says whether the plain decoder read it (else `out` owns Qt's result).
+std::optional<QByteArray> decodeDocument(const QByteArray& base64, QByteArray& out, bool& plain) {
+    const auto size = static_cast<std::size_t>(base64.size());
+    out.resize(qsizetype(size / 4 * 3));
+    std::size_t decoded = 0;
+    plain = decodePlainBase64(base64.constData(), size, out.data(), decoded);
+    if (plain) return QByteArray::fromRawData(out.constData(), qsizetype(decoded));
+    auto text =
+        QByteArray::fromBase64Encoding(base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!text) return std::nullopt;
+    return *std::move(text);
+}
 
-private:
-    QByteArray block_;
-    qsizetype used_ = 0;
-};
-
-// One document's text, Base64-decoded. The plain Base64 decoder would skip characters outside the
-// alphabet and hand on a damaged document, so decoding aborts instead. `buffer` is reused from one
-// document to the next: fresh memory for every file costs more than the decoding.
-QByteArray decodedText(const QFileInfo& info, QByteArray& buffer, TextArena& arena) {
-    const QString name = info.fileName();
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) fail(name, QStringLiteral("cannot be read: ") + file.errorString());
+// The bytes of a document's file, into `buffer`; false when it cannot be read whole.
+bool readFile(const QString& path, QByteArray& buffer, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
     buffer.resize(file.size());
     const qint64 read = file.read(buffer.data(), buffer.size());
-    if (read != buffer.size()) fail(name, QStringLiteral("cannot be read: ") + file.errorString());
-    const auto size = static_cast<std::size_t>(buffer.size());
-    std::size_t decoded = 0;
-    if (char* room = arena.room(qsizetype(size / 4 * 3));
-        room && decodePlainBase64(buffer.constData(), size, room, decoded))
-        return arena.take(qsizetype(decoded));
-    auto text =
-        QByteArray::fromBase64Encoding(buffer, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!text) fail(name, QStringLiteral("is not Base64 text"));
-    return *std::move(text);
+    error = file.errorString();
+    return read == buffer.size();
+}
+
+std::size_t textHash(const QByteArray& text) {
+    return qHash(QByteArrayView(text));
 }
 
 // The parser accepts only well-formed UTF-8, so a document it accepts is UTF-8 text: the separate
@@ -206,19 +183,21 @@ ModelDocuments ModelDocuments::load(const QString& folder) {
     const auto isDocument = [](const QFileInfo& info) {
         return info.isFile() && info.fileName().endsWith(QLatin1String(".dll"), Qt::CaseSensitive);
     };
-    qsizetype decodedSize = 0;
-    for (const QFileInfo& info : files)
-        if (isDocument(info)) decodedSize += qsizetype(info.size() / 4 * 3);
-    TextArena arena(decodedSize);
-    QByteArray buffer;
+    // Only where the entries are is kept: the text of thousands of models would take more memory
+    // than the rest of the console.
+    QByteArray buffer, decoded;
     for (const QFileInfo& info : files) {
         if (!isDocument(info)) continue;
-        const QByteArray text = decodedText(info, buffer, arena);
-        model_scan::Found found = scanDocument(info.fileName(), text, documents.texts_.size());
+        const QString name = info.fileName();
+        QString error;
+        if (!readFile(info.filePath(), buffer, error)) fail(name, QStringLiteral("cannot be read: ") + error);
+        bool plain = false;
+        const std::optional<QByteArray> text = decodeDocument(buffer, decoded, plain);
+        if (!text) fail(name, QStringLiteral("is not Base64 text"));
+        model_scan::Found found = scanDocument(name, *text, documents.documents_.size());
         for (Entry& e : found.entries) documents.entries_.push_back(std::move(e));
-        documents.texts_.push_back(text);
+        documents.documents_.push_back({info.filePath(), textHash(*text), plain ? QByteArray() : *text});
     }
-    documents.textBlock_ = arena.block();
     return documents;
 }
 
@@ -242,15 +221,32 @@ ModelDocuments ModelDocuments::fromMerged(Json merged) {
 
 const Json* ModelDocuments::modelName(std::size_t index) const {
     const Entry& e = entries_.at(index);
-    if (e.nameIsStructured) return &entry(index).at("ModelName");
+    if (e.nameIsStructured) {
+        const Json& parsed = entry(index);
+        return parsed.is_object() ? &parsed.at("ModelName") : nullptr;
+    }
     return e.name ? &*e.name : nullptr;
+}
+
+QByteArray ModelDocuments::documentText(std::size_t index) const {
+    const Document& document = documents_.at(index);
+    if (!document.text.isNull()) return document.text;
+    QByteArray buffer, decoded;
+    QString error;
+    bool plain = false;
+    if (!readFile(document.path, buffer, error)) return {};
+    std::optional<QByteArray> text = decodeDocument(buffer, decoded, plain);
+    // A file replaced since the load (a download writes before the reload) is not the one indexed.
+    if (!text || textHash(*text) != document.hash) return {};
+    return plain ? decoded.left(text->size()) : *std::move(text);
 }
 
 const Json& ModelDocuments::entry(std::size_t index) const {
     const Entry& e = entries_.at(index);
     if (!e.parsed) {
-        const char* text = texts_.at(e.document).constData();
-        e.parsed = parseText(text + e.begin, text + e.end);
+        const QByteArray text = documentText(e.document);
+        // An entry whose document changed reads as no entry, as an unreadable one would.
+        e.parsed = text.isNull() ? Json() : parseText(text.constData() + e.begin, text.constData() + e.end);
     }
     return *e.parsed;
 }
@@ -284,9 +280,9 @@ const Json& ModelDocuments::merged() const {
         } else {
             Json models = Json::array();
             for (std::size_t i = 0; i < entries_.size(); ++i) models.push_back(entry(i));
-            Json result = texts_.empty() ? Json::object()
-                                         : parseText(texts_.front().constData(),
-                                                     texts_.front().constData() + texts_.front().size());
+            const QByteArray first = documents_.empty() ? QByteArray() : documentText(0);
+            Json result =
+                first.isNull() ? Json::object() : parseText(first.constData(), first.constData() + first.size());
             result["ModelList"] = std::move(models);
             merged_ = std::move(result);
         }

@@ -1,5 +1,6 @@
 // The merged model configuration of the "*.dll" documents, indexed by model name: loading checks
-// every document and finds its entries without building them; an entry is parsed when first asked for.
+// every document and finds its entries without building them, and keeps where they are, not their
+// text; an entry is read from its document again and parsed when first asked for.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -47,9 +48,17 @@ public:
 private:
     ModelDocuments() = default;
 
+    // One loaded document, in merge order: its file and the hash of the text its entries were found in.
+    struct Document {
+        QString path;
+        std::size_t hash = 0;
+        QByteArray text; // kept only for one in a Base64 form that the plain decoder does not read
+    };
+    // The decoded text of document `index`; null when its file no longer holds the text it was loaded from.
+    QByteArray documentText(std::size_t index) const;
+
     bool folderMissing_ = false;
-    std::vector<QByteArray> texts_; // the decoded documents, in merge order, most of them views into:
-    QByteArray textBlock_;
+    std::vector<Document> documents_;
     std::vector<Entry> entries_;
     mutable std::optional<nlohmann::ordered_json> merged_;
 };

@@ -6,6 +6,11 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/operator_notices.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <utility>
+#include <vector>
+
 namespace molv::system_config {
 namespace {
 
@@ -22,6 +27,25 @@ std::optional<Json>& currentState() {
 std::optional<QString>& loadProblemState() {
     static std::optional<QString> value;
     return value;
+}
+
+bool& startupReadPending() {
+    static bool value = false;
+    return value;
+}
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& waitingForRead() {
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> value;
+    return value;
+}
+
+// Takes the start-up read once it is there (or waits for it), and tells whoever waits.
+void settle() {
+    if (!startupReadPending()) return;
+    startupReadPending() = false;
+    initSystemConfig();
+    const auto waiting = std::exchange(waitingForRead(), {});
+    for (const auto& [context, done] : waiting)
+        if (context) done();
 }
 
 Json section(const char* name) {
@@ -56,6 +80,19 @@ void initSystemConfig() {
     }
 }
 
+void initSystemConfigInBackground() {
+    startupReadPending() = true;
+    DataConverter::instance().preload(QCoreApplication::instance(), &settle);
+}
+
+void whenLoaded(QObject* context, std::function<void()> done) {
+    if (!startupReadPending()) {
+        done();
+        return;
+    }
+    waitingForRead().emplace_back(context, std::move(done));
+}
+
 void initSystemConfigRestart() {
     try {
         systemState() = DataConverter::instance().modelsRestart();
@@ -72,6 +109,7 @@ void getBatchPrinterConfig(const QList<qint64>& batchIdsList, const QList<Item>&
         operator_notices::notice(QStringLiteral("已连接的打印机列表为空"));
         return;
     }
+    settle();
     std::string model;
     try {
         model = getPrinterInfoById(batchIdsList.first(), printerAllList).deviceRecord.model.toStdString();
@@ -116,9 +154,11 @@ Json getPrinterInfoConfig() {
 }
 
 std::shared_ptr<const ModelDocuments> systemModels() {
+    settle();
     return systemState();
 }
 std::optional<Json> systemConfig() {
+    settle();
     if (!systemState()) return std::nullopt;
     return systemState()->merged();
 }
@@ -131,6 +171,8 @@ std::optional<QString> loadProblem() {
 }
 
 void resetForTests() {
+    startupReadPending() = false;
+    waitingForRead().clear();
     systemState().reset();
     currentState().reset();
     loadProblemState().reset();

@@ -5,9 +5,12 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+class QObject;
 
 namespace molv {
 class ModelDocuments;
@@ -19,6 +22,11 @@ namespace molv::system_config {
 // is named on the console, in the log and by loadProblem(), and the console starts with an empty
 // ModelList.
 void initSystemConfig();
+// The same, with the documents read on a worker so that start-up need not wait for them: every
+// reader below but loadProblem() that asks before they are read waits for the worker.
+void initSystemConfigInBackground();
+// Runs `done` once no start-up read is pending (at once when none is), if `context` still lives.
+void whenLoaded(QObject* context, std::function<void()> done);
 // After a download: from DataConverter::jsonDataRestart. A document that cannot be read is logged
 // and the previous configuration stays in use. The current model configuration is kept either way.
 void initSystemConfigRestart();
@@ -42,7 +50,8 @@ std::shared_ptr<const ModelDocuments> systemModels();
 // The whole of it (every entry parsed), or none.
 std::optional<nlohmann::ordered_json> systemConfig();
 const std::optional<nlohmann::ordered_json>& currentModelConfig();
-// Why the start-up loaded no model configuration, until a later load succeeds.
+// Why the start-up loaded no model configuration, until a later load succeeds; none while the
+// start-up read is pending.
 std::optional<QString> loadProblem();
 // Both back to none (tests).
 void resetForTests();

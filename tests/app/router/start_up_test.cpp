@@ -53,6 +53,10 @@ struct StartUp : ::testing::Test {
     std::pair<std::unique_ptr<QWidget>, QString> start() {
         testing::internal::CaptureStdout();
         std::unique_ptr<QWidget> root(main::main({}));
+        // The model documents are read on a worker: what they say comes once they are read.
+        bool read = false;
+        system_config::whenLoaded(root.get(), [&read] { read = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&read] { return read; }, test::kWaitMs)) << "the model documents were not read";
         std::fflush(stdout);
         return {std::move(root), QString::fromStdString(testing::internal::GetCapturedStdout())};
     }

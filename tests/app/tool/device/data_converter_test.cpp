@@ -5,6 +5,7 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace molv;
@@ -202,6 +203,29 @@ TEST_F(DataConverterTest, AModelAskedForTwiceIsParsedOnce) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(models.find("B"), first);
     EXPECT_EQ(&models.entry(1), first);
+}
+
+// The index keeps where the entries are, not their text: an entry is read from its file when first
+// asked for, and a file replaced since the load gives none of its new text under the old index. A
+// document that only Qt's decoder reads (no "=" at its end) keeps its text.
+TEST_F(DataConverterTest, EntriesAreReadFromTheirFilesWhenAskedAndAReplacedFileGivesNone) {
+    writeDocument("a.dll", {{"ModelList", Json::array({model("A"), {{"ModelName", "B"}, {"v", 1}}})}});
+    const QByteArray unpadded = QByteArray::fromStdString(Json{{"ModelList", Json::array({model("CC")})}}.dump());
+    ASSERT_NE(unpadded.size() % 3, 0);
+    writeRaw("b.dll", unpadded.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+    const ModelDocuments models = ModelDocuments::load(folder);
+    ASSERT_EQ(models.size(), 3u);
+    ASSERT_NE(models.find("A"), nullptr);
+
+    // Same length, other models: what the old index points at is no longer there.
+    writeDocument("a.dll", {{"ModelList", Json::array({model("X"), {{"ModelName", "B"}, {"v", 2}}})}});
+    QFile::remove(folder + "/b.dll");
+    EXPECT_EQ(models.find("B"), nullptr);
+    EXPECT_EQ(models.entry(1), Json());
+    EXPECT_EQ(models.find("A"), &models.entry(0)) << "parsed before the file changed";
+    ASSERT_NE(models.find("CC"), nullptr);
+    EXPECT_EQ(*models.find("CC"), model("CC"));
+    EXPECT_EQ(ModelDocuments::load(folder).find("B")->at("v"), 2);
 }
 
 TEST_F(DataConverterTest, ModelsCachesTheIndexAndACacheSetFromAMergeAnswersTheSame) {

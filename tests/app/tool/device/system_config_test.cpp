@@ -3,7 +3,9 @@
 #include "app/tool/device/data_converter.h"
 #include "tests/support/notice_log.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -131,6 +133,55 @@ TEST_F(SystemConfigTest, AnUnreadableDocumentAtStartUpLeavesAnEmptyModelList) {
     EXPECT_EQ(system_config::systemConfig(), (Json{{"ModelList", Json::array()}}));
     // Later readers of the merged configuration see the same configuration in use.
     EXPECT_EQ(DataConverter::instance().jsonData(), (Json{{"ModelList", Json::array()}}));
+}
+
+// Start-up reads the documents on a worker: a reader that asks before the read is done waits for it,
+// whoever waits with whenLoaded is told once (unless gone), and a document that cannot be read is
+// named afterwards.
+TEST_F(SystemConfigTest, TheStartUpReadOnAWorkerServesEveryReaderAndTellsTheWaiters) {
+    const struct {
+        const char* what;
+        bool broken;
+        bool askAtOnce;
+    } cases[] = {
+        {"read, waited for", false, false},
+        {"read, asked at once", false, true},
+        {"unreadable, waited for", true, false},
+        {"unreadable, asked at once", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        system_config::resetForTests();
+        DataConverter::instance().resetForTests();
+        QFile::remove(folder + "/b.dll");
+        writeDocument("a.dll", {{"ModelList", Json::array({kLabel})}});
+        if (c.broken) test::writeFile(folder + "/b.dll", "%%% not base64 %%%");
+        QObject context;
+        auto* gone = new QObject;
+        int told = 0;
+        bool goneTold = false;
+        system_config::initSystemConfigInBackground();
+        system_config::whenLoaded(&context, [&told] { ++told; });
+        system_config::whenLoaded(gone, [&goneTold] { goneTold = true; });
+        delete gone;
+        if (c.askAtOnce) {
+            ASSERT_NE(system_config::systemModels(), nullptr);
+            EXPECT_EQ(told, 1);
+        } else {
+            MOLV_WAIT_UNTIL(told == 1);
+        }
+        EXPECT_EQ(system_config::systemConfig()->at("ModelList"), c.broken ? Json::array() : Json::array({kLabel}));
+        ASSERT_EQ(system_config::loadProblem().has_value(), c.broken);
+        if (c.broken) {
+            EXPECT_TRUE(system_config::loadProblem()->contains("b.dll: is not Base64 text"));
+        }
+        int late = 0;
+        system_config::whenLoaded(&context, [&late] { ++late; });
+        EXPECT_EQ(late, 1) << "no read pending: at once";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, 1);
+        EXPECT_FALSE(goneTold);
+    }
 }
 
 TEST_F(SystemConfigTest, AnUnreadableDocumentAtRestartKeepsThePreviousConfiguration) {

@@ -1,0 +1,70 @@
+// Put into the runner (molv_console) with LD_PRELOAD by bench_login: says on standard output when the
+// window's first frame is on screen and whether it shows the login page, painted, then waits for the
+// start-up's workers, says the process's peak resident memory and ends the program. The moment is
+// the one bench/first_frame.h finds in the bare reference program: the first expose of a window
+// paints its widgets and flushes them in that one delivery, and the report runs on the next pass of
+// the event loop.
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+// VmHWM of /proc/self/status, in KiB, or -1.
+long peakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+class Probe : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("loginPage")) painted_ = true;
+        if (event->type() == QEvent::Expose && !exposed_) {
+            const auto* window = qobject_cast<QWindow*>(watched);
+            if (window && window->isExposed()) {
+                exposed_ = true;
+                QTimer::singleShot(0, this, &Probe::report);
+            }
+        }
+        return false;
+    }
+
+private:
+    void report() {
+        QWidget* page = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<QWidget*>(QStringLiteral("loginPage"))) page = found;
+        const bool shown = page && painted_ && page->isVisible() && !page->visibleRegion().isEmpty();
+        std::printf(shown ? "probe: login page shown\n" : "probe: no login page\n");
+        std::fflush(stdout);
+        // What start-up left running on workers (the model documents, the fonts, the picture) counts
+        // towards the peak too.
+        QThreadPool::globalInstance()->waitForDone(30000);
+        std::printf("probe: peak_rss_kib %ld\n", peakResidentKiB());
+        std::fflush(stdout);
+        QCoreApplication::exit(shown ? 0 : 3);
+    }
+
+    bool exposed_ = false;
+    bool painted_ = false;
+};
+
+void installProbe() {
+    QCoreApplication::instance()->installEventFilter(new Probe(QCoreApplication::instance()));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
