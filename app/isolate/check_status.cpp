@@ -24,6 +24,8 @@ using StateList = QList<PrinterIDAndState>;
 const QString kBatchIds = QStringLiteral("batchIdsList");
 const QString kHandles = QStringLiteral("printerIdMap");
 
+StatusCheck defaultCheck = &checkPrinters;
+
 QString dataText(const Json& reply) {
     const auto it = reply.find("data");
     return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
@@ -110,7 +112,12 @@ QCoro::Task<void> checkStatus(isolate::SendPort uiPort, StatusCheck check) {
     replyPort.send(reply);
 }
 
+void setDefaultCheck(StatusCheck check) {
+    defaultCheck = check ? check : &checkPrinters;
+}
+
 QCoro::Task<void> openIsolate(StatusCheck check) {
+    if (!check) check = defaultCheck;
     QVariantMap object;
     object.insert(kBatchIds, QVariant::fromValue(QList<qint64>(HttpApi::batchIdsList())));
     object.insert(kHandles, QVariant::fromValue(HandleMap(HttpApi::printerIdMap())));

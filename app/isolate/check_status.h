@@ -55,8 +55,12 @@ private:
 
 // One complete check of batchIdsList: the printers that answered get their status text, the
 // others are closed and dropped; then the count notice. The busy phase ends first.
-// A check that failed in the worker changes no list and throws its error here.
-QCoro::Task<void> openIsolate(StatusCheck check = &checkPrinters);
+// A check that failed in the worker changes no list and throws its error here. Without a check,
+// the default one runs.
+QCoro::Task<void> openIsolate(StatusCheck check = nullptr);
+// The default check: checkPrinters, or what a test puts in its place to make the worker fail
+// (null gives checkPrinters back).
+void setDefaultCheck(StatusCheck check);
 
 // The worker's side: sends its request port, answers one request (with the states, or a
 // StatusCheckFailure when the check threw), ends.

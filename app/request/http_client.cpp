@@ -74,6 +74,7 @@ QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
         settings.deviceServiceHost(), static_cast<quint16>(settings.deviceServicePort()), std::move(request), limits);
 
     QString failure;
+    bool arrived = false;
     // The order decides which failure is named, so two branches say the same.
     // NOLINTNEXTLINE(bugprone-branch-clone)
     if (reply.timedOut || reply.status == 0) {
@@ -89,10 +90,11 @@ QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
         } catch (const UndecodableReply& e) {
             // Never the parser's own message: it quotes the body.
             failure = QString::fromLatin1(e.what());
+            arrived = true;
         }
     }
     LogUtils::d(kFailure + failure);
-    co_return HttpResponse{};
+    co_return HttpResponse{false, nullptr, arrived};
 }
 
 } // namespace molv

@@ -20,7 +20,8 @@ public:
 
     // Posts the object and completes with the outcome. Every failure of the exchange (refused,
     // reset, a connect/send/receive time-out, a status outside 200-299, a body that is not JSON) is
-    // logged once and gives result false; nothing is thrown for it.
+    // logged once and gives result false; nothing is thrown for it. A whole 2xx body that is not
+    // JSON is marked as arrived.
     QCoro::Task<HttpResponse> request(nlohmann::ordered_json object);
 
     // Names of the time-outs in the settings.

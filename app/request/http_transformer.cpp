@@ -17,7 +17,7 @@ HttpResponse HttpTransformer::parse(const QByteArray& body) const {
                                                     -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
                                               : QString::fromLatin1(redact::kMask);
     LogUtils::d(QStringLiteral("HttpResponse.success: ") + shown);
-    return HttpResponse{true, std::move(decoded)};
+    return HttpResponse{true, std::move(decoded), true};
 }
 
 } // namespace molv

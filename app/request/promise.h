@@ -14,7 +14,8 @@ namespace molv::promise {
 using Json = nlohmann::ordered_json;
 
 // At most three sends of the same object, at once, only while the exchange failed; a reply that
-// arrived is never sent again, whatever its code.
+// arrived whole with a 2xx status is never sent again, whatever its code, and one whose body is
+// not JSON gives a failed result at once.
 QCoro::Task<HttpResponse> tryRequest(Json request);
 
 // True only when the reply's `code` is the JSON number 0 (the text "0" does not count).

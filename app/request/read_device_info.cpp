@@ -67,7 +67,8 @@ QCoro::Task<std::optional<QString>> getDeviceInfo(Json item, QString handle) {
         const Json reply = co_await promise::getResponseData(handle, command, false, 1);
         LogUtils::d(QStringLiteral("********getDeviceInfo1********:") + redact::plainText(reply) +
                     QStringLiteral(" printerId >") + handle);
-        if (reply.is_null()) co_return QString();
+        // A refused read may still carry data; it is not the printer's value.
+        if (!promise::isCodeZero(reply)) co_return QString();
         co_return readKeyData(keyType, replyText(reply));
     }
     if (enabled && functionType == 2) {
@@ -76,7 +77,7 @@ QCoro::Task<std::optional<QString>> getDeviceInfo(Json item, QString handle) {
         const Json reply = co_await promise::getResponseData(handle, command, true, 1);
         LogUtils::d(QStringLiteral("********getDeviceInfo2******** getDeviceInfo2:") + redact::plainText(reply) +
                     QStringLiteral(" printerId >") + handle);
-        if (reply.is_null()) co_return QString();
+        if (!promise::isCodeZero(reply)) co_return QString();
         co_return readValData(replyText(reply));
     }
     LogUtils::d(QStringLiteral("*** getDeviceInfo ***  get Device Info end"));

@@ -11,7 +11,8 @@
 namespace molv::read_data {
 
 // One information item of a model read from the printer; nothing for a disabled item or an unknown
-// FunctionType. Throws when the item lacks a key it reads or the reply carries no text data.
+// FunctionType, the empty text when no reply came or its code is not 0. Throws when the item lacks
+// a key it reads or a reply of code 0 carries no text data.
 QCoro::Task<std::optional<QString>> getDeviceInfo(nlohmann::ordered_json item, QString handle);
 QCoro::Task<SnVersion> getSnVersion(QString modelName, QString handle);
 QCoro::Task<QString> readVersion(QString modelName, QString handle);

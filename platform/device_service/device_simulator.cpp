@@ -260,12 +260,18 @@ Printer* DeviceSimulator::findForOpen(const ordered_json& params) {
     return nullptr;
 }
 
-std::optional<Fault> DeviceSimulator::takeFault(const std::string& funcname, const std::string& printer,
-                                                const std::string& armed) {
+std::optional<Fault> DeviceSimulator::takeFault(const RecordedRequest& r, const std::string& armed) {
+    const auto carries = [&r](const std::string& command) {
+        return std::any_of(r.commands.begin(), r.commands.end(), [&command](const V1Command& c) {
+            const std::string what = !c.args.empty() ? c.args.front() : c.hasTail ? std::to_string(c.keyId) : "";
+            return c.verb + ' ' + what == command;
+        });
+    };
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (!it->funcname.empty() && it->funcname != funcname) continue;
-        if (!it->printer.empty() && it->printer != printer) continue;
+        if (!it->funcname.empty() && it->funcname != r.funcname) continue;
+        if (!it->printer.empty() && it->printer != r.printer) continue;
         if (!it->armed.empty() && it->armed != armed) continue;
+        if (!it->command.empty() && !carries(it->command)) continue;
         Fault f = *it;
         if (it->count > 0 && --it->count == 0) faults_.erase(it);
         return f;
@@ -357,8 +363,8 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
             Printer* p = byId(r.printer);
             if (p && !p->armedCertificate.empty()) armedPrinter = p;
         }
-        fault = takeFault(r.funcname, r.printer, armedPrinter ? armedPrinter->armedCertificate : std::string());
-        r.faulted = fault && fault->kind != Fault::Kind::Delay;
+        fault = takeFault(r, armedPrinter ? armedPrinter->armedCertificate : std::string());
+        r.faulted = fault && fault->kind != Fault::Kind::Delay && fault->kind != Fault::Kind::Garbled;
         // A refused payload is gone as well: the printer waits for the next do.
         if (r.faulted && armedPrinter) armedPrinter->armedCertificate.clear();
         record(r);
@@ -384,6 +390,7 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
             res.set_content(reply(fault->code, fault->msg, r.handle).dump(), "application/json; charset=utf-8");
             return;
         case Fault::Kind::NonJson: res.set_content(fault->body, "text/plain"); return;
+        case Fault::Kind::Garbled: break;
         }
     }
 
@@ -391,6 +398,10 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
     {
         std::lock_guard lock(mutex_);
         answer = dispatch(r, dataValid);
+    }
+    if (fault && fault->kind == Fault::Kind::Garbled) {
+        res.set_content(fault->body, "text/plain");
+        return;
     }
     res.set_content(answer.dump(), "application/json; charset=utf-8");
 }

@@ -102,7 +102,7 @@ private:
     Printer* findForOpen(const nlohmann::ordered_json& params);
     Printer* byId(const std::string& id);
     const Printer* byId(const std::string& id) const;
-    std::optional<Fault> takeFault(const std::string& funcname, const std::string& printer, const std::string& armed);
+    std::optional<Fault> takeFault(const RecordedRequest& r, const std::string& armed);
     bool waitUnlessStopped(int ms);
     void record(const RecordedRequest& r); // with mutex_ held
 

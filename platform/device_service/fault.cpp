@@ -7,9 +7,10 @@ namespace molv::sim {
 
 Fault faultFromJson(const nlohmann::ordered_json& j) {
     static const std::pair<const char*, Fault::Kind> kKinds[] = {
-        {"delay", Fault::Kind::Delay},    {"no_reply", Fault::Kind::NoReply},
-        {"cut_off", Fault::Kind::CutOff}, {"http_status", Fault::Kind::HttpStatus},
-        {"code", Fault::Kind::Code},      {"non_json", Fault::Kind::NonJson},
+        {"delay", Fault::Kind::Delay},     {"no_reply", Fault::Kind::NoReply},
+        {"cut_off", Fault::Kind::CutOff},  {"http_status", Fault::Kind::HttpStatus},
+        {"code", Fault::Kind::Code},       {"non_json", Fault::Kind::NonJson},
+        {"garbled", Fault::Kind::Garbled},
     };
     Fault f;
     try {
@@ -21,6 +22,7 @@ Fault faultFromJson(const nlohmann::ordered_json& j) {
         f.funcname = j.value("funcname", "");
         f.printer = j.value("printer", "");
         f.armed = j.value("armed", "");
+        f.command = j.value("command", "");
         f.count = j.value("count", -1);
         f.delayMs = j.value("delay_ms", 0);
         f.httpStatus = j.value("status", 500);

@@ -13,6 +13,7 @@ struct Fault {
         HttpStatus, // answer with httpStatus and no reply object
         Code, // answer 200 with code and msg; the operation does not run
         NonJson, // answer 200 with body, which is not a JSON object
+        Garbled, // run the operation, then answer 200 with body in place of its reply
     };
     Kind kind = Kind::Code;
     std::string funcname{}; // empty: every operation
@@ -26,10 +27,14 @@ struct Fault {
     // A certificate step's name ("wifi_client_key", ...): the rule hits only the payload that follows
     // the printer's do of that name; empty: any request.
     std::string armed{};
+    // A "& V1" command's verb and its first argument or key id ("getval printer_status",
+    // "setkey 101"): the rule hits only a request that carries it; empty: any request.
+    std::string command{};
 };
 
-// The control endpoint's form: {"kind": "delay"|"no_reply"|"cut_off"|"http_status"|"code"|"non_json",
-// "funcname", "printer", "armed", "count", "delay_ms", "status", "code", "msg", "body"}. Throws on a bad form.
+// The control endpoint's form: {"kind": "delay"|"no_reply"|"cut_off"|"http_status"|"code"|"non_json"|
+// "garbled", "funcname", "printer", "armed", "command", "count", "delay_ms", "status", "code", "msg",
+// "body"}. Throws on a bad form.
 Fault faultFromJson(const nlohmann::ordered_json& j);
 
 } // namespace molv::sim

@@ -5,7 +5,6 @@
 #include "app/tool/console.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
-#include "app/widgets/controls/segmented_value.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
@@ -113,7 +112,8 @@ QCoro::Task<SequenceOutcome> runSequence(SequenceInput in) {
     const QString tag = broadcast_frame::tag(in.sn);
 
     // Every address is checked before the unlock: a step that failed later would leave the printer
-    // unlocked.
+    // unlocked, and a settings message for addresses that were never sent would be false. Without
+    // DHCP the printer needs its address; an empty mask or gateway stays as the printer has it.
     struct Step {
         QString start, done, failure, command;
     };
@@ -122,20 +122,22 @@ QCoro::Task<SequenceOutcome> runSequence(SequenceInput in) {
         const struct {
             QString value;
             broadcast_frame::Item item;
-            const char *start, *done, *failure;
+            const char *start, *done, *failure, *invalid;
+            bool required;
         } addresses[] = {
-            {in.ip, broadcast_frame::ipItem, "处理ip", "ip 下发成功", "IpSettingErr"},
-            {in.mask, broadcast_frame::maskItem, "getMask", "mask下发成功", "MaskSettingErr"},
-            {in.gateway, broadcast_frame::gatewayItem, "getGateway", "getGateway下发成功", "GatewaySettingErr"},
+            {in.ip, broadcast_frame::ipItem, "处理ip", "ip 下发成功", "IpSettingErr", "IpAddressInvalid", true},
+            {in.mask, broadcast_frame::maskItem, "getMask", "mask下发成功", "MaskSettingErr", "MaskInvalid", false},
+            {in.gateway, broadcast_frame::gatewayItem, "getGateway", "getGateway下发成功", "GatewaySettingErr",
+             "GatewayInvalid", false},
         };
         for (const auto& a : addresses) {
             const QString value = broadcast_frame::sentAddress(a.value);
-            if (value.isEmpty()) continue;
+            if (value.isEmpty() && !a.required) continue;
             const QString command = broadcast_frame::isAddress(value)
                                         ? broadcast_frame::getKeyByNetOrWifi(in.type, a.item, value)
                                         : QString();
             if (command.isEmpty()) {
-                out.notice = QString::fromUtf8(a.failure);
+                out.notice = QString::fromUtf8(a.invalid);
                 co_return out;
             }
             steps.append(
@@ -266,11 +268,9 @@ QCoro::Task<void> BroadcastSetState::search() {
 void BroadcastSetState::save() {
     const Device* d = selected();
     if (!d || running) return;
-    // What the boxes show is what goes out: an address they cannot hold (shown empty) is not sent.
-    const auto sent = [](const QString& address) {
-        return segmented::shown(address, QStringLiteral("."), segmented::ipv4());
-    };
-    detach(setIPByBroadcast(sent(d->ip), d->sn, sent(d->mask), sent(d->gateway), d->dhcp, d->type));
+    // As they stand: an address the boxes cannot hold (they show it empty) is refused by the
+    // sequence, never left out of a save that then says it saved.
+    detach(setIPByBroadcast(d->ip, d->sn, d->mask, d->gateway, d->dhcp, d->type));
 }
 
 QCoro::Task<void> BroadcastSetState::setIPByBroadcast(QString ip, QString sn, QString mask, QString gateway, bool dhcp,

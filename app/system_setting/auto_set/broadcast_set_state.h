@@ -58,7 +58,9 @@ public:
     void save();
 
     // The settings sequence: unlock, the addresses (DHCP off), DHCP, save and reset, with its notice.
-    // Nothing while a search or sequence runs.
+    // Without DHCP, an address that is not four numbers from 0 to 255 (an empty mask or gateway
+    // is left out, an empty IP address is not) is refused before anything is sent, with a notice
+    // that names it. Nothing while a search or sequence runs.
     QCoro::Task<void> setIPByBroadcast(QString ip, QString sn, QString mask, QString gateway, bool dhcp, int type);
 
 signals:

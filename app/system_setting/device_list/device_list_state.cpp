@@ -183,7 +183,7 @@ QCoro::Task<void> openPrinter(Item item, OpenSteps steps) {
         const Json reply = co_await promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord));
         const int code = reply.is_object() ? replyCode(reply) : -1;
         if (!reply.is_object()) {
-            row = InfoItem{QString(), molv::tr(QStringLiteral("openService"))};
+            row = InfoItem{name, molv::tr(QStringLiteral("openService"))};
         } else if (code != 0 && code != 715) {
             steps.refused(id);
             row = InfoItem{name, error_text::errorCode(json_read::member(reply, "code"))};
@@ -230,7 +230,8 @@ QCoro::Task<void> openPrinter(Item item, OpenSteps steps) {
                     redact::errorText(QString::fromUtf8(e.what())));
         // A printer this task opened is not left open behind a failed connect.
         if (!handle.isEmpty()) detach(promise::printerClose(handle));
-        row = InfoItem{QString(), redact::errorText(QString::fromUtf8(e.what()))};
+        // The error's own text is the developer's: the log above has it.
+        row = InfoItem{name, molv::tr(QStringLiteral("connectFailed"))};
     }
     steps.row(row);
 }
@@ -259,7 +260,7 @@ QCoro::Task<void> closePrinter(ToClose printer, CloseSteps steps) {
     LogUtils::d(QStringLiteral("********closeAsyncTask******** close ") + printer.name);
     const Json reply = co_await promise::printerClose(printer.handle);
     if (!reply.is_object()) {
-        steps.row(InfoItem{QString(), molv::tr(QStringLiteral("openService"))});
+        steps.row(InfoItem{printer.name, molv::tr(QStringLiteral("openService"))});
         co_return;
     }
     steps.closed(printer.id);

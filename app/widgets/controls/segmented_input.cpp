@@ -51,7 +51,7 @@ SegmentedInput::SegmentedInput(const segmented::Shape& shape, const QString& val
         o.maxLength = shape_.maxLength;
         if (shape_.number) {
             o.min = 0;
-            o.max = 255;
+            if (shape_.maxNumber > 0) o.max = shape_.maxNumber;
         }
         o.width = width;
         o.pattern = shape_.pattern;
@@ -68,6 +68,8 @@ SegmentedInput::SegmentedInput(const segmented::Shape& shape, const QString& val
 }
 
 void SegmentedInput::setValue(const QString& value) {
+    // What the boxes reported stays: a box being typed in holds a number it corrects on leaving.
+    if (value == joined()) return;
     parts_ = segmented::split(value, separator_, shape_).value_or(QStringList(shape_.count, QString()));
     for (int i = 0; i < boxes_.size(); ++i) boxes_[i]->setValue(parts_[i]);
 }

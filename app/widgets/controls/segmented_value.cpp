@@ -5,7 +5,7 @@
 namespace molv::segmented {
 
 const Shape& ipv4() {
-    static const Shape shape{4, 3, true, QString(), false};
+    static const Shape shape{4, 3, true, QString(), false, 255};
     return shape;
 }
 
@@ -20,7 +20,7 @@ bool fitsABox(const QString& piece, const Shape& shape) {
     if (!shape.number) return text_filter::keepMatching(piece, shape.pattern) == piece;
     for (const QChar c : piece)
         if (c < u'0' || c > u'9') return false;
-    return true;
+    return shape.maxNumber == 0 || piece.isEmpty() || piece.toInt() <= shape.maxNumber;
 }
 } // namespace
 

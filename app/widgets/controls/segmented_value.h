@@ -14,15 +14,16 @@ struct Shape {
     bool number; // decimal digits; otherwise the characters the pattern allows
     QString pattern;
     bool upperCase;
+    int maxNumber = 0; // the largest number a decimal box holds; 0: any
 };
 
-// Four boxes of up to three decimal digits; six boxes of two hexadecimal digits.
+// Four boxes of a number from 0 to 255; six boxes of two hexadecimal digits.
 const Shape& ipv4();
 const Shape& mac();
 
 // The parts of a value: count empty parts for the empty text; the pieces when the value has
 // exactly count of them and each is empty or what a box can hold (at most maxLength of the
-// allowed characters); none otherwise.
+// allowed characters, a number no larger than maxNumber); none otherwise.
 std::optional<QStringList> split(const QString& value, const QString& separator, const Shape& shape);
 
 // The value as the boxes show it and a write sends it: the value itself when it splits, else the

@@ -533,6 +533,7 @@ std::optional<QList<Json>> DynamicFormScreenState::submit() {
     QList<Json> items;
     std::optional<Json> masterItem;
     QStringList keys;
+    replaced_.clear();
     for (const FormFieldModel* f : candidates) {
         const Json current = formData_->value(f->key, Json());
         // An address the editor shows empty is not sent.
@@ -543,6 +544,7 @@ std::optional<QList<Json>> DynamicFormScreenState::submit() {
                               {"key", buzzerKey_.toStdString()},
                               {"source", master ? master->source : Json()}};
         }
+        replaced_.insert(f->key, oldValues_.contains(f->key) ? std::optional<Json>(oldValue(f->key)) : std::nullopt);
         oldValues_.insert(f->key, current);
         items.append(Json{{"value", current}, {"key", f->key.toStdString()}, {"source", f->source}});
         keys.append(f->key);
@@ -567,6 +569,8 @@ std::optional<QList<Json>> DynamicFormScreenState::submitSpecifiedItem(QString k
         reports_.notice(QStringLiteral("item ") + f->label + QStringLiteral(" is null"), Reports::Kind::failure);
         return std::nullopt;
     }
+    replaced_.clear();
+    replaced_.insert(key, oldValues_.contains(key) ? std::optional<Json>(oldValue(key)) : std::nullopt);
     oldValues_.insert(key, value);
     submitted_ = *formData_;
     return QList<Json>{Json{{"value", value}, {"key", key.toStdString()}, {"source", f->source}}};
@@ -711,6 +715,7 @@ DynamicFormScreenState::makeSinglePrinterTask(PrinterWrite params) {
         LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  ") + QString::fromUtf8(e.what()));
         if (result.failures.isEmpty() && !items.isEmpty())
             result.failures.append(failure(valueText(items.first().value("key", Json())), statusText(Status::fail)));
+        result.stopped = true;
     }
     co_return result;
 }
@@ -724,24 +729,51 @@ QCoro::Task<void> DynamicFormScreenState::writeData(QList<Json> items) {
         writes.append(PrinterWrite{id, items, buzzerChildList_, snapshot, dpi && *dpi > 0});
     const int reopenDelayMs = Settings::instance().timeoutMs(QStringLiteral("form.reopen_delay"), 500);
     QCoro::Task<void> batch =
-        writes_.run(writeBatch(std::move(writes), reopenDelayMs), [this](const QList<PrinterWriteResult>& results) {
-            emit changed();
-            reports_.idle();
-            try {
-                const QList<InfoGroupItem> groups = failureGroups(results);
-                if (groups.isEmpty())
-                    reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
-                else
-                    emit writeFailuresReported(groups);
-            } catch (const std::exception& e) {
-                reports_.notice(molv::tr(QStringLiteral("writeFail")), Reports::Kind::failure);
-                LogUtils::d(QStringLiteral("下发异常-----------") + QString::fromUtf8(e.what()));
-                log::debugLog(e);
-            }
-        });
+        writes_.run(writeBatch(std::move(writes), reopenDelayMs),
+                    [this, replaced = std::exchange(replaced_, {}), items](const QList<PrinterWriteResult>& results) {
+                        putBackFailed(replaced, items, results);
+                        emit changed();
+                        reports_.idle();
+                        try {
+                            const QList<InfoGroupItem> groups = failureGroups(results);
+                            if (groups.isEmpty())
+                                reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
+                            else
+                                emit writeFailuresReported(groups);
+                        } catch (const std::exception& e) {
+                            reports_.notice(molv::tr(QStringLiteral("writeFail")), Reports::Kind::failure);
+                            LogUtils::d(QStringLiteral("下发异常-----------") + QString::fromUtf8(e.what()));
+                            log::debugLog(e);
+                        }
+                    });
     // The editors turn read-only while the batch runs.
     emit changed();
     return batch;
+}
+
+void DynamicFormScreenState::putBackFailed(const QMap<QString, std::optional<Json>>& replaced, const QList<Json>& items,
+                                           const QList<PrinterWriteResult>& results) {
+    QSet<QString> failed;
+    for (const PrinterWriteResult& r : results) {
+        for (const Result& f : r.failures) failed.insert(f.itemKey);
+        if (r.stopped)
+            for (const Json& item : items) failed.insert(valueText(item.value("key", Json())));
+    }
+    // The buzzer's parts reach the printer packed into its master.
+    if (failed.contains(buzzerKey_))
+        for (const QString& child : std::as_const(buzzerChildList_)) failed.insert(child);
+    for (const Json& item : items) {
+        const QString key = valueText(item.value("key", Json()));
+        const auto before = replaced.constFind(key);
+        // A later submit that recorded another value keeps it.
+        if (!failed.contains(key) || before == replaced.cend() || !oldValues_.contains(key) ||
+            oldValues_.value(key) != item.value("value", Json()))
+            continue;
+        if (*before)
+            oldValues_.insert(key, **before);
+        else
+            oldValues_.remove(key);
+    }
 }
 
 QList<InfoGroupItem> DynamicFormScreenState::failureGroups(const QList<PrinterWriteResult>& results) const {

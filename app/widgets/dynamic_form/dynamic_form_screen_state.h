@@ -43,6 +43,7 @@ public:
     struct PrinterWriteResult {
         qint64 id = 0;
         QList<Result> failures;
+        bool stopped = false; // the task ended early: what it had not reported was not written either
     };
 
     DynamicFormScreenState(QList<FormFieldModel> fields, std::shared_ptr<FormData> formData,
@@ -117,6 +118,10 @@ private:
     QCoro::Task<void> startRead(Jobs& jobs, bool single, QString key);
     // The result dialog's groups; throws where a result matches no single printer or field.
     QList<InfoGroupItem> failureGroups(const QList<PrinterWriteResult>& results) const;
+    // A field whose write failed on any printer gets back the old value its submit replaced, so
+    // that the next Set sends it again.
+    void putBackFailed(const QMap<QString, std::optional<Json>>& replaced, const QList<Json>& items,
+                       const QList<PrinterWriteResult>& results);
     void applyRead(const FieldRead& read);
     FormFieldModel* mutableField(const QString& key);
     void groupBuzzer();
@@ -135,6 +140,8 @@ private:
     QStringList buzzerChildList_;
     QString buzzerKey_;
     std::optional<FormData> submitted_; // the form data as submit saw it
+    // The old values the last submit replaced, by key; none where the key had none.
+    QMap<QString, std::optional<Json>> replaced_;
     QSet<QString> missing_; // the required fields the last submit found empty
     Reports reports_;
     Jobs reads_; // the page's reads: a newer one takes over

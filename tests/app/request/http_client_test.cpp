@@ -29,6 +29,11 @@ Json sampleRequest() {
 
 struct TransportTest : test::DeviceLinkTest {
     HttpResponse send() { return test::await(promise::tryRequest(sampleRequest())); }
+    static void freshLog() {
+        LogUtils::resetForTests();
+        LogUtils::init();
+        QFile::remove(LogUtils::logFilePath());
+    }
     qsizetype linesStartingWith(const QString& prefix) const {
         qsizetype n = 0;
         for (const QString& l : logLines()) n += l.startsWith(prefix);
@@ -80,17 +85,13 @@ TEST_F(TransportTest, FailedExchangesAreSentThreeTimes) {
         {"401", Answer{401, "{\"code\":0}"}, "HTTP status 401"},
         {"500", Answer{500, "{\"code\":0}"}, "HTTP status 500"},
         {"redirect", Answer{302, "", 0, false, "/moved"}, "HTTP status 302"},
-        {"not JSON", Answer{200, "<html>secret</html>"}, "the reply body is not JSON"},
-        {"empty body", Answer{200, ""}, "the reply body is not JSON"},
         {"cut after headers", Answer{200, "{\"code\":0,\"data\":\"00\"}", 0, true}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::FakeDeviceService fake;
         fake.setDefault(c.answer);
-        LogUtils::resetForTests();
-        LogUtils::init();
-        QFile::remove(LogUtils::logFilePath());
+        freshLog();
 
         const HttpResponse r = send();
         EXPECT_FALSE(r.result);
@@ -99,6 +100,24 @@ TEST_F(TransportTest, FailedExchangesAreSentThreeTimes) {
         EXPECT_EQ(fake.count("/moved"), 0); // redirects are never followed
         EXPECT_EQ(linesStartingWith(kFailure + QLatin1String(c.failure)), 3);
         EXPECT_EQ(linesStartingWith(kStart), 2);
+        EXPECT_FALSE(logText().contains(QStringLiteral("secret")));
+    }
+}
+
+// A whole 2xx reply that is not JSON: the service ran the operation, so it is not sent again; the
+// caller gets a failed result without data, and the log says why, without the body.
+TEST_F(TransportTest, AWholeReplyThatIsNotJsonFailsOnceAndIsNotSentAgain) {
+    for (const char* body : {"<html>secret</html>", "", "{\"code\":0,"}) {
+        SCOPED_TRACE(body);
+        test::FakeDeviceService fake;
+        fake.setDefault(Answer{200, body});
+        freshLog();
+
+        const HttpResponse r = send();
+        EXPECT_FALSE(r.result);
+        EXPECT_TRUE(r.data.is_null());
+        EXPECT_EQ(fake.count(), 1);
+        EXPECT_EQ(logLines(), QStringList{kFailure + QStringLiteral("the reply body is not JSON")});
         EXPECT_FALSE(logText().contains(QStringLiteral("secret")));
     }
 }

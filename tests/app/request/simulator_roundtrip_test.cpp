@@ -286,7 +286,6 @@ TEST_F(SimulatorTest, FailedExchangesAreSentThreeTimes) {
          Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 401}},
         {"redirect",
          Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 302}},
-        {"not JSON", Fault{.kind = Fault::Kind::NonJson, .funcname = "WriteAndReadData_Value_Key"}},
     };
     const QString h = open(kLabelSn);
     const QString command = custom_instruction::getKey(101, 103, 2);
@@ -320,6 +319,17 @@ TEST_F(SimulatorTest, FailedExchangesAreSentThreeTimes) {
     const Result read =
         test::awaitOrThrow(dynamic_form::sendData(h, QStringLiteral("k"), key(101, 103), 1, Type::read, QString()));
     EXPECT_EQ(read, (Result{QStringLiteral("k"), false, QString(), QStringLiteral("失败"), QString()}));
+}
+
+// A reply that arrived whole is never repeated: one that is not JSON gives no reply at once.
+TEST_F(SimulatorTest, AWholeReplyThatIsNotJsonIsSentOnce) {
+    const QString h = open(kLabelSn);
+    sim.clearRequests();
+    sim.addFault(Fault{.kind = Fault::Kind::NonJson, .funcname = "WriteAndReadData_Value_Key", .count = 1});
+    const Json reply = test::await(promise::getResponseData(h, custom_instruction::getKey(101, 103, 2), false, 1));
+    EXPECT_TRUE(reply.is_null()) << reply.dump();
+    EXPECT_EQ(sim.requests("WriteAndReadData_Value_Key").size(), 1u);
+    EXPECT_EQ(logLines().count(kRepeatStart), 0);
 }
 
 // A reply with a failure code arrived: it is passed on once, never repeated.

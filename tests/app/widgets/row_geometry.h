@@ -52,7 +52,8 @@ inline QStringList widestAddresses(bool mac) {
     QStringList values;
     const QString digits = mac ? QStringLiteral("0123456789ABCDEF") : QStringLiteral("0123456789");
     for (const QChar d : digits) {
-        const QString part(mac ? 2 : 3, d);
+        // An address box holds 0 to 255: "199" stands for the nines.
+        const QString part = mac || d <= u'2' ? QString(mac ? 2 : 3, d) : QStringLiteral("1") + QString(2, d);
         values << QStringList(mac ? 6 : 4, part).join(mac ? u':' : u'.');
     }
     return values;

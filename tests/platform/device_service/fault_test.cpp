@@ -148,3 +148,45 @@ TEST_F(FaultTest, ARuleForACertificateStepHitsOnlyThatStepsPayload) {
     EXPECT_EQ(call("wifi_client_key")["code"], -30);
     EXPECT_EQ(call("wifi_root_ca")["code"], 602);
 }
+
+// A garbled reply comes after the operation ran: the printer is open, the caller cannot tell.
+TEST_F(FaultTest, AGarbledReplyFollowsTheOperation) {
+    sim.addFault({.kind = Fault::Kind::Garbled, .funcname = "PrinterOpen", .count = 1, .body = "{\"code\":0,"});
+    auto res = client.post(request("PrinterOpen", "", usbOpen("SN-U1")).dump());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "{\"code\":0,");
+    EXPECT_NE(sim.handleOf("u1"), "");
+    EXPECT_FALSE(sim.requests("PrinterOpen").front().faulted);
+
+    // The control endpoint's form names it too.
+    res = client.post(R"({"kind":"garbled","funcname":"GetProcess","body":"x"})", "/_sim/fault");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(getProcess()->body, "x");
+}
+
+TEST_F(FaultTest, ARuleForACommandHitsOnlyTheRequestsCarryingIt) {
+    const std::string h = client.open(usbOpen("SN-U1"));
+    auto read = [&](const std::string& command) {
+        return client.call("WriteAndReadData_Value_Key", h,
+                           {{"data", v1(command)}, {"clearbuffer", 1}, {"type", "value"}});
+    };
+    Fault statusRefused{Fault::Kind::Code, "WriteAndReadData_Value_Key", "u1", -1, 0, 500, 601, "busy"};
+    statusRefused.command = "getval printer_status";
+    sim.addFault(statusRefused);
+    EXPECT_EQ(read("getval \"version\"")["code"], 0);
+    EXPECT_EQ(read("getval \"printer_status\"")["code"], 601);
+
+    // A key command by its key id, through the control endpoint.
+    sim.clearFaults();
+    auto res = client.post(R"({"kind":"code","code":602,"command":"getkey 3"})", "/_sim/fault");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const auto key = [&](int id) {
+        return client.call("WriteAndReadData_Value_Key", h,
+                           {{"data", getKey(id, 32, 0)}, {"clearbuffer", 1}, {"type", "key"}});
+    };
+    EXPECT_EQ(key(4)["code"], 0);
+    EXPECT_EQ(key(3)["code"], 602);
+}

@@ -147,9 +147,17 @@ TEST_F(BroadcastSequence, FramesByCase) {
          {1, 2, 3, 4},
          {"unlock_para", "setkey 100=01", "setkey 100=01", "setkey 100=01"},
          molv::tr("DHCPSettingErr")},
-        {"bad address", "192.168..1", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpSettingErr")},
-        {"bad mask", a, "SN-N1", "255.255.256.0", g, false, {}, {}, {}, molv::tr("MaskSettingErr")},
-        {"bad gateway", a, "SN-N1", m, "10.1.0", false, {}, {}, {}, molv::tr("GatewaySettingErr")},
+        // An address that is not four numbers from 0 to 255 is refused before anything is sent.
+        {"bad address", "192.168..1", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpAddressInvalid")},
+        {"short address", "10.0.0", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpAddressInvalid")},
+        {"long address", "1.2.3.4.5", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpAddressInvalid")},
+        {"IPv6 address", "::1", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpAddressInvalid")},
+        {"address past 255", "256.1.1.1", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpAddressInvalid")},
+        {"no address without DHCP", "", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpAddressInvalid")},
+        {"emptied address boxes", "...", "SN-N1", m, g, false, {}, {}, {}, molv::tr("IpAddressInvalid")},
+        {"bad mask", a, "SN-N1", "255.255.256.0", g, false, {}, {}, {}, molv::tr("MaskInvalid")},
+        {"short mask", a, "SN-N1", "255.255.255", g, false, {}, {}, {}, molv::tr("MaskInvalid")},
+        {"bad gateway", a, "SN-N1", m, "10.1.0", false, {}, {}, {}, molv::tr("GatewayInvalid")},
         {"bad address with dhcp on is not sent",
          "192.168..1",
          "SN-N1",
@@ -214,6 +222,17 @@ TEST_F(BroadcastSequence, AWifiPrinterGetsTheWifiKeys) {
     EXPECT_FALSE(sim.printer("wifi").dhcp);
 }
 
+// A frame whose reply came whole is never sent again, even when the reply is no JSON: the printer
+// has taken it.
+TEST_F(BroadcastSequence, AFrameWhoseReplyCameIsSentOnce) {
+    sim.addFault({.kind = sim::Fault::Kind::Garbled, .funcname = "BroadcastSend"});
+    run("10.1.2.3", "SN-N1", "255.255.0.0", "10.1.0.1", false, 1);
+    EXPECT_EQ(packets(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(sim.requests("BroadcastSend").size(), 7u);
+    EXPECT_EQ(sim.printer("wired").paramZoneSaves, 1);
+    EXPECT_EQ(notices, QStringList{ok()});
+}
+
 TEST_F(BroadcastSequence, OneSequenceAtATime) {
     sim.addFault({sim::Fault::Kind::Delay, "BroadcastRecv", "", 1, 200});
     bool firstDone = false;
@@ -239,6 +258,13 @@ protected:
         toasts.clear();
         test::await(d->state()->search());
         EXPECT_FALSE(OverlayHost::isLoadingShown());
+    }
+    // "save" pressed; the toasts it gave once it ended.
+    QStringList save(BroadcastSet* d) {
+        toasts.clear();
+        d->saveButton()->click();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !broadcast_set::isBusy(); }, test::kWaitMs));
+        return toasts;
     }
     static void typeInto(InsInput* box, const QString& text) {
         QLineEdit* edit = box->lineEdit();
@@ -302,9 +328,9 @@ TEST_F(BroadcastDialog, SearchFillsTheListAndTheRowsShowTheirPrinters) {
     EXPECT_TRUE(sim.printer("wired").dhcp);
 }
 
-// A reply may name an address that is not four parts of digits. Its boxes show empty, never the
-// previously selected printer's, and "save" sends nothing for it.
-TEST_F(BroadcastDialog, AnAddressTheBoxesCannotHoldShowsEmptyAndIsNotSent) {
+// A reply may name an address that is not four numbers from 0 to 255. Its boxes show empty, never
+// the previously selected printer's, and "save" is refused with a message that names it.
+TEST_F(BroadcastDialog, AnAddressTheBoxesCannotHoldShowsEmptyAndRefusesTheSave) {
     sim::Printer odd = test::netPrinter("odd", "SN-X1", "192.168.20.5", false);
     odd.mask = "255.255.255";
     odd.gateway = "gw.local";
@@ -322,23 +348,31 @@ TEST_F(BroadcastDialog, AnAddressTheBoxesCannotHoldShowsEmptyAndIsNotSent) {
         EXPECT_EQ(address->parts(), QStringList(4, QString()));
         for (int i = 0; i < address->count(); ++i) EXPECT_EQ(address->box(i)->lineEdit()->text(), QString()) << i;
     }
-    d->saveButton()->click();
-    MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
-    EXPECT_EQ(commands(),
-              (Strings{"unlock_para", "setkey 101=c0 a8 14 05", "setkey 100=00", "save_param_zone", "reset_printer"}));
-    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("设置成功"))});
+    const size_t framesBefore = sim.broadcastFrames().size();
+    EXPECT_EQ(save(d), QStringList{QStringLiteral("SN-X1: ") + molv::tr(QStringLiteral("MaskInvalid"))});
     EXPECT_EQ(sim.printer("odd").mask, "255.255.255");
 
-    // One box edited: the address is that box alone, which the sequence refuses before the unlock.
-    const size_t framesBefore = sim.broadcastFrames().size();
-    toasts.clear();
+    // One box edited: the address is that box alone, refused the same way.
     typeInto(d->maskInput()->box(3), QStringLiteral("0"));
     EXPECT_EQ(d->state()->devices()[2].mask, QStringLiteral("...0"));
-    d->saveButton()->click();
-    MOLV_WAIT_UNTIL(!broadcast_set::isBusy());
-    EXPECT_EQ(sim.broadcastFrames().size(), framesBefore);
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("SN-X1: ") + molv::tr(QStringLiteral("MaskSettingErr"))});
-    EXPECT_EQ(sim.printer("odd").mask, "255.255.255");
+    EXPECT_EQ(save(d), QStringList{QStringLiteral("SN-X1: ") + molv::tr(QStringLiteral("MaskInvalid"))});
+
+    // A box holds 0 to 255: an address past it shows empty boxes, not "256".
+    d->state()->setMask(QStringLiteral("255.255.255.0"));
+    d->state()->setGateway(QString());
+    d->state()->setIp(QStringLiteral("256.20.5.1"));
+    d->state()->selectRow(2);
+    EXPECT_EQ(d->ipInput()->parts(), QStringList(4, QString()));
+    EXPECT_EQ(d->ipInput()->box(0)->lineEdit()->text(), QString());
+    EXPECT_EQ(save(d), QStringList{QStringLiteral("SN-X1: ") + molv::tr(QStringLiteral("IpAddressInvalid"))});
+    EXPECT_EQ(sim.broadcastFrames().size(), framesBefore) << "nothing was sent for a refused save";
+
+    // Filled in, it is saved with every address it names.
+    d->state()->setIp(QStringLiteral("192.168.20.6"));
+    EXPECT_EQ(save(d), QStringList{molv::tr(QStringLiteral("设置成功"))});
+    EXPECT_EQ(commands(), (Strings{"unlock_para", "setkey 101=c0 a8 14 06", "setkey 102=ff ff ff 00", "setkey 100=00",
+                                   "save_param_zone", "reset_printer"}));
+    EXPECT_EQ(sim.printer("odd").mask, "255.255.255.0");
 }
 
 // What a box shows is what it holds: "300" left for the next box shows 255, as the address has it.

@@ -15,7 +15,9 @@ TEST(SegmentedValueTest, SplitsOnlyWhatTheBoxesCanHold) {
         {"192.168.1.1", true, QStringList{"192", "168", "1", "1"}},
         {"", true, noParts4},
         {"192...", true, QStringList{"192", "", "", ""}}, // as the boxes report a partial address
-        {"300.1.1.1", true, QStringList{"300", "1", "1", "1"}}, // a box holds three digits; the write refuses it
+        {"255.0.0.255", true, QStringList{"255", "0", "0", "255"}},
+        {"256.1.1.1", true, std::nullopt}, // a box holds 0 to 255, as typing leaves it
+        {"1.1.1.300", true, std::nullopt},
         {"1.2.3", true, std::nullopt},
         {"1.2.3.4.5", true, std::nullopt},
         {"1.2.3.a", true, std::nullopt},

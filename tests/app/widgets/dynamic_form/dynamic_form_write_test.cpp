@@ -1,4 +1,5 @@
 #include "tests/app/widgets/dynamic_form/form_fixture.h"
+#include "tests/support/wait.h"
 
 using namespace molv;
 using Json = nlohmann::ordered_json;
@@ -235,4 +236,60 @@ TEST_F(FormWriteTest, NoPrinterSelectedWritesNothing) {
     write({{{"value", "1"}, {"key", "b-dark"}, {"source", state->field(QStringLiteral("b-dark"))->source}}});
     EXPECT_TRUE(notices().isEmpty());
     EXPECT_FALSE(log().contains(QStringLiteral("0.5秒后执行重连")));
+}
+
+// A field a printer refused is still a change: the next Set sends it again, by the whole form or
+// by the row's button; what every printer took is not sent again.
+TEST_F(FormWriteTest, AFieldAPrinterRefusedIsSentAgainByTheNextSet) {
+    readForm({203, 203});
+    // What the printer holds; none before anything was written to it.
+    const auto darkness = [this](const char* printer) {
+        const auto keys = sim.printer(printer).keys;
+        const auto it = keys.find(sim::KeyAddress{1, 101});
+        return it == keys.end() ? std::optional<sim::Bytes>() : it->second;
+    };
+    struct Case {
+        const char* name;
+        sim::Fault::Kind refusal;
+        const char* dark;
+        const char* speed; // none: the row's button writes the darkness alone
+    };
+    const Case cases[] = {
+        {"refused code, whole form", sim::Fault::Kind::Code, "9", "2"},
+        // A reply that came whole but is no JSON tells nothing of what the printer did.
+        {"undecodable reply, whole form", sim::Fault::Kind::NonJson, "10", "3"},
+        {"refused code, row button", sim::Fault::Kind::Code, "11", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->insert(QStringLiteral("b-dark"), c.dark);
+        if (c.speed) data->insert(QStringLiteral("b-speed"), c.speed);
+        sim::Fault refusal{c.refusal, "WriteAndReadData_Value_Key", "p2", 1, 0, 500, 601, "ERROR"};
+        refusal.command = "setkey 101";
+        sim.addFault(refusal);
+        writeFailures.clear();
+        sim.clearRequests();
+        if (c.speed) {
+            write(*state->submit());
+        } else {
+            test::await(state->settingItem(QStringLiteral("b-dark")));
+            MOLV_WAIT_UNTIL(!state->isWriting());
+        }
+        ASSERT_EQ(writeFailures.size(), 1);
+        EXPECT_EQ(writeFailures[0].at(0).name, QStringLiteral("Printer 2"));
+        EXPECT_EQ(setKeys("p2", 101).size(), 1u) << "sent once, not repeated";
+        EXPECT_NE(darkness("p2"), darkness("p1"));
+
+        reports->notices.clear();
+        const auto again = state->submit();
+        ASSERT_TRUE(again) << reports->notices.join(u'|').toStdString();
+        EXPECT_EQ(itemKeys(again), QStringList{QStringLiteral("b-dark")}) << "the speed every printer took stays";
+        write(*again);
+        EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("writeSuccess"))});
+        EXPECT_EQ(darkness("p2"), darkness("p1"));
+        EXPECT_TRUE(darkness("p1"));
+        reports->notices.clear();
+        EXPECT_FALSE(state->submit());
+        EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("tbNotChangeTip"))});
+    }
 }
