@@ -40,6 +40,7 @@ namespace {
 
 constexpr int kFieldWidth = 300;
 constexpr int kFieldHeight = 50;
+static_assert(app_style::kLoginFieldRadius * 2 == kFieldHeight, "the fields are pills");
 // What the password field shows in place of a remembered password.
 constexpr QChar kRememberedMaskChar(0x2022);
 
@@ -65,9 +66,9 @@ QPixmap tinted(const QPixmap& source, const QColor& colour) {
     return out;
 }
 
-// The look of the two text fields: white fill, white pill-shaped border, grey hint.
+// The look of the two text fields: white fill, white pill-shaped border (the application sheet's,
+// by their names), grey hint.
 void pillField(InputWidget* input) {
-    input->field()->setStyleSheet(app_style::pillFieldSheet(kFieldHeight / 2));
     QPalette palette = input->field()->palette();
     palette.setColor(QPalette::PlaceholderText, AppColors::hintColor());
     palette.setColor(QPalette::Text, Qt::black);
@@ -137,7 +138,6 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     QFont titleFont = title_->font();
     titleFont.setPointSize(42);
     title_->setFont(titleFont);
-    title_->setStyleSheet(app_style::textColorSheet(Qt::white));
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);
     column->addSpacing(50);
@@ -161,7 +161,6 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     eye_->setFocusPolicy(Qt::NoFocus);
     eye_->setCursor(Qt::PointingHandCursor);
     eye_->setIconSize(QSize(22, 22));
-    eye_->setStyleSheet(app_style::bareToolButtonSheet());
     connect(eye_, &QToolButton::clicked, this, [this] {
         if (bloc_) bloc_->add(LoginObscurePasswordChangeEvent{!bloc_->state().obscurePassword});
     });
@@ -201,7 +200,6 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     settings_->setObjectName(QStringLiteral("loginDbConnectSet"));
     settings_->setFlat(true);
     settings_->setCursor(Qt::PointingHandCursor);
-    settings_->setStyleSheet(app_style::textButtonSheet(Qt::white));
     connect(settings_, &QPushButton::clicked, this, &LoginForm::openDatabaseSettings);
     column->addWidget(settings_, 0, Qt::AlignRight);
 
@@ -236,13 +234,12 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     auto* rememberRow = new QHBoxLayout;
     remember_ = new QCheckBox(this);
     remember_->setObjectName(QStringLiteral("loginRemember"));
-    remember_->setStyleSheet(app_style::loginCheckSheet());
     connect(remember_, &QCheckBox::clicked, this, [this] {
         if (bloc_) bloc_->add(LoginRememberPasswordChangeEvent{!bloc_->state().rememberPassword});
         render();
     });
     rememberText_ = new QLabel(this);
-    rememberText_->setStyleSheet(app_style::textColorSheet(Qt::white));
+    rememberText_->setObjectName(QStringLiteral("loginRememberText"));
     rememberRow->addWidget(remember_);
     rememberRow->addWidget(rememberText_);
     rememberRow->addStretch(1);

@@ -2,7 +2,6 @@
 
 #include "app/tool/device/system_config.h"
 #include "app/widgets/controls/app_colors.h"
-#include "app/widgets/controls/app_style.h"
 #include "platform/core/translator.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/asset_path.h"
@@ -62,7 +61,6 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     notice_->setObjectName(QStringLiteral("startupNotice"));
     notice_->setWordWrap(true);
     notice_->setTextFormat(Qt::PlainText);
-    notice_->setStyleSheet(app_style::textColorSheet(Qt::white));
     outer->addWidget(notice_);
     showStartupNotice();
     // The model documents are read on a worker at start-up: what they say comes once they are read.

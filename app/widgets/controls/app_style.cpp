@@ -53,37 +53,30 @@ QListWidget#tempListItems { background: transparent; border: none; outline: none
 QListWidget#tempListItems::item { padding: 5px; }
 QCheckBox#showPassword, QRadioButton { color: #19548c; }
 )")
-        .arg(css(AppColors::theme()))
-        .arg(kSegmentPadding);
+               .arg(css(AppColors::theme()))
+               .arg(kSegmentPadding) +
+           loginSheet();
 }
 
-QString textColorSheet(const QColor& color) {
-    return QStringLiteral("color: %1;").arg(css(color));
+QString loginSheet() {
+    // The login page's pieces on its picture. Here rather than in sheets of their own: a widget's
+    // own sheet is parsed and polished apart, which the page's first frame waits for.
+    return QStringLiteral(R"(
+QLabel#loginTitle, QLabel#loginRememberText, QLabel#startupNotice { color: %1; }
+#loginUsername QLineEdit#inputWidgetField, #loginPassword QLineEdit#inputWidgetField {
+    background: %1; border: 1px solid %1; border-radius: %2px; color: %3;
 }
-
-QString pillFieldSheet(int radius) {
-    return QStringLiteral("QLineEdit#inputWidgetField { background: %1; border: 1px solid %1; border-radius: %2px; "
-                          "color: %3; }")
+QToolButton#loginEye { border: none; background: transparent; }
+QPushButton#loginDbConnectSet { color: %1; border: none; background: transparent; }
+QCheckBox#loginRemember::indicator {
+    width: 18px; height: 18px; border: 1px solid %1; border-radius: 4px; background: transparent;
+}
+QCheckBox#loginRemember::indicator:checked { background: %1; image: none; border: 4px solid %1; }
+QCheckBox#loginRemember::indicator:checked:!pressed { background: %4; }
+)")
         .arg(css(Qt::white))
-        .arg(radius)
-        .arg(css(Qt::black));
-}
-
-QString pillSelectSheet(int radius) {
-    // The box has no caret: a ring in the theme colour shows that the keyboard is on it.
-    return QStringLiteral("QFrame#selectBox { background: %1; border: 1px solid %1; border-radius: %2px; }"
-                          "QFrame#selectBox:focus { border: 2px solid %3; }")
-        .arg(css(Qt::white))
-        .arg(radius)
-        .arg(css(AppColors::theme()));
-}
-
-QString bareToolButtonSheet() {
-    return QStringLiteral("QToolButton { border: none; background: transparent; }");
-}
-
-QString textButtonSheet(const QColor& color) {
-    return QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }").arg(css(color));
+        .arg(kLoginFieldRadius)
+        .arg(css(Qt::black), css(AppColors::loginButtonColor()));
 }
 
 QString loginButtonSheet() {
@@ -93,12 +86,13 @@ QString loginButtonSheet() {
              css(AppColors::loginButtonDisabledTextColor()));
 }
 
-QString loginCheckSheet() {
-    return QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid %1; border-radius: "
-                          "4px; background: transparent; }"
-                          "QCheckBox::indicator:checked { background: %1; image: none; border: 4px solid %1; }"
-                          "QCheckBox::indicator:checked:!pressed { background: %2; }")
-        .arg(css(Qt::white), css(AppColors::loginButtonColor()));
+QString pillSelectSheet(int radius) {
+    // The box has no caret: a ring in the theme colour shows that the keyboard is on it.
+    return QStringLiteral("QFrame#selectBox { background: %1; border: 1px solid %1; border-radius: %2px; }"
+                          "QFrame#selectBox:focus { border: 2px solid %3; }")
+        .arg(css(Qt::white))
+        .arg(radius)
+        .arg(css(AppColors::theme()));
 }
 
 void ensureApplied() {

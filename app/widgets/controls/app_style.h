@@ -55,20 +55,18 @@ inline QColor buttonShadow() {
     return c;
 }
 
+// The part of the application sheet for the login page, selected by its object names: white texts,
+// the two fields as white pills of kLoginFieldRadius with black text, the eye and the database
+// settings button without border or ground, the remember box as a white outline filled in the login
+// colour when ticked.
+inline constexpr int kLoginFieldRadius = 25;
+QString loginSheet();
+
 // Sheets of a widget's own, where a page sets a piece apart from the application sheet.
-// "color: <colour>;".
-QString textColorSheet(const QColor& color);
-// An InputWidget's line edit as a white pill with black text.
-QString pillFieldSheet(int radius);
 // A SelectWidget's box as a white pill.
 QString pillSelectSheet(int radius);
-// A tool button without border or ground.
-QString bareToolButtonSheet();
-// A push button that is only its text, in the given colour.
-QString textButtonSheet(const QColor& color);
-// The login button: the login colour, and greyed while it is disabled.
+// The login button: the login colour, and greyed while it is disabled. Its own sheet: the button's
+// font, set in code and scaled to the window, holds only beside a sheet of the button's own.
 QString loginButtonSheet();
-// The remember box on the login page's picture: a white outline, filled in the login colour when ticked.
-QString loginCheckSheet();
 
 } // namespace molv::app_style
