@@ -45,11 +45,10 @@ QCoro::Task<void> nothingToDo() {
 QCoro::Task<QList<SinglePrinterTaskResult>> sendCommand(QString command) {
     QList<SinglePrinterTaskResult> results;
     try {
-        co_await reconnect::reconnect();
-        if (!HttpApi::batchIdsList().isEmpty()) {
-            QList<function_test::CommandTask> params;
-            for (const qint64 id : HttpApi::batchIdsList()) params.append(function_test::CommandTask{id, command});
-            results = co_await asyncTask::asyncTaskCompleter(params, &function_test::sendAsyncTask);
+        const reconnect::BatchRun<SinglePrinterTaskResult> run =
+            co_await reconnect::reopenAndRun(function_test::CommandTask{0, command}, &function_test::sendAsyncTask);
+        if (!run.ids.isEmpty()) {
+            results = run.results;
             QStringList codes;
             for (const SinglePrinterTaskResult& r : results) {
                 QStringList one;
@@ -68,14 +67,11 @@ QCoro::Task<QList<SinglePrinterTaskResult>> sendCommand(QString command) {
 // The text print on every selected printer: the rows of the printers that did not print it, under
 // their names; nothing when no printer is selected.
 QCoro::Task<std::optional<QList<InfoGroupItem>>> printText(QString text, QString language) {
-    co_await reconnect::reconnect();
-    if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
-    QList<function_test::TextPrintTask> params;
-    for (const qint64 id : HttpApi::batchIdsList()) params.append(function_test::TextPrintTask{id, text, language});
-    const QList<SinglePrinterTaskCommonResult<InfoItem>> results =
-        co_await asyncTask::asyncTaskCompleter(params, &function_test::singleTestTextPrintTask);
+    const reconnect::BatchRun<SinglePrinterTaskCommonResult<InfoItem>> run = co_await reconnect::reopenAndRun(
+        function_test::TextPrintTask{0, text, language}, &function_test::singleTestTextPrintTask);
+    if (run.ids.isEmpty()) co_return std::nullopt;
     QList<InfoGroupItem> groups;
-    for (const auto& result : results) {
+    for (const auto& result : run.results) {
         if (result.rows.isEmpty()) continue;
         InfoGroupItem group{QString(), result.rows};
         for (const Item& item : HttpApi::printerAllList())
