@@ -59,7 +59,9 @@ QCoro::Task<BatchRun<Result>> reopenAndRun(Item item, asyncTask::TaskFunction<It
         items.append(item);
         items.back().id = id;
     }
-    run.results = co_await asyncTask::asyncTaskCompleter<Item, Result>(std::move(items), task);
+    // Started before it is awaited: g++ destroys an argument of a co_await expression twice.
+    QCoro::Task<QList<Result>> tasks = asyncTask::asyncTaskCompleter<Item, Result>(std::move(items), task);
+    run.results = co_await std::move(tasks);
     co_return run;
 }
 

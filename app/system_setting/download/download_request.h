@@ -21,8 +21,10 @@ template <typename Item>
 QCoro::Task<Requested> requestDownloads(Item item, asyncTask::TaskFunction<Item, SinglePrinterTaskResult> task) {
     Requested out;
     try {
-        const reconnect::BatchRun<SinglePrinterTaskResult> run =
-            co_await reconnect::reopenAndRun<Item, SinglePrinterTaskResult>(std::move(item), task);
+        // Started before it is awaited: g++ destroys an argument of a co_await expression twice.
+        QCoro::Task<reconnect::BatchRun<SinglePrinterTaskResult>> sending =
+            reconnect::reopenAndRun<Item, SinglePrinterTaskResult>(std::move(item), task);
+        const reconnect::BatchRun<SinglePrinterTaskResult> run = co_await std::move(sending);
         out.ids = run.ids;
         out.allAccepted = !run.ids.isEmpty() && allSucceeded(run.results, run.ids.size());
     } catch (const std::exception& e) {

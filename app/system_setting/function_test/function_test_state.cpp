@@ -45,8 +45,11 @@ QCoro::Task<void> nothingToDo() {
 QCoro::Task<QList<SinglePrinterTaskResult>> sendCommand(QString command) {
     QList<SinglePrinterTaskResult> results;
     try {
-        const reconnect::BatchRun<SinglePrinterTaskResult> run =
-            co_await reconnect::reopenAndRun(function_test::CommandTask{0, command}, &function_test::sendAsyncTask);
+        // Started before it is awaited: g++ destroys an argument of a co_await expression twice.
+        function_test::CommandTask task{0, command};
+        QCoro::Task<reconnect::BatchRun<SinglePrinterTaskResult>> sending =
+            reconnect::reopenAndRun(std::move(task), &function_test::sendAsyncTask);
+        const reconnect::BatchRun<SinglePrinterTaskResult> run = co_await std::move(sending);
         if (!run.ids.isEmpty()) {
             results = run.results;
             QStringList codes;
@@ -67,8 +70,10 @@ QCoro::Task<QList<SinglePrinterTaskResult>> sendCommand(QString command) {
 // The text print on every selected printer: the rows of the printers that did not print it, under
 // their names; nothing when no printer is selected.
 QCoro::Task<std::optional<QList<InfoGroupItem>>> printText(QString text, QString language) {
-    const reconnect::BatchRun<SinglePrinterTaskCommonResult<InfoItem>> run = co_await reconnect::reopenAndRun(
-        function_test::TextPrintTask{0, text, language}, &function_test::singleTestTextPrintTask);
+    function_test::TextPrintTask task{0, text, language};
+    QCoro::Task<reconnect::BatchRun<SinglePrinterTaskCommonResult<InfoItem>>> printing =
+        reconnect::reopenAndRun(std::move(task), &function_test::singleTestTextPrintTask);
+    const reconnect::BatchRun<SinglePrinterTaskCommonResult<InfoItem>> run = co_await std::move(printing);
     if (run.ids.isEmpty()) co_return std::nullopt;
     QList<InfoGroupItem> groups;
     for (const auto& result : run.results) {

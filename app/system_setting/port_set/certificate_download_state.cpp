@@ -79,7 +79,9 @@ QCoro::Task<QStringList> splitArchive(QString archive, QString password) {
 template <typename Params>
 QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::Task<Result> (*task)(Params)) {
     try {
-        reconnect::BatchRun<Result> run = co_await reconnect::reopenAndRun<Params, Result>(std::move(params), task);
+        QCoro::Task<reconnect::BatchRun<Result>> writing =
+            reconnect::reopenAndRun<Params, Result>(std::move(params), task);
+        reconnect::BatchRun<Result> run = co_await std::move(writing);
         if (run.ids.isEmpty()) co_return std::nullopt;
         LogUtils::d(QStringLiteral("certificate download -> printers: ") + QString::number(run.ids.size()));
         co_return std::move(run.results);
