@@ -71,6 +71,11 @@ QCoro::Task<QList<connectResult>> reconnect() {
     co_return results;
 }
 
+QCoro::Task<QList<qint64>> reopenSelected() {
+    co_await reconnect();
+    co_return QList<qint64>(HttpApi::batchIdsList());
+}
+
 QCoro::Task<QList<connectResult>> reconnect1() {
     LogUtils::d(QStringLiteral("*** reconnect1 ***  重连1"));
     QList<qint64> kept;

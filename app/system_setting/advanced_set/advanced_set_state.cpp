@@ -4,7 +4,7 @@
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/download/download_progress_run.h"
-#include "app/system_setting/download/download_request.h"
+#include "app/system_setting/download/download_session.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/system_config.h"
@@ -34,11 +34,23 @@ QCoro::Task<void> done() {
 
 AdvancedSetState::AdvancedSetState(QObject* parent) : QObject(parent) {
     getUpdateParam();
+    followSession();
 }
 
 AdvancedSetState::AdvancedSetState(const nlohmann::ordered_json& updateConfig, nlohmann::ordered_json fileConfig,
                                    QObject* parent)
     : QObject(parent), updateParam_(UpdateParam::fromJson(updateConfig)), fileConfig_(objectOr(std::move(fileConfig))) {
+    followSession();
+}
+
+void AdvancedSetState::followSession() {
+    // The buttons follow the session's downloads, also those of a page that went.
+    connect(&DownloadSession::instance(), &DownloadSession::requestingChanged, this,
+            [this] { emit busyChanged(isBusy()); });
+}
+
+bool AdvancedSetState::isBusy() const {
+    return choice_.isRunning() || downloads_.isRunning() || DownloadSession::instance().isRequesting();
 }
 
 void AdvancedSetState::getUpdateParam() {
@@ -103,17 +115,41 @@ QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QSt
     for (const auto& k : advanced_set_rules::kinds())
         if (k.type.compare(type, Qt::CaseInsensitive) == 0) kind = &k;
     FirmwareDownload item{0, type, method, path, kind ? section(kind->kind) : Json::object()};
+    // The shown list holds the rows of this run only: an earlier run's dialog has closed (it is
+    // modal), and its rows live on in that run, whose hooks no longer reach this page.
+    runs_.cancel();
+    const std::function<void()> closed = runs_.relay([this] { progressList_.clear(); });
+    const std::function<void(int, const ProgressFile&)> moved = runs_.relay([this](int row, const ProgressFile& file) {
+        if (row < progressList_.size()) progressList_[row] = file;
+    });
+    DownloadSession::Follow follow;
+    follow.type = type;
+    follow.startNotice = molv::tr(QStringLiteral("AdvancedWaitTips"));
+    follow.hooks = [closed, moved](const QList<qint64>&) {
+        DownloadProgressRun::Hooks hooks;
+        hooks.closeWhenAllEnded = false;
+        // The restart needs no page: a font that ended restarts its printer also after the page went.
+        hooks.rowEnded = [](int, const ProgressFile& file, DownloadProgressRun::Outcome outcome) {
+            if (outcome != DownloadProgressRun::Outcome::success || file.type != QLatin1String("font")) return;
+            LogUtils::d(QStringLiteral("Down Font suc. check reStart. printerId is") + file.printerId);
+            detach(restartPrinter(file.printerId));
+        };
+        hooks.closed = closed;
+        hooks.rowMoved = moved;
+        return hooks;
+    };
+    follow.notice = DownloadSession::noticeTo(&reports_, downloads_.stillCounts());
     emit busyChanged(true);
-    return downloads_.run(download_request::requestDownloads(std::move(item), &AdvancedSetState::downAsyncTask),
-                          [this, type](download_request::Requested requested) {
-                              if (!requested.ids.isEmpty()) {
-                                  if (requested.allAccepted)
-                                      startProgressRun(type);
-                                  else
-                                      reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
-                              }
-                              emit busyChanged(isBusy());
-                          });
+    return downloads_.run(
+        DownloadSession::instance().send(std::move(item), &AdvancedSetState::downAsyncTask, std::move(follow)),
+        [this](QPointer<DownloadProgressRun> run) {
+            if (run) {
+                progressList_ = run->rows();
+                run_ = run;
+                emit progressRunStarted(run_);
+            }
+            emit busyChanged(isBusy());
+        });
 }
 
 QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(FirmwareDownload item) {
@@ -137,38 +173,6 @@ QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(FirmwareDow
         result.codes.clear();
     }
     co_return result;
-}
-
-void AdvancedSetState::startProgressRun(const QString& type) {
-    QList<ProgressFile> rows;
-    for (qint64 id : HttpApi::batchIdsList()) {
-        ProgressFile file;
-        for (const Item& item : HttpApi::printerAllList())
-            if (item.deviceRecord.id == id) file.name = item.deviceRecord.name;
-        file.printerId = HttpApi::printerIdMap().value(id);
-        file.type = type;
-        rows << file;
-    }
-    // The shown list holds the rows of this run only: an earlier run's dialog has closed (it is
-    // modal), and its rows live on in that run, whose hooks no longer reach this page.
-    progressList_ = rows;
-    runs_.cancel();
-    for (qsizetype i = 0; i < rows.size(); ++i) reports_.notice(molv::tr(QStringLiteral("AdvancedWaitTips")));
-
-    DownloadProgressRun::Hooks hooks;
-    hooks.closeWhenAllEnded = false;
-    // The restart needs no page: a font that ended restarts its printer also after the page went.
-    hooks.rowEnded = [](int, const ProgressFile& file, DownloadProgressRun::Outcome outcome) {
-        if (outcome != DownloadProgressRun::Outcome::success || file.type != QLatin1String("font")) return;
-        LogUtils::d(QStringLiteral("Down Font suc. check reStart. printerId is") + file.printerId);
-        detach(restartPrinter(file.printerId));
-    };
-    hooks.closed = runs_.relay([this] { progressList_.clear(); });
-    hooks.rowMoved = runs_.relay([this](int row, const ProgressFile& file) {
-        if (row < progressList_.size()) progressList_[row] = file;
-    });
-    run_ = DownloadProgressRun::start(rows, std::move(hooks));
-    emit progressRunStarted(run_);
 }
 
 QCoro::Task<void> AdvancedSetState::restartPrinter(QString handle) {

@@ -41,8 +41,8 @@ public:
     QString chosenPath(Kind kind) const { return paths_[index(kind)]; }
     // The rows of the last run's dialog, emptied by its close control; the run polls its own copy.
     const QList<ProgressFile>& progressList() const { return progressList_; }
-    // A file choice or a download's requests are under way.
-    bool isBusy() const { return choice_.isRunning() || downloads_.isRunning(); }
+    // A file choice or a download's requests (of this page or of the session) are under way.
+    bool isBusy() const;
     QPointer<DownloadProgressRun> progressRun() const { return run_; }
 
     // The file choice of a kind number (1 printer firmware, 2 Wi-Fi firmware, 3 font, 4 web file).
@@ -74,8 +74,7 @@ signals:
 private:
     void getUpdateParam();
     static int index(Kind kind) { return static_cast<int>(kind) - 1; }
-    // The progress rows of the selected printers, their polls; the page shows their dialog.
-    void startProgressRun(const QString& type);
+    void followSession();
 
     Reports reports_;
     Jobs choice_; // the file dialog

@@ -108,9 +108,8 @@ QCoro::Task<void> noWork() {
 
 // Opens the selected printers again, then waits pauseMs; false when no printer is left.
 QCoro::Task<bool> reopenSelected(int pauseMs) {
-    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-    co_await std::move(reopen);
-    if (HttpApi::batchIdsList().isEmpty()) co_return false;
+    const QList<qint64> left = co_await reconnect::reopenSelected();
+    if (left.isEmpty()) co_return false;
     if (pauseMs > 0) {
         QTimer pause;
         pause.setSingleShot(true);
@@ -163,8 +162,7 @@ struct Loaded {
 
 QCoro::Task<Loaded> importValues() {
     Loaded loaded;
-    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-    co_await std::move(reopen);
+    co_await reconnect::reopenSelected();
     QCoro::Task<QString> open = file::importFile({QStringLiteral("json")});
     loaded.path = co_await std::move(open);
     if (loaded.path.isEmpty()) {

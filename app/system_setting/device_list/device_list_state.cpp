@@ -126,9 +126,9 @@ QCoro::Task<void> checkConnections(AfterCheck afterCheck) {
     if (load) co_await std::move(*load);
 }
 
-// Closes the printers' handles, then deletes their rows; false when the store refused.
+// Deletes the printers' rows, then closes their handles; false, with every handle still open, when
+// the store refused: the printers stay connected and selected on handles that work.
 QCoro::Task<bool> deletePrinters(QList<qint64> ids, QStringList handles) {
-    for (const QString& handle : handles) co_await promise::printerClose(handle);
     TbDeviceWhereInput where;
     where.id = IntFilter{std::vector<std::int64_t>(ids.begin(), ids.end())};
     try {
@@ -138,6 +138,7 @@ QCoro::Task<bool> deletePrinters(QList<qint64> ids, QStringList handles) {
         log::debugLog(dialog_support::storeFailure(QStringLiteral("DeviceList: the delete of printers stopped"), e));
         co_return false;
     }
+    for (const QString& handle : handles) co_await promise::printerClose(handle);
     co_return true;
 }
 
@@ -416,7 +417,9 @@ QCoro::Task<void> DeviceListState::refresh() {
     selectAll_ = false;
     groups_.clear();
     results_.clear();
-    const QList<Item> shownBefore = std::exchange(HttpApi::printerAllList(), QList<Item>());
+    // The rows stay in the device state until the load replaces them: a re-open that runs meanwhile
+    // (the one after a form write) looks its printers up there.
+    const QList<Item> shownBefore = HttpApi::printerAllList();
     selectedIds_ = HttpApi::batchIdsList();
     emit changed();
     const QList<qint64> checked = HttpApi::batchIdsList();

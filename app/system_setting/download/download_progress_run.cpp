@@ -5,6 +5,7 @@
 #include "app/request/promise.h"
 #include "app/system_setting/tools/tools_rules.h"
 #include "app/tool/json_read.h"
+#include "app/tool/operator_notices.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
@@ -27,8 +28,10 @@ DownloadProgressRun::DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks)
     }
 }
 
-QPointer<DownloadProgressRun> DownloadProgressRun::start(QList<ProgressFile> rows, Hooks hooks) {
+QPointer<DownloadProgressRun> DownloadProgressRun::start(QList<ProgressFile> rows, Hooks hooks,
+                                                         std::function<bool()> counts) {
     QPointer<DownloadProgressRun> run = new DownloadProgressRun(std::move(rows), std::move(hooks));
+    run->counts_ = std::move(counts);
     for (QTimer* timer : run->timers_) timer->start();
     if (run->rows_.isEmpty())
         QTimer::singleShot(0, run, [r = run.data()] {
@@ -59,6 +62,10 @@ void DownloadProgressRun::dialogGone() {
 void DownloadProgressRun::tick(int row) {
     // A poll that still waits for its reply keeps the next tick from starting another.
     if (ended_.value(row, true) || polls_[row]->isRunning()) return;
+    if (counts_ && !counts_()) {
+        endQuietly();
+        return;
+    }
     polls_[row]->start(promise::getProcess(rows_[row].printerId),
                        [this, row](nlohmann::ordered_json reply) { applyPoll(row, reply); });
 }
@@ -95,14 +102,37 @@ DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file,
 void DownloadProgressRun::applyPoll(int row, const nlohmann::ordered_json& reply) {
     // A row ends once: a reply that comes after its end changes nothing.
     if (ended_[row]) return;
+    if (counts_ && !counts_()) {
+        endQuietly();
+        return;
+    }
     QString message;
     const Outcome outcome = applyReply(rows_[row], reply, &message);
     emit rowChanged(row);
     if (hooks_.rowMoved) hooks_.rowMoved(row, rows_[row]);
     if (outcome == Outcome::running) return;
     if (outcome == Outcome::failed) LogsCode::successLog(message);
-    reports_.notice(message, outcome == Outcome::success ? Reports::Kind::success : Reports::Kind::failure);
+    notice(message, outcome == Outcome::success ? Reports::Kind::success : Reports::Kind::failure);
     endRow(row, outcome);
+}
+
+void DownloadProgressRun::notice(const QString& text, Reports::Kind kind) {
+    Reports& to = reports_.isHeard() ? reports_ : operator_notices::reports();
+    to.notice(text, kind);
+}
+
+void DownloadProgressRun::endQuietly() {
+    if (allEnded_) return;
+    allEnded_ = true;
+    for (int i = 0; i < rows_.size(); ++i) {
+        ended_[i] = true;
+        timers_[i]->stop();
+    }
+    if (dialogOpen_) {
+        dialogOpen_ = false;
+        emit closeDialog();
+    }
+    deleteLater();
 }
 
 void DownloadProgressRun::endRow(int row, Outcome outcome) {

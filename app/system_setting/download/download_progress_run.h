@@ -46,14 +46,17 @@ public:
     // Starts one timer per row. A run belongs to the application, not to the page that started it:
     // the printers go on downloading when the operator leaves the page, and their rows, notices and
     // restarts follow them to the end. It deletes itself once every row has ended, the all-ended hook
-    // has run and no dialog shows it any more.
-    static QPointer<DownloadProgressRun> start(QList<ProgressFile> rows, Hooks hooks);
+    // has run and no dialog shows it any more. When counts is given, the run ends without a word
+    // (no hook, no notice, its dialog closed) once it answers false: the session it belongs to ended.
+    static QPointer<DownloadProgressRun> start(QList<ProgressFile> rows, Hooks hooks,
+                                               std::function<bool()> counts = {});
 
     const QList<ProgressFile>& rows() const { return rows_; }
     bool rowEnded(int row) const { return ended_.value(row); }
     bool allRowsEnded() const;
     bool dialogOpen() const { return dialogOpen_; }
-    // The notices of ended rows; the dialog's view shows them for as long as the run lives.
+    // The notices of ended rows; the dialog's view shows them for as long as the run lives. A run
+    // that nobody shows (its page went before its dialog opened) tells the process-wide notices.
     const Reports* reports() const { return &reports_; }
 
     // The close control: closes (and tells the caller) only when the caller's rule allows it.
@@ -74,9 +77,12 @@ private:
     void tick(int row);
     void applyPoll(int row, const nlohmann::ordered_json& reply);
     void endRow(int row, Outcome outcome);
+    void notice(const QString& text, Reports::Kind kind);
+    void endQuietly();
 
     QList<ProgressFile> rows_;
     Hooks hooks_;
+    std::function<bool()> counts_;
     QList<QTimer*> timers_;
     // One per row: a poll that still waits for its reply keeps the next tick from starting another.
     std::vector<std::unique_ptr<Jobs>> polls_;

@@ -2,7 +2,6 @@
 // request is sent, five at a time, before the progress run polls them.
 #pragma once
 #include "app/request/async_task.h"
-#include "app/request/http_api.h"
 #include "app/request/reconnect.h"
 #include "app/tool/log.h"
 
@@ -22,17 +21,12 @@ template <typename Item>
 QCoro::Task<Requested> requestDownloads(Item item, asyncTask::TaskFunction<Item, SinglePrinterTaskResult> task) {
     Requested out;
     try {
-        co_await reconnect::reconnect();
-        out.ids = HttpApi::batchIdsList();
-        if (out.ids.isEmpty()) co_return out;
-        QList<Item> items;
-        for (qint64 id : out.ids) {
-            items << item;
-            items.back().id = id;
-        }
-        const QList<SinglePrinterTaskResult> results =
-            co_await asyncTask::asyncTaskCompleter<Item, SinglePrinterTaskResult>(items, task);
-        out.allAccepted = allSucceeded(results, items.size());
+        // Started before it is awaited: g++ destroys an argument of a co_await expression twice.
+        QCoro::Task<reconnect::BatchRun<SinglePrinterTaskResult>> sending =
+            reconnect::reopenAndRun<Item, SinglePrinterTaskResult>(std::move(item), task);
+        const reconnect::BatchRun<SinglePrinterTaskResult> run = co_await std::move(sending);
+        out.ids = run.ids;
+        out.allAccepted = !run.ids.isEmpty() && allSucceeded(run.results, run.ids.size());
     } catch (const std::exception& e) {
         log::debugLog(e);
         out.ids.clear();

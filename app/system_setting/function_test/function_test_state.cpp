@@ -52,7 +52,8 @@ struct NamedResult {
 QCoro::Task<NamedResult> sendNamed(function_test::CommandTask params) {
     NamedResult named;
     named.id = params.id;
-    named.result = co_await function_test::sendAsyncTask(std::move(params));
+    QCoro::Task<SinglePrinterTaskResult> sending = function_test::sendAsyncTask(std::move(params));
+    named.result = co_await std::move(sending);
     co_return named;
 }
 
@@ -68,13 +69,14 @@ QCoro::Task<CommandOutcome> sendCommand(QString command) {
     CommandOutcome out;
     QList<qint64> ids;
     try {
-        co_await reconnect::reconnect();
-        ids = HttpApi::batchIdsList();
+        // Started before it is awaited: g++ destroys an argument of a co_await expression twice.
+        function_test::CommandTask task{0, command};
+        QCoro::Task<reconnect::BatchRun<NamedResult>> sending = reconnect::reopenAndRun(std::move(task), &sendNamed);
+        const reconnect::BatchRun<NamedResult> run = co_await std::move(sending);
+        ids = run.ids;
         if (!ids.isEmpty()) {
             out.sent = true;
-            QList<function_test::CommandTask> params;
-            for (const qint64 id : ids) params.append(function_test::CommandTask{id, command});
-            const QList<NamedResult> named = co_await asyncTask::asyncTaskCompleter(params, &sendNamed);
+            const QList<NamedResult>& named = run.results;
             QStringList codes;
             QSet<qint64> took;
             for (const NamedResult& n : named) {
@@ -93,7 +95,7 @@ QCoro::Task<CommandOutcome> sendCommand(QString command) {
         log::debugLog(e);
         // Whatever had not answered by then counts as not taken.
         out.failed.clear();
-        for (const qint64 id : ids) out.failed << printerName(id);
+        for (const qint64 id : ids.isEmpty() ? HttpApi::batchIdsList() : ids) out.failed << printerName(id);
     }
     co_return out;
 }
@@ -101,14 +103,13 @@ QCoro::Task<CommandOutcome> sendCommand(QString command) {
 // The text print on every selected printer: the rows of the printers that did not print it, under
 // their names; nothing when no printer is selected.
 QCoro::Task<std::optional<QList<InfoGroupItem>>> printText(QString text, QString language) {
-    co_await reconnect::reconnect();
-    if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
-    QList<function_test::TextPrintTask> params;
-    for (const qint64 id : HttpApi::batchIdsList()) params.append(function_test::TextPrintTask{id, text, language});
-    const QList<SinglePrinterTaskCommonResult<InfoItem>> results =
-        co_await asyncTask::asyncTaskCompleter(params, &function_test::singleTestTextPrintTask);
+    function_test::TextPrintTask task{0, text, language};
+    QCoro::Task<reconnect::BatchRun<SinglePrinterTaskCommonResult<InfoItem>>> printing =
+        reconnect::reopenAndRun(std::move(task), &function_test::singleTestTextPrintTask);
+    const reconnect::BatchRun<SinglePrinterTaskCommonResult<InfoItem>> run = co_await std::move(printing);
+    if (run.ids.isEmpty()) co_return std::nullopt;
     QList<InfoGroupItem> groups;
-    for (const auto& result : results) {
+    for (const auto& result : run.results) {
         if (result.rows.isEmpty()) continue;
         InfoGroupItem group{QString(), result.rows};
         for (const Item& item : HttpApi::printerAllList())

@@ -80,15 +80,12 @@ QCoro::Task<QStringList> splitArchive(QString archive, QString password) {
 template <typename Params>
 QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::Task<Result> (*task)(Params)) {
     try {
-        co_await reconnect::reconnect();
-        if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
-        QList<Params> perPrinter;
-        for (const qint64 id : HttpApi::batchIdsList()) {
-            params.id = id;
-            perPrinter.append(params);
-        }
-        LogUtils::d(QStringLiteral("certificate download -> printers: ") + QString::number(perPrinter.size()));
-        co_return co_await asyncTask::asyncTaskCompleter<Params, Result>(perPrinter, task);
+        QCoro::Task<reconnect::BatchRun<Result>> writing =
+            reconnect::reopenAndRun<Params, Result>(std::move(params), task);
+        reconnect::BatchRun<Result> run = co_await std::move(writing);
+        if (run.ids.isEmpty()) co_return std::nullopt;
+        LogUtils::d(QStringLiteral("certificate download -> printers: ") + QString::number(run.ids.size()));
+        co_return std::move(run.results);
     } catch (const std::exception& e) {
         LogUtils::d(QStringLiteral("certificate download -> ") + QString::fromUtf8(e.what()));
     }

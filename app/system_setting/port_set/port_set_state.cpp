@@ -25,8 +25,8 @@ const Json* enabledMember(const Json& parent, const char* name) {
 
 // Re-opens the selected printers; true when one is left to write to or read from.
 QCoro::Task<bool> reopenPrinters() {
-    co_await reconnect::reconnect();
-    co_return !HttpApi::batchIdsList().isEmpty();
+    const QList<qint64> left = co_await reconnect::reopenSelected();
+    co_return !left.isEmpty();
 }
 
 } // namespace

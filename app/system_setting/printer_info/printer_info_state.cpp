@@ -29,9 +29,8 @@ QCoro::Task<void> noWork() {
 }
 
 QCoro::Task<bool> reopenSelected() {
-    QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-    co_await std::move(reopen);
-    co_return !HttpApi::batchIdsList().isEmpty();
+    const QList<qint64> left = co_await reconnect::reopenSelected();
+    co_return !left.isEmpty();
 }
 
 struct StatusReply {
@@ -43,12 +42,11 @@ struct StatusReply {
 QCoro::Task<StatusReply> askStatus(QString command) {
     StatusReply status;
     try {
-        QCoro::Task<QList<connectResult>> reopen = reconnect::reconnect();
-        co_await std::move(reopen);
-        if (HttpApi::batchIdsList().isEmpty()) co_return status;
+        const QList<qint64> left = co_await reconnect::reopenSelected();
+        if (left.isEmpty()) co_return status;
         status.asked = true;
         // The status is stored under the printer that was asked, whatever the batch is when it answers.
-        status.id = HttpApi::batchIdsList().first();
+        status.id = left.first();
         QCoro::Task<Json> read = promise::getResponseData(HttpApi::printerIdMap().value(status.id), command, true, 1);
         status.reply = co_await std::move(read);
     } catch (const std::exception& e) {

@@ -475,8 +475,11 @@ QWidget* Tools::buildFileManage() {
     pathRow->addWidget(pathField);
     pathRow->addWidget(button(
         QStringLiteral("..."), [s] { detach(s->chooseFileType()); }, choose));
-    pathRow->addWidget(button(
-        QStringLiteral("down"), [s] { detach(s->downFileManage()); }, choose));
+    InsButton* down = button(
+        QStringLiteral("down"), [s] { detach(s->downFileManage()); }, choose);
+    // Off while a download's requests are under way: a second press would re-open the printers beside them.
+    down->setEnabled(!s->isDownloading());
+    pathRow->addWidget(down);
     pathRow->addStretch();
     chooseColumn->addLayout(pathRow);
     QList<QLabel*> labels{typeBox->labelBox(), pathField->labelBox()};

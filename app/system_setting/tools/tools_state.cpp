@@ -6,7 +6,7 @@
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
 #include "app/system_setting/download/download_progress_run.h"
-#include "app/system_setting/download/download_request.h"
+#include "app/system_setting/download/download_session.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/console.h"
@@ -102,6 +102,12 @@ ToolsState::ToolsState(QObject* parent) : QObject(parent) {
     loadingModeChoices_ = {{molv::tr(QStringLiteral("method1")), QStringLiteral("gbk")},
                            {molv::tr(QStringLiteral("method2")), QStringLiteral("uft-8")}};
     for (const auto& kind : tools_rules::fileKinds()) selections_[kind.listName] = -1;
+    // The down button follows the session's downloads, also those of a page that went.
+    connect(&DownloadSession::instance(), &DownloadSession::requestingChanged, this, &ToolsState::changed);
+}
+
+bool ToolsState::isDownloading() const {
+    return DownloadSession::instance().isRequesting();
 }
 
 void ToolsState::busyOn(const QString& label) {
@@ -411,17 +417,48 @@ QCoro::Task<void> ToolsState::downFileManage() {
     if (!found) return done();
     const tools_rules::FileKind kind = *found;
     const Json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
+    // The button is off while a download's requests are under way; a press that comes anyway
+    // starts nothing beside them.
+    if (isDownloading()) return done();
     FileDownload item{0, kind.section, chosenFilePath_, checkPrintIsPos(*chosenFileType_),
                       tools_rules::downloadPlan(kind, section.is_object() ? section : Json::object())};
-    return downloads_.run(download_request::requestDownloads(std::move(item), &ToolsState::downAsyncTask),
-                          [this, kind](download_request::Requested requested) {
-                              if (requested.ids.isEmpty()) return;
-                              if (!requested.allAccepted) {
-                                  reports_.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
-                                  return;
-                              }
-                              startProgressRun(kind, requested.ids);
-                          });
+    const AfterDownload after{kind.section, kind.listName, tools_rules::restartAsked(section), {}};
+    // The shown rows are the newest run's: a new download ends what the earlier one told this page.
+    runs_.cancel();
+    const std::function<void()> closed = runs_.relay([this] { progressList_.clear(); });
+    const std::function<void(int, const ProgressFile&)> moved = runs_.relay([this](int row, const ProgressFile& file) {
+        if (row < progressList_.size()) progressList_[row] = file;
+    });
+    // The re-read is one of the page's file jobs: it happens while the page lives, also after a newer
+    // run began. The restart needs no page.
+    const ReRead reread = files_.relay([this](QString listName, std::optional<QCoro::Task<void>>* reading) {
+        reading->emplace(getListAll(listName));
+    });
+    DownloadSession::Follow follow;
+    follow.hooks = [after, closed, moved, reread](const QList<qint64>& ids) {
+        DownloadProgressRun::Hooks hooks;
+        hooks.mayClose = [](const QList<ProgressFile>& rows) {
+            return std::none_of(rows.begin(), rows.end(), [](const ProgressFile& f) { return f.inProgress; });
+        };
+        hooks.closed = closed;
+        hooks.rowMoved = moved;
+        AfterDownload sent = after;
+        sent.ids = ids;
+        hooks.allEnded = [sent, reread] {
+            if (sent.listName == QLatin1String("bitmaps")) LogUtils::d(QStringLiteral("down img suc，get all img 1"));
+            detach(getALlAndRestart(sent, reread));
+        };
+        return hooks;
+    };
+    follow.notice = DownloadSession::noticeTo(&reports_, downloads_.stillCounts());
+    return downloads_.run(
+        DownloadSession::instance().send(std::move(item), &ToolsState::downAsyncTask, std::move(follow)),
+        [this](QPointer<DownloadProgressRun> run) {
+            if (!run) return;
+            progressList_ = run->rows();
+            run_ = run;
+            emit progressRunStarted(run_);
+        });
 }
 
 QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(FileDownload item) {
@@ -454,40 +491,6 @@ QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(FileDownload item
         result.codes.clear();
     }
     co_return result;
-}
-
-void ToolsState::startProgressRun(const tools_rules::FileKind& kind, QList<qint64> ids) {
-    progressList_.clear();
-    for (qint64 id : ids) {
-        ProgressFile file;
-        for (const Item& item : HttpApi::printerAllList())
-            if (item.deviceRecord.id == id) file.name = item.deviceRecord.name;
-        file.printerId = HttpApi::printerIdMap().value(id);
-        progressList_ << file;
-    }
-    const Json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
-    const AfterDownload after{kind.section, kind.listName, tools_rules::restartAsked(section), ids};
-    // The shown rows are the newest run's: a new run ends what the earlier one told this page.
-    runs_.cancel();
-    DownloadProgressRun::Hooks hooks;
-    hooks.mayClose = [](const QList<ProgressFile>& rows) {
-        return std::none_of(rows.begin(), rows.end(), [](const ProgressFile& f) { return f.inProgress; });
-    };
-    hooks.closed = runs_.relay([this] { progressList_.clear(); });
-    hooks.rowMoved = runs_.relay([this](int row, const ProgressFile& file) {
-        if (row < progressList_.size()) progressList_[row] = file;
-    });
-    // The re-read is one of the page's file jobs: it happens while the page lives, also after a newer
-    // run began. The restart needs no page.
-    ReRead reread = files_.relay([this](QString listName, std::optional<QCoro::Task<void>>* reading) {
-        reading->emplace(getListAll(listName));
-    });
-    hooks.allEnded = [after, reread] {
-        if (after.listName == QLatin1String("bitmaps")) LogUtils::d(QStringLiteral("down img suc，get all img 1"));
-        detach(getALlAndRestart(after, reread));
-    };
-    run_ = DownloadProgressRun::start(progressList_, std::move(hooks));
-    emit progressRunStarted(run_);
 }
 
 QCoro::Task<void> ToolsState::getALlAndRestart(AfterDownload after, ReRead reread) {

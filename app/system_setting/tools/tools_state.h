@@ -96,7 +96,9 @@ public:
     static QString coverImgID(int number) { return tools_rules::coverImgID(number); }
 
     // -- downloads --
+    // Refused while a download's requests are under way (isDownloading()).
     QCoro::Task<void> downFileManage();
+    bool isDownloading() const;
     // One printer's share of a download.
     struct FileDownload {
         qint64 id = 0;
@@ -205,7 +207,6 @@ private:
     void applyList(const QString& listName, const nlohmann::ordered_json& reply);
     void applyImageKeys(const nlohmann::ordered_json& reply);
     void readImageKeys(const QString& handle);
-    void startProgressRun(const tools_rules::FileKind& kind, QList<qint64> ids);
     void onFiring();
     // The payload of the data text in the current format; none (with a notice) for bad hex input.
     std::optional<QString> payload(bool notice);

@@ -12,6 +12,7 @@
 #include "app/widgets/controls/ins_progress.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "tests/app/system_setting/printer_page_fixture.h"
+#include "tests/support/notice_log.h"
 
 #include <QApplication>
 #include <QDir>
@@ -414,6 +415,50 @@ TEST_P(AdvancedSetTest, ClosingTheDialogMidPollEmptiesTheShownListOnlyAndANewRun
     ASSERT_TRUE(settle([&] { return !web && again->allRowsEnded() && resets("A") == 2 && resets("B") == 2; }));
     closeProgressDialog();
     EXPECT_FALSE(state.isBusy());
+}
+
+TEST_P(AdvancedSetTest, APageLeftWhileAFontIsRequestedStillFollowsItRestartsThePrinterAndTellsTheApplication) {
+    use({"A"});
+    test::NoticeLog application;
+    auto page = std::make_unique<AdvancedSet>();
+    page->resize(1280, 720);
+    page->show();
+    choose(*page->state(), Kind::font, QStringLiteral("font.bin"));
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"45", 702}, {"100", 0}}; });
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "FileDownLoad", .printer = "A", .count = 1, .delayMs = 300});
+    MOLV_WAIT_UNTIL(page->findChild<InsButton*>(QStringLiteral("fontUpdateAction")));
+    QTest::mouseClick(page->findChild<InsButton*>(QStringLiteral("fontUpdateAction")), Qt::LeftButton);
+    MOLV_WAIT_UNTIL(!sim.requests("FileDownLoad").empty());
+    page.reset();
+    MOLV_WAIT_UNTIL(resets("A") == 1);
+    EXPECT_EQ(sim.requests("GetProcess").size(), 2u) << "polled to the end";
+    EXPECT_EQ(application.notices.count(tr(QStringLiteral("AdvancedWaitTips"))), 1);
+    EXPECT_EQ(application.notices.count(tr(QStringLiteral("downSuccess"))), 1);
+}
+
+TEST_P(AdvancedSetTest, TheRowsAreThePrintersThatWereSentTheDownload) {
+    use({"A", "B"});
+    AdvancedSetState state;
+    watch(state);
+    choose(state, Kind::webFile, QStringLiteral("index.html"));
+    sim.addFault(sim::Fault{
+        .kind = sim::Fault::Kind::Delay, .funcname = "FileDownLoad", .printer = "A", .count = 1, .delayMs = 300});
+    detach(state.download(static_cast<int>(Kind::webFile)));
+    MOLV_WAIT_UNTIL(sim.requests("FileDownLoad").size() == 2u);
+    // B is unticked while A's request is still under way: it was sent the file all the same.
+    list().tick(rows.at("B"), false);
+    ASSERT_EQ(HttpApi::batchIdsList(), ids({"A"}));
+    MOLV_WAIT_UNTIL(state.progressRun());
+    QPointer<DownloadProgressRun> run = state.progressRun();
+    QStringList names;
+    for (const ProgressFile& row : run->rows()) names << row.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
+    EXPECT_EQ(state.progressList().size(), 2);
+    ASSERT_TRUE(settle([&] { return run->allRowsEnded(); }));
+    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 2);
+    closeProgressDialog();
 }
 
 TEST_P(AdvancedSetTest, APollWithoutReplyEndsThatPrinterWithDownFailedOnly) {

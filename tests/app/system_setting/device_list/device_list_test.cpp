@@ -6,6 +6,7 @@
 
 #include "app/isolate/check_status.h"
 #include "app/request/promise.h"
+#include "app/request/reconnect.h"
 #include "app/request/session_reset.h"
 #include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/device_list.h"
@@ -338,6 +339,59 @@ TEST_P(DeviceListTest, DeletingAConnectedPrinterLetsTheNextConnectWork) {
     CurrentUser::set(plain);
     test::await(list().deleteSelected());
     EXPECT_TRUE(storedRow("B").has_value());
+}
+
+TEST_P(DeviceListTest, ADeleteTheStoreRefusesLeavesThePrinterConnectedOnAHandleThatWorks) {
+    tick({"A"});
+    connectTicked();
+    const QString handle = HttpApi::printerIdMap().value(rows["A"]);
+    ASSERT_FALSE(handle.isEmpty());
+    // The store refuses the delete: a trigger on MariaDB, a read-only connection on SQLite.
+    const bool mariaDb = provider() == PrismaProvider::mysql;
+    test::await(store.client().executeRaw(
+        mariaDb ? QStringLiteral("CREATE TRIGGER keep_devices BEFORE DELETE ON tb_device FOR EACH ROW "
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kept'")
+                : QStringLiteral("PRAGMA query_only = ON")));
+    sim.clearRequests();
+    log->notices.clear();
+    test::await(list().deleteSelected());
+    if (!mariaDb) test::await(store.client().executeRaw(QStringLiteral("PRAGMA query_only = OFF")));
+    EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_TRUE(storedRow("A").has_value());
+    EXPECT_TRUE(sim.requests("PrinterClose").empty()) << "nothing is closed before the store confirmed";
+    EXPECT_EQ(HttpApi::printerIdMap().value(rows["A"]), handle);
+    EXPECT_EQ(HttpApi::batchIdsList(), ids({"A"}));
+    EXPECT_EQ(list().selectedIds(), ids({"A"}));
+    // The handle still works: a disconnect closes it cleanly, and a connect after it opens anew.
+    test::await(list().closeDevice());
+    EXPECT_EQ(list().results(), (QList<InfoItem>{{"Printer A", "disconnected"}}));
+    list().clearResults();
+    EXPECT_EQ(connectTicked(), (QList<InfoItem>{{"Printer A", "connected"}}));
+}
+
+TEST_P(DeviceListTest, AReopenWhileARefreshReadsTheStoreFindsTheSelectedPrinters) {
+    tick({"A", "B"});
+    connectTicked();
+    takeCounts();
+    // The re-open (the one a form write starts after its end) begins when the refresh's check has
+    // told its count, while the refresh reads the rows from the store.
+    std::optional<QCoro::Task<QList<connectResult>>> reopen;
+    CountBroadcast::Subscription atCheck = HttpApi::connectPrinterCount().listen([&reopen](int) {
+        if (!reopen) reopen.emplace(reconnect::reconnect());
+    });
+    test::await(list().refresh());
+    ASSERT_TRUE(reopen.has_value());
+    const QList<connectResult> reopened = test::await(std::move(*reopen));
+    atCheck.cancel();
+    EXPECT_EQ(reopened.size(), 2);
+    for (const connectResult& r : reopened) EXPECT_TRUE(r.ok) << r.id;
+    const auto sorted = [](QList<qint64> l) {
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    EXPECT_EQ(sorted(HttpApi::batchIdsList()), sorted(ids({"A", "B"})));
+    EXPECT_EQ(sorted(HttpApi::connectIdsList()), sorted(ids({"A", "B"})));
+    MOLV_WAIT_EQ(list().shownIds().size(), 4);
 }
 
 TEST_P(DeviceListTest, ASessionsWorkWritesNothingIntoTheNext) {

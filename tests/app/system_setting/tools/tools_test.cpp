@@ -3,6 +3,7 @@
 #include "app/const/error_text.h"
 #include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
+#include "app/system_setting/download/download_session.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/system_setting/tools/tools.h"
 #include "app/system_setting/tools/tools_state.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/notice_log.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -854,6 +856,63 @@ TEST_P(ToolsTest, APageClosedWhileADownloadPollIsInFlightLeavesTheRunToTheApplic
     EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
 }
 
+// A template chosen for download on a shown page, its printer answering FileDownLoad only after a
+// while and its polls with the given steps.
+class ToolsDownloadTest : public ToolsTest {
+protected:
+    std::unique_ptr<Tools> pageWithTemplate(std::vector<sim::ProcessStep> steps) {
+        auto page = std::make_unique<Tools>();
+        page->resize(1280, 720);
+        page->show();
+        page->state()->setChosenFileType(QStringLiteral("模板"));
+        files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+        test::await(page->state()->chooseFileType());
+        sim.updatePrinter("A", [&](sim::Printer& p) { p.processSteps = {steps.begin(), steps.end()}; });
+        sim.addFault(sim::Fault{
+            .kind = sim::Fault::Kind::Delay, .funcname = "FileDownLoad", .printer = "A", .count = 1, .delayMs = 300});
+        return page;
+    }
+    static InsButton* down(Tools& page) { return page.findChild<InsButton*>(QStringLiteral("down")); }
+    static void press(InsButton* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+TEST_P(ToolsDownloadTest, ASecondDownPressWhileTheFirstIsRequestedFindsTheButtonOff) {
+    use({"A"});
+    std::unique_ptr<Tools> page = pageWithTemplate({{"100", 0}});
+    MOLV_WAIT_UNTIL(down(*page) && down(*page)->isEnabled());
+    press(down(*page));
+    MOLV_WAIT_UNTIL(!sim.requests("FileDownLoad").empty());
+    MOLV_WAIT_UNTIL(down(*page));
+    EXPECT_FALSE(down(*page)->isEnabled()) << "off while the download is requested";
+    press(down(*page));
+    MOLV_WAIT_UNTIL(page->state()->progressRun());
+    QPointer<DownloadProgressRun> run = page->state()->progressRun();
+    MOLV_WAIT_UNTIL(!run);
+    EXPECT_EQ(sim.requests("FileDownLoad").size(), 1u);
+    EXPECT_EQ(sim.requests("PrinterOpen").size(), 1u) << "one re-open";
+    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_FALSE(toasts.contains(tr(QStringLiteral("downFailed"))));
+    MOLV_WAIT_UNTIL(down(*page) && down(*page)->isEnabled());
+}
+
+TEST_P(ToolsDownloadTest, APageLeftWhileADownloadIsRequestedLeavesTheRunAndItsNoticesToTheSession) {
+    use({"A"});
+    test::NoticeLog application;
+    std::unique_ptr<Tools> page = pageWithTemplate({{"50", 702}, {"100", 0}});
+    MOLV_WAIT_UNTIL(down(*page) && down(*page)->isEnabled());
+    press(down(*page));
+    MOLV_WAIT_UNTIL(!sim.requests("FileDownLoad").empty());
+    page.reset();
+    MOLV_WAIT_UNTIL(application.notices.contains(tr(QStringLiteral("downSuccess"))));
+    EXPECT_EQ(sim.requests("GetProcess").size(), 2u) << "polled to the end";
+    EXPECT_FALSE(DownloadSession::instance().isRequesting());
+    QTest::qWait(50); // past the re-read's delay
+    EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
+}
+
 TEST_P(ToolsTest, TheTextPrintFieldTakesWhatWillBePrinted) {
     use({"A"});
     Tools page;
@@ -956,6 +1015,7 @@ TEST_P(ToolsTest, ASendAndReceiveRefusedByThePrinterIsToldByName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ToolsTest, testing::Values(PrismaProvider::sqlite), providerName);
+INSTANTIATE_TEST_SUITE_P(Store, ToolsDownloadTest, testing::Values(PrismaProvider::sqlite), providerName);
 
 } // namespace
 } // namespace molv::test

@@ -1,0 +1,43 @@
+#include "app/system_setting/download/download_session.h"
+
+#include "app/request/http_api.h"
+#include "app/tool/operator_notices.h"
+#include "platform/core/translator.h"
+
+namespace molv {
+
+DownloadSession& DownloadSession::instance() {
+    static DownloadSession* session = new DownloadSession;
+    return *session;
+}
+
+DownloadSession::Notice DownloadSession::noticeTo(Reports* page, std::function<bool()> counts) {
+    return [page, counts = std::move(counts)](const QString& text, Reports::Kind kind) {
+        Reports& to = counts && counts() ? *page : operator_notices::reports();
+        to.notice(text, kind);
+    };
+}
+
+QPointer<DownloadProgressRun> DownloadSession::startRun(download_request::Requested requested, Follow follow) {
+    if (requested.ids.isEmpty()) return nullptr;
+    if (!requested.allAccepted) {
+        if (follow.notice) follow.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
+        return nullptr;
+    }
+    // The rows are the printers that were sent the download, whatever the selection is by now.
+    QList<ProgressFile> rows;
+    for (const qint64 id : requested.ids) {
+        ProgressFile file;
+        for (const Item& item : HttpApi::printerAllList())
+            if (item.deviceRecord.id == id) file.name = item.deviceRecord.name;
+        file.printerId = HttpApi::printerIdMap().value(id);
+        file.type = follow.type;
+        rows << file;
+    }
+    if (!follow.startNotice.isEmpty() && follow.notice)
+        for (qsizetype i = 0; i < rows.size(); ++i) follow.notice(follow.startNotice, Reports::Kind::info);
+    DownloadProgressRun::Hooks hooks = follow.hooks ? follow.hooks(requested.ids) : DownloadProgressRun::Hooks{};
+    return DownloadProgressRun::start(std::move(rows), std::move(hooks), runs_.stillCounts());
+}
+
+} // namespace molv
