@@ -6,7 +6,6 @@
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
-#include "app/widgets/controls/column_scroll.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/plain_text.h"
@@ -14,10 +13,12 @@
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/ui/screen_scale.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -164,11 +165,9 @@ void AddUser::buildScreen() {
     column->addWidget(divider(body));
 
     column->addWidget(sectionTitle(QStringLiteral("grouping"), body));
-    // The list asks for every group: the dialog grows with it up to the window's height, and only
-    // what does not fit then scrolls.
-    auto* scroll = new ColumnScroll(body);
-    scroll->setObjectName(QStringLiteral("addUserGroups"));
-    scroll->setFrameShape(QFrame::StyledPanel);
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(qRound(sh(150)));
     groupList_ = new QWidget;
     groupColumn_ = new QVBoxLayout(groupList_);
     groupColumn_->addStretch(1);

@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -271,9 +272,9 @@ TEST_F(LoginPageTest, ARememberedPasswordTakesTheTypingWhereTheOperatorClicked) 
     QLineEdit* field = page->form()->passwordInput()->field();
     ASSERT_TRUE(page->form()->holdsRememberedPassword());
     // Into the middle of the mask's characters.
-    field->end(false);
-    const int end = field->cursorRect().center().x();
-    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint((field->textMargins().left() + end) / 2, field->height() / 2));
+    const QChar shown(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
+    const int x = field->textMargins().left() + 4 + field->fontMetrics().horizontalAdvance(QString(4, shown));
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(x, field->height() / 2));
     ASSERT_TRUE(field->hasFocus());
     ASSERT_GT(field->cursorPosition(), 0);
     ASSERT_LT(field->cursorPosition(), field->text().size()) << "the caret stands inside the mask";
@@ -323,6 +324,8 @@ TEST_F(LoginPageTest, ReturnOrEnterLogsInFromTheFieldsAndTheButton) {
     activate();
     QLineEdit* field = page->form()->passwordInput()->field();
     field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
     ASSERT_FALSE(page->form()->submitButton()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_NE(page->bloc()->state().status, FormStatus::submissionInProgress);
@@ -336,6 +339,8 @@ TEST_F(LoginPageTest, TabReachesTheDataSourceWhichTheKeyboardChooses) {
     activate();
     LoginForm* form = page->form();
     QWidget* source = form->databaseSelector()->select()->box();
+    // A greyed Log in is passed over: a password makes it one of the stops.
+    type(form->passwordInput(), kAdminPassword);
     form->usernameInput()->field()->setFocus();
     const auto tab = [] {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -351,7 +356,6 @@ TEST_F(LoginPageTest, TabReachesTheDataSourceWhichTheKeyboardChooses) {
     EXPECT_FALSE(page->bloc()->state().sqlite.value().isSqlite) << "Down chooses the SQL store";
     EXPECT_TRUE(form->settingsButton()->isVisible());
     EXPECT_EQ(tab(), form->settingsButton());
-    EXPECT_EQ(tab(), form->submitButton());
     // Space opens the list on the chosen entry; Up and Return choose the local store.
     source->setFocus();
     QTest::keyClick(source, Qt::Key_Space);

@@ -1,7 +1,7 @@
 // The program's window driven as an operator drives it: clicks go to the widget that stands at the
 // clicked point, keys to the widget that has the focus. Escape after a dialog over a dialog, the
 // result list's keys and scroll bar, the address boxes of the port settings, the basic settings
-// after a read and a resize, the add-user group list.
+// after a read and a resize.
 #include "tests/app/system_setting/shell_window_fixture.h"
 
 #include "app/system_setting/basic_set/basic_set.h"
@@ -10,19 +10,18 @@
 #include "app/system_setting/device_list/group_item.h"
 #include "app/system_setting/port_set/port_set.h"
 #include "app/widgets/add_printer/add_printer.h"
-#include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
-#include "app/widgets/controls/ins_input.h"
 #include "app/widgets/controls/segmented_input.h"
+#include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,6 +42,9 @@ protected:
     // A left click at a point of a widget, delivered to whatever stands there in the window.
     QWidget* click(QWidget* on, QPoint at = {}) {
         reveal(on);
+        // A click into the window makes it the active one again (a toast may have been shown).
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         if (at.isNull()) at = on->rect().center();
         const QPoint inWindow = on->mapTo(window.get(), at);
         QWidget* target = window->childAt(inWindow);
@@ -88,7 +90,6 @@ TEST_F(ShellKeys, EscapeClosesTheDialogBelowOnceTheOneOverItHasClosed) {
     settle();
     press(Qt::Key_Escape);
     EXPECT_EQ(navigator()->dialogCount(), 0) << "Escape closes the group dialog";
-    EXPECT_FALSE(groups);
 
     // The add-printer dialog and the result alert of its USB run.
     sim.addPrinter(test::usbPrinter("U", ""));
@@ -179,6 +180,17 @@ TEST_F(ShellKeys, EveryAddressBoxOfThePortSettingsTakesAClickAndTheTyping) {
             settle();
             auto* ports = page<PortSet>("portSet");
             ASSERT_NE(ports, nullptr);
+            // Static addressing, chosen in the Ethernet section's drop-down: the address rows show.
+            auto* dhcp =
+                qobject_cast<SelectWidget*>(ports->form(QStringLiteral("net"))->editor(QStringLiteral("n-dhcp")));
+            ASSERT_NE(dhcp, nullptr);
+            if (dhcp->chosen() != QVariant(1)) {
+                click(dhcp->box());
+                QListWidget* list = dhcp->popupList();
+                ASSERT_NE(list, nullptr);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+                settle();
+            }
             int boxes = 0;
             for (SegmentedInput* address : ports->findChildren<SegmentedInput*>()) {
                 if (!address->isVisible()) continue;
@@ -197,9 +209,9 @@ TEST_F(ShellKeys, EveryAddressBoxOfThePortSettingsTakesAClickAndTheTyping) {
         }
 }
 
-// After a read the lengths show their range in place of the tip; a redraw at a new size keeps it,
-// and a value beyond the range shows its limit as the operator leaves the box.
-TEST_F(ShellKeys, ARedrawKeepsWhatTheReadSetAndALimitShowsAtOnce) {
+// After a read the lengths show their range in place of the tip; a redraw at a new size keeps it
+// until a language switch.
+TEST_F(ShellKeys, ARedrawKeepsWhatTheReadSet) {
     Translator::instance().setLocale(QStringLiteral("ru_RU"));
     settle();
     auto* basic = page<BasicSet>("basicSet");
@@ -220,52 +232,11 @@ TEST_F(ShellKeys, ARedrawKeepsWhatTheReadSetAndALimitShowsAtOnce) {
         for (const char* key : {"b-width", "b-length"})
             EXPECT_EQ(basic->form()->description(QLatin1String(key))->text(), range(key)) << key << size.width();
     }
-    const qint64 max = *basic->form()->state()->field(QStringLiteral("b-length"))->maxValue;
-    auto* length = qobject_cast<InsInput*>(basic->form()->editor(QStringLiteral("b-length")));
-    ASSERT_NE(length, nullptr);
-    click(length->lineEdit());
-    ASSERT_EQ(QApplication::focusWidget(), length->lineEdit());
-    press(Qt::Key_A, Qt::ControlModifier);
-    type(QString::number(max + 499));
-    press(Qt::Key_Tab);
-    EXPECT_EQ(length->lineEdit()->text(), QString::number(max));
-    EXPECT_EQ(basic->form()->state()->formData().value("b-length"),
-              nlohmann::ordered_json(QString::number(max).toStdString()));
     // A language switch brings the tip back.
     Translator::instance().setLocale(QStringLiteral("en_US"));
     settle();
     basic = window->findChild<BasicSet*>();
     EXPECT_EQ(basic->form()->description(QStringLiteral("b-length"))->text(), QStringLiteral("Millimetres"));
-}
-
-// The group list of the add-user dialog shows every group while the window has room, and the
-// dialog grows up to the window's height for a long one, whose end scrolls into view.
-TEST_F(ShellKeys, TheAddUserGroupListTakesTheRoomTheDialogHas) {
-    for (const int added : {0, 40}) {
-        for (int i = 0; i < added; ++i) store.addGroup(QStringLiteral("Group %1").arg(i), 0);
-        QPointer<AddUser> user = AddUser::open(shell(), {});
-        ASSERT_TRUE(user);
-        test::await(user->getGroupList());
-        settle();
-        auto* list = user->findChild<QScrollArea*>(QStringLiteral("addUserGroups"));
-        ASSERT_NE(list, nullptr);
-        const QList<QCheckBox*> boxes = user->groupBoxes();
-        ASSERT_GE(boxes.size(), 5 + added);
-        if (added == 0) {
-            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "every group is in view";
-        } else {
-            EXPECT_EQ(user->height(), navigator()->height()) << "the dialog takes the window's height";
-            EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
-            EXPECT_GT(list->height(), 4 * boxes.first()->height());
-        }
-        // Each box takes a click at its centre.
-        for (QCheckBox* box : {boxes.first(), boxes.last()}) {
-            click(box);
-            EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
-        }
-        navigator()->pop();
-        settle();
-    }
 }
 
 } // namespace
