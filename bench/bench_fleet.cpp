@@ -1,7 +1,9 @@
-// A fleet of 5,000 printers in 50 groups on the SQLite store: the device list's load to a shown
-// table, the longest stall of the UI thread while it fills and scrolls, select-all of every row, and
-// a status refresh of 1,000 connected printers against the simulator with a fixed latency per
-// command, against its ideal (ceil(1000 / 5) rounds of one status command).
+// Fleets of 5,000 and 20,000 printers in groups of 100 on the SQLite store: the device list's load
+// to a shown table, the longest stall of the UI thread while it fills and scrolls, select-all of
+// every row; the connect of 1,000 ticked printers from the shown page against the simulator, its
+// longest stall of the UI thread; and a status refresh of 1,000 connected printers against the
+// simulator with a fixed latency per command, against its ideal (ceil(1000 / 5) rounds of one
+// status command).
 #include "app/authentication/current_user.h"
 #include "app/isolate/check_status.h"
 #include "app/orm/creat_prisma.h"
@@ -14,9 +16,13 @@
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/tool/device/configured_model_lookup.h"
+#include "app/tool/device/data_converter.h"
+#include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/toast.h"
 #include "bench/await_task.h"
+#include "bench/ui_bench.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
 
@@ -38,8 +44,9 @@ using namespace molv;
 
 namespace {
 
-constexpr int kGroups = 50;
+constexpr int kGroupSize = 100;
 constexpr int kPrinters = 5000;
+constexpr int kLargeFleet = 20000;
 constexpr int kConnected = 1000;
 constexpr int kLatencyMs = 20;
 
@@ -47,37 +54,40 @@ QTemporaryDir* folder = nullptr;
 
 using molv::bench::run;
 
-// The longest gap between the ticks of a 1 ms timer on the UI thread while it runs.
-class StallMeter {
-public:
-    StallMeter() {
-        ticker_.setInterval(1);
-        QObject::connect(&ticker_, &QTimer::timeout, [this] {
-            widest_ = std::max(widest_, sinceTick_.nsecsElapsed());
-            sinceTick_.restart();
-        });
-        sinceTick_.start();
-        ticker_.start();
-    }
-    double widestMs() {
-        widest_ = std::max(widest_, sinceTick_.nsecsElapsed());
-        return widest_ / 1e6;
-    }
+using molv::bench::StallMeter;
 
-private:
-    QTimer ticker_;
-    QElapsedTimer sinceTick_;
-    qint64 widest_ = 0;
+// A store of `printers` in groups of 100 and a user who sees every group.
+struct Fleet {
+    int printers = 0;
+    std::shared_ptr<AppPrismaClient> client;
+    int groups() const { return printers / kGroupSize; }
+    int rows() const { return groups() + printers; }
 };
+Fleet fleet;
+Fleet largeFleet;
 
-// A new device list page, shown, once its table has every row (nullptr after 60 s, with the error).
-std::unique_ptr<DeviceList> shownPage(benchmark::State& state) {
+void useFleet(const Fleet& f) {
+    DataBaseInfo::setPrisma(f.client);
+    User user;
+    user.id = 1;
+    user.userName = QStringLiteral("bench");
+    user.type = 1;
+    user.addDelFlag = 1;
+    QStringList groups;
+    for (int g = 1; g <= f.groups(); ++g) groups << QString::number(g);
+    user.groupIds = groups.join(u',');
+    CurrentUser::set(user);
+}
+
+// A new device list page, shown, once its table has every row of the fleet in use (nullptr after
+// 60 s, with the error).
+std::unique_ptr<DeviceList> shownPage(benchmark::State& state, const Fleet& f) {
     auto page = std::make_unique<DeviceList>();
     page->resize(1280, 720);
     page->show();
     QElapsedTimer clock;
     clock.start();
-    while (page->table()->model()->rowCount() < kGroups + kPrinters) {
+    while (page->table()->model()->rowCount() < f.rows()) {
         if (clock.elapsed() > 60000) {
             state.SkipWithError("the table did not show every row");
             return nullptr;
@@ -87,36 +97,31 @@ std::unique_ptr<DeviceList> shownPage(benchmark::State& state) {
     return page;
 }
 
-void processFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
+using molv::bench::processFor;
 
-// 50 groups of 100 printers each, the first `kConnected` of them network printers at the
-// simulator's ports; a user who sees every group.
-void prepareStore() {
-    auto client = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(),
-                                                    Datasources{QStringLiteral("file:") + folder->filePath("orm.db")});
-    DataBaseInfo::setPrisma(client);
+// Groups of 100 printers each, the first `kConnected` of them network printers at the
+// simulator's ports, in a store file of their own.
+Fleet prepareStore(const QString& file, int printers) {
+    Fleet f{printers, std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(),
+                                                        Datasources{QStringLiteral("file:") + folder->filePath(file)})};
     Settings::instance().setInitialAdminPassword(QStringLiteral("bench-admin-pw"));
-    QCoro::waitFor(client->connect());
-    QCoro::waitFor(orm_migrate_sqlite::ormDatabaseMigrateSqlite(client));
+    QCoro::waitFor(f.client->connect());
+    QCoro::waitFor(orm_migrate_sqlite::ormDatabaseMigrateSqlite(f.client));
 
     sqlite3* db = nullptr;
-    sqlite3_open(folder->filePath("orm.db").toUtf8().constData(), &db);
+    sqlite3_open(folder->filePath(file).toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN; DELETE FROM tb_group; DELETE FROM tb_device;", nullptr, nullptr, nullptr);
-    for (int g = 1; g <= kGroups; ++g) {
+    for (int g = 1; g <= f.groups(); ++g) {
         const std::string sql = "INSERT INTO tb_group (id, name, type) VALUES (" + std::to_string(g) + ", 'Line " +
                                 std::to_string(g) + "', 0)";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
-    for (int i = 0; i < kPrinters; ++i) {
+    for (int i = 0; i < printers; ++i) {
         const std::string sql =
             "INSERT INTO tb_device (id, group_id, name, model, interface, sn, version, ip, port) VALUES (" +
-            std::to_string(i + 1) + ", " + std::to_string(i / (kPrinters / kGroups) + 1) + ", 'Printer " +
-            std::to_string(i + 1) + "', 'ML-420T', 2, 'SN-" + std::to_string(i) + "', 'V2.1.4', '10.0.1.1', '" +
-            std::to_string(10000 + i) + "')";
+            std::to_string(i + 1) + ", " + std::to_string(i / kGroupSize + 1) + ", 'Printer " + std::to_string(i + 1) +
+            "', 'ML-420T', 2, 'SN-" + std::to_string(i) + "', 'V2.1.4', '10.0.1.1', '" + std::to_string(10000 + i) +
+            "')";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     char* error = nullptr;
@@ -127,21 +132,33 @@ void prepareStore() {
     if (sqlite3_step(count) == SQLITE_ROW) std::fprintf(stderr, "store: %d printers\n", sqlite3_column_int(count, 0));
     sqlite3_finalize(count);
     sqlite3_close(db);
+    return f;
+}
 
-    User user;
-    user.id = 1;
-    user.userName = QStringLiteral("bench");
-    user.type = 1;
-    user.addDelFlag = 1;
-    QStringList groups;
-    for (int g = 1; g <= kGroups; ++g) groups << QString::number(g);
-    user.groupIds = groups.join(u',');
-    CurrentUser::set(user);
+// The first `kConnected` printers of the fleet as the simulator's network printers, each with a
+// status to report (a normal one); with none it answers code 0 and no data, which the readers
+// rightly take for a printer that did not answer.
+std::vector<sim::Printer> simulatedPrinters() {
+    std::vector<sim::Printer> printers;
+    for (int i = 0; i < kConnected; ++i) {
+        sim::Printer p;
+        p.id = "p" + std::to_string(i);
+        p.kind = sim::PrinterKind::NetLabel;
+        p.ip = "10.0.1.1";
+        p.port = 10000 + i;
+        p.model = "ML-420T";
+        p.firmware = "V2.1.4";
+        p.status = {0xff, 0xff, 0xff, 0x00, 0x00};
+        printers.push_back(p);
+    }
+    return printers;
 }
 
 // From a new page to its table drawn with every row, then a scroll from top to bottom and back in
 // steps, each drawn.
 void BM_DeviceListLoadAndScroll(benchmark::State& state) {
+    const Fleet& f = state.range(0) == kLargeFleet ? largeFleet : fleet;
+    useFleet(f);
     DeviceListState& list = DeviceListState::instance();
     double loadMs = 0, stallMs = 0;
     int rows = 0;
@@ -150,7 +167,7 @@ void BM_DeviceListLoadAndScroll(benchmark::State& state) {
         StallMeter meter;
         QElapsedTimer clock;
         clock.start();
-        const auto page = shownPage(state);
+        const auto page = shownPage(state, f);
         if (!page) return;
         GroupAbleDataTable* table = page->table();
         table->viewport()->repaint();
@@ -168,13 +185,20 @@ void BM_DeviceListLoadAndScroll(benchmark::State& state) {
     state.counters["longest_stall_ms"] = stallMs;
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DeviceListLoadAndScroll)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceListLoadAndScroll)
+    ->Arg(kPrinters)
+    ->Arg(kLargeFleet)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The select-all box ticked on the shown page, to the table drawn again; and cleared.
 void BM_SelectAll(benchmark::State& state) {
+    useFleet(fleet);
     DeviceListState& list = DeviceListState::instance();
     list.reset();
-    const auto page = shownPage(state);
+    const auto page = shownPage(state, fleet);
     if (!page) return;
     GroupAbleDataTable* table = page->table();
     processFor(20);
@@ -194,22 +218,58 @@ void BM_SelectAll(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectAll)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The first 1,000 printers ticked on the shown page and connected, as its button does, to the page
+// drawn with them connected.
+void BM_Connect(benchmark::State& state) {
+    useFleet(fleet);
+    sim::DeviceSimulator sim(simulatedPrinters(), {.maxRecords = 100000});
+    Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
+    DeviceListState& list = DeviceListState::instance();
+    double stallMs = 0;
+    for (auto _ : state) {
+        HttpApi::resetForTests();
+        list.reset();
+        // Ticked before the page is shown: each tick's count notice would reload a shown page.
+        run(list.getDeviceList());
+        for (int i = 0; i < kConnected; ++i) list.tick(i + 1, true);
+        const auto page = shownPage(state, fleet);
+        if (!page) return;
+        processFor(20);
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        run(list.connectDevice());
+        // The connect's count notice reloads the page.
+        processFor(50);
+        page->table()->viewport()->repaint();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        stallMs = meter.widestMs();
+        const auto* model = page->table()->tableModel();
+        int shownConnected = 0;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (const Item* item = model->itemAt(r); item && item->status == 1) ++shownConnected;
+        if (HttpApi::connectIdsList().size() != kConnected || list.results().size() != kConnected ||
+            shownConnected != kConnected) {
+            std::fprintf(stderr, "connect: %s; %d connected, %d results, %d shown connected\n",
+                         list.results().isEmpty() ? "" : qPrintable(list.results().first().msg),
+                         int(HttpApi::connectIdsList().size()), int(list.results().size()), shownConnected);
+            state.SkipWithError("not every ticked printer was connected and shown so");
+            return;
+        }
+        list.clearResults();
+        run(list.closeDevice());
+    }
+    state.counters["longest_stall_ms"] = stallMs;
+    sim.stop();
+    HttpApi::resetForTests();
+    list.reset();
+}
+BENCHMARK(BM_Connect)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 // The status check of the connected printers of the batch, as a refresh runs it.
 void BM_StatusRefresh(benchmark::State& state) {
     HttpApi::resetForTests();
-    std::vector<sim::Printer> printers;
-    for (int i = 0; i < kConnected; ++i) {
-        sim::Printer p;
-        p.id = "p" + std::to_string(i);
-        p.kind = sim::PrinterKind::NetLabel;
-        p.ip = "10.0.1.1";
-        p.port = 10000 + i;
-        // A printer always has a status to report (a normal one); with none it answers code 0 and
-        // no data, which the check rightly takes for a printer that did not answer.
-        p.status = {0xff, 0xff, 0xff, 0x00, 0x00};
-        printers.push_back(p);
-    }
-    sim::DeviceSimulator sim(printers, {.maxRecords = 10000});
+    sim::DeviceSimulator sim(simulatedPrinters(), {.maxRecords = 10000});
     Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
     for (int i = 0; i < kConnected; ++i) {
         TbDevice row;
@@ -267,14 +327,17 @@ int main(int argc, char** argv) {
     QFile::link(bin + QStringLiteral("/data"), dir.filePath(QStringLiteral("data")));
     QFile::link(bin + QStringLiteral("/query-engine-windows.exe"),
                 dir.filePath(QStringLiteral("query-engine-windows.exe")));
-    Settings::instance().setProgramDir(dir.path());
-    Settings::instance().setPreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
-    LogUtils::init();
-    setToastHandler([](const QString&) {});
-    prepareStore();
+    bench::useProgramDir(dir);
+    QFile::link(bin + QStringLiteral("/configAll"), dir.filePath(QStringLiteral("configAll")));
+    system_config::initSystemConfig();
+    ConfiguredModelLookup::install();
+    fleet = prepareStore(QStringLiteral("orm.db"), kPrinters);
+    largeFleet = prepareStore(QStringLiteral("orm-large.db"), kLargeFleet);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DataBaseInfo::setPrisma(nullptr);
+    fleet.client.reset();
+    largeFleet.client.reset();
     return 0;
 }

@@ -35,17 +35,12 @@ int requiredInt(const Json& item, const char* key) {
     throw std::invalid_argument(std::string("the information item has no whole number ") + key);
 }
 
-// The one entry of ModelList named exactly so, or null. Two entries of one name are an error.
-// The model's one entry, or null when it has none.
-Json modelEntry(std::vector<Json> entries) {
-    if (entries.size() > 1) throw std::runtime_error("two model entries of one ModelName");
-    return entries.empty() ? Json() : std::move(entries.front());
-}
-
-Json versionItem(const Json& entry) {
-    const auto info = entry.find("PrinterInfoConfig");
-    if (info == entry.end() || !info->is_object()) return Json();
-    return info->value("PrinterVersion", Json());
+// The PrinterVersion item of the one entry of ModelList named exactly so (null where it has none),
+// or nothing when the model has no entry. Two entries of one name are an error.
+std::optional<Json> versionItem(std::vector<Json> itemOfEachEntry) {
+    if (itemOfEachEntry.size() > 1) throw std::runtime_error("two model entries of one ModelName");
+    if (itemOfEachEntry.empty()) return std::nullopt;
+    return std::move(itemOfEachEntry.front());
 }
 
 } // namespace
@@ -89,14 +84,17 @@ namespace {
 // entry. `name` and `banner` are the two spellings of the caller in its log lines.
 QCoro::Task<std::optional<QString>> firmwareVersion(QString modelName, QString handle, QString name, QString banner) {
     LogUtils::d(name + QStringLiteral("  Start. Param model is ") + modelName);
-    const Json entry = modelEntry(co_await modelConfigLookup().modelEntries(modelName));
-    if (entry.is_null()) {
+    // Only the item is copied out of the model's entry, once per printer of a connect.
+    std::vector<std::string> path{"PrinterInfoConfig", "PrinterVersion"};
+    const std::optional<Json> item =
+        versionItem(co_await modelConfigLookup().modelEntryParts(modelName, std::move(path)));
+    if (!item) {
         LogUtils::d(banner + QStringLiteral(" no ") + modelName +
                     QStringLiteral(" in configAll.read sn fail then return "));
         co_return std::nullopt;
     }
     LogUtils::d(name + QStringLiteral("  Start read Version printerId ") + handle);
-    const QString version = (co_await getDeviceInfo(versionItem(entry), handle)).value_or(QString());
+    const QString version = (co_await getDeviceInfo(*item, handle)).value_or(QString());
     LogUtils::d(banner + QStringLiteral("End read Version. version > ") + version + QStringLiteral(" printerId > ") +
                 handle);
     co_return version;

@@ -21,6 +21,7 @@
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 
+#include <QCoroTimer>
 #include <QHash>
 #include <QSet>
 #include <functional>
@@ -237,10 +238,17 @@ QCoro::Task<void> openPrinter(Item item, OpenSteps steps) {
     steps.row(row);
 }
 
-// The printers open side by side.
+// The printers open side by side, all of them. Their starts are spread over turns of the event
+// loop: the first steps of a thousand opens in one turn would hold the window for a moment.
+constexpr int kOpenStartsPerTurn = 16;
+
 QCoro::Task<void> openPrinters(QList<Item> items, OpenSteps steps) {
     std::vector<QCoro::Task<void>> tasks;
-    for (const Item& item : items) tasks.push_back(openPrinter(item, steps));
+    for (const Item& item : items) {
+        if (!tasks.empty() && tasks.size() % kOpenStartsPerTurn == 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        tasks.push_back(openPrinter(item, steps));
+    }
     for (auto& task : tasks) co_await std::move(task);
 }
 

@@ -199,24 +199,37 @@ GroupAbleDataTable::GroupAbleDataTable(DeviceListState* state, QWidget* parent) 
     setTextElideMode(Qt::ElideRight);
     setStyleSheet(QStringLiteral("QTableView#deviceTable { background: white; border: 1px solid #e0e6ef; }"
                                  "QTableView#deviceTable::item { border-bottom: 1px solid #eef1f5; }"));
-    connect(model_, &QAbstractItemModel::modelReset, this, &GroupAbleDataTable::layoutRows);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        laidOut_.reset();
+        layoutRows();
+    });
     layoutRows();
 }
 
 void GroupAbleDataTable::layoutRows() {
     // Group names span the row; the version takes at most two lines. Printer rows take the default
-    // height and only the group rows are sized one by one: each single resize makes the header
-    // place every row again, which a fleet of thousands of rows would feel.
-    clearSpans();
+    // height and only the group rows are sized one by one.
     const int line = fontMetrics().lineSpacing();
-    verticalHeader()->setDefaultSectionSize(2 * line + 10);
     // A group row's name is drawn in its own scaled font: its height follows that font.
     const int groupLine = QFontMetrics(app_style::font(AppTextStyle::setGroupStyle())).lineSpacing();
-    for (int r = 0; r < model_->rowCount(); ++r) {
+    const RowsLaidOut now{model_->rowCount(), line, groupLine};
+    // A resize that changed no font leaves the rows as they are.
+    if (laidOut_ == now) return;
+    laidOut_ = now;
+    clearSpans();
+    QHeaderView* rows = verticalHeader();
+    rows->setDefaultSectionSize(2 * line + 10);
+    // Each single resize of a shown header finds the row's place anew, a walk over every row
+    // before it: the header is sized quietly and drawn once.
+    const bool updates = rows->updatesEnabled();
+    rows->setUpdatesEnabled(false);
+    for (int r = 0; r < now.rows; ++r) {
         if (!model_->isGroupRow(r)) continue;
         setSpan(r, 0, 1, model_->columnCount());
         setRowHeight(r, groupLine + 14);
     }
+    rows->setUpdatesEnabled(updates);
+    viewport()->update();
 }
 
 void GroupAbleDataTable::resizeEvent(QResizeEvent* event) {

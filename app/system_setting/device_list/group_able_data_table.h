@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
+#include <optional>
 
 class QCheckBox;
 
@@ -90,8 +91,16 @@ protected:
 
 private:
     void layoutRows();
+    // What the rows were laid out for: a model's rows in the fonts of the moment.
+    struct RowsLaidOut {
+        int rows = 0;
+        int line = 0;
+        int groupLine = 0;
+        bool operator==(const RowsLaidOut&) const = default;
+    };
     DeviceTableModel* model_;
     SelectAllHeader* header_;
+    std::optional<RowsLaidOut> laidOut_;
 };
 
 } // namespace molv

@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace molv {
@@ -133,13 +134,88 @@ void setChecked(QWidget* box, bool checked) {
     check->setChecked(checked);
 }
 
+// Puts a text into a field in slices, one per turn of the event loop: laid out in one go, a
+// megabyte's hex would hold the window for a moment. The field takes no typing until it holds all
+// of it. Nothing is reported back (the field's signals are blocked while it changes).
+class TextFill : public QObject {
+public:
+    static constexpr qsizetype kSlice = 16 * 1024;
+
+    explicit TextFill(QPlainTextEdit* field) : QObject(field), field_(field) { setObjectName(kName); }
+    // The field's fill, made when first asked for.
+    static TextFill* of(QPlainTextEdit* field) {
+        auto* fill = static_cast<TextFill*>(field->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+        return fill ? fill : new TextFill(field);
+    }
+    void start(const QString& text) {
+        text_ = text;
+        at_ = std::min(text.size(), kSlice);
+        const QSignalBlocker block(field_);
+        field_->setPlainText(text.left(at_));
+        if (at_ == text_.size()) return finish();
+        field_->document()->setUndoRedoEnabled(false);
+        field_->setReadOnly(true);
+        turn_.request();
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("textFill");
+
+    void next() {
+        {
+            const QSignalBlocker block(field_);
+            QTextCursor end(field_->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(text_.mid(at_, kSlice));
+        }
+        at_ = std::min(text_.size(), at_ + kSlice);
+        if (at_ < text_.size()) return turn_.request();
+        finish();
+    }
+    void finish() {
+        turn_.cancel();
+        text_.clear();
+        // As after setPlainText: nothing to undo.
+        field_->document()->setUndoRedoEnabled(true);
+        field_->setReadOnly(false);
+    }
+
+    QPlainTextEdit* field_;
+    QString text_;
+    qsizetype at_ = 0;
+    NextTurn turn_{this, [this] { next(); }};
+};
+
 // Puts a text into a field without reporting it back; only when it differs from what the field
 // last took from the state or the operator, so a large text is not laid out again.
 void showText(QPlainTextEdit* field, QString& shown, const QString& text) {
     if (text == shown) return;
     shown = text;
-    const QSignalBlocker block(field);
-    field->setPlainText(text);
+    TextFill::of(field)->start(text);
+}
+
+// Applies a change of the document, reported as the document's contentsChange, to `text`, which
+// held the document's plain text before it: only the changed piece is copied, where a copy of the
+// whole text on each key press would cost a megabyte's worth. False when the report does not fit
+// the text (the document reports a replaced whole with its closing separator).
+bool applyChange(QString& text, QTextDocument* document, int at, int removed, int added) {
+    const qsizetype now = document->characterCount() - 1;
+    if (at < 0 || removed < 0 || added < 0 || qsizetype(at) + removed > text.size() ||
+        text.size() - removed + added != now)
+        return false;
+    QTextCursor piece(document);
+    piece.setPosition(at);
+    piece.setPosition(at + added, QTextCursor::KeepAnchor);
+    QString inserted = piece.selectedText();
+    // As QTextDocument::toPlainText gives them.
+    for (QChar& c : inserted) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    text.replace(at, removed, inserted);
+    return true;
 }
 
 } // namespace
@@ -273,13 +349,17 @@ QWidget* Tools::buildIntroTest() {
     left->addLayout(pathRow);
     const double fieldWidth = ScreenScale::instance().fractionOfWidth(0.3);
     v->shownData = ToolsState::dataText();
-    v->data = textField(
-        QStringLiteral("instructionData"), v->shownData, 8, fieldWidth,
-        [v](const QString& t) {
-            v->shownData = t;
-            ToolsState::dataText() = t;
-        },
-        body);
+    v->data = textField(QStringLiteral("instructionData"), v->shownData, 8, fieldWidth, {}, body);
+    // The operator's edits reach the state piece by piece (what showText puts in comes with the
+    // field's signals blocked).
+    QObject::connect(v->data->document(), &QTextDocument::contentsChange, v->data, [v](int at, int removed, int added) {
+        if (v->data->signalsBlocked()) return;
+        QString& text = ToolsState::dataText();
+        // Not shared while it changes: an edit in place copies nothing.
+        v->shownData = QString();
+        if (!applyChange(text, v->data->document(), at, removed, added)) text = v->data->toPlainText();
+        v->shownData = text;
+    });
     left->addWidget(v->data);
     v->read = new Slot(body);
     left->addWidget(v->read, 0, Qt::AlignLeft);

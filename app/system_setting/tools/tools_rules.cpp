@@ -201,7 +201,12 @@ std::optional<QString> importedText(const QByteArray& bytes, int sendFormat, con
         if (!decoded) return std::nullopt;
         text = *decoded;
     } else {
-        text = hex_transfer::bytesToHex(bytes);
+        // Lines of a fixed width: a text block is laid out again on every edit, and one block of
+        // a megabyte's hex would make each key press wait for it.
+        QByteArray hex = bytes.toHex(' ');
+        constexpr qsizetype kLine = 3 * kHexBytesPerLine;
+        for (qsizetype at = kLine - 1; at < hex.size(); at += kLine) hex[at] = '\n';
+        text = QString::fromLatin1(hex);
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;

@@ -77,7 +77,8 @@ std::optional<QString> normaliseHexInput(const QString& text);
 
 // An imported file as the instruction test's text: for sendFormat 1 the file decoded in the loading
 // mode's character set ("gbk", else UTF-8), none when it is not text in it; otherwise its bytes as
-// hex text. CR LF becomes LF.
+// hex text, kHexBytesPerLine bytes to a line. CR LF becomes LF.
+inline constexpr int kHexBytesPerLine = 16;
 std::optional<QString> importedText(const QByteArray& bytes, int sendFormat, const QString& loadingMode);
 
 } // namespace molv::tools_rules

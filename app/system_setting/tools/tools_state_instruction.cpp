@@ -13,8 +13,10 @@
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
 namespace molv {
@@ -48,6 +50,38 @@ QStringList importExtensions() {
 
 QCoro::Task<void> done() {
     co_return;
+}
+
+// A chosen file as the instruction test's text.
+struct Imported {
+    enum class Outcome { none, tooLarge, failed, read };
+    Outcome outcome = Outcome::none;
+    QString path;
+    QString text;
+    QString failure;
+};
+
+Imported readImport(QString path, int sendFormat, QString loadingMode) {
+    Imported file{Imported::Outcome::failed, path, {}, {}};
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        file.failure = QStringLiteral("cannot read ") + path;
+    } else if (in.size() > ToolsState::kMaxImportBytes) {
+        file.outcome = Imported::Outcome::tooLarge;
+    } else if (std::optional<QString> text = tools_rules::importedText(in.readAll(), sendFormat, loadingMode)) {
+        file.outcome = Imported::Outcome::read;
+        file.text = std::move(*text);
+    } else {
+        file.failure = QStringLiteral("the file is not text in the chosen character set");
+    }
+    return file;
+}
+
+// The file is read and turned into text on a worker: a megabyte's hex is work the window would feel.
+QCoro::Task<Imported> chooseAndRead(QStringList extensions, int sendFormat, QString loadingMode) {
+    const QString path = co_await file::importFile(extensions);
+    if (path.isEmpty()) co_return Imported{};
+    co_return co_await QtConcurrent::run(readImport, path, sendFormat, loadingMode);
 }
 
 QCoro::Task<void> reopen() {
@@ -125,26 +159,14 @@ QCoro::Task<void> ToolsState::importFile() {
     if (busy_) return done();
     busy_ = true;
     console::print(QStringLiteral("loadMethod ->") + loadingMode_);
-    return choice_.run(file::importFile(importExtensions()), [this](QString path) {
+    return choice_.run(chooseAndRead(importExtensions(), sendFormat_, loadingMode_), [this](Imported file) {
         busy_ = false;
-        try {
-            if (path.isEmpty()) {
-                emit valuesChanged();
-                return;
-            }
-            QFile in(path);
-            if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-            if (in.size() > kMaxImportBytes) {
-                reports_.notice(molv::tr(QStringLiteral("importTooLarge")), Reports::Kind::failure);
-                emit valuesChanged();
-                return;
-            }
-            const std::optional<QString> text = tools_rules::importedText(in.readAll(), sendFormat_, loadingMode_);
-            if (!text) throw std::runtime_error("the file is not text in the chosen character set");
-            dataText() = *text;
-            filePath_ = path;
-        } catch (const std::exception& e) {
-            log::debugLog(e);
+        if (file.outcome == Imported::Outcome::tooLarge)
+            reports_.notice(molv::tr(QStringLiteral("importTooLarge")), Reports::Kind::failure);
+        if (file.outcome == Imported::Outcome::failed) log::debugLog(std::runtime_error(file.failure.toStdString()));
+        if (file.outcome == Imported::Outcome::read) {
+            dataText() = std::move(file.text);
+            filePath_ = file.path;
         }
         emit valuesChanged();
     });

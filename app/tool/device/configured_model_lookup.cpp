@@ -7,17 +7,32 @@
 
 namespace molv {
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): a coroutine keeps its own copy
-QCoro::Task<std::vector<nlohmann::ordered_json>> ConfiguredModelLookup::modelEntries(QString modelName) {
-    // Read at every call, never copied at install: a download's restart replaces the cache.
-    std::shared_ptr<const ModelDocuments> documents;
+namespace {
+// Read at every call, never copied at install: a download's restart replaces the cache. Nullptr
+// when the configuration cannot be read (logged).
+std::shared_ptr<const ModelDocuments> documentsInUse() {
     try {
-        documents = DataConverter::instance().models();
+        return DataConverter::instance().models();
     } catch (const ConfigDocumentError& e) {
         LogUtils::d(QStringLiteral("modelEntries: model configuration not readable: ") + QString::fromUtf8(e.what()));
-        co_return {};
+        return nullptr;
     }
+}
+} // namespace
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a coroutine keeps its own copy
+QCoro::Task<std::vector<nlohmann::ordered_json>> ConfiguredModelLookup::modelEntries(QString modelName) {
+    const std::shared_ptr<const ModelDocuments> documents = documentsInUse();
+    if (!documents) co_return {};
     co_return documents->entriesNamed(modelName.toStdString());
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a coroutine keeps its own copy
+QCoro::Task<std::vector<nlohmann::ordered_json>> ConfiguredModelLookup::modelEntryParts(QString modelName,
+                                                                                        std::vector<std::string> path) {
+    const std::shared_ptr<const ModelDocuments> documents = documentsInUse();
+    if (!documents) co_return {};
+    co_return membersAt(documents->entriesNamedInPlace(modelName.toStdString()), path);
 }
 
 QCoro::Task<QString> ConfiguredModelLookup::commonConfigName(QString modelName) {

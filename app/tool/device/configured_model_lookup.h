@@ -9,6 +9,8 @@ namespace molv {
 class ConfiguredModelLookup final : public ModelConfigLookup {
 public:
     QCoro::Task<std::vector<nlohmann::ordered_json>> modelEntries(QString modelName) override;
+    QCoro::Task<std::vector<nlohmann::ordered_json>> modelEntryParts(QString modelName,
+                                                                     std::vector<std::string> path) override;
     QCoro::Task<QString> commonConfigName(QString modelName) override;
 
     // Installs the process-wide lookup (start-up).

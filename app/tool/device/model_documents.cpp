@@ -268,8 +268,14 @@ const Json* ModelDocuments::find(const std::string& model) const {
 
 std::vector<Json> ModelDocuments::entriesNamed(const std::string& model) const {
     std::vector<Json> found;
+    for (const Json* e : entriesNamedInPlace(model)) found.push_back(*e);
+    return found;
+}
+
+std::vector<const Json*> ModelDocuments::entriesNamedInPlace(const std::string& model) const {
+    std::vector<const Json*> found;
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (named(entries_[i], model) && entry(i).is_object()) found.push_back(entry(i));
+        if (named(entries_[i], model) && entry(i).is_object()) found.push_back(&entry(i));
     return found;
 }
 

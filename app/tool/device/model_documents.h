@@ -32,6 +32,8 @@ public:
     const nlohmann::ordered_json* find(const std::string& model) const;
     // Every such entry, in merge order; only these are parsed.
     std::vector<nlohmann::ordered_json> entriesNamed(const std::string& model) const;
+    // The same entries where they are kept (while this object lives): for a reader of a part.
+    std::vector<const nlohmann::ordered_json*> entriesNamedInPlace(const std::string& model) const;
     // The whole merged configuration (every entry parsed).
     const nlohmann::ordered_json& merged() const;
 

@@ -115,5 +115,30 @@ TEST(HexInput, TakesBlankSeparatedBytesOnly) {
     for (const Case& c : cases) EXPECT_EQ(normaliseHexInput(QLatin1String(c.text)), c.hex) << c.text;
 }
 
+TEST(ImportedText, GivesTheBytesAsHexSixteenToALine) {
+    struct Case {
+        QByteArray bytes;
+        const char* text;
+    };
+    QByteArray counting;
+    for (int b = 0; b < 33; ++b) counting.append(char(b));
+    const Case cases[] = {
+        {QByteArray(), ""},
+        {QByteArray("\x1b\x40"), "1b 40"},
+        {counting.left(16), "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f"},
+        {counting.left(17), "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n10"},
+        {counting, "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n"
+                   "10 11 12 13 14 15 16 17 18 19 1a 1b 1c 1d 1e 1f\n20"},
+        // A file's line ends are bytes like any other.
+        {QByteArray("\r\n"), "0d 0a"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> text = importedText(c.bytes, 2, QStringLiteral("uft-8"));
+        ASSERT_TRUE(text) << c.text;
+        EXPECT_EQ(*text, QLatin1String(c.text));
+        EXPECT_EQ(normaliseHexInput(*text), QString::fromLatin1(c.bytes.toHex(' '))) << "sent as the bytes it shows";
+    }
+}
+
 } // namespace
 } // namespace molv::tools_rules

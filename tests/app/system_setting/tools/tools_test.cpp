@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -716,14 +717,26 @@ TEST_P(ToolsTest, TypingInTheSmallFieldsKeepsTheFieldWithItsFocusAndCaret) {
     }
 }
 
+// Imports the file on the shown page; its data field once it shows all of it (a large text goes
+// into the field in slices).
+QPlainTextEdit* importShown(Tools& page, ScriptedFileDialog& files, const QString& path) {
+    files.answers << path;
+    test::await(page.state()->importFile());
+    auto* data = page.findChild<QPlainTextEdit*>(QStringLiteral("instructionData"));
+    if (!data ||
+        !QTest::qWaitFor([data] { return data->document()->characterCount() - 1 == ToolsState::dataText().size(); },
+                         test::kWaitMs))
+        return nullptr;
+    settleEvents();
+    return data;
+}
+
 TEST_P(ToolsTest, ATogglePageWith1MiBLoadedKeepsTheDataFieldItsSelectionAndTheScroll) {
     use({"A"});
     Tools page;
     showActive(page);
-    files->answers << localFile(QStringLiteral("big.bin"), QByteArray(ToolsState::kMaxImportBytes, '\x1b'));
-    test::await(page.state()->importFile());
-    settleEvents();
-    QPointer<QPlainTextEdit> data = page.findChild<QPlainTextEdit*>(QStringLiteral("instructionData"));
+    QPointer<QPlainTextEdit> data = importShown(
+        page, *files, localFile(QStringLiteral("big.bin"), QByteArray(ToolsState::kMaxImportBytes, '\x1b')));
     ASSERT_TRUE(data);
     ASSERT_EQ(data->document()->characterCount() - 1, ToolsState::dataText().size());
     QTextCursor selected = data->textCursor();
@@ -751,6 +764,57 @@ TEST_P(ToolsTest, ATogglePageWith1MiBLoadedKeepsTheDataFieldItsSelectionAndTheSc
     EXPECT_FALSE(page.state()->loopSend());
     EXPECT_FALSE(page.state()->sendReceive());
     EXPECT_FALSE(page.state()->clearAfterSend());
+}
+
+TEST_P(ToolsTest, EditsInTheDataFieldWith1MiBLoadedReachTheDataThatIsSent) {
+    use({"A"});
+    Tools page;
+    showActive(page);
+    page.state()->setSendFormat(2);
+    QPointer<QPlainTextEdit> data = importShown(
+        page, *files, localFile(QStringLiteral("big.bin"), QByteArray(ToolsState::kMaxImportBytes, '\x1b')));
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(data->toPlainText() == ToolsState::dataText());
+    data->setFocus();
+    MOLV_WAIT_UNTIL(data->hasFocus());
+    // The caret on the second line, after its first byte.
+    QTextCursor caret = data->textCursor();
+    caret.setPosition(48 + 2);
+    data->setTextCursor(caret);
+    struct Step {
+        const char* what;
+        std::function<void()> keys;
+        const char* start; // the data's first two lines afterwards
+    };
+    const char* const line = "1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b";
+    const auto start = [&](const char* second) { return std::string(line) + "\n" + second; };
+    QApplication::clipboard()->setText(QStringLiteral("\n0a "));
+    const Step steps[] = {
+        {"typed", [&] { QTest::keyClicks(data, QStringLiteral(" 40")); }, "1b 40 1b 1b"},
+        {"erased", [&] { QTest::keyClick(data, Qt::Key_Backspace); }, "1b 4 1b 1b"},
+        {"a new line", [&] { QTest::keyClick(data, Qt::Key_Return); }, "1b 4\n 1b 1b"},
+        {"undone", [&] { QTest::keyClick(data, Qt::Key_Z, Qt::ControlModifier); }, "1b 4 1b 1b"},
+        {"typed again", [&] { QTest::keyClick(data, Qt::Key_1); }, "1b 41 1b 1b"},
+        {"a selection pasted over",
+         [&] {
+             for (int i = 0; i < 3; ++i) QTest::keyClick(data, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
+         },
+         "1b 41\n0a  1b 1b"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.keys();
+        settleEvents();
+        ASSERT_TRUE(data);
+        const QString& text = ToolsState::dataText();
+        EXPECT_EQ(text.left(int(start(s.start).size())).toStdString(), start(s.start));
+        EXPECT_TRUE(text == data->toPlainText()) << "the state's data differs from the field";
+    }
+    // What a send takes: the edited bytes, in the order they stand.
+    const std::optional<QString> hex = tools_rules::normaliseHexInput(ToolsState::dataText());
+    ASSERT_TRUE(hex);
+    EXPECT_TRUE(hex->startsWith(QStringLiteral("1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 1b 41 0a 1b 1b")));
 }
 
 TEST_P(ToolsTest, StopIsShownWhileTheTimerRunsAlsoWhenLoopSendWasCleared) {
