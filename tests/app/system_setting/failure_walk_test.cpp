@@ -264,13 +264,13 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
          }},
         {"user delete",
          [&] {
+             const QString hash = password_hash::hashWithSalt(QStringLiteral("secret-1"), "0123456789abcdef", 1000);
+             test::await(w.store.client().user().create(
+                 UserCreateInput{QStringLiteral("cy"), hash, QString(), 2, 0, 0, QString()}));
              test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("User"),
                                          QStringLiteral("DELETE"));
          },
          [&] {
-             const QString hash = password_hash::hashWithSalt(QStringLiteral("secret-1"), "0123456789abcdef", 1000);
-             test::await(w.store.client().user().create(
-                 UserCreateInput{QStringLiteral("cy"), hash, QString(), 2, 0, 0, QString()}));
              users = std::make_unique<user_page::UserState>();
              bindReports(users->reports(), &context);
              test::await(users->getUserList());
@@ -430,7 +430,7 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
         if (row.holds) row.holds();
         for (const char* table : {"tb_group", "tb_device", "User"})
             for (const char* operation : {"INSERT", "UPDATE", "DELETE"})
-                test::store_refusal::allow(store.client(), QLatin1String(table), QLatin1String(operation));
+                test::store_refusal::allow(store.client(), mariaDb(), QLatin1String(table), QLatin1String(operation));
     }
 }
 
