@@ -104,7 +104,7 @@ TEST_F(TextPrintTest, TheAskingModelPrintsInTheLanguageThePrinterNames) {
         {0x02, QStringLiteral("中"), QStringLiteral("gbk"), sim::Units{0xd6, 0xd0, 0x0d, 0x0a}, written},
         {0x02, QStringLiteral("中"), QStringLiteral("uft-8"), sim::Units{0xe4, 0xb8, 0xad, 0x0d, 0x0a}, written},
         {0x05, QStringLiteral("abc"), QStringLiteral("gbk"), std::nullopt, failure("unknownInstructionType")},
-        {std::nullopt, QStringLiteral("abc"), QStringLiteral("gbk"), std::nullopt, failure("noLanguageAnswer")},
+        {std::nullopt, QStringLiteral("abc"), QStringLiteral("gbk"), std::nullopt, failure("unknownInstructionType")},
     };
     // getkey of key 312, key type 1, length 1: level 01, the key low byte first, one byte.
     const QString getKey = custom_instruction::getKey(312, 1, 1);

@@ -294,10 +294,10 @@ TEST_P(AddUserStore, AStoreThatFailsTheSaveIsToldByTheUsersNameAndTheDialogStays
          [&] { store_refusal::show(store.client(), mariaDb, QStringLiteral("User")); }},
         {"add", false,
          [&] { store_refusal::refuse(store.client(), mariaDb, QStringLiteral("User"), QStringLiteral("INSERT")); },
-         [&] { store_refusal::allow(store.client(), QStringLiteral("User"), QStringLiteral("INSERT")); }},
+         [&] { store_refusal::allow(store.client(), mariaDb, QStringLiteral("User"), QStringLiteral("INSERT")); }},
         {"edit", true,
          [&] { store_refusal::refuse(store.client(), mariaDb, QStringLiteral("User"), QStringLiteral("UPDATE")); },
-         [&] { store_refusal::allow(store.client(), QStringLiteral("User"), QStringLiteral("UPDATE")); }},
+         [&] { store_refusal::allow(store.client(), mariaDb, QStringLiteral("User"), QStringLiteral("UPDATE")); }},
     };
     for (const Case& c : cases) {
         toasts.clear();
