@@ -2,9 +2,11 @@
 // file-name order, and the selection of a model's configuration with its section getters.
 // Input: documents separated by lines "%%"; each is Base64-encoded by the harness, so the fuzzer
 // works on the JSON, unless it starts with "=", which is written as it stands (the Base64 layer).
-// Each JSON piece is also read by the loading's quick scan and by the parser's pass, which must agree.
+// Each JSON piece is also read by the loading's quick scan and by the parser's pass, which must agree,
+// and checked as a downloaded document is; the selected model's entries are read as a printer's are.
 #include "app/models/item.h"
 #include "app/tool/device/data_converter.h"
+#include "app/tool/device/model_documents.h"
 #include "app/tool/device/model_documents_scan.h"
 #include "app/tool/device/system_config.h"
 #include "fuzz/fuzz_support.h"
@@ -51,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             compareScans(piece);
             bytes = bytes.toBase64();
         }
+        // The check of a downloaded document, which must refuse what the load below would refuse.
+        try {
+            ModelDocuments::check(QStringLiteral("piece.dll"), bytes);
+        } catch (const ConfigDocumentError&) {
+        }
         QFile file(folder.filePath(QStringLiteral("%1.dll").arg(n++, 2, 10, QLatin1Char('0'))));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return 0;
     }
@@ -75,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             printer.deviceRecord.model = QString::fromStdString(name->get<std::string>());
     }
     system_config::getBatchPrinterConfig({1}, {printer});
+    if (const auto models = system_config::systemModels())
+        (void)models->entriesNamed(printer.deviceRecord.model.toStdString());
     (void)system_config::getBasicConfig();
     (void)system_config::getPortConfig();
     (void)system_config::getFunctionConfig();

@@ -13,7 +13,7 @@ std::optional<EngineEvent> parseEngineLine(const QByteArray& line) {
     const QByteArray trimmed = line.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
     EngineEvent event;
-    json j = json::parse(trimmed.toStdString(), nullptr, false);
+    json j = json_read::parse(trimmed);
     if (j.is_discarded() || !j.is_object()) {
         event.kind = EngineEvent::Kind::Error;
         event.message = QStringLiteral("The query engine wrote a line that is not a JSON object");

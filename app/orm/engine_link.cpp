@@ -1,9 +1,13 @@
 #include "app/orm/engine_link.h"
 
+#include "app/orm/engine_reply.h"
 #include "app/orm/off_thread.h"
 #include "app/orm/prisma_error.h"
 #include "app/orm/retry_rule.h"
 #include "app/request/keep_alive_client.h"
+#include "app/tool/json_read.h"
+#include "app/tool/operator_notices.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
 
 #include <QCoreApplication>
@@ -15,6 +19,7 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTimer>
 #include <chrono>
 
 namespace molv {
@@ -48,28 +53,37 @@ QByteArray newToken() {
     return bytes.toHex();
 }
 
-// The message of an engine error object: its user-facing message, else its message, else its error.
-QString errorMessage(const json& e) {
-    if (e.is_object()) {
-        auto facing = e.find("user_facing_error");
-        if (facing != e.end() && facing->is_object() && facing->contains("message") && (*facing)["message"].is_string())
-            return QString::fromStdString((*facing)["message"].get<std::string>());
-        for (const char* key : {"message", "error"})
-            if (e.contains(key) && e[key].is_string()) return QString::fromStdString(e[key].get<std::string>());
-    }
-    return QStringLiteral("Unknown error");
+// How long a store call runs before the overlay shows that the console waits for the store.
+int busyAfterMs() {
+    return Settings::instance().timeoutMs(QStringLiteral("prismaBusyAfter"), 500);
 }
 
-QString errorCode(const json& e) {
-    if (!e.is_object()) return {};
-    if (e.contains("error_code") && e["error_code"].is_string())
-        return QString::fromStdString(e["error_code"].get<std::string>());
-    auto facing = e.find("user_facing_error");
-    if (facing != e.end() && facing->is_object() && facing->contains("error_code") &&
-        (*facing)["error_code"].is_string())
-        return QString::fromStdString((*facing)["error_code"].get<std::string>());
-    return {};
-}
+// The overlay for the store calls that take longer than a moment (a hung server, an engine being
+// started again): one busy phase for all of them, ended with the last one.
+class SlowCall {
+public:
+    SlowCall() {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            slow_ = true;
+            if (slowCalls()++ == 0) operator_notices::busy(molv::tr(QStringLiteral("dbWaiting")));
+        });
+        timer_.start(busyAfterMs());
+    }
+    ~SlowCall() {
+        if (slow_ && --slowCalls() == 0) operator_notices::idle();
+    }
+    SlowCall(const SlowCall&) = delete;
+    SlowCall& operator=(const SlowCall&) = delete;
+
+private:
+    static int& slowCalls() {
+        static int n = 0;
+        return n;
+    }
+    QTimer timer_;
+    bool slow_ = false;
+};
 
 // What a request cut off by a stop of the engine fails with.
 QString stoppedText() {
@@ -221,7 +235,7 @@ QCoro::Task<std::optional<QString>> EngineLink::probeStatus(std::shared_ptr<Engi
     const KeepAliveClient::Reply reply = co_await self->http_->exchange(
         QLatin1String(kHost), static_cast<quint16>(self->port_), std::move(request), {limitMs, limitMs, limitMs, 0});
     if (reply.status == 0) co_return reply.failure;
-    const json body = json::parse(reply.body.toStdString(), nullptr, false);
+    const json body = json_read::parse(reply.body);
     const bool ok = reply.status == 200 && body.is_object() && body.contains("status") && body["status"].is_string() &&
                     QString::fromStdString(body["status"].get<std::string>()).toLower() == QLatin1String("ok");
     if (ok) co_return std::nullopt;
@@ -318,12 +332,28 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         Counted(const Counted&) = delete;
         Counted& operator=(const Counted&) = delete;
     } counted(self->sends_);
+    const SlowCall slow;
     co_await start(self);
     const quint64 stops = self->stops_;
     const QByteArray body =
         QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
     QString lastError;
+    // The process that the last attempt found not listening at the engine's port, if any.
+    qint64 refusedBy = 0;
     for (int attempt = 1; attempt <= retry_rule::kAttempts; ++attempt) {
+        // An engine whose process has exited (killed, crashed), or that no longer listens, is
+        // stopped: this attempt starts a new one on the link's port (unless another request has
+        // already), and the operator hears when that fails.
+        const bool deaf = refusedBy != 0 && refusedBy == self->processId() && !self->starting_;
+        if (attempt > 1 && (!self->isRunning() || deaf)) {
+            if (deaf) self->killNow();
+            try {
+                co_await start(self);
+            } catch (const PrismaError&) {
+                operator_notices::notice(molv::tr(QStringLiteral("dbEngineLost")));
+                throw;
+            }
+        }
         KeepAliveClient::Request request;
         request.headers = {{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")},
                            {QByteArrayLiteral("accept"), QByteArrayLiteral("application/json; charset=utf-8")},
@@ -331,6 +361,7 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         request.body = body;
         request.resendable = !mutation;
         const int limitMs = queryTimeoutMs();
+        const qint64 asked = self->processId();
         const KeepAliveClient::Reply reply =
             co_await self->http_->exchange(QLatin1String(kHost), static_cast<quint16>(self->port_), std::move(request),
                                            {limitMs, limitMs, limitMs, limitMs});
@@ -346,6 +377,7 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         const QByteArray& bytes = reply.body;
         bool retry = false;
         json reply_json;
+        refusedBy = reply.refused ? asked : 0;
         if (status == 0) {
             lastError = reply.failure;
             // Only a refused connection proves that a mutation never arrived.
@@ -353,14 +385,11 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         } else {
             // A reply without a body (an HTTP 500 from a crashed handler) is judged by its status. A
             // large one (thousands of rows) is parsed on the decode worker.
-            if (bytes.trimmed().isEmpty())
-                reply_json = json::object();
-            else if (bytes.size() < off_thread::kInlineBytes)
-                reply_json = json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+            if (bytes.size() < off_thread::kInlineBytes)
+                reply_json = engine_reply::decode(bytes);
             else {
                 // Named, not a temporary of the co_await: g++ 12 destroys those twice.
-                QCoro::Task<json> parsing =
-                    off_thread::run([body = bytes] { return json::parse(body.cbegin(), body.cend(), nullptr, false); });
+                QCoro::Task<json> parsing = off_thread::run([body = bytes] { return engine_reply::decode(body); });
                 reply_json = co_await std::move(parsing);
             }
             if (reply_json.is_discarded()) {
@@ -374,16 +403,16 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
                 throw PrismaTypeError(QStringLiteral("Type error: the engine's reply is not a JSON object"));
             if (reply_json.contains("error_code") && reply_json["error_code"].is_string() &&
                 !reply_json["error_code"].get<std::string>().empty()) {
-                const QString message = errorMessage(reply_json);
+                const QString message = engine_reply::errorMessage(reply_json);
                 self->emitEvent({EngineEvent::Kind::Error, message, {}});
-                throw PrismaError(message, errorCode(reply_json));
+                throw PrismaError(message, engine_reply::errorCode(reply_json));
             }
             if (reply_json.contains("errors") && reply_json["errors"].is_array() && !reply_json["errors"].empty()) {
                 const json& errors = reply_json["errors"];
                 if (errors.size() == 1) {
-                    const QString message = errorMessage(errors[0]);
+                    const QString message = engine_reply::errorMessage(errors[0]);
                     self->emitEvent({EngineEvent::Kind::Error, message, {}});
-                    throw PrismaError(message, errorCode(errors[0]));
+                    throw PrismaError(message, engine_reply::errorCode(errors[0]));
                 }
                 throw PrismaError(QStringLiteral("Multiple exceptions occurred"));
             }

@@ -2,6 +2,7 @@
 
 #include "app/request/http_api.h"
 #include "app/request/printer_list.h"
+#include "app/request/reply_cap.h"
 #include "app/request/session_reset.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_documents.h"
@@ -54,27 +55,34 @@ enum class Expiry { None, Connect, Send, Receive };
 
 // Qt gives one transfer time-out per request; these limits are per phase. The first phase (send for
 // the list, connect for a document) runs from the start and again from a fresh connection attempt
-// until the request is out; from then on the receive limit applies to every pause between bytes.
+// until the request is out; from then on the receive limit applies to every pause between bytes,
+// and the whole exchange ends at its own limit however steadily the bytes come. The size limit
+// ends a reply that would not fit (ReplyCap).
 class TransferLimits : public QObject {
 public:
-    TransferLimits(QNetworkReply* reply, Expiry first, int firstMs, int receiveMs)
-        : QObject(reply), reply_(reply), first_(first), firstMs_(firstMs), receiveMs_(receiveMs) {
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            expired_ = phase_;
-            reply_->abort();
-        });
+    TransferLimits(QNetworkReply* reply, Expiry first, int firstMs, int receiveMs, int wholeMs, qint64 maxBytes)
+        : QObject(reply), reply_(reply), cap_(new ReplyCap(reply, maxBytes)), first_(first), firstMs_(firstMs),
+          receiveMs_(receiveMs) {
+        for (QTimer* timer : {&timer_, &whole_}) {
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, [this] {
+                expired_ = phase_;
+                reply_->abort();
+            });
+            connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+        }
         connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
             if (phase_ == first_) timer_.start(firstMs_);
         });
         connect(reply, &QNetworkReply::requestSent, this, &TransferLimits::receiving);
         connect(reply, &QNetworkReply::metaDataChanged, this, &TransferLimits::receiving);
         connect(reply, &QNetworkReply::downloadProgress, this, &TransferLimits::receiving);
-        connect(reply, &QNetworkReply::finished, &timer_, &QTimer::stop);
         phase_ = first_;
         timer_.start(firstMs_);
+        whole_.start(wholeMs);
     }
     Expiry expired() const { return expired_; }
+    const ReplyCap& cap() const { return *cap_; }
 
 private:
     void receiving() {
@@ -83,7 +91,9 @@ private:
     }
 
     QNetworkReply* reply_;
+    ReplyCap* cap_;
     QTimer timer_;
+    QTimer whole_;
     Expiry first_;
     Expiry phase_ = Expiry::None;
     int firstMs_;
@@ -112,6 +122,7 @@ QNetworkAccessManager& manager() {
 struct Exchange {
     bool transportError = false; // no reply, a time-out, or a status outside 200-299
     Expiry expired = Expiry::None;
+    bool tooLarge = false; // refused for its size
     int status = -1;
     QByteArray body;
     QString error;
@@ -123,10 +134,11 @@ QCoro::Task<Exchange> finish(ReplyPtr reply, TransferLimits* limits) {
     e.expired = limits->expired();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) e.status = status.toInt();
-    e.body = reply->readAll();
-    e.error = reply->errorString();
+    e.tooLarge = limits->cap().exceeded();
+    if (!e.tooLarge) e.body = reply->readAll();
+    e.error = e.tooLarge ? limits->cap().reason() : reply->errorString();
     const bool statusOk = e.status >= 200 && e.status <= 299;
-    e.transportError = e.expired != Expiry::None || !statusOk || reply->error() != QNetworkReply::NoError;
+    e.transportError = e.expired != Expiry::None || e.tooLarge || !statusOk || reply->error() != QNetworkReply::NoError;
     if (!e.transportError) {
         // A connection that closed early can still look like a finished reply.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -143,6 +155,8 @@ void handleDioError(const Exchange& e) {
         LogUtils::d(QStringLiteral("connect time out"));
     else if (e.expired == Expiry::Receive)
         LogUtils::d(QStringLiteral("receive time out"));
+    else if (e.tooLarge)
+        LogUtils::d(QStringLiteral("unknown err ") + e.error);
     else
         LogUtils::d(QStringLiteral("unknown err ,response  statusCode is") + QString::number(e.status));
 }
@@ -180,7 +194,9 @@ QCoro::Task<ConfigList> fetchConfigList() {
     ReplyPtr reply(manager().post(request, body));
     auto* limits =
         new TransferLimits(reply.get(), Expiry::Send, settings.timeoutMs(QLatin1String(kListSendTimeout), 2000),
-                           settings.timeoutMs(QLatin1String(kListReceiveTimeout), 3000));
+                           settings.timeoutMs(QLatin1String(kListReceiveTimeout), 3000),
+                           settings.timeoutMs(QLatin1String(kListWholeTimeout), 60000),
+                           settings.sizeLimit(QLatin1String(kListMaxBytes), kDefaultListMaxBytes));
     const Exchange e = co_await finish(std::move(reply), limits);
     if (e.transportError) {
         LogUtils::d(QStringLiteral("get all dll fail"));
@@ -194,24 +210,13 @@ QCoro::Task<ConfigList> fetchConfigList() {
         shown.toastShown = true;
         co_return shown;
     }
-    try {
-        const Json reply = Json::parse(e.body.toStdString());
-        const Json& list = reply.at("data").at("list");
-        if (!list.is_array()) throw std::runtime_error("the list is not an array");
-        ConfigList result{true, Json::array()};
-        for (const Json& entry : list) {
-            Json copy = Json::object();
-            copy["qj_name"] = text(entry, "qj_name").toStdString();
-            copy["dll_url"] = text(entry, "dll_url").toStdString();
-            result.entries.push_back(std::move(copy));
-        }
-        co_return result;
-    } catch (const std::exception&) {
-        // Not the parser's message: it quotes the body.
+    std::optional<Json> entries = readList(e.body);
+    if (!entries) {
         LogUtils::d(QStringLiteral("get all dll fail"));
         handleOtherErr(QStringLiteral("the list reply is not readable"));
         co_return ConfigList{};
     }
+    co_return ConfigList{true, *std::move(entries)};
 }
 
 bool isDeviceName(const QString& name) {
@@ -271,6 +276,17 @@ void handelDioResponse(int statusCode, const QByteArray& body) {
                 (body.isEmpty() ? QStringLiteral("unknown err") : printableName(QString::fromUtf8(body))));
 }
 
+std::optional<Json> readList(const QByteArray& body) {
+    const Json reply = json_read::parse(body);
+    const Json& list = json_read::member(json_read::member(reply, "data"), "list");
+    if (!list.is_array()) return std::nullopt;
+    Json entries = Json::array();
+    for (const Json& entry : list)
+        entries.push_back(
+            Json{{"qj_name", text(entry, "qj_name").toStdString()}, {"dll_url", text(entry, "dll_url").toStdString()}});
+    return entries;
+}
+
 QCoro::Task<bool> checkIsTest() {
     const QString current = getDirByProvider::getSpecifiedPath(QString());
     LogUtils::d(QStringLiteral("check test mode current dir is ") + current);
@@ -322,7 +338,9 @@ QCoro::Task<bool> downloadDllFile(Json entry) {
     ReplyPtr reply(manager().get(request));
     auto* limits = new TransferLimits(reply.get(), Expiry::Connect,
                                       settings.timeoutMs(QLatin1String(kDocumentConnectTimeout), 2000),
-                                      settings.timeoutMs(QLatin1String(kDocumentReceiveTimeout), 3000));
+                                      settings.timeoutMs(QLatin1String(kDocumentReceiveTimeout), 3000),
+                                      settings.timeoutMs(QLatin1String(kDocumentWholeTimeout), 120000),
+                                      settings.sizeLimit(QLatin1String(kDocumentMaxBytes), kDefaultDocumentMaxBytes));
     const Exchange e = co_await finish(std::move(reply), limits);
     if (e.transportError || e.status != 200) {
         LogUtils::d(QStringLiteral("get one dll fail:") + printableName(name));

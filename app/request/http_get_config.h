@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 class QObject;
 
@@ -23,6 +24,14 @@ inline constexpr const char* kListReceiveTimeout = "configList.receive";
 inline constexpr const char* kDocumentConnectTimeout = "configDocument.connect";
 inline constexpr const char* kDocumentReceiveTimeout = "configDocument.receive";
 inline constexpr const char* kRetryPause = "configDocument.retryPause";
+// The whole of one exchange: the receive limit bounds each pause, so a trickle would go on forever.
+inline constexpr const char* kListWholeTimeout = "configList.whole";
+inline constexpr const char* kDocumentWholeTimeout = "configDocument.whole";
+// Names of the size limits ("limits/<name>") of the list and of one document, and their production values.
+inline constexpr const char* kListMaxBytes = "configList.reply";
+inline constexpr qint64 kDefaultListMaxBytes = qint64{16} * 1024 * 1024;
+inline constexpr const char* kDocumentMaxBytes = "configDocument.reply";
+inline constexpr qint64 kDefaultDocumentMaxBytes = qint64{64} * 1024 * 1024;
 
 // Downloads every listed document under a progress dialog (from the registered reporter), then restarts (restart true, all
 // succeeded), reloads the configuration (restart false) or leaves the dialog to the operator.
@@ -52,6 +61,10 @@ void exitApp(QObject* context);
 QCoro::Task<QString> compareWithConfig();
 QCoro::Task<QString> getConfigHrefByMachineType(QString model);
 QCoro::Task<bool> checkServerContainsSpecifiedMachine(QString model);
+
+// The entries ({qj_name, dll_url} objects) of a 200 list reply's body; nothing when it is not a
+// list reply.
+std::optional<Json> readList(const QByteArray& body);
 
 // Log line of a list reply that came with a status other than 200.
 void handelDioResponse(int statusCode, const QByteArray& body);

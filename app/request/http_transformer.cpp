@@ -1,5 +1,6 @@
 #include "app/request/http_transformer.h"
 
+#include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/redact.h"
 
@@ -11,7 +12,7 @@ const HttpTransformer& HttpTransformer::instance() {
 }
 
 HttpResponse HttpTransformer::parse(const QByteArray& body) const {
-    nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+    nlohmann::ordered_json decoded = json_read::parse(body);
     if (decoded.is_discarded()) throw UndecodableReply();
     const QString shown = decoded.is_object() ? QString::fromStdString(redact::json(decoded).dump(
                                                     -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))

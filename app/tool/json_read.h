@@ -1,7 +1,10 @@
 // Reading JSON that comes from outside (device and engine replies, documents, imported and settings
 // files): every read says whether the value is there and of the wanted kind, and a number is taken
 // only when it fits the field it is read into (a float, a text, a flag or a wider number is not one).
+// Such JSON is parsed only by parse() below, so a hostile text can neither exhaust the stack of
+// whatever walks the value later nor take time that grows faster than its size.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -11,6 +14,16 @@
 namespace molv::json_read {
 
 using Json = nlohmann::ordered_json;
+
+// Deeper than any reply, document or file of this system nests.
+inline constexpr std::size_t kMaxDepth = 64;
+
+// The value of a JSON text from outside, or a discarded value (is_discarded()) when it is not
+// JSON or nests objects and lists deeper than kMaxDepth. Members keep their order; a repeated
+// member replaces the earlier one's value in its place, as a plain parse does. Linear in the size.
+Json parse(const char* begin, const char* end);
+Json parse(std::string_view text);
+Json parse(const QByteArray& bytes);
 
 // The member, or null when `object` is no object or lacks it.
 const Json* find(const Json& object, std::string_view key);

@@ -1,5 +1,7 @@
 #include "app/tool/redact.h"
 
+#include "app/tool/json_read.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -18,25 +20,37 @@ bool isSecretKey(std::string_view key) {
 }
 
 namespace {
-void maskInPlace(nlohmann::ordered_json& v, std::initializer_list<std::string_view> extra) {
-    if (v.is_object()) {
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            const std::string& key = it.key();
-            if (isSecretKey(key) || std::find(extra.begin(), extra.end(), key) != extra.end())
-                it.value() = kMask;
-            else
-                maskInPlace(it.value(), extra);
-        }
-    } else if (v.is_array()) {
-        for (auto& item : v) maskInPlace(item, extra);
+// A copy with the secrets masked, built member by member (copying the value first would recurse
+// through all of it). Below the depth that outside JSON may reach, a value is masked as a whole:
+// nothing from outside nests so deep, and the walk stays bounded for a value built in the program.
+nlohmann::ordered_json masked(const nlohmann::ordered_json& v, std::initializer_list<std::string_view> extra,
+                              std::size_t depth) {
+    if (!v.is_structured()) return v;
+    if (depth >= json_read::kMaxDepth) return kMask;
+    if (v.is_array()) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        auto& items = list.get_ref<nlohmann::ordered_json::array_t&>();
+        items.reserve(v.size());
+        for (const auto& item : v) items.push_back(masked(item, extra, depth + 1));
+        return list;
     }
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+    members.reserve(v.size());
+    // The members of an object are distinct already: appending spares the look-up of each key.
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string& key = it.key();
+        if (isSecretKey(key) || std::find(extra.begin(), extra.end(), key) != extra.end())
+            members.emplace_back(key, kMask);
+        else
+            members.emplace_back(key, masked(it.value(), extra, depth + 1));
+    }
+    return object;
 }
 } // namespace
 
 nlohmann::ordered_json json(const nlohmann::ordered_json& value, std::initializer_list<std::string_view> extraKeys) {
-    nlohmann::ordered_json copy = value;
-    maskInPlace(copy, extraKeys);
-    return copy;
+    return masked(value, extraKeys, 0);
 }
 
 namespace {

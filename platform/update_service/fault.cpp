@@ -14,7 +14,7 @@ constexpr std::array<std::pair<const char*, Endpoint>, 4> endpointNames{{
     {"installer", Endpoint::Installer},
 }};
 
-constexpr std::array<std::pair<const char*, UpdateFaultKind>, 13> kindNames{{
+constexpr std::array<std::pair<const char*, UpdateFaultKind>, 14> kindNames{{
     {"none", UpdateFaultKind::None},
     {"server_error", UpdateFaultKind::ServerError},
     {"other_success", UpdateFaultKind::OtherSuccess},
@@ -28,6 +28,7 @@ constexpr std::array<std::pair<const char*, UpdateFaultKind>, 13> kindNames{{
     {"no_data", UpdateFaultKind::NoData},
     {"no_version", UpdateFaultKind::NoVersion},
     {"no_file_url", UpdateFaultKind::NoFileUrl},
+    {"endless", UpdateFaultKind::Endless},
 }};
 
 template <typename T, std::size_t N>
@@ -57,7 +58,8 @@ bool faultApplies(Endpoint endpoint, const UpdateFault& fault) {
     case UpdateFaultKind::ServerError:
     case UpdateFaultKind::Truncated: return true;
     case UpdateFaultKind::OtherSuccess: return fault.status > 200 && fault.status < 300;
-    case UpdateFaultKind::Delay: return fault.delayMs >= 0;
+    case UpdateFaultKind::Delay:
+    case UpdateFaultKind::Endless: return fault.delayMs >= 0;
     case UpdateFaultKind::BadJson: return endpoint != Endpoint::Installer;
     case UpdateFaultKind::EmptyList: return endpoint == Endpoint::List;
     case UpdateFaultKind::Corrupt: return endpoint == Endpoint::Document || endpoint == Endpoint::Installer;
@@ -92,6 +94,7 @@ std::optional<FaultRequest> parseFaultRequest(const nlohmann::ordered_json& requ
         return std::nullopt;
     }
     result.fault.kind = *kind;
+    if (*kind == UpdateFaultKind::Endless) result.fault.delayMs = 0; // as fast as it goes unless asked
     if (request.contains("document")) {
         if (result.endpoint != Endpoint::Document || !request.at("document").is_string()) {
             *error = "document names a document of the document endpoint";

@@ -24,6 +24,8 @@ enum class UpdateFaultKind {
     NoData, // the application update reply only: 200 without `data`
     NoVersion, // the application update reply only: `data` without "version"
     NoFileUrl, // the application update reply only: `data` without "file_url"
+    Endless, // 200 with a chunked body that never ends: the normal body's start, then blanks until the
+    // client goes (with delayMs, a trickle: a few blanks after each pause of delayMs)
 };
 
 struct UpdateFault {
@@ -44,6 +46,7 @@ struct UpdateFault {
     static UpdateFault noData() { return {UpdateFaultKind::NoData}; }
     static UpdateFault noVersion() { return {UpdateFaultKind::NoVersion}; }
     static UpdateFault noFileUrl() { return {UpdateFaultKind::NoFileUrl}; }
+    static UpdateFault endless(int pauseMs = 0) { return {UpdateFaultKind::Endless, 204, pauseMs}; }
     UpdateFault once() const { return count(1); }
     UpdateFault count(int n) const {
         UpdateFault f = *this;
@@ -59,7 +62,7 @@ bool faultApplies(Endpoint endpoint, const UpdateFault& fault);
 // One control request: {"endpoint": "list" | "document" | "appDownload" | "installer",
 // "document": name (document endpoint only; absent: every document), "kind": "none" | "server_error" |
 // "other_success" | "delay" | "bad_json" | "empty_list" | "truncated" | "corrupt" | "no_size" | "gzip" |
-// "no_data" | "no_version" | "no_file_url", "status": n,
+// "no_data" | "no_version" | "no_file_url" | "endless", "status": n,
 // "delay_ms": n, "times": n}.
 struct FaultRequest {
     Endpoint endpoint = Endpoint::List;

@@ -174,6 +174,11 @@ struct UpdateService::Impl {
         return use(faults, endpoint).value_or(UpdateFault{});
     }
 
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
     // Waits out a delay; a stop ends the wait early.
     void pause(int ms) {
         std::unique_lock lock(mutex);
@@ -211,6 +216,22 @@ struct UpdateService::Impl {
                 }
                 return true;
             });
+            return;
+        }
+        case UpdateFaultKind::Endless: {
+            // The start of the normal body (a client sees a reply of the kind it asked for), then
+            // blanks, which keep a JSON text open forever.
+            const auto start = std::make_shared<std::string>(normal.body.substr(0, normal.body.size() / 2));
+            // A trickle (a pause before each piece) comes a few bytes at a time.
+            const auto blanks = std::make_shared<std::string>(fault.delayMs > 0 ? 16 : std::size_t{64} * 1024, ' ');
+            const int pauseMs = fault.delayMs;
+            res.set_chunked_content_provider(
+                normal.contentType, [this, start, blanks, pauseMs](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset > 0 && pauseMs > 0) pause(pauseMs);
+                    if (isStopping()) return false;
+                    const std::string& piece = offset == 0 && !start->empty() ? *start : *blanks;
+                    return sink.write(piece.data(), piece.size());
+                });
             return;
         }
         case UpdateFaultKind::Gzip:

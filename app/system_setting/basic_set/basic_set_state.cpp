@@ -3,6 +3,7 @@
 #include "app/request/reconnect.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/file.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -48,22 +49,15 @@ std::string exportText(const QStringList& models, const FormData& formData) {
 
 Import readImport(const QByteArray& text, const QStringList& models) {
     Import result;
-    // A map-backed value: the ordered one looks every key up by a walk of the keys before it. The
-    // order is of no use here, the form's values are kept by key.
-    nlohmann::json file;
-    try {
-        file = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's own text quotes what it read last, which may be a password.
+    // A map-backed value: the form's values are kept by key, so the order is of no use here.
+    const json_read::Json parsed = json_read::parse(text);
+    if (parsed.is_discarded()) {
+        // Not the parser's own text: it quotes what it read last, which may be a password.
         result.outcome = Import::Outcome::jsonError;
-        result.detail = QStringLiteral("not JSON (error %1 at byte %2)").arg(e.id).arg(e.byte);
-        return result;
-    } catch (const nlohmann::json::exception& e) {
-        // A number past the range of a double ("1e999") is no JSON this program reads.
-        result.outcome = Import::Outcome::jsonError;
-        result.detail = QStringLiteral("not JSON (error %1)").arg(e.id);
+        result.detail = QStringLiteral("not JSON, or nested too deeply");
         return result;
     }
+    const nlohmann::json file(parsed);
     if (!file.is_object()) {
         result.outcome = Import::Outcome::jsonError;
         result.detail = QStringLiteral("the file is not a JSON object");

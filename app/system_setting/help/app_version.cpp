@@ -1,5 +1,7 @@
 #include "app/system_setting/help/app_version.h"
 
+#include "app/tool/json_read.h"
+
 #include <QList>
 #include <QStringList>
 #include <algorithm>
@@ -56,7 +58,7 @@ bool isNewer(const QString& current, const QString& latest) {
 }
 
 Offer readOffer(const QByteArray& body) {
-    const Json answer = Json::parse(body.cbegin(), body.cend(), nullptr, false);
+    const Json answer = json_read::parse(body);
     const auto data = answer.is_object() ? answer.find("data") : answer.end();
     if (!answer.is_object() || data == answer.end() || !data->is_object())
         throw std::runtime_error("the update reply has no data");

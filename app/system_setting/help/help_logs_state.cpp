@@ -2,6 +2,7 @@
 
 #include "app/databases/logs_code.h"
 #include "app/request/http_get_config.h"
+#include "app/request/reply_cap.h"
 #include "app/system_setting/help/app_version.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
@@ -89,7 +90,16 @@ QCoro::Task<std::optional<app_version::Offer>> fetchOffer(CheckRequest request) 
     head.setTransferTimeout(limit);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         client().post(head, QByteArray::fromStdString(request.body.dump())));
+    // The transfer time-out starts again with every byte: the whole check has the same limit.
+    auto* whole = new QTimer(reply.get());
+    whole->setSingleShot(true);
+    QObject::connect(whole, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    whole->start(limit);
+    const auto* cap =
+        new ReplyCap(reply.get(), Settings::instance().sizeLimit(QLatin1String(HelpLogsState::kPackageInfoMaxBytes),
+                                                                 HelpLogsState::kDefaultPackageInfoMaxBytes));
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+    if (cap->exceeded()) throw std::runtime_error("the update check failed: " + cap->reason().toStdString());
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw std::runtime_error("the update check got no reply within " + std::to_string(limit) + " ms");
     if (reply->error() != QNetworkReply::NoError)

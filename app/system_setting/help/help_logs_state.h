@@ -27,6 +27,9 @@ public:
     // Name of the limit on the installer's size, and its production value.
     static constexpr const char* kInstallerMaxBytes = "help.installer";
     static constexpr qint64 kDefaultInstallerMaxBytes = qint64{1024} * 1024 * 1024;
+    // The update check's reply: a version, an address and a description that becomes a label a word.
+    static constexpr const char* kPackageInfoMaxBytes = "help.packageInfo";
+    static constexpr qint64 kDefaultPackageInfoMaxBytes = qint64{16} * 1024;
     static constexpr const char* kAppDownloadPath = "/api/upgrade.download/appDownload";
     static constexpr const char* kInstallerName = "QLV_install.exe";
     // The text the operation log gets before an installer starts.

@@ -2,6 +2,7 @@
 
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/model_documents_scan.h"
+#include "app/tool/json_read.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,8 +139,12 @@ bool isUtf8(const QByteArray& bytes) {
     return !utf8.hasError();
 }
 
+// The scan has refused a document that nests too deeply, so this parse fails only on a text that
+// changed under the merge.
 Json parseText(const char* begin, const char* end) {
-    return Json::parse(begin, end);
+    Json value = json_read::parse(begin, end);
+    if (value.is_discarded()) throw ConfigDocumentError("a model document cannot be parsed");
+    return value;
 }
 
 // The entries of one decoded document, `document` in merge order; throws for one that cannot be read.
@@ -167,7 +172,13 @@ void ModelDocuments::check(const QString& name, const QByteArray& body) {
     const auto text =
         QByteArray::fromBase64Encoding(body, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!text) fail(name, QStringLiteral("is not Base64 text"));
-    (void)scanDocument(name, *text, 0);
+    const model_scan::Found found = scanDocument(name, *text, 0);
+    // A document that the merge reads but that names no model would put a family's models out of
+    // reach of every later start.
+    const bool usable = std::any_of(found.entries.begin(), found.entries.end(), [](const Entry& e) {
+        return e.name && e.name->is_string() && !e.name->get_ref<const std::string&>().empty();
+    });
+    if (!usable) fail(name, QStringLiteral("has no model with a text ModelName"));
 }
 
 ModelDocuments ModelDocuments::load(const QString& folder) {

@@ -18,7 +18,8 @@ public:
     // first document that cannot be read, so a merge that loads is one that every reader can use.
     static ModelDocuments load(const QString& folder);
     // Throws ConfigDocumentError (naming `name`) unless `body`, the bytes of a "*.dll" document, is
-    // one that load() reads: checked before a downloaded document replaces its file.
+    // one that load() reads and that holds a model whose ModelName is a text: checked before a
+    // downloaded document replaces its file.
     static void check(const QString& name, const QByteArray& body);
     // A merged configuration already in memory (the empty one after a failed load, tests).
     static ModelDocuments fromMerged(nlohmann::ordered_json merged);

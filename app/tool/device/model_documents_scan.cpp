@@ -1,5 +1,7 @@
 #include "app/tool/device/model_documents_scan.h"
 
+#include "app/tool/json_read.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -172,18 +174,22 @@ public:
         return true;
     }
     bool start_object(std::size_t) override {
+        if (tooDeep()) return false;
         rules_.startObject(offset() - 1); // the '{' just read
         return true;
     }
     bool start_array(std::size_t) override {
+        if (tooDeep()) return false;
         rules_.startArray();
         return true;
     }
     bool end_object() override {
+        --open_;
         rules_.endObject(offset());
         return true;
     }
     bool end_array() override {
+        --open_;
         rules_.endArray();
         return true;
     }
@@ -201,11 +207,19 @@ public:
 
 private:
     std::size_t offset() const { return static_cast<std::size_t>(*read_ - start_); }
+    // Whatever reads an entry later walks it recursively, so a document that nests deeper than
+    // outside JSON may is refused here, where it is loaded and checked.
+    bool tooDeep() {
+        if (++open_ <= json_read::kMaxDepth) return false;
+        error_ = "nested deeper than " + std::to_string(json_read::kMaxDepth) + " levels";
+        return true;
+    }
 
     const char* start_;
     const char** read_;
     EntryRules rules_;
     std::string error_;
+    std::size_t open_ = 0; // objects and lists open
 };
 
 // ---- the quick scan
@@ -272,6 +286,7 @@ value:
     if (p_ == end_) return false;
     switch (*p_) {
     case '{':
+        if (open_.size() >= json_read::kMaxDepth) return false; // the parser names the fault
         rules_.startObject(offset());
         ++p_;
         open_.push_back('{');
@@ -285,6 +300,7 @@ value:
         }
         goto key;
     case '[':
+        if (open_.size() >= json_read::kMaxDepth) return false;
         rules_.startArray();
         ++p_;
         open_.push_back('[');

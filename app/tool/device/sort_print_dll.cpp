@@ -1,5 +1,6 @@
 #include "app/tool/device/sort_print_dll.h"
 
+#include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/settings.h"
 
@@ -17,7 +18,7 @@ QString getCommonConfigName(const QString& model) {
     }
     const QByteArray text = file.readAll();
     // Ordered: the first member that lists the model wins, so member order must survive the parse.
-    const auto map = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    const auto map = json_read::parse(text);
     if (!map.is_object()) {
         LogUtils::d(QStringLiteral("getCommonConfigName: ") + path + QStringLiteral(" is not a JSON object"));
         return {};

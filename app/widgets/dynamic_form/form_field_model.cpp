@@ -186,7 +186,7 @@ FormFieldModel parseFormItem(Json record, const QString& locale) {
 QList<FormFieldModel> parseForm(const QString& jsonText, const QString& locale) {
     QList<FormFieldModel> fields;
     try {
-        const Json list = Json::parse(jsonText.toStdString());
+        const Json list = json_read::parse(jsonText.toStdString());
         if (!list.is_array()) fail("the form is not a list");
         for (const Json& record : list) {
             if (record.is_object()) {

@@ -3,9 +3,12 @@
 #include "app/orm/engine_link.h"
 #include "app/orm/off_thread.h"
 #include "app/orm/prisma_error.h"
+#include "app/orm/retry_rule.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
+#include "platform/core/translator.h"
 #include "platform/engine/settings.h"
 #include "tests/app/orm/store_test_env.h"
+#include "tests/support/notice_log.h"
 #include "tests/support/test_env.h"
 
 #include <QCoroNetworkReply>
@@ -375,6 +378,70 @@ TEST_F(EngineStart, EngineAnswersOnlyItsOwnClient) {
     test::await(client.connect());
     EXPECT_EQ(test::await(postWithToken(client.engine()->port(), {})), 401);
     EXPECT_EQ(test::await(postWithToken(client.engine()->port(), "Bearer wrong")), 401);
+    test::await(client.disconnect());
+}
+
+// An engine whose process died under a query is stopped: the query's next attempt starts a new one
+// on the link's port and gets its answer, under the overlay that a store call longer than a moment
+// shows. Without the program to start, the operator hears that the store is gone.
+TEST_F(RecordingEngine, AnEngineThatDiedIsStartedAgainOnItsPortByTheNextAttempt) {
+    reply(json::parse(R"([{"exit":true},{"status":200,"body":{"data":{"findManyUser":[)" ROW R"(]}}}])"));
+    Settings::instance().setTimeoutMs(QStringLiteral("prismaBusyAfter"), 0);
+    test::NoticeLog notices;
+    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+    EXPECT_EQ(test::await(findManyOutcome(&client)), QStringLiteral("rows 1"));
+    std::vector<json> starts;
+    for (const json& r : records())
+        if (r.contains("start")) starts.push_back(r["start"]);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0]["args"], starts[1]["args"]) << "the same port";
+    EXPECT_EQ(queries().size(), 2u);
+    EXPECT_TRUE(client.engine()->isRunning());
+    EXPECT_EQ(notices.busyLabels, QStringList{tr(QStringLiteral("dbWaiting"))});
+    EXPECT_FALSE(notices.busy);
+    EXPECT_TRUE(notices.notices.isEmpty()) << notices.notices.join(u'\n').toStdString();
+    test::await(client.disconnect());
+
+    QFile::remove(dir_.file(QStringLiteral("record.jsonl.exited")));
+    test::await(client.connect());
+    test::installEngineScript(dir_.path(), "#!/bin/sh\nexit 3\n");
+    EXPECT_EQ(test::await(findManyOutcome(&client)), QStringLiteral("Cannot start the query engine"));
+    EXPECT_EQ(notices.notices, QStringList{tr(QStringLiteral("dbEngineLost"))});
+    EXPECT_FALSE(notices.busy);
+}
+
+// A store that does not answer shows the overlay from the moment on until the call ends.
+TEST_F(RecordingEngine, AStoreCallLongerThanAMomentShowsTheOverlayUntilItEnds) {
+    reply(json::parse(R"([{"stall":true}])"));
+    Settings::instance().setTimeoutMs(QStringLiteral("prismaBusyAfter"), 50);
+    Settings::instance().setTimeoutMs(QStringLiteral("prismaQuery"), 60000);
+    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+    test::await(client.connect());
+    test::NoticeLog notices;
+    QCoro::Task<QString> pending = timeoutOutcome(&client, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.busy; }, 30000));
+    EXPECT_EQ(notices.busyLabels, QStringList{tr(QStringLiteral("dbWaiting"))});
+    test::await(client.disconnect());
+    EXPECT_EQ(test::await(std::move(pending)), QStringLiteral("other error: The query engine was stopped"));
+    EXPECT_FALSE(notices.busy);
+}
+
+// The engine's replies are outside JSON too: one nested past the bound is no JSON (a transport
+// failure, tried again), one of very many members is read.
+TEST_F(RecordingEngine, AReplyNestedTooDeeplyIsNoJsonAndAWideOneIsRead) {
+    const std::string deep =
+        R"({"data":{"findManyUser":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}}";
+    std::string wide = R"({"data":{"findManyUser":[]})";
+    for (int i = 0; i < 80000; ++i) wide += ",\"m" + std::to_string(i) + "\":0";
+    wide += "}";
+    reply(json::array({json{{"status", 200}, {"raw", deep}}}));
+    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+    EXPECT_EQ(test::await(findManyOutcome(&client)),
+              QStringLiteral("The query engine answered with a body that is not JSON"));
+    EXPECT_EQ(queries().size(), std::size_t(retry_rule::kAttempts));
+    test::await(client.disconnect());
+    reply(json::array({json{{"status", 200}, {"raw", wide}}}));
+    EXPECT_EQ(test::await(findManyOutcome(&client)), QStringLiteral("rows 0"));
     test::await(client.disconnect());
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # A recording stand-in for the query engine: logs its start (arguments and environment) and every
 # request to FAKE_ENGINE_RECORD, and answers POST / with the replies in FAKE_ENGINE_REPLIES
-# (a JSON list of {"status", "body"}, or {"stall": true} for a request that is never answered; the
-# last one repeats). FAKE_ENGINE_ANNOUNCE_PORT names another port in the start-up line.
+# (a JSON list of {"status", "body"}, {"status", "raw"} for a body sent as the text given,
+# {"stall": true} for a request that is never answered, or {"exit": true} for an engine that dies
+# with the request, once per record file; the last one repeats). FAKE_ENGINE_ANNOUNCE_PORT names
+# another port in the start-up line.
 import json, os, sys, threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -29,9 +31,18 @@ class Handler(BaseHTTPRequestHandler):
         log({"request": json.loads(data), "authorization": self.headers.get("Authorization")})
         with lock:
             reply = replies.pop(0) if len(replies) > 1 else replies[0]
+        if reply.get("exit"):
+            if not os.path.exists(record + ".exited"):
+                open(record + ".exited", "w").close()
+                os._exit(1)
+            with lock:
+                reply = replies.pop(0) if len(replies) > 1 else replies[0]
         if reply.get("stall"):
             threading.Event().wait()
-        body = b"" if reply.get("body") is None else json.dumps(reply["body"]).encode()
+        if "raw" in reply:
+            body = reply["raw"].encode()
+        else:
+            body = b"" if reply.get("body") is None else json.dumps(reply["body"]).encode()
         self.send_response(reply.get("status", 200)); self.send_header("Content-Length", str(len(body))); self.end_headers()
         self.wfile.write(body)
 

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace molv;
 using namespace molv::http_getConfig;
@@ -222,6 +223,18 @@ TEST_F(HttpGetConfigTest, ADocumentTheMergeCannotReadKeepsTheOldFileAndFailsItsE
         {"is not a JSON object", QByteArray("[1, 2]").toBase64().toStdString()},
         {"has a ModelList entry that is not an object", QByteArray(R"({"ModelList": [3]})").toBase64().toStdString()},
         {"is not UTF-8 text", QByteArray("{\"ModelList\": [], \"x\": \"\xff\"}").toBase64().toStdString()},
+        // Read by the merge, but no model of it could be selected.
+        {"has no model with a text ModelName", QByteArray(R"({"ModelList": []})").toBase64().toStdString()},
+        {"has no model with a text ModelName",
+         QByteArray(R"({"ModelList": [{"ModelName": 3}, {"ModelName": ["KL-420"]}, {"ModelName": ""}]})")
+             .toBase64()
+             .toStdString()},
+        // Every selection of its printer would walk it.
+        {"is not JSON: nested deeper than 64 levels",
+         QByteArray::fromStdString(R"({"ModelList": [{"ModelName": "KL-420", "BasicSettingConfig": )" +
+                                   std::string(100000, '[') + std::string(100000, ']') + "}]}")
+             .toBase64()
+             .toStdString()},
     };
     for (const auto& [fault, body] : bodies) {
         SCOPED_TRACE(fault);
@@ -251,6 +264,68 @@ TEST_F(HttpGetConfigTest, ADocumentTheMergeCannotReadKeepsTheOldFileAndFailsItsE
     settle();
     ASSERT_TRUE(system_config::systemConfig().has_value());
     EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 2u);
+}
+
+// An endless reply ends at the size limit of the list or of a document, and one that trickles at
+// the limit of the whole exchange; each is the failure the list or the entry has for a reply that
+// did not come whole, and a document's old file stays.
+TEST_F(HttpGetConfigTest, AnEndlessReplyEndsAtItsLimitsAsAFailedExchange) {
+    const std::string good = UpdateService::toDocument({{"ModelList", Json::array({model("KL-420")})}});
+    auto& s = Settings::instance();
+    s.setSizeLimit(QLatin1String(kListMaxBytes), 256 * 1024);
+    s.setSizeLimit(QLatin1String(kDocumentMaxBytes), 256 * 1024);
+    struct Case {
+        Endpoint endpoint;
+        UpdateFault fault;
+        QString line;
+    };
+    const std::vector<Case> cases{
+        {Endpoint::List, UpdateFault::endless(), QStringLiteral("the reply is larger than the limit of 262144 bytes")},
+        {Endpoint::Document, UpdateFault::endless(),
+         QStringLiteral("the reply is larger than the limit of 262144 bytes")},
+        {Endpoint::List, UpdateFault::endless(20), QStringLiteral("receive time out")},
+        {Endpoint::Document, UpdateFault::endless(20), QStringLiteral("receive time out")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString() + (c.endpoint == Endpoint::List ? " (list)" : " (document)"));
+        const bool trickle = c.fault.delayMs > 0;
+        for (const char* name : {kListWholeTimeout, kDocumentWholeTimeout})
+            s.setTimeoutMs(QLatin1String(name), trickle ? 300 : 60000);
+        QDir(dir.file(QStringLiteral("configAll"))).removeRecursively();
+        QDir().mkpath(dir.file(QStringLiteral("configAll")));
+        test::writeFile(configFile(QStringLiteral("KL-420.dll")), QByteArray::fromStdString(good));
+        service.addDocument("KL-420", good);
+        service.clearFaults();
+        ASSERT_TRUE(service.setFault(c.endpoint, c.fault));
+        const qsizetype seen = log().count(c.line);
+        toasts.clear();
+        EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
+        settle();
+        EXPECT_GT(log().count(c.line), seen) << log().toStdString();
+        EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QString::fromStdString(good));
+        EXPECT_TRUE(toasts.contains(c.endpoint == Endpoint::List
+                                        ? molv::tr(QStringLiteral("writeFail"))
+                                        : QStringLiteral("KL-420 ") + molv::tr(QStringLiteral("writeFail"))));
+    }
+}
+
+// The first start against an update service whose list and documents never end: the production
+// limits hold what the console keeps to a fraction of the memory it may use.
+TEST_F(HttpGetConfigTest, AFirstStartAgainstAnEndlessServiceStaysWithinItsMemory) {
+    addDocuments({"KL-420"});
+    const auto peakKb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKb();
+    for (const Endpoint endpoint : {Endpoint::List, Endpoint::Document}) {
+        service.clearFaults();
+        ASSERT_TRUE(service.setFault(endpoint, UpdateFault::endless()));
+        EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
+        settle();
+    }
+    EXPECT_LT(peakKb() - before, 300L * 1024);
 }
 
 TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {

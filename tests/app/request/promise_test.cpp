@@ -1,4 +1,5 @@
 #include "app/request/promise.h"
+#include "app/tool/json_read.h"
 #include "tests/app/request/device_link_fixture.h"
 
 #include <functional>
@@ -178,4 +179,32 @@ TEST(ByteCount, HalvesTheDigitsWithoutWhiteSpace) {
     EXPECT_EQ(promise::byteCount(QStringLiteral("1b 1c 26 ")), 3);
     EXPECT_EQ(promise::byteCount(QStringLiteral("1b\t1c\n2")), 2);
     EXPECT_EQ(promise::byteCount(QString()), 0);
+}
+
+// A reply nested past the bound of outside JSON is a failed exchange, however it would be logged or
+// read; one nested to the bound, or holding very many members, is handed on whole.
+TEST_F(PromiseTest, AReplyNestedTooDeeplyFailsAndAWideOneIsHandedOn) {
+    const auto lists = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    struct Case {
+        std::string body;
+        bool handedOn;
+    };
+    std::string wide = R"({"code":0,"msg":"ok")";
+    for (int i = 0; i < 80000; ++i) wide += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+    wide += "}";
+    const std::vector<Case> cases{
+        {R"({"code":0,"data":)" + lists(json_read::kMaxDepth - 1) + "}", true},
+        {R"({"code":0,"data":)" + lists(json_read::kMaxDepth) + "}", false},
+        {R"({"code":0,"data":)" + lists(60000) + "}", false},
+        {wide, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 60) + " (" + std::to_string(c.body.size()) + " bytes)");
+        service.setDefault(Answer{200, c.body});
+        const Json reply = test::await(promise::setDelayTime(QStringLiteral("h")));
+        EXPECT_EQ(reply.is_object(), c.handedOn);
+        if (c.handedOn) {
+            EXPECT_EQ(reply.dump(), json_read::parse(c.body).dump());
+        }
+    }
 }

@@ -261,8 +261,11 @@ TEST_F(HelpTest, TheCheckNamesTheAppInKeyOrderAndOffersANewerVersion) {
 
 TEST_F(HelpTest, ARepliesLackingAPartLeaveThePanelAsItWas) {
     const auto state = openedState();
-    for (const UpdateFault& fault : {UpdateFault::noData(), UpdateFault::noVersion(), UpdateFault::noFileUrl(),
-                                     UpdateFault::serverError(), UpdateFault::badJson()}) {
+    // An endless reply ends at the check's size limit; one that trickles, at the check's time limit.
+    Settings::instance().setTimeoutMs(QLatin1String(HelpLogsState::kPackageInfoTimeout), 2000);
+    for (const UpdateFault& fault :
+         {UpdateFault::noData(), UpdateFault::noVersion(), UpdateFault::noFileUrl(), UpdateFault::serverError(),
+          UpdateFault::badJson(), UpdateFault::endless(), UpdateFault::endless(50)}) {
         SCOPED_TRACE(int(fault.kind));
         sim.setRelease("V3.0.0", "other words");
         ASSERT_TRUE(sim.setFault(Endpoint::AppDownload, fault));
