@@ -48,8 +48,7 @@ bool importShown(Tools& page, benchmark::State& state) {
     QPlainTextEdit* field = dataField(page);
     QElapsedTimer clock;
     clock.start();
-    while (field->document()->characterCount() - 1 != kShownSize ||
-           ToolsState::dataText().size() != kShownSize) {
+    while (field->document()->characterCount() - 1 != kShownSize || ToolsState::dataText().size() != kShownSize) {
         if (clock.elapsed() > 60000) {
             state.SkipWithError("the data field did not show the imported file");
             return false;
