@@ -29,9 +29,9 @@ inline constexpr const char* kListWholeTimeout = "configList.whole";
 inline constexpr const char* kDocumentWholeTimeout = "configDocument.whole";
 // Names of the size limits ("limits/<name>") of the list and of one document, and their production values.
 inline constexpr const char* kListMaxBytes = "configList.reply";
-inline constexpr qint64 kDefaultListMaxBytes = qint64{16} * 1024 * 1024;
+inline constexpr qint64 kDefaultListMaxBytes = qint64{4} * 1024 * 1024;
 inline constexpr const char* kDocumentMaxBytes = "configDocument.reply";
-inline constexpr qint64 kDefaultDocumentMaxBytes = qint64{64} * 1024 * 1024;
+inline constexpr qint64 kDefaultDocumentMaxBytes = qint64{16} * 1024 * 1024;
 
 // Downloads every listed document under a progress dialog (from the registered reporter), then restarts (restart true, all
 // succeeded), reloads the configuration (restart false) or leaves the dialog to the operator.

@@ -6,6 +6,7 @@
 #include "app/isolate/check_status.h"
 #include "app/orm/creat_prisma.h"
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/read_device_info.h"
 #include "app/request/reconnect.h"
@@ -461,7 +462,11 @@ QCoro::Task<void> DeviceListState::deleteSelected() {
         if (const QString handle = HttpApi::printerIdMap().value(id); !handle.isEmpty()) handles << handle;
     return devices_.run(deletePrinters(ids, handles), [this, ids](bool deleted) {
         if (!deleted) {
-            reports_.notice(molv::tr(QStringLiteral("storeWriteFailed")), Reports::Kind::failure);
+            QStringList kept;
+            for (const qint64 id : ids) kept << printerName(id);
+            reports_.notice(kept.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+                                molv::tr(QStringLiteral("storeWriteFailed")),
+                            Reports::Kind::failure);
             return;
         }
         // At once, not at the refresh's check: a closed handle left in the lists fails the next connect.

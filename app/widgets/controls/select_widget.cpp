@@ -171,7 +171,8 @@ void SelectWidget::openList() {
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
     connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
     for (int i = 0; i < options_.items.size(); ++i)
-        if (options_.items[i].value == chosen_) list->setCurrentRow(i);
+        // Current for the keyboard, not selected: the chosen entry keeps its own colour.
+        if (options_.items[i].value == chosen_) list->setCurrentRow(i, QItemSelectionModel::NoUpdate);
     layout->addWidget(list);
     popup_->installEventFilter(this);
     popup_->adjustSize();

@@ -325,7 +325,13 @@ TEST_F(HttpGetConfigTest, AFirstStartAgainstAnEndlessServiceStaysWithinItsMemory
         EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
         settle();
     }
-    EXPECT_LT(peakKb() - before, 300L * 1024);
+    // AddressSanitizer keeps up to 256 MiB of freed memory in its quarantine before it reuses any.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kQuarantineKb = 256L * 1024;
+#else
+    constexpr long kQuarantineKb = 0;
+#endif
+    EXPECT_LT(peakKb() - before, 300L * 1024 + kQuarantineKb);
 }
 
 TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {

@@ -235,7 +235,7 @@ TEST_P(DeviceListTest, StoreFailuresOfTheListAreShownNotSwallowed) {
     tick({"A"});
     log->notices.clear();
     test::await(list().deleteSelected());
-    EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_EQ(log->notices, QStringList{QStringLiteral("Printer A: ") + molv::tr(QStringLiteral("storeWriteFailed"))});
     EXPECT_EQ(list().selectedIds(), ids({"A"})) << "the ticks stay for another try";
 
     log->notices.clear();
@@ -356,7 +356,7 @@ TEST_P(DeviceListTest, ADeleteTheStoreRefusesLeavesThePrinterConnectedOnAHandleT
     log->notices.clear();
     test::await(list().deleteSelected());
     if (!mariaDb) test::await(store.client().executeRaw(QStringLiteral("PRAGMA query_only = OFF")));
-    EXPECT_EQ(log->notices, QStringList{molv::tr(QStringLiteral("storeWriteFailed"))});
+    EXPECT_EQ(log->notices, QStringList{QStringLiteral("Printer A: ") + molv::tr(QStringLiteral("storeWriteFailed"))});
     EXPECT_TRUE(storedRow("A").has_value());
     EXPECT_TRUE(sim.requests("PrinterClose").empty()) << "nothing is closed before the store confirmed";
     EXPECT_EQ(HttpApi::printerIdMap().value(rows["A"]), handle);
