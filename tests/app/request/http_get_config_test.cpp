@@ -297,11 +297,18 @@ TEST_F(HttpGetConfigTest, AnEndlessReplyEndsAtItsLimitsAsAFailedExchange) {
         service.addDocument("KL-420", good);
         service.clearFaults();
         ASSERT_TRUE(service.setFault(c.endpoint, c.fault));
-        const qsizetype seen = log().count(c.line);
+        // A document's reply that fills the read buffer can stall there until the receive limit
+        // ends it; either way it ends as a failed exchange.
+        const auto ended = [&] {
+            qsizetype n = log().count(c.line);
+            if (c.endpoint == Endpoint::Document && !trickle) n += log().count(QStringLiteral("receive time out"));
+            return n;
+        };
+        const qsizetype seen = ended();
         toasts.clear();
         EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
         settle();
-        EXPECT_GT(log().count(c.line), seen) << log().toStdString();
+        EXPECT_GT(ended(), seen) << log().toStdString();
         EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QString::fromStdString(good));
         EXPECT_TRUE(toasts.contains(c.endpoint == Endpoint::List
                                         ? molv::tr(QStringLiteral("writeFail"))
