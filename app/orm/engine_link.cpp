@@ -59,19 +59,20 @@ int busyAfterMs() {
 }
 
 // The overlay for the store calls that take longer than a moment (a hung server, an engine being
-// started again): one busy phase for all of them, ended with the last one.
+// started again): one wait for all of them, ended with the last one; a page's busy phase under it
+// is shown again when it ends.
 class SlowCall {
 public:
     SlowCall() {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             slow_ = true;
-            if (slowCalls()++ == 0) operator_notices::busy(molv::tr(QStringLiteral("dbWaiting")));
+            if (slowCalls()++ == 0) operator_notices::waiting(molv::tr(QStringLiteral("dbWaiting")));
         });
         timer_.start(busyAfterMs());
     }
     ~SlowCall() {
-        if (slow_ && --slowCalls() == 0) operator_notices::idle();
+        if (slow_ && --slowCalls() == 0) operator_notices::waited();
     }
     SlowCall(const SlowCall&) = delete;
     SlowCall& operator=(const SlowCall&) = delete;

@@ -16,15 +16,21 @@
 
 namespace molv {
 
-// The codes of the steps that succeeded; empty when the printer failed.
+// One printer's result: the codes of the steps that succeeded, empty when the printer failed.
 struct SinglePrinterTaskResult {
+    qint64 id = 0;
     QList<int> codes;
 };
 
-// Whether each of the items' tasks gave a result with codes (a task that threw gave none).
-inline bool allSucceeded(const QList<SinglePrinterTaskResult>& results, qsizetype items) {
-    return results.size() == items && std::all_of(results.begin(), results.end(),
-                                                  [](const SinglePrinterTaskResult& r) { return !r.codes.isEmpty(); });
+// The printers of ids that did not take their task, in the order of ids: no result with codes
+// (a task that threw gave none).
+inline QList<qint64> notTaken(const QList<qint64>& ids, const QList<SinglePrinterTaskResult>& results) {
+    QList<qint64> out;
+    for (const qint64 id : ids)
+        if (std::none_of(results.begin(), results.end(),
+                         [id](const SinglePrinterTaskResult& r) { return r.id == id && !r.codes.isEmpty(); }))
+            out << id;
+    return out;
 }
 
 template <typename Row>

@@ -82,7 +82,7 @@ public:
         whole_.start(wholeMs);
     }
     Expiry expired() const { return expired_; }
-    const ReplyCap& cap() const { return *cap_; }
+    ReplyCap& cap() const { return *cap_; }
 
 private:
     void receiving() {
@@ -134,8 +134,8 @@ QCoro::Task<Exchange> finish(ReplyPtr reply, TransferLimits* limits) {
     e.expired = limits->expired();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) e.status = status.toInt();
+    e.body = limits->cap().body();
     e.tooLarge = limits->cap().exceeded();
-    if (!e.tooLarge) e.body = reply->readAll();
     e.error = e.tooLarge ? limits->cap().reason() : reply->errorString();
     const bool statusOk = e.status >= 200 && e.status <= 299;
     e.transportError = e.expired != Expiry::None || e.tooLarge || !statusOk || reply->error() != QNetworkReply::NoError;

@@ -39,4 +39,12 @@ void idle() {
     reports().idle();
 }
 
+void waiting(const QString& label) {
+    reports().waiting(label);
+}
+
+void waited() {
+    reports().waited();
+}
+
 } // namespace molv::operator_notices

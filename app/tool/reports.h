@@ -1,5 +1,5 @@
 // What a state tells its view, without knowing how it is shown: notices (a kind and a translated
-// text), a busy phase with its label, and the end of it. A state owns one `Reports`; its view binds
+// text), a busy phase with its label, and the end of it, and a wait shown over it. A state owns one `Reports`; its view binds
 // it (app/widgets/report/report_binder.h), tests listen to its signals. The device link and the
 // store report through the process-wide one (operator_notices.h).
 #pragma once
@@ -33,12 +33,17 @@ public:
         emit busyChanged(false, QString());
     }
     bool isBusy() const { return busy_; }
+    // A wait that lies over whatever busy phase is shown (a store call that takes long): while it
+    // lasts its label is shown; its end puts back the busy phase under it, if that one still runs.
+    void waiting(const QString& label) { emit waitChanged(true, label); }
+    void waited() { emit waitChanged(false, QString()); }
     // Whether anyone shows the notices.
     bool isHeard() const { return isSignalConnected(QMetaMethod::fromSignal(&Reports::noticed)); }
 
 signals:
     void noticed(molv::Reports::Kind kind, const QString& text);
     void busyChanged(bool busy, const QString& label);
+    void waitChanged(bool waiting, const QString& label);
 
 private:
     bool busy_ = false;

@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace molv;
 
@@ -41,17 +44,38 @@ ConsoleRun runConsole(const QString& program, const QString& settingsFile,
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// Puts the file at `to`: a hard link where the file system allows it (the copies of the runner take
+// no room then, and several tests make them at once), a copy otherwise. Empty, or why it failed.
+QString placeFile(const QString& from, const QString& to) {
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return {};
+    const int linkError = errno;
+    QFile source(from);
+    if (source.copy(to)) return {};
+    return QStringLiteral("%1 -> %2: link: %3; copy: %4")
+        .arg(from, to, QString::fromLocal8Bit(std::strerror(linkError)), source.errorString());
+}
+
+// A folder in the build tree (on the file system of what it links to) for one test's copy of the runner.
+QString copiesTemplate() {
+    const QString folder = QStringLiteral(MOLV_TEST_BIN_DIR "/../runner-copies");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/XXXXXX");
+}
+
 // A copy of the runner and its shared libraries, optionally with the probe module as data/app.so.
 class RunnerCopy {
 public:
     explicit RunnerCopy(bool withProbe) {
-        for (const char* f : {"molv_console", "libmolv_engine.so", "libmolv_core.so", "libmolv_ui.so"})
-            EXPECT_TRUE(QFile::copy(kBin + "/" + f, dir_.filePath(f))) << f;
-        QFile::setPermissions(program(), QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+        EXPECT_TRUE(dir_.isValid()) << dir_.errorString().toStdString();
+        for (const char* f : {"molv_console", "libmolv_engine.so", "libmolv_core.so", "libmolv_ui.so"}) {
+            const QString failed = placeFile(kBin + "/" + f, dir_.filePath(f));
+            EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+        }
         if (withProbe) {
             QDir(dir_.path()).mkpath("data");
-            EXPECT_TRUE(
-                QFile::copy(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), dir_.filePath("data/app.so")));
+            const QString failed =
+                placeFile(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), dir_.filePath("data/app.so"));
+            EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
         }
         test::writeFile(settings(), QStringLiteral("[program]\ndir=%1\n[timeouts]\nrunner_close_after=300\n"
                                                    "runner_close_linger=50\n")
@@ -74,7 +98,7 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{copiesTemplate()};
 };
 } // namespace
 
@@ -95,9 +119,11 @@ TEST(Runner, ShowsTheWindowAndExitsZeroWhenClosed) {
 TEST(Runner, ExitsOneWhenTheAppIsNotBesideItEvenWhenTheWorkingFolderHasOne) {
     RunnerCopy runner(false);
     // A data/app.so in the working folder must never be taken.
-    QTemporaryDir working;
+    QTemporaryDir working(copiesTemplate());
     QDir(working.path()).mkpath("data");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), working.filePath("data/app.so")));
+    const QString failed =
+        placeFile(QStringLiteral(MOLV_TEST_MODULE_DIR "/probe_app.so"), working.filePath("data/app.so"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     QProcessEnvironment env;
     env.insert("MOLV_PROBE_OUT", runner.probeFile());
     const ConsoleRun r = runConsole(runner.program(), runner.settings(), {}, working.path(), env);

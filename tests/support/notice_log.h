@@ -21,6 +21,10 @@ public:
             if (on) busyLabels << label;
             busy = on;
         });
+        QObject::connect(&reports_, &Reports::waitChanged, &reports_, [this](bool on, const QString& label) {
+            if (on) waitLabels << label;
+            waiting = on;
+        });
         previous_ = operator_notices::replaceReports(&reports_);
     }
     ~NoticeLog() { operator_notices::replaceReports(previous_); }
@@ -30,6 +34,8 @@ public:
     QStringList notices;
     QStringList busyLabels;
     bool busy = false;
+    QStringList waitLabels;
+    bool waiting = false;
 
 private:
     Reports reports_;

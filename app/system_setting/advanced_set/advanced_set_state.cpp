@@ -153,7 +153,7 @@ QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QSt
 }
 
 QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(FirmwareDownload item) {
-    SinglePrinterTaskResult result;
+    SinglePrinterTaskResult result{item.id, {}};
     try {
         const QString handle = HttpApi::printerIdMap().value(item.id);
         const std::optional<tools_rules::DownloadPlan> plan =

@@ -69,19 +69,28 @@ QCoro::Task<void> nothingToDo() {
     co_return;
 }
 
-// The page the printer behind handle sends; nothing when its reply holds no page text.
-QCoro::Task<std::optional<QString>> readPage(QString handle) {
+// What the printer answered to the read.
+struct Page {
+    std::optional<QString> text; // nothing when its reply holds no page text
+    bool confirmed = false; // the reply's code was 0
+};
+
+// The page the printer behind handle sends. Its data is shown whatever the code; a code other
+// than 0 is still a read that failed, and the operator hears of it.
+QCoro::Task<Page> readPage(QString handle) {
     const nlohmann::ordered_json reply = co_await promise::getResponseData(
         handle, QString::fromLatin1(SelfTestPageBloc::kDispConfigurationHex), true, 1);
+    Page page;
+    page.confirmed = promise::isCodeZero(reply);
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_string()) {
         console::print(QStringLiteral("result1 null"));
-        co_return std::nullopt;
+        co_return page;
     }
     const QString data = QString::fromStdString(reply["data"].get<std::string>());
     console::print(QStringLiteral("result1 ") + redact::hidden(data));
-    std::optional<QString> text = SelfTestPageBloc::pageText(data);
-    if (!text) LogUtils::d(QStringLiteral("self test page is not hex text"));
-    co_return text;
+    page.text = SelfTestPageBloc::pageText(data);
+    if (!page.text) LogUtils::d(QStringLiteral("self test page is not hex text"));
+    co_return page;
 }
 
 // The file the operator chooses; empty when there is no file dialog or the choice was cancelled.
@@ -102,14 +111,12 @@ QCoro::Task<void> SelfTestPageBloc::readTestPage() {
     }
     // The dialog may close meanwhile: its reads' answers are then nobody's.
     const qint64 id = batch.first();
-    return reads_.run(readPage(HttpApi::printerIdMap().value(id)), [this, id](std::optional<QString> text) {
-        if (!text) {
-            // The page shown stays: it is not this printer's answer.
+    return reads_.run(readPage(HttpApi::printerIdMap().value(id)), [this, id](Page page) {
+        // Without text the page shown stays: it is not this printer's answer.
+        if (page.text) emitState(state().copyWith(*page.text));
+        if (!page.text || !page.confirmed)
             reports_.notice(printerName(id) + QStringLiteral(": ") + molv::tr(QStringLiteral("readFail")),
                             Reports::Kind::failure);
-            return;
-        }
-        emitState(state().copyWith(*text));
     });
 }
 

@@ -13,7 +13,7 @@ namespace molv::download_request {
 
 struct Requested {
     QList<qint64> ids; // empty: no printer was selected after the re-open, or the re-open failed (logged)
-    bool allAccepted = false;
+    QList<qint64> refused; // those of ids that did not take their request
 };
 
 // Sends one copy of item, with its printer's id, to each selected printer.
@@ -26,7 +26,7 @@ QCoro::Task<Requested> requestDownloads(Item item, asyncTask::TaskFunction<Item,
             reconnect::reopenAndRun<Item, SinglePrinterTaskResult>(std::move(item), task);
         const reconnect::BatchRun<SinglePrinterTaskResult> run = co_await std::move(sending);
         out.ids = run.ids;
-        out.allAccepted = !run.ids.isEmpty() && allSucceeded(run.results, run.ids.size());
+        out.refused = notTaken(run.ids, run.results);
     } catch (const std::exception& e) {
         log::debugLog(e);
         out.ids.clear();

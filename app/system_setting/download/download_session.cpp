@@ -1,6 +1,7 @@
 #include "app/system_setting/download/download_session.h"
 
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/tool/operator_notices.h"
 #include "platform/core/translator.h"
 
@@ -20,8 +21,13 @@ DownloadSession::Notice DownloadSession::noticeTo(Reports* page, std::function<b
 
 QPointer<DownloadProgressRun> DownloadSession::startRun(download_request::Requested requested, Follow follow) {
     if (requested.ids.isEmpty()) return nullptr;
-    if (!requested.allAccepted) {
-        if (follow.notice) follow.notice(molv::tr(QStringLiteral("downFailed")), Reports::Kind::failure);
+    if (!requested.refused.isEmpty()) {
+        QStringList names;
+        for (const qint64 id : requested.refused) names << printerName(id);
+        if (follow.notice)
+            follow.notice(names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+                              molv::tr(QStringLiteral("downFailed")),
+                          Reports::Kind::failure);
         return nullptr;
     }
     // The rows are the printers that were sent the download, whatever the selection is by now.

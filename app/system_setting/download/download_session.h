@@ -43,7 +43,7 @@ public:
     bool isRequesting() const { return requests_.isRunning(); }
 
     // The requests, then their progress run. None when another download's requests were under way
-    // (nothing is sent), when no printer was left, when a printer refused (told "downFailed"), or
+    // (nothing is sent), when no printer was left, when a printer refused (told "downFailed" under the names of those that did), or
     // when the session ended meanwhile.
     template <typename Item>
     QCoro::Task<QPointer<DownloadProgressRun>>

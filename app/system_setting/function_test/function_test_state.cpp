@@ -15,7 +15,6 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 
-#include <QSet>
 #include <optional>
 
 namespace molv {
@@ -43,20 +42,6 @@ QCoro::Task<void> nothingToDo() {
     co_return;
 }
 
-// One printer's result of a command, with the printer it belongs to.
-struct NamedResult {
-    qint64 id = 0;
-    SinglePrinterTaskResult result;
-};
-
-QCoro::Task<NamedResult> sendNamed(function_test::CommandTask params) {
-    NamedResult named;
-    named.id = params.id;
-    QCoro::Task<SinglePrinterTaskResult> sending = function_test::sendAsyncTask(std::move(params));
-    named.result = co_await std::move(sending);
-    co_return named;
-}
-
 // How a command press ended: the results in the order the printers finished, and the names of
 // the printers that did not take it; nothing sent when no printer was left.
 struct CommandOutcome {
@@ -71,24 +56,21 @@ QCoro::Task<CommandOutcome> sendCommand(QString command) {
     try {
         // Started before it is awaited: g++ destroys an argument of a co_await expression twice.
         function_test::CommandTask task{0, command};
-        QCoro::Task<reconnect::BatchRun<NamedResult>> sending = reconnect::reopenAndRun(std::move(task), &sendNamed);
-        const reconnect::BatchRun<NamedResult> run = co_await std::move(sending);
+        QCoro::Task<reconnect::BatchRun<SinglePrinterTaskResult>> sending =
+            reconnect::reopenAndRun(std::move(task), &function_test::sendAsyncTask);
+        const reconnect::BatchRun<SinglePrinterTaskResult> run = co_await std::move(sending);
         ids = run.ids;
         if (!ids.isEmpty()) {
             out.sent = true;
-            const QList<NamedResult>& named = run.results;
+            out.results = run.results;
             QStringList codes;
-            QSet<qint64> took;
-            for (const NamedResult& n : named) {
-                out.results.append(n.result);
-                if (!n.result.codes.isEmpty()) took.insert(n.id);
+            for (const SinglePrinterTaskResult& r : run.results) {
                 QStringList one;
-                for (const int code : n.result.codes) one << QString::number(code);
+                for (const int code : r.codes) one << QString::number(code);
                 codes << QLatin1Char('[') + one.join(QLatin1Char(',')) + QLatin1Char(']');
             }
             console::print(QStringLiteral("result: [") + codes.join(QStringLiteral(", ")) + QLatin1Char(']'));
-            for (const qint64 id : ids)
-                if (!took.contains(id)) out.failed << printerName(id);
+            for (const qint64 id : notTaken(ids, run.results)) out.failed << printerName(id);
         }
     } catch (const std::exception& e) {
         console::print(QString::fromUtf8(e.what()));
@@ -255,7 +237,7 @@ QString escForm(const QString& text) {
 QCoro::Task<SinglePrinterTaskResult> sendAsyncTask(CommandTask params) {
     const QString handle = HttpApi::printerIdMap().value(params.id);
     const Json reply = co_await promise::getWriteData(handle, params.command);
-    SinglePrinterTaskResult result;
+    SinglePrinterTaskResult result{params.id, {}};
     if (promise::isCodeZero(reply)) result.codes.append(0);
     co_return result;
 }

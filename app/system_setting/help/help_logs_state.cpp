@@ -95,16 +95,17 @@ QCoro::Task<std::optional<app_version::Offer>> fetchOffer(CheckRequest request) 
     whole->setSingleShot(true);
     QObject::connect(whole, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
     whole->start(limit);
-    const auto* cap =
+    auto* cap =
         new ReplyCap(reply.get(), Settings::instance().sizeLimit(QLatin1String(HelpLogsState::kPackageInfoMaxBytes),
                                                                  HelpLogsState::kDefaultPackageInfoMaxBytes));
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+    const QByteArray body = cap->body();
     if (cap->exceeded()) throw std::runtime_error("the update check failed: " + cap->reason().toStdString());
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw std::runtime_error("the update check got no reply within " + std::to_string(limit) + " ms");
     if (reply->error() != QNetworkReply::NoError)
         throw std::runtime_error("the update check failed: " + reply->errorString().toStdString());
-    const app_version::Offer offer = app_version::readOffer(reply->readAll());
+    const app_version::Offer offer = app_version::readOffer(body);
     LogUtils::d(QStringLiteral("info.version ") + request.version + QStringLiteral(", newVersion ") + offer.version);
     co_return offer;
 }

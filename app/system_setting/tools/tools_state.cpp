@@ -462,7 +462,7 @@ QCoro::Task<void> ToolsState::downFileManage() {
 }
 
 QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(FileDownload item) {
-    SinglePrinterTaskResult result;
+    SinglePrinterTaskResult result{item.id, {}};
     try {
         const QString handle = HttpApi::printerIdMap().value(item.id);
         if (!item.plan) {

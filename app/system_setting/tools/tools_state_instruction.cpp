@@ -289,7 +289,7 @@ void ToolsState::applySent(SendMode mode, const SendOutcome& outcome) {
 }
 
 QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(PrinterSend item) {
-    SinglePrinterTaskResult result;
+    SinglePrinterTaskResult result{item.id, {}};
     SendOutcome outcome;
     outcome.id = item.id;
     outcome.textFormat = item.textFormat;

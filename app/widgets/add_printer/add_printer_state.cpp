@@ -364,8 +364,10 @@ QCoro::Task<Road> confirmRoad(Road start, RoadReports reports) {
                              : kind == kUsb     ? QStringLiteral("USB")
                                                 : QStringLiteral("Serial/Ethernet");
         reportRoadError(name, e);
-        // Nothing may look stored that was not: the dialog stays open with the form as it was.
-        road->notice = molv::tr(QStringLiteral("addPrinterFailed"));
+        // Nothing may look stored that was not: the dialog stays open with the form as it was, and
+        // the notice names the printer of the form.
+        const QString failed = molv::tr(QStringLiteral("addPrinterFailed"));
+        road->notice = road->form.name.isEmpty() ? failed : road->form.name + QStringLiteral(": ") + failed;
         road->end = Road::End::stays;
     }
     co_return *road;

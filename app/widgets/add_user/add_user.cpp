@@ -16,10 +16,12 @@
 #include "platform/ui/screen_scale.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 namespace molv {
@@ -165,16 +167,16 @@ void AddUser::buildScreen() {
     column->addWidget(divider(body));
 
     column->addWidget(sectionTitle(QStringLiteral("grouping"), body));
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(qRound(sh(150)));
+    groupScroll_ = new QScrollArea(body);
+    groupScroll_->setWidgetResizable(true);
+    groupScroll_->setFixedHeight(qRound(sh(150)));
     groupList_ = new QWidget;
     groupColumn_ = new QVBoxLayout(groupList_);
     groupColumn_->addStretch(1);
-    scroll->setWidget(groupList_);
+    groupScroll_->setWidget(groupList_);
     groupList_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll);
+    groupScroll_->viewport()->setAutoFillBackground(false);
+    column->addWidget(groupScroll_);
 
     buildFrame(body, [this] { detach(submitAdd()); });
 }
@@ -200,9 +202,41 @@ void AddUser::rebuildGroups() {
         const std::int64_t id = g.id;
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) { tickGroup(id, on); });
         groupColumn_->insertWidget(groupColumn_->count() - 1, box);
+        // Shown now, not on the layout's next turn: the list's height counts it at once.
+        box->show();
         groupBoxes_.append(box);
     }
     rebuild();
+    fitGroupList();
+}
+
+// The group list shows every group the window has room for, scrolling beyond that; never lower
+// than its first height. The dialog grows with it (its layout asks the navigator again).
+void AddUser::fitGroupList() {
+    const int floor = qRound(sh(150));
+    const QWidget* over = parentWidget(); // what the dialog is shown over; none: not yet shown
+    if (!over) return;
+    const int wanted = groupList_->sizeHint().height() + 2 * groupScroll_->frameWidth();
+    // What the rest of the dialog takes stays; a margin keeps the frame off the window's edge.
+    const int rest = sizeHint().height() - groupScroll_->height();
+    const int room = over->height() - rest - qRound(sh(40));
+    groupScroll_->setFixedHeight(std::max(floor, std::min(wanted, room)));
+    // The layouts between the list and the dialog learn of it one event-loop turn per level, the
+    // navigator places the dialog on its own turn: they forget their old heights now.
+    for (QWidget* w = groupScroll_->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
+        if (w->layout()) w->layout()->invalidate();
+}
+
+void AddUser::showEvent(QShowEvent* event) {
+    DialogShell::showEvent(event);
+    // The navigator sizes what the dialog is shown over with the window.
+    if (parentWidget()) parentWidget()->installEventFilter(this);
+    fitGroupList();
+}
+
+bool AddUser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) fitGroupList();
+    return DialogShell::eventFilter(watched, event);
 }
 
 QCoro::Task<void> AddUser::getGroupList() {

@@ -19,6 +19,8 @@ class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace molv {
 
 class InputWidget;
@@ -58,6 +60,11 @@ public:
     QCheckBox* addDelBox() const { return addDel_; }
     QCheckBox* editBox() const { return edit_; }
     QList<QCheckBox*> groupBoxes() const { return groupBoxes_; }
+    QScrollArea* groupScroll() const { return groupScroll_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> save();
@@ -65,6 +72,7 @@ private:
     void buildScreen();
     void rebuild();
     void rebuildGroups();
+    void fitGroupList();
 
     Callback callback_;
     std::optional<User> user_;
@@ -77,6 +85,7 @@ private:
     InsRadioGroup* role_ = nullptr;
     QCheckBox* addDel_ = nullptr;
     QCheckBox* edit_ = nullptr;
+    QScrollArea* groupScroll_ = nullptr;
     QWidget* groupList_ = nullptr;
     QVBoxLayout* groupColumn_ = nullptr;
     QList<QCheckBox*> groupBoxes_;

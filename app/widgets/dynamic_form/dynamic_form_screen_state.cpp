@@ -3,6 +3,7 @@
 #include "app/request/async_task.h"
 #include "app/request/dynamic_form.h"
 #include "app/request/http_api.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/read_dpi_by_config.h"
 #include "app/request/reconnect.h"
@@ -259,6 +260,7 @@ struct ReadOutcome {
     bool reached = false; // a printer was there to ask
     bool failed = false;
     QList<InfoItem> rows; // the fields that could not be read
+    std::optional<qint64> printer; // the printer asked, once known
 };
 
 // Reads the fields from the first selected printer; each value goes to onRead as it arrives.
@@ -274,6 +276,7 @@ QCoro::Task<ReadOutcome> readForm(FormRead request,
             co_return outcome;
         }
         const qint64 id = HttpApi::batchIdsList().first();
+        outcome.printer = id;
         if (!HttpApi::printerIdMap().contains(id)) throw std::runtime_error("the printer to read has no handle");
         const QString handle = HttpApi::printerIdMap().value(id);
 
@@ -399,11 +402,16 @@ QCoro::Task<void> DynamicFormScreenState::startRead(Jobs& jobs, bool single, QSt
     return jobs.run(readForm(std::move(request), jobs.relay([this](const FieldRead& read) { applyRead(read); })),
                     [this](ReadOutcome outcome) {
                         reports_.idle();
-                        if (outcome.failed)
-                            reports_.notice(molv::tr(QStringLiteral("readFail")), Reports::Kind::failure);
-                        else if (!outcome.rows.isEmpty())
+                        // A failure names the printer: the rows name only the fields.
+                        const QString failed =
+                            (outcome.printer ? printerName(*outcome.printer) + QStringLiteral(": ") : QString()) +
+                            molv::tr(QStringLiteral("readFail"));
+                        if (outcome.failed) {
+                            reports_.notice(failed, Reports::Kind::failure);
+                        } else if (!outcome.rows.isEmpty()) {
+                            reports_.notice(failed, Reports::Kind::failure);
                             emit readFailuresReported(outcome.rows);
-                        else if (outcome.reached && !outcome.single)
+                        } else if (outcome.reached && !outcome.single)
                             reports_.notice(molv::tr(QStringLiteral("readSuccess")), Reports::Kind::success);
                     });
 }

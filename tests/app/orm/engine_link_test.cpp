@@ -397,8 +397,8 @@ TEST_F(RecordingEngine, AnEngineThatDiedIsStartedAgainOnItsPortByTheNextAttempt)
     EXPECT_EQ(starts[0]["args"], starts[1]["args"]) << "the same port";
     EXPECT_EQ(queries().size(), 2u);
     EXPECT_TRUE(client.engine()->isRunning());
-    EXPECT_EQ(notices.busyLabels, QStringList{tr(QStringLiteral("dbWaiting"))});
-    EXPECT_FALSE(notices.busy);
+    EXPECT_EQ(notices.waitLabels, QStringList{tr(QStringLiteral("dbWaiting"))});
+    EXPECT_FALSE(notices.waiting);
     EXPECT_TRUE(notices.notices.isEmpty()) << notices.notices.join(u'\n').toStdString();
     test::await(client.disconnect());
 
@@ -407,7 +407,7 @@ TEST_F(RecordingEngine, AnEngineThatDiedIsStartedAgainOnItsPortByTheNextAttempt)
     test::installEngineScript(dir_.path(), "#!/bin/sh\nexit 3\n");
     EXPECT_EQ(test::await(findManyOutcome(&client)), QStringLiteral("Cannot start the query engine"));
     EXPECT_EQ(notices.notices, QStringList{tr(QStringLiteral("dbEngineLost"))});
-    EXPECT_FALSE(notices.busy);
+    EXPECT_FALSE(notices.waiting);
 }
 
 // A store that does not answer shows the overlay from the moment on until the call ends.
@@ -419,11 +419,11 @@ TEST_F(RecordingEngine, AStoreCallLongerThanAMomentShowsTheOverlayUntilItEnds) {
     test::await(client.connect());
     test::NoticeLog notices;
     QCoro::Task<QString> pending = timeoutOutcome(&client, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.busy; }, 30000));
-    EXPECT_EQ(notices.busyLabels, QStringList{tr(QStringLiteral("dbWaiting"))});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.waiting; }, 30000));
+    EXPECT_EQ(notices.waitLabels, QStringList{tr(QStringLiteral("dbWaiting"))});
     test::await(client.disconnect());
     EXPECT_EQ(test::await(std::move(pending)), QStringLiteral("other error: The query engine was stopped"));
-    EXPECT_FALSE(notices.busy);
+    EXPECT_FALSE(notices.waiting);
 }
 
 // The engine's replies are outside JSON too: one nested past the bound is no JSON (a transport

@@ -297,13 +297,7 @@ TEST_F(HttpGetConfigTest, AnEndlessReplyEndsAtItsLimitsAsAFailedExchange) {
         service.addDocument("KL-420", good);
         service.clearFaults();
         ASSERT_TRUE(service.setFault(c.endpoint, c.fault));
-        // A document's reply that fills the read buffer can stall there until the receive limit
-        // ends it; either way it ends as a failed exchange.
-        const auto ended = [&] {
-            qsizetype n = log().count(c.line);
-            if (c.endpoint == Endpoint::Document && !trickle) n += log().count(QStringLiteral("receive time out"));
-            return n;
-        };
+        const auto ended = [&] { return log().count(c.line); };
         const qsizetype seen = ended();
         toasts.clear();
         EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));

@@ -9,6 +9,7 @@
 
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
+#include "app/system_setting/advanced_set/advanced_set_state.h"
 #include "app/system_setting/auto_set/broadcast_set_state.h"
 #include "app/system_setting/auto_set/self_test_page_bloc.h"
 #include "app/system_setting/basic_set/basic_set.h"
@@ -24,6 +25,7 @@
 #include "app/system_setting/tools/tools_state.h"
 #include "app/system_setting/user/user_state.h"
 #include "app/tool/cache_utils.h"
+#include "app/widgets/add_printer/add_printer_state.h"
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/report/report_binder.h"
@@ -32,7 +34,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
-#include <iostream>
 
 namespace molv {
 namespace {
@@ -69,20 +70,27 @@ protected:
         Settings::instance().setTimeoutMs(QLatin1String(ToolsState::kRereadDelay), 1);
     }
 
-    // A, with stored files and answering ZPL when asked; the rest as the console fixture has them.
+    // A, with stored files and answering ZPL when asked; the rest as the console fixture has them;
+    // and a network printer that is in no group yet.
     std::vector<sim::Printer> fleet() const override {
         std::vector<sim::Printer> printers = PrinterPageTest::fleet();
         sim::Printer& a = printers.front();
         a.files = {{"labels", {"shipping", "price"}}, {"fonts", {"simsun.ttf"}}};
         a.commandLanguage = 0;
+        sim::Printer dock = test::usbPrinter("N", "ML-420T");
+        dock.kind = sim::PrinterKind::NetLabel;
+        dock.ip = "10.0.0.5";
+        dock.port = 9100;
+        printers.push_back(dock);
         return printers;
     }
 
-    // Runs the operation to its end and gathers what it showed: the toasts, and the result
-    // dialogs, which it then closes.
+    // Runs the operation to its end (a page may hand its last step on, under its busy overlay) and
+    // gathers what it showed: the toasts, and the result dialogs, which it then closes.
     Told run(const std::function<void()>& operation) {
         toasts.clear();
         operation();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !OverlayHost::isLoadingShown(); }, test::kWaitMs));
         QCoreApplication::processEvents();
         Told told;
         told.toasts = toasts;
@@ -121,8 +129,6 @@ struct Row {
     QString names;
     // What the page shows equals what the store or the printer holds (checked after the refusal).
     std::function<void()> holds;
-    // Set: the path does not yet tell its failure by name; it runs, and the checks wait for it.
-    const char* notYetTold = nullptr;
 };
 
 // The successes an operation may claim.
@@ -144,6 +150,9 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
     std::unique_ptr<user_page::UserState> users;
     std::unique_ptr<SelfTestPageBloc> selfTest;
     std::unique_ptr<BroadcastSetState> broadcast;
+    std::unique_ptr<AdvancedSetState> advanced;
+    std::unique_ptr<AddPrinterState> adding;
+    std::int64_t lan = 0;
     auto& w = *this;
     const auto groupNames = [&] {
         QStringList names;
@@ -213,6 +222,27 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
              QStringList shown;
              for (const auto& g : groups->groups()) shown << g->name;
              EXPECT_EQ(shown, groupNames());
+         }},
+        {"printer add",
+         [&] {
+             lan = w.store.addGroup(QStringLiteral("LAN"), add_printer::kEthernet).id;
+             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("tb_device"),
+                                         QStringLiteral("INSERT"));
+         },
+         [&] {
+             adding = std::make_unique<AddPrinterState>([](const QString&) {});
+             bindReports(adding->reports(), &context);
+             test::await(adding->getGroupList());
+             adding->getJsonData();
+             adding->chooseGroup(lan);
+             adding->form().ip = QStringLiteral("10.0.0.5");
+             adding->form().name = QStringLiteral("Dock");
+             test::await(adding->submitAdd());
+         },
+         QStringLiteral("Dock"),
+         [&] {
+             for (const TbDevice& d : w.store.devices()) EXPECT_NE(d.name, QStringLiteral("Dock"));
+             EXPECT_EQ(adding->form().name, QStringLiteral("Dock"));
          }},
         {"printer delete",
          [&] {
@@ -297,17 +327,21 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
              test::await(page->state()->read());
              MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
              w.refuseWrites();
+             w.toasts.clear();
              page->state()->formData().insert(QStringLiteral("b-name"), "Line 7");
              test::await(page->state()->setting());
+             // The page hands the write on to its form once the printers are open again.
+             MOLV_WAIT_UNTIL(!page->form()->state()->isWriting());
          },
          printerA,
          [&] {
-             // The printer keeps its name: the form shows it, so that Set sends the new one again.
+             // The printer keeps its name; the form keeps what was typed and no longer counts it as
+             // sent, so that the next Set sends it again.
              auto* page = qobject_cast<BasicSet*>(w.shell->pageArea()->pageWidget(2));
              ASSERT_NE(page, nullptr);
-             EXPECT_EQ(page->state()->formData().value(QStringLiteral("b-name")), Json("Printer A"));
-         },
-         "the refused Set ends without a notice here, where the form's own tests see one"},
+             EXPECT_EQ(page->state()->formData().value(QStringLiteral("b-name")), Json("Line 7"));
+             EXPECT_NE(page->form()->state()->oldValues().value(QStringLiteral("b-name")), Json("Line 7"));
+         }},
         {"form read",
          [&] { w.refuse({"WriteAndReadData_Value_Key"}); },
          [&] {
@@ -361,8 +395,17 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
              test::await(s->downFileManage());
          },
          printerA,
-         {},
-         "a download the printer refuses says downFailed without the printer's name"},
+         {}},
+        {"advanced download", [&] { w.refuse({"FileDownLoad"}); },
+         [&] {
+             advanced = std::make_unique<AdvancedSetState>();
+             bindReports(advanced->reports(), &context);
+             const int font = static_cast<int>(advanced_set_rules::Kind::font);
+             w.files->opens = {w.pemFile(QStringLiteral("font.bin"), QStringLiteral("X"))};
+             test::await(advanced->importFile(font));
+             test::await(advanced->download(font));
+         },
+         printerA, [&] { EXPECT_FALSE(advanced->progressRun()); }},
         {"certificate write",
          [&] { w.refuse({"WriteAndReadDataExist"}); },
          [&] {
@@ -396,8 +439,7 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
              bindReports(selfTest->reports(), &context);
              test::await(selfTest->readTestPage());
          },
-         printerA, [&] { EXPECT_EQ(selfTest->state().readTestPageValue, QString()); },
-         "a read the printer refuses ends without a notice"},
+         printerA, [&] { EXPECT_EQ(selfTest->state().readTestPageValue, QString()); }},
         {"function test command",
          [&] { w.refuse({"WriteData"}); },
          [&] {
@@ -427,10 +469,6 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
         const Told told = run([&] { row.operation(); });
         MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
         sim.clearFaults();
-        if (row.notYetTold) {
-            std::cout << "[ OPEN     ] " << row.name << ": " << row.notYetTold << std::endl;
-            continue;
-        }
         const QStringList all = told.toasts + told.dialogs;
         const bool named =
             std::any_of(all.cbegin(), all.cend(), [&](const QString& t) { return t.contains(row.names); });

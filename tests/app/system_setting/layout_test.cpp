@@ -30,10 +30,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -384,6 +386,39 @@ TEST_P(ShellLayout, TypingKeepsFocusCaretAndText) {
     ASSERT_TRUE(BroadcastSet::open(context));
     typeIntoEveryField(navigator()->topDialog(), QStringLiteral("broadcastSet"));
     navigator()->pop();
+}
+
+// The add-user dialog's group list takes the height the window has room for: a group that a box
+// of the first height would hide takes a click where it is drawn, and with more groups than fit
+// the dialog stays in the window and the list scrolls.
+TEST_P(ShellLayout, TheAddUserGroupListTakesTheRoomTheWindowHas) {
+    for (const int more : {2, 40}) {
+        SCOPED_TRACE(more);
+        for (int i = 0; i < more; ++i) store.addGroup(QStringLiteral("Hall %1 %2").arg(more).arg(i), 0);
+        QPointer<AddUser> user = AddUser::open(shell(), {});
+        ASSERT_TRUE(user);
+        test::await(user->getGroupList());
+        settle();
+        const QList<QCheckBox*> boxes = user->groupBoxes();
+        ASSERT_GE(boxes.size(), more);
+        EXPECT_TRUE(navigator()->rect().contains(user->geometry())) << "the dialog stays in the window";
+        EXPECT_EQ(user->height(), user->sizeHint().height()) << "the dialog grew with its list";
+        QScrollArea* scroll = user->groupScroll();
+        const bool fits = scroll->widget()->height() <= scroll->viewport()->height();
+        EXPECT_EQ(fits, more == 2) << "only a list longer than the room scrolls";
+        // The lowest box the list shows whole: a click on it ticks it.
+        QCheckBox* lowest = nullptr;
+        for (QCheckBox* box : boxes) {
+            const QRect shown(box->mapTo(scroll->viewport(), QPoint()), box->size());
+            if (scroll->viewport()->rect().contains(shown)) lowest = box;
+        }
+        ASSERT_NE(lowest, nullptr);
+        EXPECT_GE(boxes.indexOf(lowest), 5) << "more than a box of the first height shows";
+        QTest::mouseClick(lowest, Qt::LeftButton, {}, QPoint(8, lowest->height() / 2));
+        EXPECT_TRUE(lowest->isChecked());
+        navigator()->pop();
+        settle();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ShellLayout,

@@ -252,7 +252,7 @@ TEST_P(AdvancedSetTest, OnePrinterRefusingTheDownloadShowsDownFailedAndNoDialog)
     choose(state, Kind::webFile, QStringLiteral("index.html"));
     test::await(state.download(static_cast<int>(Kind::webFile)));
     EXPECT_EQ(sim.requests("FileDownLoad").size(), 2u);
-    EXPECT_EQ(notices, QStringList{tr(QStringLiteral("downFailed"))});
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Printer B: ") + tr(QStringLiteral("downFailed"))});
     EXPECT_FALSE(state.progressRun());
     EXPECT_EQ(progressDialog(), nullptr);
     EXPECT_FALSE(state.isBusy());
@@ -267,7 +267,7 @@ TEST_P(AdvancedSetTest, ADiySectionLackingAValueFailsTheRunAndClearsBusy) {
     watch(state);
     choose(state, Kind::printerFirmware, QStringLiteral("fw.bin"));
     test::await(state.download(static_cast<int>(Kind::printerFirmware)));
-    EXPECT_EQ(notices, QStringList{tr(QStringLiteral("downFailed"))});
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Printer A: ") + tr(QStringLiteral("downFailed"))});
     EXPECT_TRUE(sim.requests("FileDownLoad").empty());
     EXPECT_FALSE(state.progressRun());
     EXPECT_FALSE(state.isBusy());

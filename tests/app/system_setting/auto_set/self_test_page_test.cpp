@@ -80,10 +80,12 @@ TEST_F(SelfTestPageTest, RepliesThatKeepOrClearTheText) {
         const char* name;
         std::optional<sim::Fault> fault;
         std::optional<QString> text; // nothing: the text stays
+        bool refused = false; // a code other than 0: told as a failed read whatever it shows
     };
     const std::vector<Case> cases = {
         {"empty data", std::nullopt, QString()},
-        {"empty data with an error code", sim::Fault{sim::Fault::Kind::Code, "", "", 1, 0, 500, -30, "ERR"}, QString()},
+        {"empty data with an error code", sim::Fault{sim::Fault::Kind::Code, "", "", 1, 0, 500, -30, "ERR"}, QString(),
+         true},
         {"no reply", sim::Fault{sim::Fault::Kind::HttpStatus, "", "", 3, 0, 500}, std::nullopt},
         {"not hex", sim::Fault{sim::Fault::Kind::NonJson, "", "", 1, 0, 500, 0, "", "{\"code\":0,\"data\":\"41 zz\"}"},
          std::nullopt},
@@ -99,7 +101,7 @@ TEST_F(SelfTestPageTest, RepliesThatKeepOrClearTheText) {
         {"no data", sim::Fault{sim::Fault::Kind::NonJson, "", "", 1, 0, 500, 0, "", "{\"code\":0}"}, std::nullopt},
         {"another code is decoded too",
          sim::Fault{sim::Fault::Kind::NonJson, "", "", 1, 0, 500, 0, "", "{\"code\":5,\"data\":\"43\"}"},
-         QStringLiteral("C")},
+         QStringLiteral("C"), true},
     };
     // The printer is not among the device list's rows: its id names it.
     const QString failed = QStringLiteral("7: ") + molv::tr(QStringLiteral("readFail"));
@@ -115,9 +117,11 @@ TEST_F(SelfTestPageTest, RepliesThatKeepOrClearTheText) {
         test::await(bloc.readTestPage());
         EXPECT_EQ(bloc.state().readTestPageValue, c.text.value_or(QStringLiteral("A")));
         sim.clearFaults();
-        // A text that stays is no answer of this printer, and the operator is told so.
-        EXPECT_EQ(log.notices, c.text ? QStringList() : QStringList{failed});
-        EXPECT_EQ(log.kinds, c.text ? QList<Reports::Kind>() : QList<Reports::Kind>{Reports::Kind::failure});
+        // A text that stays is no answer of this printer, and a refusal is no page: the operator
+        // is told either.
+        const bool told = !c.text || c.refused;
+        EXPECT_EQ(log.notices, told ? QStringList{failed} : QStringList());
+        EXPECT_EQ(log.kinds, told ? QList<Reports::Kind>{Reports::Kind::failure} : QList<Reports::Kind>());
     }
 }
 

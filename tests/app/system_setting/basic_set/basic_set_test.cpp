@@ -314,6 +314,30 @@ TEST_P(BasicSetTest, ANumberCorrectedOnLeavingShowsWhatIsWritten) {
     EXPECT_EQ(sim.printer("A").keys.at(sim::KeyAddress{1, 101}), sim::Bytes{30});
 }
 
+// After a Read the label length takes the range the printer's resolution gives: a value typed past
+// it shows its clamp as soon as the operator leaves the box, and the range stays the row's
+// description through a resize of the window.
+TEST_P(BasicSetTest, ALengthTypedPastTheRangeOfTheReadShowsItsClampOnLeaving) {
+    Translator::instance().setLocale(QStringLiteral("ru_RU"));
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    activate();
+    const QString range = page->form()->state()->field(QStringLiteral("b-length"))->description;
+    ASSERT_TRUE(range.startsWith(u'(')) << range.toStdString();
+    const QString max = range.section(u'-', 1).section(QStringLiteral("mm"), 0, 0);
+    QLineEdit* length = lineEdit(page, "b-length");
+    ASSERT_NE(length, nullptr);
+    retype(length, QStringLiteral("15000"));
+    QTest::keyClick(length, Qt::Key_Tab);
+    EXPECT_EQ(length->text(), max);
+    EXPECT_EQ(page->state()->formData().value("b-length"), Json(max.toStdString()));
+    nav.resize(nav.width() - 40, nav.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->form()->state()->field(QStringLiteral("b-length"))->description, range);
+    EXPECT_EQ(lineEdit(page, "b-length")->text(), max);
+    Translator::instance().setLocale(QStringLiteral("en_US"));
+}
+
 // Reading one row redraws the form under the operator: the page stays where it was scrolled to,
 // and the pressed button keeps the focus.
 TEST_P(BasicSetTest, ARowReadKeepsTheScrollPositionAndTheFocus) {

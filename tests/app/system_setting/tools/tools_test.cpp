@@ -34,6 +34,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
+#include <gmock/gmock.h>
 
 namespace molv::test {
 namespace {
@@ -442,7 +444,7 @@ TEST_P(ToolsTest, ADownloadWhoseFileCannotBeCopiedSendsNothing) {
     QFile::remove(path);
     test::await(state->downFileManage());
     EXPECT_TRUE(sim.requests("FileDownLoad").empty());
-    EXPECT_EQ(notices.value(0), tr(QStringLiteral("downFailed")));
+    EXPECT_EQ(notices.value(0), QStringLiteral("Printer A: ") + tr(QStringLiteral("downFailed")));
     EXPECT_FALSE(state->progressRun());
 }
 
@@ -1033,13 +1035,17 @@ TEST_P(ToolsTest, StopBeforeTheLoopsFirstFiringLeavesThePanelWorking) {
 // next is still read.
 TEST_P(ToolsTest, TheReadTellsEachPrinterThatGivesNothingAndReadsTheRest) {
     use({"A", "B"});
-    ASSERT_EQ(HttpApi::batchIdsList(), ids({"A", "B"}));
+    // The batch lists the printers in the order their connects ended.
+    QList<qint64> batch = HttpApi::batchIdsList();
+    std::sort(batch.begin(), batch.end());
+    ASSERT_EQ(batch, ids({"A", "B"}));
     sim.updatePrinter("B", [](sim::Printer& p) { p.pending = {0x41, 0x42}; });
     sim.addFault(sim::Fault{
         .kind = sim::Fault::Kind::HttpStatus, .funcname = "ReadDataExist", .printer = "A", .httpStatus = 500});
     test::await(state->readData());
-    EXPECT_EQ(notices, (QStringList{QStringLiteral("Printer A: ") + tr(QStringLiteral("openService")),
-                                    tr(QStringLiteral("sendReceive")) + QStringLiteral("：2")}));
+    EXPECT_THAT(notices,
+                testing::UnorderedElementsAre(QStringLiteral("Printer A: ") + tr(QStringLiteral("openService")),
+                                              tr(QStringLiteral("sendReceive")) + QStringLiteral("：2")));
     EXPECT_EQ(state->receivedText(), QStringLiteral("41 42"));
     EXPECT_FALSE(state->isBusy());
 }

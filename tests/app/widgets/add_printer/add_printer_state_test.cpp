@@ -411,7 +411,7 @@ TEST_P(AddPrinterSharedStoreTest, AStoreThatFailsIsShownAndTheFormStays) {
     AddPrinterState& s = typedEthernetForm(group);
     await(shared().client().executeRaw(QStringLiteral("DROP TABLE `tb_device`")));
     confirm();
-    EXPECT_EQ(notices(), QStringList{molv::tr(QStringLiteral("addPrinterFailed"))});
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("Dock: ") + molv::tr(QStringLiteral("addPrinterFailed"))});
     EXPECT_FALSE(isClosed());
     EXPECT_TRUE(callbacks.isEmpty());
     EXPECT_EQ(s.form().name, QStringLiteral("Dock"));

@@ -1,5 +1,7 @@
 #include "tests/app/widgets/dynamic_form/form_fixture.h"
 
+#include "app/request/printer_name.h"
+
 using namespace molv;
 using Json = nlohmann::ordered_json;
 
@@ -128,16 +130,19 @@ TEST_F(FormReadTest, AFailingFieldJoinsTheDialogAndAnUnusableRecordEndsTheRead) 
               (QList<InfoItem>{{QStringLiteral("Print speed"), QStringLiteral("非法的 FunctionType")}}));
     EXPECT_EQ(value("b-speed"), QString());
     EXPECT_EQ(value("b-dark"), QStringLiteral("8")); // the others are still read
-    EXPECT_TRUE(notices().isEmpty());
+    // The rows name the fields; the notice names the printer.
+    const QString failed = printerName(HttpApi::batchIdsList().first()) + QStringLiteral(": ") + tr("readFail");
+    EXPECT_EQ(notices(), QStringList{failed});
 
     // A record without a key the request needs is an error: "readFail", no dialog.
     readFailures.clear();
+    reports->notices.clear();
     list[3].erase("KeyLength");
     data->clear();
     makeForm(list);
     reports->busy = true;
     test::await(state->readData());
-    EXPECT_EQ(notices(), QStringList{tr(QStringLiteral("readFail"))});
+    EXPECT_EQ(notices(), QStringList{failed});
     EXPECT_TRUE(readFailures.isEmpty());
     EXPECT_FALSE(reports->busy);
     EXPECT_EQ(value("b-dark"), QString()); // the error came before it

@@ -52,3 +52,27 @@ TEST(OperatorNoticesTest, ReplacedReportsTakeTheNoticesUntilTheBoundOnesComeBack
     EXPECT_EQ(toasts, QStringList{QStringLiteral("two")});
     setToastHandler({});
 }
+
+// A slow store call's wait lies over a page's busy phase: its end shows the phase again while it
+// runs, and a phase that ended meanwhile leaves nothing behind the wait.
+TEST(OperatorNoticesTest, AWaitOverABusyPhaseGivesThePhaseBackWhenItEnds) {
+    QWidget window;
+    window.resize(400, 300);
+    OverlayHost::setHost(&window);
+    Reports page;
+    bindReports(&page, &window);
+
+    page.busy(QStringLiteral("writing"));
+    operator_notices::waiting(QStringLiteral("waiting for the store"));
+    EXPECT_EQ(OverlayHost::loadingText(), QStringLiteral("waiting for the store"));
+    operator_notices::waited();
+    EXPECT_TRUE(OverlayHost::isLoadingShown());
+    EXPECT_EQ(OverlayHost::loadingText(), QStringLiteral("writing"));
+
+    operator_notices::waiting(QStringLiteral("waiting for the store"));
+    page.idle();
+    EXPECT_EQ(OverlayHost::loadingText(), QStringLiteral("waiting for the store")) << "the store still waits";
+    operator_notices::waited();
+    EXPECT_FALSE(OverlayHost::isLoadingShown());
+    OverlayHost::setHost(nullptr);
+}
