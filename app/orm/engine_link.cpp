@@ -16,6 +16,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -67,12 +68,15 @@ public:
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             slow_ = true;
-            if (slowCalls()++ == 0) operator_notices::waiting(molv::tr(QStringLiteral("dbWaiting")));
+            if (slowCalls()++ > 0) return;
+            told() = &operator_notices::reports();
+            told()->waiting(molv::tr(QStringLiteral("dbWaiting")));
         });
         timer_.start(busyAfterMs());
     }
     ~SlowCall() {
-        if (slow_ && --slowCalls() == 0) operator_notices::waited();
+        // The end goes where the beginning went, even where other reports took the notices meanwhile.
+        if (slow_ && --slowCalls() == 0 && told()) told()->waited();
     }
     SlowCall(const SlowCall&) = delete;
     SlowCall& operator=(const SlowCall&) = delete;
@@ -81,6 +85,10 @@ private:
     static int& slowCalls() {
         static int n = 0;
         return n;
+    }
+    static QPointer<Reports>& told() {
+        static QPointer<Reports> reports;
+        return reports;
     }
     QTimer timer_;
     bool slow_ = false;

@@ -39,12 +39,4 @@ void idle() {
     reports().idle();
 }
 
-void waiting(const QString& label) {
-    reports().waiting(label);
-}
-
-void waited() {
-    reports().waited();
-}
-
 } // namespace molv::operator_notices

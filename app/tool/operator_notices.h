@@ -15,8 +15,5 @@ Reports* replaceReports(Reports* reports);
 void notice(const QString& text);
 void busy(const QString& label);
 void idle();
-// A wait over the busy phase shown, and its end (Reports::waiting).
-void waiting(const QString& label);
-void waited();
 
 } // namespace molv::operator_notices

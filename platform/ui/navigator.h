@@ -98,11 +98,12 @@ private:
 // A global key of a navigator: code outside a screen reaches the navigator through it.
 class MOLV_UI_EXPORT NavigatorKey {
 public:
-    Navigator* currentState() const { return navigator_.data(); }
+    // None once the navigator is being destroyed (its children go first and may still ask).
+    Navigator* currentState() const { return qobject_cast<Navigator*>(navigator_.data()); }
     void attach(Navigator* navigator) { navigator_ = navigator; }
 
 private:
-    QPointer<Navigator> navigator_;
+    QPointer<QWidget> navigator_;
 };
 
 // The key of the application's navigator: made on first use, the same object for the whole process.

@@ -3,6 +3,8 @@
 #include "app/widgets/toast.h"
 #include "platform/ui/overlay_host.h"
 
+#include <optional>
+
 namespace molv {
 namespace {
 
@@ -14,11 +16,19 @@ struct Overlay {
     bool waiting = false;
     QString waitLabel;
 
-    void show() const {
-        if (waiting)
-            OverlayHost::showLoading(waitLabel);
-        else if (busy)
-            OverlayHost::showLoading(busyLabel);
+    // What is on screen: nothing, or this label.
+    std::optional<QString> shown;
+
+    // Touches the overlay only when what it shows changes: a phase that ends under a running wait
+    // leaves the wait's overlay as it is.
+    void show() {
+        const std::optional<QString> wanted = waiting ? std::optional<QString>(waitLabel)
+                                              : busy  ? std::optional<QString>(busyLabel)
+                                                      : std::nullopt;
+        if (wanted == shown && (wanted.has_value() == OverlayHost::isLoadingShown())) return;
+        shown = wanted;
+        if (wanted)
+            OverlayHost::showLoading(*wanted);
         else
             OverlayHost::dismissLoading();
     }

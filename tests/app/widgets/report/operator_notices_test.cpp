@@ -63,16 +63,16 @@ TEST(OperatorNoticesTest, AWaitOverABusyPhaseGivesThePhaseBackWhenItEnds) {
     bindReports(&page, &window);
 
     page.busy(QStringLiteral("writing"));
-    operator_notices::waiting(QStringLiteral("waiting for the store"));
+    operator_notices::reports().waiting(QStringLiteral("waiting for the store"));
     EXPECT_EQ(OverlayHost::loadingText(), QStringLiteral("waiting for the store"));
-    operator_notices::waited();
+    operator_notices::reports().waited();
     EXPECT_TRUE(OverlayHost::isLoadingShown());
     EXPECT_EQ(OverlayHost::loadingText(), QStringLiteral("writing"));
 
-    operator_notices::waiting(QStringLiteral("waiting for the store"));
+    operator_notices::reports().waiting(QStringLiteral("waiting for the store"));
     page.idle();
     EXPECT_EQ(OverlayHost::loadingText(), QStringLiteral("waiting for the store")) << "the store still waits";
-    operator_notices::waited();
+    operator_notices::reports().waited();
     EXPECT_FALSE(OverlayHost::isLoadingShown());
     OverlayHost::setHost(nullptr);
 }
