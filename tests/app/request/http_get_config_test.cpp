@@ -291,6 +291,10 @@ TEST_F(HttpGetConfigTest, AnEndlessReplyEndsAtItsLimitsAsAFailedExchange) {
         const bool trickle = c.fault.delayMs > 0;
         for (const char* name : {kListWholeTimeout, kDocumentWholeTimeout})
             s.setTimeoutMs(QLatin1String(name), trickle ? 300 : 60000);
+        // A loaded machine may leave a pause of a second between the bytes of a fast reply: only
+        // the size may end it.
+        for (const char* name : {kListReceiveTimeout, kDocumentReceiveTimeout})
+            s.setTimeoutMs(QLatin1String(name), trickle ? 1000 : 60000);
         QDir(dir.file(QStringLiteral("configAll"))).removeRecursively();
         QDir().mkpath(dir.file(QStringLiteral("configAll")));
         test::writeFile(configFile(QStringLiteral("KL-420.dll")), QByteArray::fromStdString(good));
