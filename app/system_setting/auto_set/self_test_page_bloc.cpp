@@ -115,8 +115,7 @@ QCoro::Task<void> SelfTestPageBloc::readTestPage() {
         // Without text the page shown stays: it is not this printer's answer.
         if (page.text) emitState(state().copyWith(*page.text));
         if (!page.text || !page.confirmed)
-            reports_.notice(printerName(id) + QStringLiteral(": ") + molv::tr(QStringLiteral("readFail")),
-                            Reports::Kind::failure);
+            reports_.notice(namedNotice(id, molv::tr(QStringLiteral("readFail"))), Reports::Kind::failure);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/system_setting/device_list/add_group_state.h"
 
 #include "app/authentication/current_user.h"
+#include "app/request/printer_name.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
@@ -127,9 +128,7 @@ QCoro::Task<void> AddGroupState::delGroup() {
     });
     return deletes_.run(deleteGroups(std::move(ids), std::move(afterDelete)), [this, names](DeleteOutcome outcome) {
         if (outcome == DeleteOutcome::writeFailed)
-            reports_.notice(names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-                                molv::tr(QStringLiteral("storeWriteFailed")),
-                            Reports::Kind::failure);
+            reports_.notice(namedNotice(names, molv::tr(QStringLiteral("storeWriteFailed"))), Reports::Kind::failure);
         if (outcome == DeleteOutcome::readFailed)
             reports_.notice(molv::tr(QStringLiteral("storeReadFailed")), Reports::Kind::failure);
     });

@@ -462,10 +462,7 @@ QCoro::Task<void> DeviceListState::deleteSelected() {
         if (const QString handle = HttpApi::printerIdMap().value(id); !handle.isEmpty()) handles << handle;
     return devices_.run(deletePrinters(ids, handles), [this, ids](bool deleted) {
         if (!deleted) {
-            QStringList kept;
-            for (const qint64 id : ids) kept << printerName(id);
-            reports_.notice(kept.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-                                molv::tr(QStringLiteral("storeWriteFailed")),
+            reports_.notice(namedNotice(printerNames(ids), molv::tr(QStringLiteral("storeWriteFailed"))),
                             Reports::Kind::failure);
             return;
         }

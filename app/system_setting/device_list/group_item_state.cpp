@@ -2,6 +2,7 @@
 
 #include "app/authentication/current_user.h"
 #include "app/databases/logs_code.h"
+#include "app/request/printer_name.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
@@ -138,7 +139,7 @@ QCoro::Task<void> GroupItemState::submitAdd() {
     const std::optional<std::int64_t> editedId = group_ ? std::optional<std::int64_t>(group_->id) : std::nullopt;
     return saves_.run(save(form_, editedId, callback_), [this](SaveOutcome outcome) {
         if (outcome == SaveOutcome::failed)
-            reports_.notice(form_.name + QStringLiteral(": ") + molv::tr(QStringLiteral("storeWriteFailed")),
+            reports_.notice(namedNotice({form_.name}, molv::tr(QStringLiteral("storeWriteFailed"))),
                             Reports::Kind::failure);
         if (outcome == SaveOutcome::repeatedName) reports_.notice(molv::tr(QStringLiteral("repeatGroup")));
         if (outcome == SaveOutcome::stored) close();

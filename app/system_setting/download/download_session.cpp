@@ -22,11 +22,8 @@ DownloadSession::Notice DownloadSession::noticeTo(Reports* page, std::function<b
 QPointer<DownloadProgressRun> DownloadSession::startRun(download_request::Requested requested, Follow follow) {
     if (requested.ids.isEmpty()) return nullptr;
     if (!requested.refused.isEmpty()) {
-        QStringList names;
-        for (const qint64 id : requested.refused) names << printerName(id);
         if (follow.notice)
-            follow.notice(names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-                              molv::tr(QStringLiteral("downFailed")),
+            follow.notice(namedNotice(printerNames(requested.refused), molv::tr(QStringLiteral("downFailed"))),
                           Reports::Kind::failure);
         return nullptr;
     }

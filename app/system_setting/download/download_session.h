@@ -5,6 +5,7 @@
 // printers at once would replace each other's handles.
 #pragma once
 #include "app/request/async_task.h"
+#include "app/request/printer_name.h"
 #include "app/request/session_reset.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/download/download_request.h"
@@ -43,8 +44,8 @@ public:
     bool isRequesting() const { return requests_.isRunning(); }
 
     // The requests, then their progress run. None when another download's requests were under way
-    // (nothing is sent), when no printer was left, when a printer refused (told "downFailed" under the names of those that did), or
-    // when the session ended meanwhile.
+    // (nothing is sent), when no printer was left, when a printer refused (told "downFailed" under
+    // the names of those that did), or when the session ended meanwhile.
     template <typename Item>
     QCoro::Task<QPointer<DownloadProgressRun>>
     send(Item item, asyncTask::TaskFunction<Item, SinglePrinterTaskResult> task, Follow follow) {

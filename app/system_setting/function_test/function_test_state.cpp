@@ -180,8 +180,7 @@ QCoro::Task<void> FunctionTestState::doCommand(Json entry) {
         if (outcome.failed.isEmpty())
             reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
         else
-            reports_.notice(outcome.failed.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-                                molv::tr(QStringLiteral("writeFailed")),
+            reports_.notice(namedNotice(outcome.failed, molv::tr(QStringLiteral("writeFailed"))),
                             Reports::Kind::failure);
     });
 }

@@ -151,8 +151,7 @@ QCoro::Task<void> ToolsState::testTextPrint(text_print::TextPrintInput input) {
         if (promise::isCodeZero(out->result))
             reports_.notice(molv::tr(QStringLiteral("writeSuccess")), Reports::Kind::success);
         else
-            reports_.notice(printerName(out->id) + QStringLiteral(": ") + json_read::textOrEmpty(out->result, "msg"),
-                            Reports::Kind::failure);
+            reports_.notice(namedNotice(out->id, json_read::textOrEmpty(out->result, "msg")), Reports::Kind::failure);
     });
 }
 
@@ -293,9 +292,7 @@ QCoro::Task<void> ToolsState::deleteAll(QString listName) {
 
 void ToolsState::deleteRefused(qint64 id, const QStringList& names, const QString& reason) {
     if (names.isEmpty()) return;
-    reports_.notice(printerName(id) + QStringLiteral(": ") + names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-                        reason,
-                    Reports::Kind::failure);
+    reports_.notice(namedNotice(id, namedNotice(names, reason)), Reports::Kind::failure);
 }
 
 std::optional<ToolsState::SelectedFile> ToolsState::selectedFile(const QString& listName) {

@@ -252,8 +252,7 @@ QCoro::Task<void> ToolsState::getSendTask() {
 // A printer's send that did not go through, under the printer's name; no reply at all is the
 // service's silence.
 void ToolsState::failed(const SendOutcome& outcome, const QString& reason) {
-    reports_.notice(printerName(outcome.id) + QStringLiteral(": ") +
-                        (outcome.answered ? reason : molv::tr(QStringLiteral("openService"))),
+    reports_.notice(namedNotice(outcome.id, outcome.answered ? reason : molv::tr(QStringLiteral("openService"))),
                     Reports::Kind::failure);
 }
 
@@ -334,9 +333,9 @@ QCoro::Task<void> ToolsState::readData() {
             received_ += answer.data;
             reports_.notice(byteCountToast(answer.data), Reports::Kind::success);
         } else {
-            reports_.notice(printerName(answer.id) + QStringLiteral(": ") +
-                                (answer.answered ? molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：0")
-                                                 : molv::tr(QStringLiteral("openService"))),
+            reports_.notice(namedNotice(answer.id, answer.answered
+                                                       ? molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：0")
+                                                       : molv::tr(QStringLiteral("openService"))),
                             Reports::Kind::failure);
         }
         emit valuesChanged();

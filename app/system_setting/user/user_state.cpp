@@ -1,6 +1,7 @@
 #include "app/system_setting/user/user_state.h"
 
 #include "app/authentication/current_user.h"
+#include "app/request/printer_name.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/log.h"
 #include "app/widgets/add_user/add_user_state.h"
@@ -157,9 +158,7 @@ QCoro::Task<void> UserState::delUser() {
     });
     return deletes_.run(deleteUsers(std::move(ids), std::move(afterDelete)), [this, names](bool deleted) {
         if (!deleted)
-            reports_.notice(names.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-                                molv::tr(QStringLiteral("storeWriteFailed")),
-                            Reports::Kind::failure);
+            reports_.notice(namedNotice(names, molv::tr(QStringLiteral("storeWriteFailed"))), Reports::Kind::failure);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/const/error_text.h"
 #include "app/databases/logs_code.h"
 #include "app/request/http_get_config.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/read_device_info.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
@@ -367,7 +368,7 @@ QCoro::Task<Road> confirmRoad(Road start, RoadReports reports) {
         // Nothing may look stored that was not: the dialog stays open with the form as it was, and
         // the notice names the printer of the form.
         const QString failed = molv::tr(QStringLiteral("addPrinterFailed"));
-        road->notice = road->form.name.isEmpty() ? failed : road->form.name + QStringLiteral(": ") + failed;
+        road->notice = road->form.name.isEmpty() ? failed : namedNotice({road->form.name}, failed);
         road->end = Road::End::stays;
     }
     co_return *road;

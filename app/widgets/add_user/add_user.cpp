@@ -3,6 +3,7 @@
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
 #include "app/databases/logs_code.h"
+#include "app/request/printer_name.h"
 #include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
 #include "app/tool/log.h"
@@ -292,7 +293,7 @@ QCoro::Task<void> AddUser::save() {
         }
         if (outcome.failedWrite) {
             // The dialog stays with what was typed, so that the save can be pressed again.
-            reports_.notice(form_.userName + QStringLiteral(": ") + molv::tr(QStringLiteral("storeWriteFailed")),
+            reports_.notice(namedNotice({form_.userName}, molv::tr(QStringLiteral("storeWriteFailed"))),
                             Reports::Kind::failure);
             return;
         }

@@ -403,9 +403,8 @@ QCoro::Task<void> DynamicFormScreenState::startRead(Jobs& jobs, bool single, QSt
                     [this](ReadOutcome outcome) {
                         reports_.idle();
                         // A failure names the printer: the rows name only the fields.
-                        const QString failed =
-                            (outcome.printer ? printerName(*outcome.printer) + QStringLiteral(": ") : QString()) +
-                            molv::tr(QStringLiteral("readFail"));
+                        const QString reason = molv::tr(QStringLiteral("readFail"));
+                        const QString failed = outcome.printer ? namedNotice(*outcome.printer, reason) : reason;
                         if (outcome.failed) {
                             reports_.notice(failed, Reports::Kind::failure);
                         } else if (!outcome.rows.isEmpty()) {
