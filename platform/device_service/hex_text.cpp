@@ -56,6 +56,12 @@ std::optional<Units> parseHexUnits(std::string_view hex) {
     return units;
 }
 
+Bytes littleEndian(unsigned long long value, size_t count) {
+    Bytes out;
+    for (size_t i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
 std::string toHex(const Bytes& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;

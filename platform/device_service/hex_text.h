@@ -16,6 +16,8 @@ using Units = std::vector<uint16_t>;
 std::optional<Units> parseHexUnits(std::string_view hex);
 // Two lower-case digits per byte joined by single blanks, no blank at the end.
 std::string toHex(const Bytes& bytes);
+// The lowest `count` bytes of a value, lowest first (a negative value in two's complement).
+Bytes littleEndian(unsigned long long value, size_t count);
 // The byte count a sender must state for a hex text: its hex digits without white space, halved.
 long long hexByteCount(std::string_view hex);
 // UTF-16 code units (surrogate pairs joined) as UTF-8; a lone surrogate becomes U+FFFD.

@@ -13,12 +13,6 @@ Bytes text(const std::string& s, size_t length) {
     return out;
 }
 
-Bytes littleEndian(unsigned long long value, size_t count) {
-    Bytes out;
-    for (size_t i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
 } // namespace
 
 std::optional<Bytes> defaultKey(const KeyAddress& address, const Printer& printer) {

@@ -26,12 +26,6 @@ Bytes textAnswer(const std::string& text) {
     return out;
 }
 
-Bytes littleEndian(long long value, size_t count) {
-    Bytes out;
-    for (size_t i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
 // The identity fields that the sample configurations address as level-01 keys.
 constexpr uint16_t kNameKey = 1, kFirmwareKey = 3, kModelParamKey = 4, kSerialKey = 5;
 constexpr uint16_t kDhcpKey = 130, kIpKey = 131, kMaskKey = 132, kGatewayKey = 133;

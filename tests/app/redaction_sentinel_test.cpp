@@ -81,7 +81,7 @@ bool login(const QString& user, const QString& password, const DatabaseConfig& s
     return !finished.isEmpty() && finished.first().first().toBool();
 }
 
-std::vector<sim::Printer> usbPrinter() {
+std::vector<sim::Printer> oneUsbPrinter() {
     return sim::parsePrinters(
         json::parse(R"({"printers": [{"id": "u1", "kind": "usb", "name": "Label U1", "sn": "SN-U1",
                                                               "model": "KL-420"}]})"));
@@ -120,7 +120,7 @@ TEST(RedactionSentinel, NoSecretInAnyLogOrOnTheConsole) {
     settings.setInitialAdminPassword(kAdminSecret);
     for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
         settings.setTimeoutMs(QLatin1String(name), 3000);
-    sim::DeviceSimulator simulator{usbPrinter()};
+    sim::DeviceSimulator simulator{oneUsbPrinter()};
     settings.setDeviceService(QStringLiteral("127.0.0.1"), simulator.start());
     test::MysqlDatabase mariaDb;
     testing::internal::CaptureStdout();

@@ -13,6 +13,7 @@
 #include "app/tool/log_utils.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <QFileInfo>
 
@@ -24,10 +25,6 @@ using Json = nlohmann::ordered_json;
 
 Json objectOr(Json value) {
     return value.is_object() ? std::move(value) : Json::object();
-}
-
-QCoro::Task<void> done() {
-    co_return;
 }
 
 } // namespace
@@ -74,7 +71,7 @@ bool AdvancedSetState::panelShown(Kind kind) const {
 
 QCoro::Task<void> AdvancedSetState::importFile(int kind) {
     const std::optional<Kind> chosen = advanced_set_rules::kindOf(kind);
-    if (!chosen || isBusy()) return done();
+    if (!chosen || isBusy()) return nothingToDo();
     // Told before the start: a dialog that answers at once ends the choice inside run().
     emit busyChanged(true);
     return choice_.run(file::importFile({}), [this, kind, at = index(*chosen)](QString path) {
@@ -89,11 +86,11 @@ QCoro::Task<void> AdvancedSetState::importFile(int kind) {
 QCoro::Task<void> AdvancedSetState::download(int kind) {
     const std::optional<Kind> chosen = advanced_set_rules::kindOf(kind);
     // A press during a run copies nothing into the cache.
-    if (!chosen || isBusy()) return done();
+    if (!chosen || isBusy()) return nothingToDo();
     const QString path = paths_[index(*chosen)];
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         reports_.notice(molv::tr(QStringLiteral("fileNotExist")), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
     const QString method = advanced_set_rules::methodFor(*chosen, section(*chosen));
     // Without a method the run refuses anyway ("setFileType"): no copy is left in the cache.
@@ -104,13 +101,13 @@ QCoro::Task<void> AdvancedSetState::download(int kind) {
 QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QString method) {
     if (method.isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("setFileType")), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
     if (path.isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("chooseFile")), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
-    if (isBusy()) return done();
+    if (isBusy()) return nothingToDo();
     const advanced_set_rules::KindInfo* kind = nullptr;
     for (const auto& k : advanced_set_rules::kinds())
         if (k.type.compare(type, Qt::CaseInsensitive) == 0) kind = &k;

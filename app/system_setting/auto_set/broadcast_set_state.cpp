@@ -7,6 +7,7 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/engine/settings.h"
 
 #include <optional>
@@ -33,10 +34,6 @@ public:
 
 int timeout(const char* name, int productionMs) {
     return Settings::instance().timeoutMs(QLatin1String(name), productionMs);
-}
-
-QCoro::Task<void> nothingToDo() {
-    co_return;
 }
 
 // The search's exchange; the printers found, nothing when the reply was no list.

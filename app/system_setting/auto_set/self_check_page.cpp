@@ -18,7 +18,7 @@
 namespace molv {
 
 namespace {
-constexpr double kWidth = 974;
+constexpr double kPanelWidth = 974;
 constexpr double kBox = 700;
 } // namespace
 
@@ -61,7 +61,7 @@ SelfTestPage::SelfTestPage(SelfTestPageBloc* bloc, std::function<void()> onClose
 
     WidgetDialogOptions o;
     o.child = body;
-    o.width = sw(kWidth);
+    o.width = sw(kPanelWidth);
     o.absoluteWidth = true;
     o.title = molv::tr(QStringLiteral("readSelfTestPage"));
     o.onBack = std::move(onClose);

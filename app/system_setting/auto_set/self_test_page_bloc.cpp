@@ -8,6 +8,7 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 
@@ -64,10 +65,6 @@ QString SelfTestPageBloc::txtPath(const QString& chosen) {
 }
 
 namespace {
-
-QCoro::Task<void> nothingToDo() {
-    co_return;
-}
 
 // What the printer answered to the read.
 struct Page {

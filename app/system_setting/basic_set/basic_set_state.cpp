@@ -7,6 +7,7 @@
 #include "app/tool/log_utils.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
@@ -95,10 +96,6 @@ Import readImport(const QByteArray& text, const QStringList& models) {
 using basic_set::Json;
 
 namespace {
-
-QCoro::Task<void> noWork() {
-    co_return;
-}
 
 // Opens the selected printers again, then waits pauseMs; false when no printer is left.
 QCoro::Task<bool> reopenSelected(int pauseMs) {
@@ -258,9 +255,9 @@ void BasicSetState::onCount(int n) {
 }
 
 QCoro::Task<void> BasicSetState::setting() {
-    if (!form_) return noWork();
+    if (!form_) return nothingToDo();
     std::optional<QList<Json>> items = form_->submit();
-    if (!items) return noWork();
+    if (!items) return nothingToDo();
     reports_.busy(molv::tr(QStringLiteral("writing")));
     const int pauseMs = Settings::instance().timeoutMs(QStringLiteral("basic_set.setting_pause"), 100);
     return writeJobs_.run(reopenSelected(pauseMs), [this, items = *items](bool ready) {

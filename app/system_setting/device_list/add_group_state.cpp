@@ -8,17 +8,13 @@
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <QStringList>
 #include <optional>
 
 namespace molv {
 namespace {
-
-// What a press that starts nothing returns.
-QCoro::Task<void> nothing() {
-    co_return;
-}
 
 // After the delete: the owner empties its selection and hands back the reload it started, which
 // the delete waits for.
@@ -115,7 +111,7 @@ void AddGroupState::editGroup() {
 }
 
 QCoro::Task<void> AddGroupState::delGroup() {
-    if (deletes_.isRunning()) return nothing();
+    if (deletes_.isRunning()) return nothingToDo();
     std::vector<std::int64_t> ids;
     QStringList names; // as the table shows them
     for (const add_group::GroupRef& group : selection_) {

@@ -21,6 +21,7 @@
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <QCoroTimer>
 #include <QHash>
@@ -77,11 +78,6 @@ QList<Item> tickedItems(const QList<qint64>& ids) {
         }
     }
     return items;
-}
-
-// What a press that starts nothing returns.
-QCoro::Task<void> nothing() {
-    co_return;
 }
 
 struct RowsRead {
@@ -455,7 +451,7 @@ QCoro::Task<void> DeviceListState::refresh() {
 
 QCoro::Task<void> DeviceListState::deleteSelected() {
     const auto& user = currentUser();
-    if (isBusy() || !user || user->addDelFlag != 1 || selectedIds_.isEmpty()) return nothing();
+    if (isBusy() || !user || user->addDelFlag != 1 || selectedIds_.isEmpty()) return nothingToDo();
     const QList<qint64> ids = selectedIds_;
     QStringList handles;
     for (const qint64 id : ids)
@@ -478,29 +474,29 @@ QCoro::Task<void> DeviceListState::deleteSelected() {
 }
 
 QCoro::Task<void> DeviceListState::connectDevice() {
-    if (isBusy()) return nothing();
+    if (isBusy()) return nothingToDo();
     const QString selectDevice = molv::tr(QStringLiteral("selectDevice"));
     if (selectedIds_.isEmpty()) {
         reports_.notice(selectDevice);
-        return nothing();
+        return nothingToDo();
     }
     const QList<Item> ticked = tickedItems(selectedIds_);
     if (ticked.isEmpty()) {
         reports_.notice(selectDevice);
-        return nothing();
+        return nothingToDo();
     }
     const QString model = ticked.first().deviceRecord.model;
     for (const Item& item : ticked)
         if (item.deviceRecord.model != model) {
             reports_.notice(molv::tr(QStringLiteral("selectSameModel")));
-            return nothing();
+            return nothingToDo();
         }
     if (!HttpApi::connectIdsList().isEmpty()) {
         const qint64 first = HttpApi::connectIdsList().first();
         for (const Item& item : HttpApi::printerAllList())
             if (item.deviceRecord.id == first && item.deviceRecord.model != model) {
                 reports_.notice(molv::tr(QStringLiteral("connectSame")));
-                return nothing();
+                return nothingToDo();
             }
     }
     reports_.busy(molv::tr(QStringLiteral("connecting")));
@@ -510,7 +506,7 @@ QCoro::Task<void> DeviceListState::connectDevice() {
     if (toOpen.isEmpty()) {
         reports_.idle();
         reports_.notice(molv::tr(QStringLiteral("allConnected")));
-        return nothing();
+        return nothingToDo();
     }
     OpenSteps steps{
         devices_.relay([this](qint64 id) { setItemStatus(id, 0); }),
@@ -530,17 +526,17 @@ QCoro::Task<void> DeviceListState::connectDevice() {
 }
 
 QCoro::Task<void> DeviceListState::closeDevice() {
-    if (isBusy()) return nothing();
+    if (isBusy()) return nothingToDo();
     if (selectedIds_.isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("selectDevice")));
-        return nothing();
+        return nothingToDo();
     }
     QList<ToClose> toClose;
     for (const Item& item : tickedItems(selectedIds_))
         if (item.status == 1)
             toClose.append(ToClose{item.deviceRecord.id, item.deviceRecord.name,
                                    HttpApi::printerIdMap().value(item.deviceRecord.id)});
-    if (toClose.isEmpty()) return nothing();
+    if (toClose.isEmpty()) return nothingToDo();
     CloseSteps steps{
         devices_.relay([this](qint64 id) { forgetClosed(id); }),
         devices_.relay([this](InfoItem row) { results_.append(std::move(row)); }),

@@ -9,6 +9,7 @@
 #include "app/widgets/add_user/add_user_state.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/core/translator.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <stdexcept>
 
@@ -87,11 +88,6 @@ QCoro::Task<Outcome> store(std::shared_ptr<AppPrismaClient> client, Form form, s
 
 namespace {
 
-// What a press that starts nothing returns.
-QCoro::Task<void> nothing() {
-    co_return;
-}
-
 enum class SaveOutcome { stored, repeatedName, failed };
 
 // The save on its own copies. A click outside closes the editor while the store works: what the
@@ -131,10 +127,10 @@ void GroupItemState::checkBox(int kind) {
 }
 
 QCoro::Task<void> GroupItemState::submitAdd() {
-    if (saves_.isRunning() || closed_) return nothing();
+    if (saves_.isRunning() || closed_) return nothingToDo();
     if (form_.name.isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("errorGroupName")));
-        return nothing();
+        return nothingToDo();
     }
     const std::optional<std::int64_t> editedId = group_ ? std::optional<std::int64_t>(group_->id) : std::nullopt;
     return saves_.run(save(form_, editedId, callback_), [this](SaveOutcome outcome) {

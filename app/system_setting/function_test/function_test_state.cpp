@@ -14,6 +14,7 @@
 #include "app/tool/log.h"
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <optional>
 
@@ -36,10 +37,6 @@ bool isEnabled(const nlohmann::ordered_json& map) {
 
 InfoItem textPrintRow(const QString& message) {
     return InfoItem{molv::tr(QStringLiteral("textPrintTest")), message};
-}
-
-QCoro::Task<void> nothingToDo() {
-    co_return;
 }
 
 // How a command press ended: the results in the order the printers finished, and the names of

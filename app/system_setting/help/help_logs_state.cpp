@@ -9,6 +9,7 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
@@ -248,10 +249,6 @@ QCoro::Task<QString> compareWork() {
     co_return QStringLiteral("读取失败");
 }
 
-QCoro::Task<void> nothing() {
-    co_return;
-}
-
 } // namespace
 
 const QString HelpLogsState::kUpdateLogText = QStringLiteral("进行版本更新");
@@ -318,7 +315,7 @@ QCoro::Task<void> HelpLogsState::getPackageInfo() {
 }
 
 QCoro::Task<void> HelpLogsState::setLanguage() {
-    if (language_.isEmpty() || !Translator::instance().setLocale(language_)) return nothing();
+    if (language_.isEmpty() || !Translator::instance().setLocale(language_)) return nothingToDo();
     // The logs page puts the text right after the user's name: it begins with a blank, as the
     // store's entries do.
     LogsCode::successLog(QLatin1Char(' ') + molv::tr(QStringLiteral("switch")) + QLatin1Char(' ') + language_ +
@@ -327,18 +324,18 @@ QCoro::Task<void> HelpLogsState::setLanguage() {
 }
 
 QCoro::Task<void> HelpLogsState::updateVersion() {
-    if (downloads_.isRunning()) return nothing();
+    if (downloads_.isRunning()) return nothingToDo();
     const QString folder = downloadsFolder_ ? downloadsFolder_() : QString();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         reports_.notice(molv::tr(QStringLiteral("noDownloadsFolder")), Reports::Kind::failure);
-        return nothing();
+        return nothingToDo();
     }
     const QUrl url(fileUrl_, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         log::debugLog(QStringLiteral("installer download refused: not an http or https address"));
-        return nothing();
+        return nothingToDo();
     }
     const QString target = folder + QLatin1Char('/') + QLatin1String(kInstallerName);
     return downloads_.run(downloadAndInstall(url, target, downloads_.relay([this](qint64 received, qint64 total) {

@@ -5,16 +5,9 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 namespace molv {
-namespace {
-
-// What a count that reads nothing returns.
-QCoro::Task<void> nothing() {
-    co_return;
-}
-
-} // namespace
 
 SystemParameterNavigationState::SystemParameterNavigationState(const PageFor& pageFor, QObject* parent)
     : QObject(parent), entries_(menu_map::allEntries(pageFor)) {
@@ -52,7 +45,7 @@ QCoro::Task<void> SystemParameterNavigationState::onCount(int n) {
     lastCount_ = n;
     if (n == last || n < 1) {
         showMenu();
-        return nothing();
+        return nothingToDo();
     }
     LogUtils::d(
         QStringLiteral("menu 监听打印机数量变化 实际有变化 _connectedPrinterCount-》%1 event->%2").arg(last).arg(n));

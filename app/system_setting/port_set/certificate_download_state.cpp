@@ -13,6 +13,7 @@
 #include "app/tool/log_utils.h"
 #include "app/tool/operator_notices.h"
 #include "platform/core/translator.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <QMap>
 #include <nlohmann/json.hpp>
@@ -97,10 +98,6 @@ QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::
     co_return broken;
 }
 
-QCoro::Task<void> nothing() {
-    co_return;
-}
-
 } // namespace
 
 CertificateDownloadState::CertificateDownloadState(CertificateDownloadController* controller, QObject* parent)
@@ -133,7 +130,7 @@ QCoro::Task<void> CertificateDownloadState::act(QCoro::Task<T> work, Apply apply
 }
 
 QCoro::Task<void> CertificateDownloadState::chooseArchive() {
-    if (isBusy()) return nothing();
+    if (isBusy()) return nothingToDo();
     return act(pickFile({QStringLiteral("pfx")}), [this](QString path) {
         if (!path.isEmpty()) texts_[archivePath] = path;
         emit changed();
@@ -141,7 +138,7 @@ QCoro::Task<void> CertificateDownloadState::chooseArchive() {
 }
 
 QCoro::Task<void> CertificateDownloadState::choosePem(Text which) {
-    if (isBusy() || (which != clientKeyPath && which != clientCertPath && which != rootCAPath)) return nothing();
+    if (isBusy() || (which != clientKeyPath && which != clientCertPath && which != rootCAPath)) return nothingToDo();
     return act(pickFile({QStringLiteral("pem")}), [this, which](QString path) {
         // A cancelled dialog empties the path.
         texts_[which] = path;
@@ -150,14 +147,14 @@ QCoro::Task<void> CertificateDownloadState::choosePem(Text which) {
 }
 
 QCoro::Task<void> CertificateDownloadState::uncompress() {
-    if (isBusy()) return nothing();
+    if (isBusy()) return nothingToDo();
     if (texts_[archivePath].isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("chooseCertificateTip")), Reports::Kind::failure);
-        return nothing();
+        return nothingToDo();
     }
     if (texts_[archivePassword].isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("passwordEmptyTip")), Reports::Kind::failure);
-        return nothing();
+        return nothingToDo();
     }
     return act(splitArchive(texts_[archivePath], texts_[archivePassword]), [this](QStringList paths) {
         texts_[clientKeyPath] = paths[0];
@@ -168,14 +165,14 @@ QCoro::Task<void> CertificateDownloadState::uncompress() {
 }
 
 QCoro::Task<void> CertificateDownloadState::writeCertificate() {
-    if (isBusy()) return nothing();
+    if (isBusy()) return nothingToDo();
     const QList<std::pair<Text, const char*>> required{{clientKeyPath, "chooseClientKeyTip"},
                                                        {clientCertPath, "chooseClientCertTip"},
                                                        {rootCAPath, "chooseRootCATip"}};
     for (const auto& [which, tip] : required) {
         if (texts_[which].isEmpty()) {
             reports_.notice(molv::tr(QLatin1String(tip)), Reports::Kind::failure);
-            return nothing();
+            return nothingToDo();
         }
     }
     reports_.busy(molv::tr(QStringLiteral("writing")));
@@ -189,21 +186,21 @@ QCoro::Task<void> CertificateDownloadState::writeCertificate() {
 }
 
 QCoro::Task<void> CertificateDownloadState::writeServerSetup() {
-    if (isBusy()) return nothing();
+    if (isBusy()) return nothingToDo();
     const QString type = controller_ ? controller_->text() : QString();
     const auto refuse = [this](const QString& text) { reports_.notice(text, Reports::Kind::failure); };
     if (type == QLatin1String("EAP-TLS")) {
         if (texts_[userName].isEmpty()) {
             refuse(molv::tr(QStringLiteral("errorUserText")));
-            return nothing();
+            return nothingToDo();
         }
         if (texts_[password].isEmpty()) {
             refuse(molv::tr(QStringLiteral("errorPwd")));
-            return nothing();
+            return nothingToDo();
         }
     } else if (type == QLatin1String("EAP-PEAP") && texts_[domain].isEmpty()) {
         refuse(molv::tr(QStringLiteral("domainEmptyTip")));
-        return nothing();
+        return nothingToDo();
     }
     // The setkey command does not shorten a value: its length byte would not match its bytes.
     const QList<std::pair<Text, const char*>> values{{userName, "username"}, {password, "pwd"}, {domain, "domain"}};
@@ -212,7 +209,7 @@ QCoro::Task<void> CertificateDownloadState::writeServerSetup() {
             refuse(molv::tr(QStringLiteral("serverSetupTooLong"),
                             {{QStringLiteral("name"), molv::tr(QLatin1String(label))},
                              {QStringLiteral("count"), serverSetupKeyLength}}));
-            return nothing();
+            return nothingToDo();
         }
     }
     reports_.busy(molv::tr(QStringLiteral("writing")));

@@ -5,6 +5,7 @@
 #include "app/tool/log_utils.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <QTimer>
 #include <QWidget> // the form state keeps a QPointer to its context widget
@@ -139,12 +140,6 @@ void PortSetState::onCount(int n) {
     if (rebuild) build();
 }
 
-namespace {
-QCoro::Task<void> nothing() {
-    co_return;
-}
-} // namespace
-
 QCoro::Task<void> PortSetState::reopenThen(QString key, std::function<void(DynamicFormScreenState& form)> step) {
     return reopens_.run(reopenPrinters(), [this, key, step = std::move(step)](bool printersLeft) {
         DynamicFormScreenState* form = module(key).form;
@@ -159,15 +154,15 @@ QCoro::Task<void> PortSetState::reopenThen(QString key, std::function<void(Dynam
 
 QCoro::Task<void> PortSetState::setting(QString key) {
     DynamicFormScreenState* form = module(key).form;
-    if (!form) return nothing();
+    if (!form) return nothingToDo();
     std::optional<QList<Json>> items = form->submit();
-    if (!items) return nothing();
+    if (!items) return nothingToDo();
     reports_.busy(molv::tr(QStringLiteral("writing")));
     return reopenThen(key, [items = std::move(*items)](DynamicFormScreenState& f) { detach(f.writeData(items)); });
 }
 
 QCoro::Task<void> PortSetState::read(QString key) {
-    if (!module(key).form) return nothing();
+    if (!module(key).form) return nothingToDo();
     reports_.busy(molv::tr(QStringLiteral("reading")));
     return reopenThen(key, [](DynamicFormScreenState& f) { detach(f.readData()); });
 }

@@ -10,6 +10,7 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 namespace molv {
 namespace {
@@ -22,10 +23,6 @@ bool enabled(const Json& config, const char* section) {
     if (it == config.end() || !it->is_object()) return false;
     const auto flag = it->find("IsEnable");
     return flag != it->end() && flag->is_boolean() && flag->get<bool>();
-}
-
-QCoro::Task<void> noWork() {
-    co_return;
 }
 
 QCoro::Task<bool> reopenSelected() {
@@ -112,12 +109,12 @@ void PrinterInfoState::pressReadStatus() {
 }
 
 QCoro::Task<void> PrinterInfoState::readStatus() {
-    if (isBusy()) return noWork();
+    if (isBusy()) return nothingToDo();
     reports_.busy(molv::tr(QStringLiteral("reading")));
     const QString command = custom_instruction::getVal(QStringLiteral("printer_status"));
     if (HttpApi::batchIdsList().isEmpty()) {
         reports_.idle();
-        return noWork();
+        return nothingToDo();
     }
     return statusReads_.run(askStatus(command), [this](const StatusReply& status) {
         reports_.idle();

@@ -18,6 +18,7 @@
 #include "app/tool/regexp_utils.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/engine/settings.h"
 
 #include <QCoroTimer>
@@ -28,15 +29,6 @@ namespace molv {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString dataOf(const Json& reply) {
-    const auto it = reply.find("data");
-    return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-QCoro::Task<void> done() {
-    co_return;
-}
 
 struct ListRead {
     QString handle;
@@ -138,10 +130,10 @@ text_print::TextPrintInput ToolsState::textPrintInput() const {
 }
 
 QCoro::Task<void> ToolsState::testTextPrint(text_print::TextPrintInput input) {
-    if (HttpApi::batchIdsList().size() > 1) return done();
+    if (HttpApi::batchIdsList().size() > 1) return nothingToDo();
     if (const QString missing = text_print::missingInput(input); !missing.isEmpty()) {
         reports_.notice(molv::tr(missing), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
     reports_.busy(molv::tr(QStringLiteral("writing")));
     return files_.run(text_print::printOnFirst(std::move(input)), [this](std::optional<text_print::PrintOutcome> out) {
@@ -223,7 +215,7 @@ bool ToolsState::checkPrintIsPos(const QString& type) const {
 }
 
 QCoro::Task<void> ToolsState::chooseFileType() {
-    if (busy_) return done();
+    if (busy_) return nothingToDo();
     busy_ = true;
     return choice_.run(file::importFile({}), [this](QString path) {
         busy_ = false;
@@ -242,15 +234,15 @@ void ToolsState::applyList(const QString& listName, const Json& reply) {
         reports_.notice(error_text::errorCode(tools_rules::memberOf(reply, "code")), Reports::Kind::failure);
         return;
     }
-    lists_[listName] = tools_rules::parseStoredList(listName, dataOf(reply));
+    lists_[listName] = tools_rules::parseStoredList(listName, json_read::textOrEmpty(reply, "data"));
     resetSelectedIndex(listName);
     emit changed();
 }
 
 QCoro::Task<void> ToolsState::getListAll(QString listName) {
-    if (manyPrinters()) return done();
+    if (manyPrinters()) return nothingToDo();
     const std::optional<QString> handle = firstHandle();
-    if (!handle) return done();
+    if (!handle) return nothingToDo();
     if (checkPrintIsPos(listName)) return getPosMachineImg(*handle);
     busyOn(molv::tr(QStringLiteral("reading")));
     return files_.run(readList({*handle, listName}), [this, listName](Json reply) {
@@ -260,14 +252,14 @@ QCoro::Task<void> ToolsState::getListAll(QString listName) {
 }
 
 QCoro::Task<void> ToolsState::deleteAll(QString listName) {
-    if (manyPrinters()) return done();
+    if (manyPrinters()) return nothingToDo();
     const std::optional<QString> handle = firstHandle();
-    if (!handle) return done();
+    if (!handle) return nothingToDo();
     busyOn(molv::tr(QStringLiteral("deleting")));
     if (checkPrintIsPos(listName)) {
         detach(delAllPostMachineImg(*handle));
         busyOff();
-        return done();
+        return nothingToDo();
     }
     const bool fonts = listName == QLatin1String("fonts");
     Deletion deletion{*handle, listName, lists_.value(listName), !fonts,
@@ -317,14 +309,14 @@ std::optional<ToolsState::SelectedFile> ToolsState::selectedFile(const QString& 
 
 QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
     const std::optional<SelectedFile> file = selectedFile(listName);
-    if (!file) return done();
+    if (!file) return nothingToDo();
     const QString handle = file->handle;
     const QString name = file->name;
     if (file->posKey) {
         detach(delAppointPostMachineImg(*file->posKey, handle));
-        return done();
+        return nothingToDo();
     }
-    if (!sendableName(listName, name)) return done();
+    if (!sendableName(listName, name)) return nothingToDo();
     busyOn(molv::tr(QStringLiteral("deleting")));
     const bool fonts = listName == QLatin1String("fonts");
     Deletion deletion{
@@ -345,14 +337,14 @@ QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
 
 QCoro::Task<void> ToolsState::printSelect(QString listName) {
     const std::optional<SelectedFile> file = selectedFile(listName);
-    if (!file) return done();
+    if (!file) return nothingToDo();
     const QString handle = file->handle;
     const QString name = file->name;
     if (file->posKey) {
         detach(printPostMachineImg(*file->posKey, handle, imagePosition_));
-        return done();
+        return nothingToDo();
     }
-    if (!sendableName(listName, name)) return done();
+    if (!sendableName(listName, name)) return nothingToDo();
     busyOn(molv::tr(QStringLiteral("printing")));
     return files_.run(
         promise::getWriteData(handle, custom_instruction::doSpecialCommand(QStringLiteral("print"), listName, name)),
@@ -360,9 +352,9 @@ QCoro::Task<void> ToolsState::printSelect(QString listName) {
 }
 
 QCoro::Task<void> ToolsState::autoLabel() {
-    if (manyPrinters()) return done();
+    if (manyPrinters()) return nothingToDo();
     const std::optional<QString> handle = firstHandle();
-    if (!handle) return done();
+    if (!handle) return nothingToDo();
     return files_.run(promise::getWriteData(
                           *handle, custom_instruction::setVal(QStringLiteral("autoform_switch"), QStringLiteral("on"))),
                       [](const Json&) {});
@@ -370,7 +362,7 @@ QCoro::Task<void> ToolsState::autoLabel() {
 
 void ToolsState::applyImageKeys(const Json& reply) {
     if (!promise::isCodeZero(reply)) return;
-    const std::optional<QStringList> keys = tools_rules::parseImageKeys(dataOf(reply));
+    const std::optional<QStringList> keys = tools_rules::parseImageKeys(json_read::textOrEmpty(reply, "data"));
     if (!keys) return;
     lists_[QStringLiteral("bitmaps")] = *keys;
     resetSelectedIndex(QStringLiteral("bitmaps"));
@@ -404,19 +396,19 @@ QCoro::Task<void> ToolsState::downFileManage() {
     LogUtils::d(QStringLiteral("_downFileManage"));
     if (!chosenFileType_) {
         reports_.notice(molv::tr(QStringLiteral("chooseFileType")), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
     if (chosenFilePath_.isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("chooseFile")), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
     const tools_rules::FileKind* found = tools_rules::kindByFileType(*chosenFileType_);
-    if (!found) return done();
+    if (!found) return nothingToDo();
     const tools_rules::FileKind kind = *found;
     const Json section = tools_rules::memberOf(fileConfig_, kind.section.toStdString());
     // The button is off while a download's requests are under way; a press that comes anyway
     // starts nothing beside them.
-    if (isDownloading()) return done();
+    if (isDownloading()) return nothingToDo();
     FileDownload item{0, kind.section, chosenFilePath_, checkPrintIsPos(*chosenFileType_),
                       tools_rules::downloadPlan(kind, section.is_object() ? section : Json::object())};
     const AfterDownload after{kind.section, kind.listName, tools_rules::restartAsked(section), {}};

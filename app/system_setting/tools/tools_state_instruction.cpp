@@ -9,9 +9,11 @@
 #include "app/tool/codec/hex_transfer.h"
 #include "app/tool/console.h"
 #include "app/tool/file.h"
+#include "app/tool/json_read.h"
 #include "app/tool/log.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -22,16 +24,6 @@
 namespace molv {
 
 namespace {
-
-QString dataOf(const nlohmann::ordered_json& reply) {
-    const auto it = reply.find("data");
-    return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-QString msgOf(const nlohmann::ordered_json& reply) {
-    const auto it = reply.find("msg");
-    return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 QString byteCountToast(const QString& dataHex) {
     return molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：") +
@@ -46,10 +38,6 @@ std::optional<int> wholeNumber(const QString& text) {
 
 QStringList importExtensions() {
     return {QStringLiteral("txt"), QStringLiteral("bin"), QStringLiteral("prn")};
-}
-
-QCoro::Task<void> done() {
-    co_return;
 }
 
 // A chosen file as the instruction test's text.
@@ -109,7 +97,7 @@ QCoro::Task<void> readAnswers(std::function<void(ReadAnswer)> each) {
     for (qint64 id : ids) {
         const nlohmann::ordered_json reply = co_await promise::getReadData(HttpApi::printerIdMap().value(id), 10);
         if (reply.is_null()) log::debugLog(QStringLiteral("ToolsState: no answer to the read"));
-        each(ReadAnswer{id, !reply.is_null(), promise::isCodeZero(reply), dataOf(reply)});
+        each(ReadAnswer{id, !reply.is_null(), promise::isCodeZero(reply), json_read::textOrEmpty(reply, "data")});
     }
 }
 
@@ -156,7 +144,7 @@ void ToolsState::setLoadingMode(const QString& mode) {
 }
 
 QCoro::Task<void> ToolsState::importFile() {
-    if (busy_) return done();
+    if (busy_) return nothingToDo();
     busy_ = true;
     console::print(QStringLiteral("loadMethod ->") + loadingMode_);
     return choice_.run(chooseAndRead(importExtensions(), sendFormat_, loadingMode_), [this](Imported file) {
@@ -182,14 +170,14 @@ std::optional<QString> ToolsState::payload(bool notice) {
 QCoro::Task<void> ToolsState::sendCommand() {
     if (dataText().isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("loadFileChar")), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
-    if (busy_) return done();
+    if (busy_) return nothingToDo();
     if (loopSend_ && interval_ <= kMinLoopIntervalMs) {
         reports_.notice(molv::tr(QStringLiteral("intervalTooShort")), Reports::Kind::failure);
-        return done();
+        return nothingToDo();
     }
-    if (!payload(true)) return done();
+    if (!payload(true)) return nothingToDo();
     busy_ = true;
     busyOn(QStringLiteral("数据下发中..."));
     const int interval = interval_;
@@ -221,7 +209,7 @@ void ToolsState::onFiring() {
 }
 
 QCoro::Task<void> ToolsState::getSendTask() {
-    if (HttpApi::batchIdsList().isEmpty()) return done();
+    if (HttpApi::batchIdsList().isEmpty()) return nothingToDo();
     // One reading per batch: every printer of it gets the same payload and options.
     const std::optional<QString> hex = payload(false);
     if (!hex || hex->isEmpty()) {
@@ -229,7 +217,7 @@ QCoro::Task<void> ToolsState::getSendTask() {
         stopCommand();
         busy_ = false;
         emit changed();
-        return done();
+        return nothingToDo();
     }
     const SendMode mode = loopSend_ ? SendMode::loop : sendReceive_ ? SendMode::receive : SendMode::plain;
     QList<PrinterSend> items;
@@ -311,9 +299,9 @@ QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(PrinterSend item)
                                                                             : "no answer to the send");
                 outcome.answered = true;
                 outcome.ok = promise::isCodeZero(reply);
-                outcome.data = dataOf(reply);
+                outcome.data = json_read::textOrEmpty(reply, "data");
                 outcome.code = tools_rules::memberOf(reply, "code");
-                outcome.msg = msgOf(reply);
+                outcome.msg = json_read::textOrEmpty(reply, "msg");
             }
             if (outcome.ok) result.codes << 0;
         } catch (const std::exception& e) {
@@ -325,7 +313,7 @@ QCoro::Task<SinglePrinterTaskResult> ToolsState::sendAsyncTask(PrinterSend item)
 }
 
 QCoro::Task<void> ToolsState::readData() {
-    if (busy_) return done();
+    if (busy_) return nothingToDo();
     busyOn(QStringLiteral("数据读取中..."));
     busy_ = true;
     auto each = receive_.relay([this](const ReadAnswer& answer) {

@@ -8,6 +8,7 @@
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -16,11 +17,6 @@
 namespace molv::user_page {
 
 namespace {
-
-// What a press that starts nothing returns.
-QCoro::Task<void> nothing() {
-    co_return;
-}
 
 // Every user of the store, in the store's order; none when the store failed (logged).
 QCoro::Task<std::optional<std::vector<molv::User>>> readUsers() {
@@ -131,15 +127,15 @@ void UserState::editUser() {
 }
 
 QCoro::Task<void> UserState::delUser() {
-    if (deletes_.isRunning()) return nothing();
+    if (deletes_.isRunning()) return nothingToDo();
     if (!add_user::managesUsers(CurrentUser::row())) {
         refuse("noPermission");
-        return nothing();
+        return nothingToDo();
     }
     if (std::any_of(selection_.cbegin(), selection_.cend(),
                     [](const UserRef& u) { return u->type == add_user::kSuperAdministrator; })) {
         refuse("toastErrorDeleteAdmin");
-        return nothing();
+        return nothingToDo();
     }
     std::vector<std::int64_t> ids;
     QStringList names;
@@ -150,7 +146,7 @@ QCoro::Task<void> UserState::delUser() {
     const std::optional<molv::User>& current = CurrentUser::row();
     if (current && std::find(ids.cbegin(), ids.cend(), current->id) != ids.cend()) {
         refuse("userError");
-        return nothing();
+        return nothingToDo();
     }
     AfterDelete afterDelete = deletes_.relay([this](std::optional<QCoro::Task<void>>& load) {
         clearSelection();

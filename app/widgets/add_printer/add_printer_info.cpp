@@ -14,12 +14,6 @@ void put(Json& j, const char* key, const std::optional<QString>& value) {
     if (value) j[key] = value->toStdString();
 }
 
-QString text(const Json& object, const char* key) {
-    if (!object.is_object()) return {};
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : add_printer::textForm(*it);
-}
-
 std::optional<QString> optionalText(const Json& object, const char* key) {
     if (!object.is_object()) return std::nullopt;
     const auto it = object.find(key);
@@ -187,6 +181,12 @@ QString textForm(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
+QString memberText(const Json& object, const char* key) {
+    if (!object.is_object()) return {};
+    const auto it = object.find(key);
+    return it == object.end() ? QString() : textForm(*it);
+}
+
 std::vector<BroadcastPrinter> matchingBroadcastPrinters(const Json& list, const QString& model) {
     std::vector<BroadcastPrinter> found;
     if (!list.is_array()) return found;
@@ -194,8 +194,8 @@ std::vector<BroadcastPrinter> matchingBroadcastPrinters(const Json& list, const 
         if (!element.is_object()) continue;
         const auto name = element.find("name");
         if (name == element.end() || !name->is_string() || textForm(*name) != model) continue;
-        found.push_back({textForm(*name), optionalText(element, "sn"), optionalText(element, "fw"), text(element, "ip"),
-                         text(element, "port")});
+        found.push_back({textForm(*name), optionalText(element, "sn"), optionalText(element, "fw"),
+                         memberText(element, "ip"), memberText(element, "port")});
     }
     return found;
 }

@@ -90,6 +90,8 @@ struct BroadcastPrinter {
 std::vector<BroadcastPrinter> matchingBroadcastPrinters(const nlohmann::ordered_json& list, const QString& model);
 // The text form of a JSON value: a text as it is, a number in decimal, nothing as the empty text.
 QString textForm(const nlohmann::ordered_json& value);
+// The text form of an object's member; empty when the value is no object or lacks it.
+QString memberText(const nlohmann::ordered_json& object, const char* key);
 TbDeviceCreateInput broadcastRow(const AddPrinterInfo& form, const BroadcastPrinter& printer);
 
 // One statement that writes a printer row only while the row's group exists, with its values bound

@@ -19,6 +19,7 @@
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 
@@ -33,15 +34,9 @@ using namespace add_printer;
 
 namespace {
 
-QString text(const Json& object, const char* key) {
-    if (!object.is_object()) return {};
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : textForm(*it);
-}
-
 // The message of a failed open: code 715 comes with its own text.
 QString openFailure(const Json& reply) {
-    if (json_read::int32(reply, "code") == 715) return error_text::errorCode715(text(reply, "msg"));
+    if (json_read::int32(reply, "code") == 715) return error_text::errorCode715(memberText(reply, "msg"));
     return error_text::errorCode(json_read::member(reply, "code"));
 }
 
@@ -81,10 +76,6 @@ QCoro::Task<bool> writeInExistingGroup(add_printer::GuardedWrite write) {
     co_return written.get<std::int64_t>() > 0;
 }
 
-QCoro::Task<void> nothingToDo() {
-    co_return;
-}
-
 // One confirm's road, on its own copy of the form. The printers of a USB run share it as they
 // shared the dialog's form: the model flag and the matched model are the last printer's.
 struct Road {
@@ -122,7 +113,7 @@ QCoro::Task<void> addSerialOrTcp(std::shared_ptr<Road> road, RoadReports reports
         road->notice = openFailure(res);
         co_return;
     }
-    const QString handle = text(res, "printerid");
+    const QString handle = memberText(res, "printerid");
     OpenedPrinter opened(handle);
 
     QString model;
@@ -202,11 +193,11 @@ QCoro::Task<void> addPrinterBySnSteps(std::shared_ptr<Road> road, RoadReports re
         co_return;
     }
     if (!promise::isCodeZero(res)) {
-        LogUtils::d(QStringLiteral("***********addPrinterBySn*********** res code is >") + text(res, "code"));
+        LogUtils::d(QStringLiteral("***********addPrinterBySn*********** res code is >") + memberText(res, "code"));
         road->failures.append({sn, openFailure(res)});
         co_return;
     }
-    const QString handle = text(res, "printerid");
+    const QString handle = memberText(res, "printerid");
     OpenedPrinter opened(handle);
 
     QString model;

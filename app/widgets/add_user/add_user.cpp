@@ -14,6 +14,7 @@
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QCheckBox>
@@ -50,10 +51,6 @@ QFrame* divider(QWidget* parent) {
 QString storeFailure(const QString& operation, const std::exception& error) {
     return dialog_support::storeFailure(
         QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"), error);
-}
-
-QCoro::Task<void> nothingToDo() {
-    co_return;
 }
 
 // What the save writes, read from the dialog when it starts.

@@ -17,6 +17,7 @@
 #include "app/widgets/dynamic_form/wifi_name.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
+#include "platform/engine/nothing_to_do.h"
 #include "platform/engine/settings.h"
 
 #include <QCoreApplication>
@@ -350,10 +351,6 @@ QCoro::Task<ReadOutcome> readForm(FormRead request,
     co_return outcome;
 }
 
-QCoro::Task<void> noWork() {
-    co_return;
-}
-
 QCoro::Task<void> pause(int ms) {
     QTimer timer;
     timer.setSingleShot(true);
@@ -500,7 +497,7 @@ void DynamicFormScreenState::handleChangeOf(int index) {
 QCoro::Task<void> DynamicFormScreenState::readItem(QString key) {
     LogUtils::d(QStringLiteral("连接数量HttpApi.connectIdsList.length") +
                 QString::number(HttpApi::connectIdsList().size()));
-    if (itemReads_.isRunning()) return noWork();
+    if (itemReads_.isRunning()) return nothingToDo();
     LogUtils::d(QStringLiteral("per item read Start"));
     QCoro::Task<void> read = startRead(itemReads_, true, std::move(key));
     return thenLog(std::move(read), QStringLiteral("per item read end"));
@@ -586,13 +583,13 @@ std::optional<QList<Json>> DynamicFormScreenState::submitSpecifiedItem(QString k
 QCoro::Task<void> DynamicFormScreenState::settingItem(QString key) {
     const FormFieldModel* f = field(key);
     // The same rule as for offering the button: the click may come from a form drawn before.
-    if (!f || !offersSetting(*f, true)) return noWork();
+    if (!f || !offersSetting(*f, true)) return nothingToDo();
     std::optional<QList<Json>> items = submitSpecifiedItem(key);
-    if (!items) return noWork();
+    if (!items) return nothingToDo();
     reports_.busy(molv::tr(QStringLiteral("writing")));
     if (HttpApi::batchIdsList().isEmpty()) {
         reports_.idle();
-        return noWork();
+        return nothingToDo();
     }
     const int pauseMs = Settings::instance().timeoutMs(QStringLiteral("form.setting_pause"), 100);
     return pauses_.run(pause(pauseMs), [this, items = *items] {
@@ -728,7 +725,7 @@ DynamicFormScreenState::makeSinglePrinterTask(PrinterWrite params) {
 }
 
 QCoro::Task<void> DynamicFormScreenState::writeData(QList<Json> items) {
-    if (items.isEmpty() || HttpApi::batchIdsList().isEmpty()) return noWork();
+    if (items.isEmpty() || HttpApi::batchIdsList().isEmpty()) return nothingToDo();
     const FormData snapshot = submitted_.value_or(*formData_);
     const auto dpi = wholeNumber(HttpApi::connectedPrinterDpi());
     QList<PrinterWrite> writes;

@@ -14,7 +14,7 @@ using Fake = test::FakeDeviceService;
 
 namespace {
 const QString kSecret = QStringLiteral("Zq7Sentinel9");
-const QString kPem =
+const QString kSecretPem =
     QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n");
 
 struct SecretSentinelTest : test::DeviceLinkTest {
@@ -43,7 +43,7 @@ TEST_F(SecretSentinelTest, NoRoutineLogsOrPrintsASecret) {
     test::await(promise::printerOpen(Json{{"interface", 0}, {"password", secret}, {"sn", "S1"}}));
     test::await(promise::printerClose(h));
     test::await(promise::setDelayTime(h));
-    test::await(promise::getWriteData(h, promise::strToHexStr(kPem, QStringLiteral("utf8"))));
+    test::await(promise::getWriteData(h, promise::strToHexStr(kSecretPem, QStringLiteral("utf8"))));
     test::await(promise::getWriteData(h, custom_instruction::setVal(QStringLiteral("pw"), kSecret)));
     test::await(promise::getResponseData(h, custom_instruction::setKey(5, 16, 1, 0, 0, kSecret), false, 1));
     test::await(promise::getResponseDataOld(h, secretHex));

@@ -10,6 +10,7 @@
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/error_hook.h"
 #include "platform/engine/settings.h"
+#include "platform/os/gbk.h"
 #include "tests/support/notice_log.h"
 #include "tests/support/test_env.h"
 
@@ -20,6 +21,19 @@
 #include <string>
 
 namespace molv::test {
+
+// The bytes a printer should receive for a command text: as they stand, as GBK, as UTF-8.
+inline sim::Units unitsOf(const QByteArray& bytes) {
+    sim::Units units;
+    for (const char c : bytes) units.push_back(static_cast<uint8_t>(c));
+    return units;
+}
+inline sim::Units gbkBytes(const QString& text) {
+    return unitsOf(QByteArray::fromStdString(os::utf8ToGbk(text.toStdString())));
+}
+inline sim::Units utf8Bytes(const QString& text) {
+    return unitsOf(text.toUtf8());
+}
 
 class SimLinkTest : public ::testing::Test {
 protected:

@@ -41,7 +41,7 @@ struct Window {
     }
 };
 
-struct Reports {
+struct ChangeLog {
     QStringList list;
     std::function<void(const QString&)> sink() {
         return [this](const QString& t) { list.append(t); };
@@ -61,7 +61,7 @@ InsInputOptions numberBox(std::optional<qint64> min, std::optional<qint64> max,
 } // namespace
 
 TEST(InsInputTest, TypingReportsAndLeavingCorrects) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto* box = w.add(new InsInput(numberBox(0, 255, r.sink())));
     w.show();
@@ -80,7 +80,7 @@ TEST(InsInputTest, TypingReportsAndLeavingCorrects) {
 }
 
 TEST(InsInputTest, UnchangedNumberIsReportedAgainOnLeaving) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto* box = w.add(new InsInput(numberBox(0, 255, r.sink())));
     box->setValue(QStringLiteral("12"));
@@ -91,7 +91,7 @@ TEST(InsInputTest, UnchangedNumberIsReportedAgainOnLeaving) {
 }
 
 TEST(InsInputTest, PasteIsFilteredNotRejected) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto* box = w.add(new InsInput(numberBox(std::nullopt, std::nullopt, r.sink())));
     w.show();
@@ -108,7 +108,7 @@ TEST(InsInputTest, PasteIsFilteredNotRejected) {
 }
 
 TEST(InsInputTest, OwnerValueIsNeverReported) {
-    Reports r;
+    ChangeLog r;
     InsInputOptions o;
     o.onChanged = r.sink();
     InsInput box(o);
@@ -119,7 +119,7 @@ TEST(InsInputTest, OwnerValueIsNeverReported) {
 }
 
 TEST(InsInputTest, ReadOnlyBoxTakesNoFocusAndNeverReports) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto o = numberBox(0, 255, r.sink());
     o.readOnly = true;
@@ -150,7 +150,7 @@ TEST(InsInputTest, PasswordIsHiddenWithBulletsUntilShown) {
 }
 
 TEST(InputWidgetTest, FollowsTheOwnersValueAndReportsEdits) {
-    Reports r;
+    ChangeLog r;
     InputWidgetOptions o;
     o.value = QStringLiteral("abc");
     o.onChanged = r.sink();
@@ -173,7 +173,7 @@ TEST(InputWidgetTest, FollowsTheOwnersValueAndReportsEdits) {
 }
 
 TEST(InputDotTest, ReportsEditsNotTheOwnersValue) {
-    Reports r;
+    ChangeLog r;
     InputDot dot(80, QStringLiteral("1B"), r.sink());
     dot.setValue(QStringLiteral("1B 40"));
     QTest::keyClicks(&dot, QStringLiteral("x"));
@@ -181,7 +181,7 @@ TEST(InputDotTest, ReportsEditsNotTheOwnersValue) {
 }
 
 TEST(InsIpInputTest, SplitsTheValueAndMovesTheFocusOnThreeDigits) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto* ip = w.add(new InsIpInput(QStringLiteral("192.168.1.1"), QStringLiteral("."), false, r.sink()));
     w.show();
@@ -204,7 +204,7 @@ TEST(InsIpInputTest, SplitsTheValueAndMovesTheFocusOnThreeDigits) {
 }
 
 TEST(InsIpInputTest, CorrectionOfALeftBoxComesAfterTheEditReport) {
-    Reports r;
+    ChangeLog r;
     Window w;
     InsIpInput* ip = nullptr;
     ip = w.add(new InsIpInput(QString(), QStringLiteral("."), false, [&](const QString& t) {
@@ -220,7 +220,7 @@ TEST(InsIpInputTest, CorrectionOfALeftBoxComesAfterTheEditReport) {
 }
 
 TEST(InsIpInputTest, LastBoxKeepsTheFocus) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto* ip = w.add(new InsIpInput(QString(), QStringLiteral("."), false, r.sink()));
     w.show();
@@ -232,7 +232,7 @@ TEST(InsIpInputTest, LastBoxKeepsTheFocus) {
 }
 
 TEST(InsMacInputTest, UpperCasesHexAndMovesOnTwoDigits) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto* mac = w.add(new InsMacInput(QString(), QStringLiteral(":"), false, r.sink()));
     w.show();
@@ -246,7 +246,7 @@ TEST(InsMacInputTest, UpperCasesHexAndMovesOnTwoDigits) {
 }
 
 TEST(InsMacInputTest, EmptiedFirstBoxReportsOnlySeparators) {
-    Reports r;
+    ChangeLog r;
     Window w;
     auto* mac = w.add(new InsMacInput(QString(), QStringLiteral(":"), false, r.sink()));
     w.show();
@@ -260,7 +260,7 @@ TEST(InsRadioGroupTest, TapsReportUnlessReadOnly) {
     const QList<SelItem> items{{QStringLiteral("On"), QStringLiteral("1")},
                                {QStringLiteral("Off"), QStringLiteral("0")}};
     for (bool readOnly : {false, true}) {
-        Reports r;
+        ChangeLog r;
         InsRadioGroup group(items, QStringLiteral("1"), readOnly, r.sink());
         group.show();
         EXPECT_EQ(group.selectedIndex(), 0);

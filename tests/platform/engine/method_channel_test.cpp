@@ -30,7 +30,7 @@ TEST_F(ChannelTest, ArgumentsAndResultsKeepTheirTypes) {
     args.insert(QStringLiteral("map"), QCborMap{{QStringLiteral("k"), 2.5}});
 
     const MethodResult r =
-        test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("echo"), args));
+        molv::test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("echo"), args));
 
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(seen.method, QStringLiteral("echo"));
@@ -45,7 +45,7 @@ TEST_F(ChannelTest, ArgumentsAndResultsKeepTheirTypes) {
 
 TEST_F(ChannelTest, ErrorsAndMissingHandlersAreAnswered) {
     // No handler on the other side: "not implemented".
-    auto none = test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("x")));
+    auto none = molv::test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("x")));
     EXPECT_EQ(none.kind, MethodResult::Kind::NotImplemented);
 
     MethodChannels::setHandler(kChannel, ChannelSide::Platform, [](const MethodCall& call, MethodReply reply) {
@@ -59,18 +59,18 @@ TEST_F(ChannelTest, ErrorsAndMissingHandlersAreAnswered) {
         } else
             reply(MethodResult::notImplemented());
     });
-    auto err = test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("fail")));
+    auto err = molv::test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("fail")));
     EXPECT_EQ(err.kind, MethodResult::Kind::Error);
     EXPECT_EQ(err.errorCode, "E1");
     EXPECT_EQ(err.errorMessage, "went wrong");
 
-    auto unknown = test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("nope")));
+    auto unknown = molv::test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("nope")));
     EXPECT_EQ(unknown.kind, MethodResult::Kind::NotImplemented);
 
-    auto twice = test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("twice")));
+    auto twice = molv::test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("twice")));
     EXPECT_EQ(twice.value.toInteger(), 1);
 
-    auto silent = test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("silent")));
+    auto silent = molv::test::await(MethodChannels::invoke(kChannel, ChannelSide::App, QStringLiteral("silent")));
     EXPECT_EQ(silent.kind, MethodResult::Kind::Error);
     EXPECT_EQ(silent.errorCode, "no-reply");
 }

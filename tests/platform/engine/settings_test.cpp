@@ -11,14 +11,14 @@ using namespace molv;
 namespace {
 
 struct SettingsFile : ::testing::Test {
-    test::ProgramDir dir;
+    molv::test::ProgramDir dir;
     int files = 0;
     QString path() const { return dir.file(QStringLiteral("settings%1.ini").arg(files)); }
     // A new file each time: QSettings keeps what it read of a file and reads it again only when its
     // time or size changed, and two cases written within one second can have the same size.
     Settings& load(const QByteArray& text) {
         ++files;
-        test::writeFile(path(), text);
+        molv::test::writeFile(path(), text);
         Settings::instance().load(path());
         return Settings::instance();
     }

@@ -108,7 +108,7 @@ TEST(StartServiceAndWait, OpensTheNamedServiceAfterTheManagerAndClosesInReverse)
 namespace {
 // A control whose start blocks until the test releases it, like a manager waiting on a service
 // that never reports.
-struct Gate {
+struct StartGate {
     std::mutex mutex;
     std::condition_variable cv;
     bool open = false;
@@ -122,7 +122,7 @@ struct Gate {
 
 class BlockingControl : public ScriptedControl {
 public:
-    explicit BlockingControl(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {
+    explicit BlockingControl(std::shared_ptr<StartGate> gate) : gate_(std::move(gate)) {
         states = {Stopped, Stopped, Running};
     }
     void start() override {
@@ -131,12 +131,12 @@ public:
     }
 
 private:
-    std::shared_ptr<Gate> gate_;
+    std::shared_ptr<StartGate> gate_;
 };
 } // namespace
 
 TEST(StartServiceInBackground, RunsOneStartAtATimeAndLetsTheCallerGoOn) {
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<StartGate>();
     auto factory = [gate]() -> std::unique_ptr<ServiceControl> {
         ++gate->controlsMade;
         return std::make_unique<BlockingControl>(gate);

@@ -1,6 +1,7 @@
 // The function test page against the device-service simulator and the sample ML-420T
 // configuration: the function buttons and their commands, the text print in each printer's command
 // language with its labels byte for byte, the per-printer rows of the result dialog, and the page.
+#include "tests/app/request/sim_link_fixture.h"
 #include "tests/app/system_setting/console_fixture.h"
 #include "tests/app/widgets/layout_check.h"
 #include "tests/support/report_log.h"
@@ -28,16 +29,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-sim::Units gbkBytes(const QString& text) {
-    sim::Units units;
-    for (const char c : os::utf8ToGbk(text.toStdString())) units.push_back(static_cast<uint8_t>(c));
-    return units;
-}
-sim::Units utf8Bytes(const QString& text) {
-    sim::Units units;
-    for (const char c : text.toUtf8()) units.push_back(static_cast<uint8_t>(c));
-    return units;
-}
+using test::gbkBytes;
+using test::utf8Bytes;
 
 TEST(FunctionTestForms, LabelsLineByLine) {
     const QString abc = QStringLiteral("a\nb\nc");

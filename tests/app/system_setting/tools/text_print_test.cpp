@@ -19,15 +19,7 @@ using Json = nlohmann::ordered_json;
 
 const Json kAsking = Json::parse(R"({"PrintTestText": {"IsEnable": true, "FunctionType": "WQ-K810ZEN"}})");
 
-// The bytes of the command text as the printer should receive them.
-sim::Units bytesOf(const QByteArray& bytes) {
-    sim::Units units;
-    for (const char c : bytes) units.push_back(static_cast<uint8_t>(c));
-    return units;
-}
-sim::Units gbkBytes(const QString& text) {
-    return bytesOf(QByteArray::fromStdString(os::utf8ToGbk(text.toStdString())));
-}
+using test::gbkBytes;
 
 TEST(TextPrintForms, AskingModelFormsLineByLine) {
     EXPECT_EQ(text_print::testTextPrintByZPL(QStringLiteral("simsun.ttf"), QStringLiteral("A\nB")),
@@ -145,7 +137,7 @@ TEST_F(TextPrintTest, OtherModelsAreNotAskedAndGetTheFixedLabel) {
     const QString gbkForm = text_print::fixedZplForm(QStringLiteral("F.TTF"), text, QStringLiteral("gbk"));
     const QString utf8Form = text_print::fixedZplForm(QStringLiteral("F.TTF"), text, QStringLiteral("uft-8"));
     for (const auto& [charset, received] : {std::pair{QStringLiteral("gbk"), gbkBytes(gbkForm)},
-                                            std::pair{QStringLiteral("uft-8"), bytesOf(utf8Form.toUtf8())}}) {
+                                            std::pair{QStringLiteral("uft-8"), test::utf8Bytes(utf8Form)}}) {
         print(TextPrintInput{QStringLiteral("F.TTF"), text, charset, Json::parse(R"({"FunctionList": []})")});
         EXPECT_EQ(requestCount("WriteAndReadDataExist"), 0);
         ASSERT_EQ(writes().size(), 1u);
