@@ -15,6 +15,10 @@ if(MOLV_SANITIZE OR MOLV_FUZZ_ENGINE STREQUAL "libfuzzer")
   # A report ends the program, so a test cannot pass over undefined behaviour.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The checks' data (source locations, type descriptors, global descriptors) hold millions of
+  # addresses; a position-independent program has the loader patch each of them at every start,
+  # about half of a test process's start. Programs are linked at a fixed address instead.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
   # Bounds and precondition checks in the standard library's containers and algorithms.
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   # Recoverable only so that cmake/ubsan.supp can name a report from Qt's headers; the run-time
