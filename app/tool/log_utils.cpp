@@ -125,10 +125,15 @@ void LogUtils::d(const QStringList& lines) {
     try {
         const QString text = lines.join(QLatin1Char('\n'));
         if (onUiThread() && !filePath().isEmpty()) {
-            QString stamped;
-            for (const QString& line : lines)
-                stamped += QLatin1Char('[') + timestampText() + QStringLiteral("]:  ") + line + QStringLiteral("\r\n");
-            const QByteArray bytes = stamped.toUtf8();
+            // The lines of one call are logged at one moment: one stamp before each.
+            const QByteArray stamp = '[' + timestampText().toLatin1() + "]:  ";
+            QByteArray bytes;
+            bytes.reserve(text.size() + lines.size() * (stamp.size() + 2));
+            for (const QString& line : lines) {
+                bytes += stamp;
+                bytes += line.toUtf8();
+                bytes += "\r\n";
+            }
             QString error;
             QFile* file = logFile(error);
             if (file && file->write(bytes) != bytes.size()) {
