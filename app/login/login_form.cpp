@@ -113,6 +113,7 @@ public:
         b.onPressed = [this, onConfirm = std::move(onConfirm)] { onConfirm(parts_); };
         auto* confirm = new InsButton(std::move(b), this);
         confirm->setObjectName(QStringLiteral("dbConfirm"));
+        Navigator::pressOnReturn(confirm);
         column->addWidget(confirm, 0, Qt::AlignHCenter);
     }
 

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -16,16 +18,38 @@ namespace molv {
 namespace {
 
 constexpr const char* kPressOnEscape = "pressOnEscape";
+constexpr const char* kPressOnReturn = "pressOnReturn";
 
-// The control of a dialog that Escape presses, when it has one that can be pressed now.
-QAbstractButton* escapeControl(const QWidget* content) {
+// The control of a dialog that a key presses, when it has one that can be pressed now.
+QAbstractButton* keyControl(const QWidget* content, const char* key) {
     if (!content) return nullptr;
     for (QAbstractButton* control : content->findChildren<QAbstractButton*>())
-        if (control->property(kPressOnEscape).toBool() && control->isEnabled() && control->isVisible()) return control;
+        if (control->property(key).toBool() && control->isEnabled() && control->isVisible()) return control;
     return nullptr;
 }
 
-// The dimmed layer under a dialog; it catches every click that misses the dialog.
+// Presses a control as a click would; false when there is none.
+bool press(QAbstractButton* control) {
+    if (!control) return false;
+    control->click();
+    return true;
+}
+
+// An editor of several lines, where Return starts a new line.
+bool takesReturn(const QWidget* w) {
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w)) return !rich->isReadOnly();
+    return false;
+}
+
+// Whether Tab may stop at a widget.
+bool takesTabFocus(const QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+}
+
+// The dimmed layer under a dialog; it catches every click that misses the dialog. Tab and Shift+Tab
+// climb from the focused widget to its parents until one moves the focus, so they end here and walk
+// the dialog's own widgets round, never on into the page behind it.
 class Barrier : public QWidget {
 public:
     explicit Barrier(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoSystemBackground); }
@@ -34,6 +58,20 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+    }
+
+    bool focusNextPrevChild(bool next) override {
+        QWidget* start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start)) start = this;
+        QWidget* w = start;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w != this && isAncestorOf(w) && takesTabFocus(w)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w != start);
+        return true; // nothing else in the dialog takes the keyboard: it stays where it is
     }
 };
 
@@ -49,11 +87,18 @@ QWidget* unknownRoutePage(const QString& name) {
 
 } // namespace
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent) {}
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+    // However the keyboard got behind an open dialog (a page that focuses a field when its work
+    // ends, a focused control of the dialog hidden), it goes back into the dialog.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == window() && !holdsKeys(now)) focusInto(dialogs_.last());
+    });
+}
 
 Navigator::~Navigator() {
     // onClosed callbacks must not run against a navigator that is going away.
     for (auto& d : dialogs_) d.onClosed = nullptr;
+    qApp->removeEventFilter(this);
 }
 
 void Navigator::setRouteGenerator(RouteGenerator generator) {
@@ -186,6 +231,8 @@ void Navigator::showDialog(QWidget* content, bool closeOnOutsideTap, std::functi
     barrier->installEventFilter(this);
     content->installEventFilter(this);
     DialogRoute route{barrier, content, closeOnOutsideTap, std::move(onClosed), QApplication::focusWidget()};
+    // Every key of the window passes here first while a dialog is open: the dialog keeps them.
+    if (dialogs_.isEmpty()) qApp->installEventFilter(this);
     dialogs_.append(route);
     layoutDialog(route);
     content->show();
@@ -206,6 +253,7 @@ bool Navigator::closeDialog(QWidget* content) {
 
 void Navigator::removeDialogAt(int index) {
     DialogRoute route = dialogs_.takeAt(index);
+    if (dialogs_.isEmpty()) qApp->removeEventFilter(this);
     // A dialog that held the keyboard hands it back before it hides: hiding would pass it on to the
     // next widget in the chain, often on the page behind another open dialog.
     if (route.barrier && (!QApplication::focusWidget() || route.barrier->isAncestorOf(QApplication::focusWidget())))
@@ -231,6 +279,47 @@ void Navigator::returnFocus(QWidget* before) {
     }
     QWidget* content = dialogs_.isEmpty() ? top : dialogs_.last().content.data();
     if (content) content->setFocus(Qt::OtherFocusReason);
+}
+
+// True when no dialog is open or the widget lies in the top one.
+bool Navigator::holdsKeys(const QWidget* widget) const {
+    if (dialogs_.isEmpty()) return true;
+    const QWidget* top = dialogs_.last().barrier.data();
+    return !top || top == widget || top->isAncestorOf(widget);
+}
+
+// The keyboard goes to the widget of the dialog that had it last, else to the dialog itself.
+void Navigator::focusInto(const DialogRoute& route) {
+    if (!route.content) return;
+    QWidget* last = route.content->focusWidget();
+    if (last && last != route.content && route.content->isAncestorOf(last) && last->isVisible() && last->isEnabled())
+        last->setFocus(Qt::OtherFocusReason);
+    else
+        route.content->setFocus(Qt::OtherFocusReason);
+}
+
+// A key for a widget of this window outside the top dialog goes nowhere, and the keyboard goes
+// back into the dialog. Inside it, wherever its focus is, Escape presses its close control and
+// Return a focused button, else its confirming control (an editor of lines keeps its Return).
+// Other windows (a drop-down's list, a toast) are left alone.
+bool Navigator::keepKeys(QWidget* target, const QKeyEvent* key) {
+    if (dialogs_.isEmpty() || target->window() != window()) return false;
+    if (!holdsKeys(target)) {
+        if (key->type() == QEvent::KeyPress) focusInto(dialogs_.last());
+        return true;
+    }
+    if (key->type() != QEvent::KeyPress) return false;
+    const QWidget* content = dialogs_.last().content.data();
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        return press(keyControl(content, kPressOnEscape));
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QAbstractButton*>(target); button && !button->isCheckable())
+            return press(button);
+        if (takesReturn(target)) return false;
+        return press(keyControl(content, kPressOnReturn));
+    }
+    return false;
 }
 
 int Navigator::dialogIndexOf(const QWidget* inside) const {
@@ -267,6 +356,12 @@ void Navigator::resizeEvent(QResizeEvent* event) {
 }
 
 bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        if (watched->isWidgetType() && keepKeys(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < dialogs_.size(); ++i) {
             if (dialogs_[i].barrier != watched) continue;
@@ -277,16 +372,6 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-        // A key that the focused widget of a dialog left alone arrives here, at its content.
-        for (const auto& d : dialogs_)
-            if (d.content == watched)
-                if (QAbstractButton* control = escapeControl(d.content)) {
-                    control->click();
-                    return true;
-                }
-    }
     if (event->type() == QEvent::LayoutRequest) {
         for (const auto& d : dialogs_)
             if (d.content == watched) layoutDialog(d);
@@ -296,6 +381,10 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
 
 void Navigator::pressOnEscape(QAbstractButton* control) {
     if (control) control->setProperty(kPressOnEscape, true);
+}
+
+void Navigator::pressOnReturn(QAbstractButton* control) {
+    if (control) control->setProperty(kPressOnReturn, true);
 }
 
 Navigator* Navigator::of(const QWidget* widget) {

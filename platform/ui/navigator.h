@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QVariantAnimation;
 
 namespace molv {
@@ -41,6 +42,9 @@ public:
     void replaceStack(const QStringList& names);
 
     // Shows a modal dialog over everything and returns at once. The navigator owns the content.
+    // While it is open it keeps the window's keys: Tab and Shift+Tab walk round its own widgets,
+    // no key reaches what lies behind it, Escape presses its close control (pressOnEscape) and
+    // Return its confirming one (pressOnReturn).
     // onClosed runs once the dialog is off the stack and hidden.
     void showDialog(QWidget* content, bool closeOnOutsideTap, std::function<void()> onClosed = {});
     bool closeDialog(QWidget* content);
@@ -55,6 +59,9 @@ public:
     // Makes Escape inside a dialog press this control of it, as a click would (not while it is
     // disabled or hidden). Meant for a close control whose press only closes its dialog.
     static void pressOnEscape(QAbstractButton* control);
+    // Makes Return inside a dialog press this control of it, unless a button or an editor of lines
+    // has the focus: the dialog's confirming control, as a default button is.
+    static void pressOnReturn(QAbstractButton* control);
 
     // The nearest navigator above a widget (a dialog's content counts as below its navigator).
     static Navigator* of(const QWidget* widget);
@@ -81,6 +88,9 @@ private:
         QPointer<QWidget> focusBelow;
     };
     void returnFocus(QWidget* before);
+    bool holdsKeys(const QWidget* widget) const;
+    void focusInto(const DialogRoute& route);
+    bool keepKeys(QWidget* target, const QKeyEvent* key);
     void finishTransition();
     void layoutDialog(const DialogRoute& route);
     void removeDialogAt(int index);

@@ -44,6 +44,7 @@ AlertToast::AlertToast(QWidget* content, std::function<void()> onClose, QWidget*
     close_->setCursor(Qt::PointingHandCursor);
     connect(close_, &QPushButton::clicked, this, &AlertToast::closePressed);
     Navigator::pressOnEscape(close_);
+    Navigator::pressOnReturn(close_);
     actions->addWidget(close_);
     column->addLayout(actions);
     setMinimumWidth(280);

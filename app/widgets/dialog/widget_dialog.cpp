@@ -4,6 +4,7 @@
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/svg_icon.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QHBoxLayout>
@@ -59,6 +60,9 @@ WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent)
                                             {QStringLiteral("right"), 0},
                                             {QStringLiteral("bottom"), 0}};
         buttonRow_ = new InsButtonGroup(margins, options_.buttons, Qt::AlignRight, 0, panel_);
+        // The first button of the row confirms the dialog.
+        if (!options_.buttons.isEmpty())
+            Navigator::pressOnReturn(qobject_cast<QAbstractButton*>(options_.buttons.first()));
         panelColumn->addWidget(buttonRow_);
     }
     // A white panel meets the title bar and is as wide: a ring of the frame's ground around it

@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 namespace molv {
 namespace {
@@ -105,6 +107,80 @@ TEST_F(ShellKeys, EscapeClosesTheDialogBelowOnceTheOneOverItHasClosed) {
     ASSERT_EQ(navigator()->dialogCount(), 1);
     press(Qt::Key_Escape);
     EXPECT_EQ(navigator()->dialogCount(), 0) << "Escape closes the add-printer dialog";
+}
+
+TEST_F(ShellKeys, TabAndSpaceStayInsideAnOpenDialogAndEscapeClosesItFromAnywhere) {
+    const auto openers = std::vector<std::function<QWidget*()>>{
+        [this] { return AddPrinter::open(shell(), {}).data(); },
+        [this] { return showAddGroupDialog(shell(), {}).data(); },
+    };
+    for (const auto& open : openers) {
+        QWidget* before = QApplication::focusWidget();
+        QWidget* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        settle();
+        ASSERT_EQ(navigator()->dialogCount(), 1);
+        // Round the dialog twice over, forwards and backwards, Space on every stop that is not a
+        // button of the dialog (a button would act): the page behind is never reached.
+        for (const Qt::KeyboardModifiers direction :
+             {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier}})
+            for (int i = 0; i < 40; ++i) {
+                press(Qt::Key_Tab, direction);
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                ASSERT_TRUE(dialog->isAncestorOf(focus) || focus == dialog)
+                    << "Tab " << i << " left the dialog for " << focus->metaObject()->className() << " "
+                    << focus->objectName().toStdString();
+            }
+        // A key sent to the page's log-out control goes nowhere.
+        auto* logout = shell()->findChild<QAbstractButton*>(QStringLiteral("exitButton"));
+        ASSERT_NE(logout, nullptr);
+        QTest::keyClick(logout, Qt::Key_Space);
+        settle();
+        ASSERT_TRUE(shell()) << "a key behind the dialog logged the operator out";
+        EXPECT_EQ(navigator()->dialogCount(), 1);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(navigator()->dialogCount(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), before);
+    }
+}
+
+TEST_F(ShellKeys, ReturnConfirmsADialogFromItsFieldAndClosesTheResultAlert) {
+    // The group editor: a name typed and Return in its field saves it.
+    QPointer<AddGroup> groups = showAddGroupDialog(shell(), {});
+    ASSERT_TRUE(groups);
+    MOLV_WAIT_UNTIL(!groups->state()->groups().empty());
+    settle();
+    click(groups->toolBar()->entryWidget(AddGroupState::kAddId));
+    auto* editor = qobject_cast<GroupItem*>(navigator()->topDialog());
+    ASSERT_NE(editor, nullptr);
+    click(editor->nameInput()->field());
+    type(QStringLiteral("Kitchen"));
+    press(Qt::Key_Return);
+    MOLV_WAIT_EQ(navigator()->dialogCount(), 1);
+    const auto groupNames = [this] {
+        QStringList names;
+        for (const TbGroup& g : test::await(store.client().tbGroup().findMany())) names << g.name;
+        return names;
+    };
+    EXPECT_TRUE(groupNames().contains(QStringLiteral("Kitchen")));
+    press(Qt::Key_Escape);
+    ASSERT_EQ(navigator()->dialogCount(), 0);
+
+    // The add-printer dialog: Return runs its confirm (a USB run, ending in its result alert),
+    // and Return closes the alert.
+    sim.addPrinter(test::usbPrinter("U", ""));
+    QPointer<AddPrinter> printer = AddPrinter::open(shell(), {});
+    ASSERT_TRUE(printer);
+    test::await(printer->state()->getGroupList());
+    settle();
+    press(Qt::Key_Return);
+    MOLV_WAIT_EQ(navigator()->dialogCount(), 2);
+    ASSERT_NE(qobject_cast<AlertToast*>(navigator()->topDialog()), nullptr);
+    press(Qt::Key_Return);
+    EXPECT_EQ(navigator()->dialogCount(), 1);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(navigator()->dialogCount(), 0);
 }
 
 TEST_F(ShellKeys, TheResultListTakesTheKeysAtOnceAndItsScrollBarHasAGrooveAndAThumb) {

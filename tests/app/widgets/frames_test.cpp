@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace molv;
@@ -50,6 +51,57 @@ TEST(InsButtonTest, WithoutHandlerIsDisabledAndDoesNothing) {
     b.show();
     QTest::mouseClick(&b, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
+}
+
+// Relative luminance contrast of two colours, as accessibility guidelines compute it.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+TEST(InsButtonTest, AFocusedButtonShowsARingThatStandsOutFromItsGround) {
+    // The theme's button and a light one with dark text.
+    for (const bool light : {false, true}) {
+        QWidget window;
+        window.resize(300, 100);
+        InsButton* b = button(QStringLiteral("Confirm"));
+        if (light) {
+            auto o = b->options();
+            delete b;
+            o.groundColor = Qt::white;
+            o.textColor = QColor(0x33, 0x33, 0x33);
+            b = new InsButton(o);
+        }
+        b->setParent(&window);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setGeometry(10, 10, 160, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        b->setFocus();
+        ASSERT_TRUE(b->hasFocus());
+        const QImage focused = b->grab().toImage();
+        b->clearFocus();
+        ASSERT_FALSE(b->hasFocus());
+        const QImage plain = b->grab().toImage();
+        ASSERT_EQ(plain.size(), focused.size());
+        // Along the middle row, left of the label, the ring shows where the ground was.
+        const int y = plain.height() / 2;
+        int changed = 0;
+        double best = 1;
+        for (int x = 0; x < 20 * plain.devicePixelRatio(); ++x) {
+            if (plain.pixelColor(x, y) == focused.pixelColor(x, y)) continue;
+            ++changed;
+            best = std::max(best, contrast(plain.pixelColor(x, y), focused.pixelColor(x, y)));
+        }
+        EXPECT_GT(changed, 0) << light;
+        EXPECT_GE(best, 3.0) << light;
+    }
 }
 
 TEST(InsButtonGroupTest, RowOrColumnThirtyApart) {

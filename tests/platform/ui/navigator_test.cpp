@@ -3,10 +3,15 @@
 #include "platform/engine/settings.h"
 #include "tests/support/test_env.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace molv;
@@ -155,6 +160,128 @@ TEST_F(NavigatorTest, DialogIsCentredAndNearestNavigatorIsFound) {
     EXPECT_EQ(d->geometry().center(), nav.rect().center());
     EXPECT_EQ(Navigator::of(inner), &nav);
     EXPECT_EQ(Navigator::of(nav.topPage()), &nav);
+}
+
+// A page with a button, and a dialog of two fields and a close control, driven by key events sent
+// to whichever widget has the focus, as the window system sends them.
+struct NavigatorKeys : NavigatorTest {
+    QPushButton* behind = nullptr;
+    int behindPressed = 0;
+    QWidget* content = nullptr;
+    QLineEdit* first = nullptr;
+    QLineEdit* second = nullptr;
+    QPushButton* close = nullptr;
+
+    NavigatorKeys() {
+        nav.setRouteGenerator([this](const QString&) -> Route {
+            auto* page = new QWidget;
+            auto* layout = new QVBoxLayout(page);
+            behind = new QPushButton(QStringLiteral("Log out"), page);
+            layout->addWidget(behind);
+            layout->addWidget(new QLineEdit(page));
+            QObject::connect(behind, &QPushButton::clicked, [this] { ++behindPressed; });
+            return {page, false};
+        });
+        nav.pushNamed(QStringLiteral("page"));
+        QApplication::setActiveWindow(&nav);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&nav));
+        behind->setFocus();
+    }
+    void open() {
+        content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        first = new QLineEdit(content);
+        second = new QLineEdit(content);
+        close = new QPushButton(QStringLiteral("x"), content);
+        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second), static_cast<QWidget*>(close)})
+            layout->addWidget(w);
+        QObject::connect(close, &QPushButton::clicked, [this] { nav.closeDialog(content); });
+        Navigator::pressOnEscape(close);
+        nav.showDialog(content, false);
+        first->setFocus();
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    }
+};
+
+TEST_F(NavigatorKeys, TabAndShiftTabWalkRoundTheDialogAndNeverReachThePage) {
+    open();
+    const QList<QWidget*> forward{second, close, first, second, close, first};
+    for (QWidget* expected : forward) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    const QList<QWidget*> backward{close, second, first, close};
+    for (QWidget* expected : backward) {
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    // Space on the focused control of the dialog presses it, not the page's button.
+    press(Qt::Key_Space);
+    EXPECT_EQ(nav.dialogCount(), 0);
+    EXPECT_EQ(behindPressed, 0);
+}
+
+TEST_F(NavigatorKeys, AKeyForThePageBehindGoesNowhereAndTheKeyboardGoesBack) {
+    open();
+    second->setFocus();
+    QTest::keyClick(behind, Qt::Key_Space);
+    EXPECT_EQ(behindPressed, 0);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    // Focus handed to the page while the dialog is open comes back into the dialog.
+    behind->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(nav.dialogCount(), 1);
+}
+
+TEST_F(NavigatorKeys, EscapePressesTheCloseControlWhereverTheFocusIsAndTheFocusReturns) {
+    for (int field = 0; field < 3; ++field) {
+        open();
+        QWidget* focus[] = {first, second, close};
+        focus[field]->setFocus();
+        press(Qt::Key_Escape);
+        EXPECT_EQ(nav.dialogCount(), 0) << field;
+        EXPECT_EQ(QApplication::focusWidget(), behind) << field;
+    }
+    // Without an open dialog Escape is the page's own.
+    press(Qt::Key_Escape);
+    EXPECT_EQ(behindPressed, 0);
+}
+
+TEST_F(NavigatorKeys, ReturnConfirmsTheDialogAndPressesAFocusedButton) {
+    open();
+    auto* confirm = new QPushButton(QStringLiteral("ok"), content);
+    auto* notes = new QPlainTextEdit(content);
+    content->layout()->addWidget(confirm);
+    content->layout()->addWidget(notes);
+    int confirmed = 0;
+    QObject::connect(confirm, &QPushButton::clicked, [&] { ++confirmed; });
+    Navigator::pressOnReturn(confirm);
+    QCoreApplication::processEvents(); // the layout shows what was added to it on the next turn
+
+    // In a field, Return and the keypad's Enter press the confirming control.
+    first->setFocus();
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(confirmed, 2);
+    // An editor of lines keeps its Return.
+    notes->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(confirmed, 2);
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("\n"));
+    // A disabled confirming control is not pressed.
+    confirm->setEnabled(false);
+    first->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(confirmed, 2);
+    // On a focused button Return presses that button: here the close control.
+    close->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(nav.dialogCount(), 0);
+    EXPECT_EQ(behindPressed, 0);
 }
 
 TEST(NavigatorKeyTest, ApplicationKeyIsOneObjectAndFollowsItsNavigator) {
