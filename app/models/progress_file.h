@@ -10,6 +10,7 @@ struct ProgressFile {
     bool inProgress = false; // set while the transfer runs
     QString printerId; // the printer's service handle
     QString type; // the kind of download, such as "firmware", or empty
+    QString failure; // that the transfer failed and why, as the operator reads it; empty while it has not
 };
 
 } // namespace molv

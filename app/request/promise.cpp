@@ -113,6 +113,14 @@ bool isCodeZero(const Json& reply) {
     return it != reply.end() && it->is_number() && *it == 0;
 }
 
+std::optional<QString> openedHandle(const Json& reply) {
+    const std::optional<int> code = json_read::int32(reply, "code");
+    if (!code || (*code != 0 && *code != 715)) return std::nullopt;
+    std::optional<QString> handle = json_read::text(reply, "printerid");
+    if (!handle || handle->isEmpty()) return std::nullopt;
+    return handle;
+}
+
 int byteCount(const QString& hex) {
     int digits = 0;
     for (const QChar c : hex)

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace molv::promise {
 
@@ -20,6 +21,11 @@ QCoro::Task<HttpResponse> tryRequest(Json request);
 
 // True only when the reply's `code` is the JSON number 0 (the text "0" does not count).
 bool isCodeZero(const Json& reply);
+
+// The handle that a PrinterOpen reply opened the printer with: only a reply whose `code` is the
+// whole number 0 or 715 and whose `printerid` is a text that is not empty gives one. Any other
+// reply is a failed open: nothing may be sent with the empty handle it would give.
+std::optional<QString> openedHandle(const Json& reply);
 
 // Throws std::invalid_argument, before anything is sent, for an `interface` other than 0 to 3 or a
 // serial printer without a port name.

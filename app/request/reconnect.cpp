@@ -139,14 +139,12 @@ QCoro::Task<connectResult> connectPrinter(qint64 id, Item item) {
         ++attempts;
         const bool answered = reply.is_object();
         const Json code = answered ? reply.value("code", Json()) : Json();
-        if (answered && code.is_number_integer() && (code == 0 || code == 715)) {
+        // A reply without a usable handle is a failed attempt, whatever its code.
+        if (const std::optional<QString> handle = promise::openedHandle(reply)) {
             LogUtils::d(QStringLiteral("*** connectPrinter ***  连接打印机成功"));
-            const Json printerId = reply.value("printerid", Json());
-            const QString handle =
-                printerId.is_string() ? QString::fromStdString(printerId.get<std::string>()) : QString();
-            Json delay = co_await promise::setDelayTime(handle);
+            Json delay = co_await promise::setDelayTime(*handle);
             (void)delay;
-            HttpApi::printerIdMap().insert(id, handle);
+            HttpApi::printerIdMap().insert(id, *handle);
             result.ok = true;
             break;
         }

@@ -32,7 +32,8 @@ QCoro::Task<QList<connectResult>> reconnect();
 QCoro::Task<QList<connectResult>> reconnect1();
 // One printer: (id, false) with nothing sent when it has no handle.
 QCoro::Task<connectResult> reconnectTask(qint64 id);
-// The open attempts; 0 and 715 count as opened, -372 ends them at once.
+// The open attempts; 0 and 715 with a handle count as opened (promise::openedHandle), -372 ends
+// them at once.
 QCoro::Task<connectResult> connectPrinter(qint64 id, Item item);
 
 // Every printer of batchIdsList opened again; the ids still selected after it, in their order.

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -147,20 +148,21 @@ struct OpenSteps {
     std::function<void(qint64 id)> refused;
     // The printer is open with this handle and status; taken says whether the device state holds it.
     std::function<void(qint64 id, QString handle, QString status, bool& taken)> opened;
-    // A status read ended, with an answer or not.
-    std::function<void(bool read)> statusRead;
+    // A printer's status read ended, with an answer or not.
+    std::function<void(qint64 id, bool read)> statusRead;
     // The printer's result row, in the order the printers end.
     std::function<void(InfoItem row)> row;
 };
 
 // The status of an opened printer: its decoded status up to the first ",", "connected" for a normal
 // one or when it cannot be read.
-QCoro::Task<QString> readPrinterStatus(QString handle, std::function<void(bool read)> statusRead) {
+QCoro::Task<QString> readPrinterStatus(qint64 id, QString handle,
+                                       std::function<void(qint64 id, bool read)> statusRead) {
     if (handle.isEmpty()) co_return QString();
     const Json reply = co_await promise::getResponseData(
         handle, custom_instruction::getVal(QStringLiteral("printer_status")), true, 1);
     const bool read = reply.is_object() && replyCode(reply) == 0;
-    statusRead(read);
+    statusRead(id, read);
     if (!read) co_return QStringLiteral("connected");
     const QString status = printer_info::shortStatus(
         printer_info::analysisPrinterStatusValue(replyText(reply, "data"), printer_info::keyTranslate()));
@@ -181,13 +183,18 @@ QCoro::Task<void> openPrinter(Item item, OpenSteps steps) {
         LogUtils::d(QStringLiteral("********openAsyncTask******** open ") + name);
         const Json reply = co_await promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord));
         const int code = reply.is_object() ? replyCode(reply) : -1;
+        const std::optional<QString> opened = promise::openedHandle(reply);
         if (!reply.is_object()) {
             row = InfoItem{name, molv::tr(QStringLiteral("openService"))};
         } else if (code != 0 && code != 715) {
             steps.refused(id);
             row = InfoItem{name, error_text::errorCode(json_read::member(reply, "code"))};
+        } else if (!opened) {
+            // Whatever its code says, an open without a handle opened nothing this connect can use.
+            LogUtils::d(QStringLiteral("********openAsyncTask******** open gave no handle ") + name);
+            row = InfoItem{name, molv::tr(QStringLiteral("openNoHandle"))};
         } else {
-            handle = replyText(reply, "printerid");
+            handle = *opened;
             co_await promise::setDelayTime(handle);
             LogUtils::d(QStringLiteral("********openAsyncTask******** read version ") + name);
             const SnVersion version = co_await read_data::getSnVersion(item.deviceRecord.model, handle);
@@ -210,7 +217,7 @@ QCoro::Task<void> openPrinter(Item item, OpenSteps steps) {
                     if (failure.isEmpty()) break;
                     LogUtils::d(QStringLiteral("********openAsyncTask******** Start Update DB err :") + failure);
                 }
-                const QString status = co_await readPrinterStatus(handle, steps.statusRead);
+                const QString status = co_await readPrinterStatus(id, handle, steps.statusRead);
                 bool taken = false;
                 steps.opened(id, handle, status, taken);
                 if (!taken) {
@@ -508,18 +515,27 @@ QCoro::Task<void> DeviceListState::connectDevice() {
         reports_.notice(molv::tr(QStringLiteral("allConnected")));
         return nothingToDo();
     }
+    // The printers whose status could not be read: told together, by name, when the connect ends.
+    const auto unread = std::make_shared<QList<qint64>>();
     OpenSteps steps{
         devices_.relay([this](qint64 id) { setItemStatus(id, 0); }),
         devices_.relay([this](qint64 id, const QString& handle, const QString& status, bool& taken) {
             takeOpened(id, handle, status);
             taken = true;
         }),
-        devices_.relay([this](bool read) { statusRead(read); }),
+        devices_.relay([this, unread](qint64 id, bool read) {
+            statusRead();
+            if (!read) unread->append(id);
+        }),
         devices_.relay([this](InfoItem row) { results_.append(std::move(row)); }),
     };
-    return devices_.run(openPrinters(std::move(toOpen), std::move(steps)), [this] {
+    return devices_.run(openPrinters(std::move(toOpen), std::move(steps)), [this, unread] {
         reports_.idle();
         emit resultsReady();
+        if (!unread->isEmpty())
+            reports_.notice(namedNotice(printerNames(*unread), molv::tr(QStringLiteral("readStatus")) +
+                                                                   molv::tr(QStringLiteral("readFileFail"))),
+                            Reports::Kind::failure);
         HttpApi::emitCount();
         emit changed();
     });
@@ -583,13 +599,10 @@ void DeviceListState::forgetClosed(qint64 id) {
     HttpApi::printerIdMap().remove(id);
 }
 
-void DeviceListState::statusRead(bool read) {
+void DeviceListState::statusRead() {
     // The connect's overlay covers the wait up to a printer's status read; what follows comes
     // without it.
     reports_.idle();
-    if (!read)
-        reports_.notice(molv::tr(QStringLiteral("readStatus")) + molv::tr(QStringLiteral("readFileFail")),
-                        Reports::Kind::failure);
 }
 
 void DeviceListState::setItemStatus(qint64 id, int status) {

@@ -64,7 +64,7 @@ private:
     // A printer this session's connect opened: the device state holds it from now on.
     void takeOpened(qint64 id, const QString& handle, const QString& status);
     void forgetClosed(qint64 id);
-    void statusRead(bool read);
+    void statusRead();
 
     Reports reports_;
     QList<qint64> selectedIds_;

@@ -2,7 +2,9 @@
 
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/widgets/constant.h"
+#include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/ins_progress.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/widget_dialog.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/ui/navigator.h"
@@ -16,6 +18,11 @@ QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWid
     // The run's notices are shown for as long as the run lives, also after its dialog went and
     // where no window shows the dialog: the run belongs to the application.
     bindReports(run->reports(), run);
+    // The failures, grouped by printer, when the run ends: over the page that started it while it
+    // lives, over the application's window after.
+    const QPointer<QWidget> where(context);
+    QObject::connect(run, &DownloadProgressRun::failuresReported, run,
+                     [where](const QList<InfoGroupItem>& groups) { showCustomDialog(where, new InfoGroup(groups)); });
     QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
     if (!nav) nav = Constant::globalNavKey().currentState();
     if (!nav) return nullptr;
@@ -25,6 +32,7 @@ QPointer<WidgetDialog> showDownloadProgressDialog(DownloadProgressRun* run, QWid
     QList<QPointer<InsProgress>> rows;
     for (const ProgressFile& file : run->rows()) {
         auto* row = new InsProgress(file.name, file.progressValue, column);
+        row->update(file);
         layout->addWidget(row);
         rows << row;
     }

@@ -2,6 +2,7 @@
 
 #include "app/const/error_text.h"
 #include "app/databases/logs_code.h"
+#include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/system_setting/tools/tools_rules.h"
 #include "app/tool/json_read.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/settings.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QTimer>
 
 namespace molv {
@@ -74,7 +76,8 @@ DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file,
                                                              QString* message) {
     if (reply.is_null()) {
         file.inProgress = false;
-        if (message) *message = molv::tr(QStringLiteral("downFailed"));
+        file.failure = molv::tr(QStringLiteral("downFailed"));
+        if (message) *message = file.failure;
         return Outcome::failed;
     }
     const nlohmann::ordered_json custom = tools_rules::memberOf(reply, "custom");
@@ -95,8 +98,18 @@ DownloadProgressRun::Outcome DownloadProgressRun::applyReply(ProgressFile& file,
         return Outcome::running;
     }
     file.inProgress = false;
-    if (message) *message = error_text::errorCode(code);
+    const QString reason = error_text::errorCode(code);
+    file.failure = molv::tr(QStringLiteral("downFailed")) + QStringLiteral(": ") + reason;
+    if (message) *message = reason;
     return Outcome::error;
+}
+
+QList<InfoGroupItem> DownloadProgressRun::failures() const {
+    QList<InfoGroupItem> groups;
+    for (const ProgressFile& file : rows_)
+        if (!file.failure.isEmpty())
+            groups.append(InfoGroupItem{file.name, {InfoItem{molv::tr(QStringLiteral("down")), file.failure}}});
+    return groups;
 }
 
 void DownloadProgressRun::applyPoll(int row, const nlohmann::ordered_json& reply) {
@@ -112,7 +125,10 @@ void DownloadProgressRun::applyPoll(int row, const nlohmann::ordered_json& reply
     if (hooks_.rowMoved) hooks_.rowMoved(row, rows_[row]);
     if (outcome == Outcome::running) return;
     if (outcome == Outcome::failed) LogsCode::successLog(message);
-    notice(message, outcome == Outcome::success ? Reports::Kind::success : Reports::Kind::failure);
+    // Several printers download at once: each notice says whose download it is.
+    const QString name = rows_[row].name;
+    notice(name.isEmpty() ? message : namedNotice(QStringList{name}, message),
+           outcome == Outcome::success ? Reports::Kind::success : Reports::Kind::failure);
     endRow(row, outcome);
 }
 
@@ -135,6 +151,18 @@ void DownloadProgressRun::endQuietly() {
     deleteLater();
 }
 
+void DownloadProgressRun::reportFailures() {
+    const QList<InfoGroupItem> groups = failures();
+    if (groups.isEmpty()) return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&DownloadProgressRun::failuresReported))) {
+        emit failuresReported(groups);
+        return;
+    }
+    QStringList names;
+    for (const InfoGroupItem& group : groups) names << group.name;
+    notice(namedNotice(names, molv::tr(QStringLiteral("downFailed"))), Reports::Kind::failure);
+}
+
 void DownloadProgressRun::endRow(int row, Outcome outcome) {
     ended_[row] = true;
     timers_[row]->stop();
@@ -145,6 +173,7 @@ void DownloadProgressRun::endRow(int row, Outcome outcome) {
         dialogOpen_ = false;
         emit closeDialog();
     }
+    reportFailures();
     if (hooks_.allEnded) hooks_.allEnded();
     // A dialog left open keeps the run: its close control still reaches the caller's hook.
     if (!dialogOpen_) deleteLater();

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/models/progress_file.h"
 #include "app/tool/reports.h"
+#include "app/widgets/controls/info_item.h"
 #include "platform/engine/jobs.h"
 
 #include <QCoroTask>
@@ -65,12 +66,19 @@ public:
     // The dialog went by another road than its control (its navigator closed it).
     void dialogGone();
 
-    // How a GetProcess reply moves a row; pure.
+    // The failed rows, one group per printer, with why each failed; empty while none failed.
+    QList<InfoGroupItem> failures() const;
+
+    // How a GetProcess reply moves a row; pure. A row that ends without success holds why in its
+    // failure.
     static Outcome applyReply(ProgressFile& file, const nlohmann::ordered_json& reply, QString* message);
 
 signals:
     void rowChanged(int row);
     void closeDialog();
+    // The run ended with these failures. A run whose failures nobody takes says in a notice which
+    // printers failed, so that it never ends on the others' success alone.
+    void failuresReported(const QList<molv::InfoGroupItem>& groups);
 
 private:
     DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks);
@@ -79,6 +87,7 @@ private:
     void endRow(int row, Outcome outcome);
     void notice(const QString& text, Reports::Kind kind);
     void endQuietly();
+    void reportFailures();
 
     QList<ProgressFile> rows_;
     Hooks hooks_;

@@ -31,8 +31,7 @@ QPointer<DownloadProgressRun> DownloadSession::startRun(download_request::Reques
     QList<ProgressFile> rows;
     for (const qint64 id : requested.ids) {
         ProgressFile file;
-        for (const Item& item : HttpApi::printerAllList())
-            if (item.deviceRecord.id == id) file.name = item.deviceRecord.name;
+        file.name = printerName(id);
         file.printerId = HttpApi::printerIdMap().value(id);
         file.type = follow.type;
         rows << file;

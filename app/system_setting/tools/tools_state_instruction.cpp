@@ -86,6 +86,7 @@ struct ReadAnswer {
     qint64 id = 0;
     bool answered = false; // a reply came
     bool ok = false; // its code was 0
+    nlohmann::ordered_json code; // the reply's code as it came
     QString data;
 };
 
@@ -97,7 +98,8 @@ QCoro::Task<void> readAnswers(std::function<void(ReadAnswer)> each) {
     for (qint64 id : ids) {
         const nlohmann::ordered_json reply = co_await promise::getReadData(HttpApi::printerIdMap().value(id), 10);
         if (reply.is_null()) log::debugLog(QStringLiteral("ToolsState: no answer to the read"));
-        each(ReadAnswer{id, !reply.is_null(), promise::isCodeZero(reply), json_read::textOrEmpty(reply, "data")});
+        each(ReadAnswer{id, !reply.is_null(), promise::isCodeZero(reply), json_read::member(reply, "code"),
+                        json_read::textOrEmpty(reply, "data")});
     }
 }
 
@@ -319,11 +321,12 @@ QCoro::Task<void> ToolsState::readData() {
     auto each = receive_.relay([this](const ReadAnswer& answer) {
         if (answer.ok) {
             received_ += answer.data;
-            reports_.notice(byteCountToast(answer.data), Reports::Kind::success);
+            // The read goes to every selected printer: each count says whose it is.
+            reports_.notice(namedNotice(answer.id, byteCountToast(answer.data)), Reports::Kind::success);
         } else {
-            reports_.notice(namedNotice(answer.id, answer.answered
-                                                       ? molv::tr(QStringLiteral("sendReceive")) + QStringLiteral("：0")
-                                                       : molv::tr(QStringLiteral("openService"))),
+            // A refused read is no empty one: its code says why nothing came.
+            reports_.notice(namedNotice(answer.id, answer.answered ? error_text::errorCode(answer.code)
+                                                                   : molv::tr(QStringLiteral("openService"))),
                             Reports::Kind::failure);
         }
         emit valuesChanged();

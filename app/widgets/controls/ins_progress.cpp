@@ -61,6 +61,14 @@ InsProgress::InsProgress(const QString& label, double value, QWidget* parent)
     valueText_ = new QLabel(this);
     valueText_->setFont(app_style::font(14));
     row->addWidget(valueText_);
+    row->addSpacing(20);
+    failureLabel_ = new QLabel(this);
+    failureLabel_->setTextFormat(Qt::PlainText);
+    failureLabel_->setObjectName(QStringLiteral("progressFailure"));
+    failureLabel_->setFont(app_style::font(14));
+    app_style::setTextColor(failureLabel_, QColor(Qt::red));
+    failureLabel_->hide();
+    row->addWidget(failureLabel_);
     row->addStretch(1);
     column->addLayout(row);
     connect(&ScreenScale::instance(), &ScreenScale::resized, this,
@@ -70,6 +78,9 @@ InsProgress::InsProgress(const QString& label, double value, QWidget* parent)
 }
 
 void InsProgress::update(const ProgressFile& file) {
+    failure_ = file.failure;
+    failureLabel_->setText(failure_);
+    failureLabel_->setVisible(!failure_.isEmpty());
     setValue(file.progressValue);
 }
 

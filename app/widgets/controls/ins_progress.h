@@ -1,5 +1,6 @@
 // The progress row of a transfer: label, a bar 0.2 of the window width wide and 20 high, and the
-// value in percent ("37.5%"). Its owner moves it with update().
+// value in percent ("37.5%"), and after them why the transfer failed, once it has. Its owner moves
+// it with update().
 #pragma once
 #include "app/models/progress_file.h"
 
@@ -37,12 +38,14 @@ public:
     InsProgress(const QString& label, double value, QWidget* parent = nullptr);
 
     using QWidget::update;
-    // The progress of a file moves the row.
+    // The progress of a file moves the row, and its failure marks it.
     void update(const ProgressFile& file);
     void setValue(double value);
     double value() const { return value_; }
     QString label() const { return label_; }
     QString valueText() const;
+    // Why the transfer failed; empty while it has not.
+    QString failureText() const { return failure_; }
     InsProgressBar* bar() const { return bar_; }
 
 private:
@@ -50,9 +53,11 @@ private:
 
     QString label_;
     double value_;
+    QString failure_;
     QLabel* labelText_ = nullptr;
     InsProgressBar* bar_ = nullptr;
     QLabel* valueText_ = nullptr;
+    QLabel* failureLabel_ = nullptr;
 };
 
 } // namespace molv

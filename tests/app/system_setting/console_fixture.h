@@ -16,6 +16,8 @@
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/constant.h"
+#include "app/widgets/controls/info_list.h"
+#include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/toast.h"
 #include "platform/core/translator.h"
 #include "platform/device_service/device_simulator.h"
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -163,6 +166,16 @@ protected:
         return out;
     }
     int requestCount(const std::string& funcname) const { return static_cast<int>(sim.requests(funcname).size()); }
+    // The groups of the result dialog on top as (name, rows); none when no result dialog is on top.
+    QList<InfoGroupItem> shownGroups() const {
+        QList<InfoGroupItem> groups;
+        auto* d = qobject_cast<AlertToast*>(nav.topDialog());
+        auto* group = d ? d->findChild<InfoGroup*>() : nullptr;
+        if (!group) return groups;
+        for (int i = 0; i < group->lists().size(); ++i)
+            groups.append(InfoGroupItem{group->names()[i]->text(), group->lists()[i]->items()});
+        return groups;
+    }
 
     ProgramDir dir;
     sim::DeviceSimulator sim;

@@ -1,12 +1,14 @@
 // The advanced page against the simulator and a real store: the panels the model offers, the
 // method tables, the run's failures, the progress polls with the font restart, the dialog's close
 // control, and the screenshots of the page and its progress dialog.
+#include "app/const/error_text.h"
 #include "app/system_setting/advanced_set/advanced_set.h"
 #include "app/system_setting/advanced_set/advanced_set_state.h"
 #include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
+#include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_progress.h"
@@ -17,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QToolButton>
+#include <gmock/gmock.h>
 
 namespace molv::test {
 namespace {
@@ -349,7 +353,8 @@ TEST_P(AdvancedSetTest, AFinishedFontRestartsThePrinterOnceAndTheDialogStaysUnti
     EXPECT_EQ(seen, (QList<double>{45, 100}));
     EXPECT_EQ(sim.requests("GetProcess").size(), 2u);
     EXPECT_EQ(resets("A"), 1);
-    EXPECT_EQ(notices, (QStringList{tr(QStringLiteral("AdvancedWaitTips")), tr(QStringLiteral("downSuccess"))}));
+    EXPECT_EQ(notices, (QStringList{tr(QStringLiteral("AdvancedWaitTips")),
+                                    QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))}));
     EXPECT_EQ(state.progressList().value(0).progressValue, 100);
     // The dialog shows the end until its control closes it; only then does the run go.
     WidgetDialog* dialog = progressDialog();
@@ -393,7 +398,8 @@ TEST_P(AdvancedSetTest, ClosingTheDialogMidPollEmptiesTheShownListOnlyAndANewRun
     EXPECT_EQ(fonts->rows().size(), 2) << "the polls keep their entries";
     // Polls, toasts and the restarts go on without the dialog; the run goes when its rows ended.
     ASSERT_TRUE(settle([&] { return !fonts && resets("A") == 1 && resets("B") == 1; }));
-    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 2);
+    for (const char* name : {"Printer A: ", "Printer B: "})
+        EXPECT_EQ(notices.count(QLatin1String(name) + tr(QStringLiteral("downSuccess"))), 1) << name;
     EXPECT_TRUE(state.progressList().isEmpty());
 
     // A web file run, its dialog closed mid-poll, then a font run while the web polls go on: each
@@ -434,7 +440,7 @@ TEST_P(AdvancedSetTest, APageLeftWhileAFontIsRequestedStillFollowsItRestartsTheP
     MOLV_WAIT_UNTIL(resets("A") == 1);
     EXPECT_EQ(sim.requests("GetProcess").size(), 2u) << "polled to the end";
     EXPECT_EQ(application.notices.count(tr(QStringLiteral("AdvancedWaitTips"))), 1);
-    EXPECT_EQ(application.notices.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(application.notices.count(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))), 1);
 }
 
 TEST_P(AdvancedSetTest, TheRowsAreThePrintersThatWereSentTheDownload) {
@@ -457,7 +463,8 @@ TEST_P(AdvancedSetTest, TheRowsAreThePrintersThatWereSentTheDownload) {
     EXPECT_EQ(names, (QStringList{QStringLiteral("Printer A"), QStringLiteral("Printer B")}));
     EXPECT_EQ(state.progressList().size(), 2);
     ASSERT_TRUE(settle([&] { return run->allRowsEnded(); }));
-    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 2);
+    for (const char* name : {"Printer A: ", "Printer B: "})
+        EXPECT_EQ(notices.count(QLatin1String(name) + tr(QStringLiteral("downSuccess"))), 1) << name;
     closeProgressDialog();
 }
 
@@ -470,10 +477,102 @@ TEST_P(AdvancedSetTest, APollWithoutReplyEndsThatPrinterWithDownFailedOnly) {
     test::await(state.download(static_cast<int>(Kind::font)));
     ASSERT_TRUE(state.progressRun());
     ASSERT_TRUE(settle([&] { return state.progressRun()->allRowsEnded() && resets("A") == 1; }));
-    EXPECT_EQ(notices.count(tr(QStringLiteral("downFailed"))), 1);
-    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(notices.count(QStringLiteral("Printer B: ") + tr(QStringLiteral("downFailed"))), 1);
+    EXPECT_EQ(notices.count(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))), 1);
     EXPECT_EQ(resets("B"), 0);
     closeProgressDialog();
+}
+
+// Two printers, of which one fails part-way while the other finishes: each notice names its
+// printer, the failed row stays where it stopped and says that it failed and why, and the run ends
+// on its failures grouped by printer in the result dialog, not on the other printer's success.
+TEST_P(AdvancedSetTest, APrinterFailingPartWayIsNamedMarkedInItsRowAndListedWhenTheRunEnds) {
+    struct Case {
+        const char* name;
+        std::vector<sim::ProcessStep> stepsOfB;
+        std::function<void()> failB; // what befalls B once its row shows 33%
+        QString failure; // what B's row says
+        QString notice; // B's notice, after its name
+    };
+    const QString downFailed = tr(QStringLiteral("downFailed"));
+    const QString inPrinter = error_text::errorCode(1001);
+    const std::vector<sim::ProcessStep> stalled(500, sim::ProcessStep{"33", 702});
+    const Case cases[] = {
+        {"poll refused", stalled,
+         [this] {
+             sim.addFault(
+                 sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "GetProcess", .printer = "B", .code = 1001});
+         },
+         downFailed, downFailed},
+        {"unplugged", stalled, [this] { sim.updatePrinter("B", [](sim::Printer& p) { p.attached = false; }); },
+         downFailed, downFailed},
+        {"garbled poll", stalled,
+         [this] {
+             sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Garbled, .funcname = "GetProcess", .printer = "B"});
+         },
+         downFailed, downFailed},
+        {"failed in the printer",
+         {{"33", 702}, {"33", 1001}},
+         {},
+         downFailed + QStringLiteral(": ") + inPrinter,
+         inPrinter},
+    };
+    use({"A", "B"});
+    AdvancedSetState state;
+    watch(state);
+    choose(state, Kind::font, QStringLiteral("font.bin"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearFaults();
+        sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"45", 702}, {"100", 0}}; });
+        sim.updatePrinter("B", [&c](sim::Printer& p) {
+            p.attached = true;
+            p.processSteps = {c.stepsOfB.begin(), c.stepsOfB.end()};
+        });
+        notices.clear();
+        test::await(state.download(static_cast<int>(Kind::font)));
+        QPointer<DownloadProgressRun> run = state.progressRun();
+        ASSERT_TRUE(run);
+        int a = -1, b = -1;
+        for (int i = 0; i < run->rows().size(); ++i) (run->rows()[i].name == QLatin1String("Printer A") ? a : b) = i;
+        ASSERT_TRUE(a >= 0 && b >= 0);
+        ASSERT_TRUE(settle([&] { return run->rows()[b].progressValue == 33; }));
+        if (c.failB) c.failB();
+        ASSERT_TRUE(settle([&] { return run->allRowsEnded(); }));
+
+        EXPECT_THAT(notices, testing::UnorderedElementsAre(
+                                 tr(QStringLiteral("AdvancedWaitTips")), tr(QStringLiteral("AdvancedWaitTips")),
+                                 QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess")),
+                                 QStringLiteral("Printer B: ") + c.notice));
+        EXPECT_EQ(run->rows()[b].progressValue, 33);
+        EXPECT_EQ(run->rows()[b].failure, c.failure);
+        EXPECT_TRUE(run->rows()[a].failure.isEmpty());
+        EXPECT_EQ(state.progressList().value(b).failure, c.failure) << "the page's rows are the run's";
+        // The progress dialog's rows show it.
+        WidgetDialog* dialog = progressDialog();
+        ASSERT_NE(dialog, nullptr);
+        const QList<InsProgress*> shown = dialog->findChildren<InsProgress*>();
+        ASSERT_EQ(shown.size(), 2);
+        for (InsProgress* row : shown) {
+            const bool failed = row->label() == QLatin1String("Printer B");
+            EXPECT_EQ(row->value(), failed ? 33 : 100) << row->label().toStdString();
+            EXPECT_EQ(row->failureText(), failed ? c.failure : QString()) << row->label().toStdString();
+            auto* mark = row->findChild<QLabel*>(QStringLiteral("progressFailure"));
+            ASSERT_NE(mark, nullptr);
+            EXPECT_EQ(mark->isVisibleTo(row), failed) << row->label().toStdString();
+            EXPECT_EQ(mark->text(), row->failureText());
+        }
+        // The run ends on the result dialog of its failures, by printer.
+        EXPECT_EQ(shownGroups(),
+                  (QList<InfoGroupItem>{{QStringLiteral("Printer B"), {{tr(QStringLiteral("down")), c.failure}}}}));
+        EXPECT_EQ(resets("B"), 0);
+        auto* alert = qobject_cast<AlertToast*>(nav.topDialog());
+        ASSERT_NE(alert, nullptr);
+        alert->closeButton()->click();
+        QCoreApplication::processEvents();
+        closeProgressDialog();
+        ASSERT_TRUE(settle([&] { return !run; }));
+    }
 }
 
 TEST_P(AdvancedSetTest, TheRestartReadsTheModelAfreshAndNeedsAHandle) {

@@ -3,6 +3,7 @@
 // be stored, the status read after the open, the rows of a failed open or close, and the status
 // check of a refresh that fails.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/notice_log.h"
 #include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
@@ -135,8 +136,8 @@ TEST_P(DeviceConnectTest, TheStatusReadAfterTheOpenGivesTheStatusOrSaysItCouldNo
     const Case cases[] = {
         {"normal", sim::Bytes(20, 0), std::nullopt, "connected", {}},
         {"cover open", coverOpen, std::nullopt, "uncover", {}},
-        {"refused", std::nullopt, refused, "connected", {unread}},
-        {"no answer", std::nullopt, silent, "connected", {unread}},
+        {"refused", std::nullopt, refused, "connected", {QStringLiteral("Printer A: ") + unread}},
+        {"no answer", std::nullopt, silent, "connected", {QStringLiteral("Printer A: ") + unread}},
     };
     tick({"A"});
     for (const Case& c : cases) {
@@ -154,6 +155,119 @@ TEST_P(DeviceConnectTest, TheStatusReadAfterTheOpenGivesTheStatusOrSaysItCouldNo
         load();
         EXPECT_EQ(getPrinterInfoById(rows["A"], HttpApi::printerAllList()).statusText, c.stored);
         ASSERT_EQ(closeTicked().size(), 1);
+    }
+}
+
+// Several printers connect at once: the one notice of the status reads that failed names every
+// printer whose status could not be read, and those printers stay connected as "connected".
+TEST_P(DeviceConnectTest, TheStatusReadsThatFailNameTheirPrintersInOneNotice) {
+    const QString unread = molv::tr(QStringLiteral("readStatus")) + molv::tr(QStringLiteral("readFileFail"));
+    struct Case {
+        const char* name;
+        std::vector<const char*> failing;
+        sim::Fault::Kind kind;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"one refused", {"B"}, sim::Fault::Kind::Code, {QStringLiteral("Printer B: ") + unread}},
+        {"none answered", {"A", "B"}, sim::Fault::Kind::HttpStatus, {}},
+        {"not JSON", {"A"}, sim::Fault::Kind::NonJson, {QStringLiteral("Printer A: ") + unread}},
+    };
+    tick({"A", "B"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* printer : c.failing) {
+            sim::Fault fault{c.kind, "WriteAndReadData_Value_Key", printer};
+            fault.code = 601;
+            fault.command = kStatusRead;
+            sim.addFault(fault);
+        }
+        log->notices.clear();
+        log->kinds.clear();
+        EXPECT_EQ(connectTicked().size(), 2);
+        if (c.failing.size() == 1) {
+            EXPECT_EQ(log->notices, c.notices);
+        } else {
+            // Named in the order their reads ended.
+            ASSERT_EQ(log->notices.size(), 1);
+            EXPECT_TRUE(log->notices[0] == QStringLiteral("Printer A, Printer B: ") + unread ||
+                        log->notices[0] == QStringLiteral("Printer B, Printer A: ") + unread)
+                << log->notices[0].toStdString();
+        }
+        EXPECT_EQ(log->kinds, QList<Reports::Kind>{Reports::Kind::failure});
+        QList<qint64> connected = HttpApi::connectIdsList();
+        std::sort(connected.begin(), connected.end());
+        EXPECT_EQ(connected, ids({"A", "B"})) << "the printers stay connected";
+        for (const char* printer : c.failing)
+            EXPECT_EQ(HttpApi::printerIdStatusMap().value(rows[printer]), "connected");
+        sim.clearFaults();
+        load();
+        ASSERT_EQ(closeTicked().size(), 2);
+    }
+}
+
+// An open whose reply gives no handle to use (none, a number, the empty text), whatever its code,
+// opened nothing: that printer's row says so and nothing is sent with an empty handle, while the
+// other printer connects.
+constexpr const char* kNoHandle[] = {R"({"code":715,"msg":"ERROR_ALREADY_EXIST"})",
+                                     R"({"code":0,"msg":"","printerid":12})", R"({"code":0,"msg":"","printerid":""})",
+                                     R"({"code":715,"msg":"","printerid":null})"};
+
+// Every request but the opens carries a handle.
+void expectNothingSentWithoutAHandle(const std::vector<sim::RecordedRequest>& requests) {
+    for (const sim::RecordedRequest& r : requests)
+        EXPECT_TRUE(r.funcname == "PrinterOpen" || !r.handle.empty()) << r.funcname;
+}
+
+TEST_P(DeviceConnectTest, AnOpenWithoutAUsableHandleIsAFailedOpenOfThatPrinter) {
+    tick({"A", "B"});
+    for (const char* body : kNoHandle) {
+        SCOPED_TRACE(body);
+        sim.clearRequests();
+        answer("PrinterOpen", "A", "", body);
+        const QList<InfoItem> shown = connectTicked();
+        EXPECT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown.contains(InfoItem{"Printer A", molv::tr(QStringLiteral("openNoHandle"))}));
+        EXPECT_TRUE(shown.contains(InfoItem{"Printer B", "connected"}));
+        EXPECT_EQ(HttpApi::connectIdsList(), ids({"B"}));
+        expectNothingSentWithoutAHandle(sim.requests());
+        for (const sim::RecordedRequest& r : sim.requests())
+            EXPECT_TRUE(r.printer != "A" || r.funcname == "PrinterOpen") << r.funcname;
+        load();
+        EXPECT_EQ(getPrinterInfoById(rows["A"], HttpApi::printerAllList()).status, 0);
+        ASSERT_EQ(closeTicked().size(), 1);
+    }
+    EXPECT_NE(molv::tr(QStringLiteral("openNoHandle")), QStringLiteral("openNoHandle"));
+}
+
+// The re-open before a batch takes the same rule: an open without a usable handle is a failed
+// attempt, so that printer is tried three times, then dropped with a notice that names it, and
+// nothing goes out with an empty handle.
+TEST_P(DeviceConnectTest, AReopenWhoseOpensGiveNoUsableHandleDropsThatPrinterByName) {
+    tick({"A", "B"});
+    for (const char* body : kNoHandle) {
+        SCOPED_TRACE(body);
+        sim.clearFaults();
+        load();
+        connectTicked();
+        QList<qint64> batch = HttpApi::batchIdsList();
+        std::sort(batch.begin(), batch.end());
+        ASSERT_EQ(batch, ids({"A", "B"}));
+        test::NoticeLog application;
+        sim.clearRequests();
+        sim.addFault(
+            sim::Fault{.kind = sim::Fault::Kind::NonJson, .funcname = "PrinterOpen", .printer = "A", .body = body});
+        const QList<connectResult> results = test::await(reconnect::reconnect());
+        EXPECT_EQ(results.size(), 2);
+        EXPECT_TRUE(results.contains(connectResult{rows["A"], false}));
+        EXPECT_TRUE(results.contains(connectResult{rows["B"], true}));
+        int opens = 0;
+        for (const sim::RecordedRequest& r : sim.requests("PrinterOpen")) opens += r.printer == "A";
+        EXPECT_EQ(opens, reconnect::kMaxOpenAttempts);
+        expectNothingSentWithoutAHandle(sim.requests());
+        EXPECT_EQ(HttpApi::batchIdsList(), ids({"B"}));
+        EXPECT_EQ(application.notices.filter(QStringLiteral("Printer A")).size(), 1)
+            << application.notices.join(u'|').toStdString();
     }
 }
 

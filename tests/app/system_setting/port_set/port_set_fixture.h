@@ -131,17 +131,6 @@ protected:
         return out;
     }
     AlertToast* dialog() const { return qobject_cast<AlertToast*>(nav.topDialog()); }
-    // The result dialog's groups as (name, rows).
-    QList<InfoGroupItem> shownGroups() const {
-        QList<InfoGroupItem> groups;
-        AlertToast* d = dialog();
-        if (!d) return groups;
-        auto* group = d->findChild<InfoGroup*>();
-        if (!group) return groups;
-        for (int i = 0; i < group->lists().size(); ++i)
-            groups.append(InfoGroupItem{group->names()[i]->text(), group->lists()[i]->items()});
-        return groups;
-    }
 
     std::shared_ptr<QueuedFileDialog> files = std::make_shared<QueuedFileDialog>();
     std::unique_ptr<SystemParameterNavigationState> shell;

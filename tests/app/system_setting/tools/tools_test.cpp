@@ -10,6 +10,7 @@
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/data_converter.h"
+#include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/widget_dialog.h"
@@ -315,9 +316,32 @@ TEST_P(ToolsTest, ATemplateDownloadIsFollowedToItsEndAndTheListIsReadAgain) {
                      [&, run = state->progressRun()](int row) { seen << run->rows()[row].progressValue; });
     ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
     EXPECT_EQ(seen, (QList<double>{10, 55, 100}));
-    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(notices.count(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))), 1);
     EXPECT_EQ(sim.requests("GetProcess").size(), 3u);
     EXPECT_FALSE(nav.findChild<QWidget*>(QStringLiteral("downloadProgressDialog"))) << "the dialog closed";
+}
+
+// A download whose poll is refused part-way: the notice names the printer, and once the progress
+// dialog has closed the result dialog says which printer failed and why.
+TEST_P(ToolsTest, ADownloadRefusedPartWayIsToldByNameAndEndsOnItsFailure) {
+    use({"A"});
+    state->setChosenFileType(QStringLiteral("模板"));
+    files->answers << localFile(QStringLiteral("box.prn"), "^XA^XZ");
+    test::await(state->chooseFileType());
+    sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps.assign(500, sim::ProcessStep{"20", 702}); });
+    test::await(state->downFileManage());
+    QPointer<DownloadProgressRun> run = state->progressRun();
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(settle([&] { return run->rows()[0].progressValue == 20; }));
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Code, .funcname = "GetProcess", .printer = "A", .code = 1001});
+    ASSERT_TRUE(settle([&] { return !run; }));
+    const QString failed = tr(QStringLiteral("downFailed"));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Printer A: ") + failed});
+    EXPECT_EQ(state->progressList().value(0).failure, failed);
+    EXPECT_FALSE(nav.findChild<QWidget*>(QStringLiteral("downloadProgressDialog"))) << "the progress dialog closed";
+    EXPECT_EQ(shownGroups(),
+              (QList<InfoGroupItem>{{QStringLiteral("Printer A"), {{tr(QStringLiteral("down")), failed}}}}));
+    if (auto* alert = qobject_cast<AlertToast*>(nav.topDialog())) alert->closeButton()->click();
 }
 
 TEST_P(ToolsTest, TheProgressDialogsBodyMeetsItsTitleBarAndEscapeLeavesItOpen) {
@@ -361,7 +385,7 @@ TEST_P(ToolsTest, ADelayedPollIsNotRepeatedAndTheRunEndsOnceBeforeTheRestart) {
     ASSERT_TRUE(run);
     ASSERT_TRUE(settle([&] { return !run; }));
     EXPECT_EQ(sim.requests("GetProcess").size(), 1u) << "a tick while a poll waits starts no other";
-    EXPECT_EQ(notices.count(tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_EQ(notices.count(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))), 1);
     ASSERT_TRUE(settle([&] { return state->list(QStringLiteral("labels")).contains(QStringLiteral("box.prn")); }));
 
     // The end of a run restarts the run's printers that still have a handle, after the re-read,
@@ -381,12 +405,17 @@ TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheR
         std::vector<sim::ProcessStep> steps;
         bool noReply;
         DownloadProgressRun::Outcome outcome;
-        QString toast;
+        QStringList notices; // the row's, then, after a failure, the run's end, when nobody shows the failures
     };
+    const QString a = QStringLiteral("Printer A: ");
+    const QString failed = a + tr(QStringLiteral("downFailed"));
     const Case cases[] = {
-        {{{"40", -7102}, {"100", 0}}, false, DownloadProgressRun::Outcome::success, tr(QStringLiteral("downSuccess"))},
-        {{{"80", 0}}, false, DownloadProgressRun::Outcome::error, QString()},
-        {{}, true, DownloadProgressRun::Outcome::failed, tr(QStringLiteral("downFailed"))},
+        {{{"40", -7102}, {"100", 0}},
+         false,
+         DownloadProgressRun::Outcome::success,
+         {a + tr(QStringLiteral("downSuccess"))}},
+        {{{"80", 0}}, false, DownloadProgressRun::Outcome::error, {a + error_text::errorCode(0), failed}},
+        {{}, true, DownloadProgressRun::Outcome::failed, {failed, failed}},
     };
     use({"A"});
     for (const Case& c : cases) {
@@ -402,6 +431,7 @@ TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheR
         std::optional<DownloadProgressRun::Outcome> outcome;
         int allEnded = 0;
         ProgressFile row;
+        row.name = QStringLiteral("Printer A");
         row.printerId = HttpApi::printerIdMap().value(HttpApi::batchIdsList().first());
         DownloadProgressRun::Hooks hooks;
         hooks.rowEnded = [&](int, const ProgressFile&, DownloadProgressRun::Outcome o) { outcome = o; };
@@ -413,10 +443,7 @@ TEST_P(ToolsTest, ProgressRowsEndOnTheirOwnOutcomeAndTheCloseControlWaitsForTheR
         ASSERT_TRUE(settle([&] { return !run; }));
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(allEnded, 1);
-        if (!c.toast.isEmpty())
-            EXPECT_EQ(notices, QStringList{c.toast});
-        else
-            EXPECT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices, c.notices);
     }
     // A row in progress keeps the dialog open.
     sim.updatePrinter("A", [](sim::Printer& p) { p.processSteps = {{"10", 702}, {"20", 702}, {"100", 0}}; });
@@ -917,7 +944,8 @@ TEST_P(ToolsTest, APageClosedWhileADownloadPollIsInFlightLeavesTheRunToTheApplic
     sim.clearRequests();
     page.reset();
     ASSERT_TRUE(settle([&] { return !run; }));
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1) << "the run's notice is the application's";
+    EXPECT_EQ(toasts.count(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))), 1)
+        << "the run's notice is the application's";
     QTest::qWait(50); // past the re-read's delay
     EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
 }
@@ -959,8 +987,8 @@ TEST_P(ToolsDownloadTest, ASecondDownPressWhileTheFirstIsRequestedFindsTheButton
     MOLV_WAIT_UNTIL(!run);
     EXPECT_EQ(sim.requests("FileDownLoad").size(), 1u);
     EXPECT_EQ(sim.requests("PrinterOpen").size(), 1u) << "one re-open";
-    EXPECT_EQ(toasts.count(tr(QStringLiteral("downSuccess"))), 1);
-    EXPECT_FALSE(toasts.contains(tr(QStringLiteral("downFailed"))));
+    EXPECT_EQ(toasts.count(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))), 1);
+    EXPECT_FALSE(toasts.contains(QStringLiteral("Printer A: ") + tr(QStringLiteral("downFailed"))));
     MOLV_WAIT_UNTIL(down(*page) && down(*page)->isEnabled());
 }
 
@@ -972,7 +1000,7 @@ TEST_P(ToolsDownloadTest, APageLeftWhileADownloadIsRequestedLeavesTheRunAndItsNo
     press(down(*page));
     MOLV_WAIT_UNTIL(!sim.requests("FileDownLoad").empty());
     page.reset();
-    MOLV_WAIT_UNTIL(application.notices.contains(tr(QStringLiteral("downSuccess"))));
+    MOLV_WAIT_UNTIL(application.notices.contains(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))));
     EXPECT_EQ(sim.requests("GetProcess").size(), 2u) << "polled to the end";
     EXPECT_FALSE(DownloadSession::instance().isRequesting());
     QTest::qWait(50); // past the re-read's delay
@@ -1031,23 +1059,52 @@ TEST_P(ToolsTest, StopBeforeTheLoopsFirstFiringLeavesThePanelWorking) {
     MOLV_WAIT_UNTIL(!page.state()->isBusy());
 }
 
-// The read goes to every selected printer in turn: one whose read fails is told by name, and the
-// next is still read.
+// The read goes to every selected printer in turn: one whose read fails is told by name with why
+// (no answer, or the code the printer refused it with; never as an empty read), and the next is
+// still read and told under its own name.
 TEST_P(ToolsTest, TheReadTellsEachPrinterThatGivesNothingAndReadsTheRest) {
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        QString told;
+    };
+    const Case cases[] = {
+        {"no answer",
+         {.kind = sim::Fault::Kind::HttpStatus, .funcname = "ReadDataExist", .printer = "A", .httpStatus = 500},
+         tr(QStringLiteral("openService"))},
+        {"invalid handle",
+         {.kind = sim::Fault::Kind::Code,
+          .funcname = "ReadDataExist",
+          .printer = "A",
+          .code = -308,
+          .msg = "ERROR_INVALID_HANDLE"},
+         error_text::errorCode(-308)},
+        {"not JSON",
+         {.kind = sim::Fault::Kind::NonJson, .funcname = "ReadDataExist", .printer = "A"},
+         tr(QStringLiteral("openService"))},
+    };
     use({"A", "B"});
     // The batch lists the printers in the order their connects ended.
     QList<qint64> batch = HttpApi::batchIdsList();
     std::sort(batch.begin(), batch.end());
     ASSERT_EQ(batch, ids({"A", "B"}));
-    sim.updatePrinter("B", [](sim::Printer& p) { p.pending = {0x41, 0x42}; });
-    sim.addFault(sim::Fault{
-        .kind = sim::Fault::Kind::HttpStatus, .funcname = "ReadDataExist", .printer = "A", .httpStatus = 500});
-    test::await(state->readData());
-    EXPECT_THAT(notices,
-                testing::UnorderedElementsAre(QStringLiteral("Printer A: ") + tr(QStringLiteral("openService")),
-                                              tr(QStringLiteral("sendReceive")) + QStringLiteral("：2")));
-    EXPECT_EQ(state->receivedText(), QStringLiteral("41 42"));
-    EXPECT_FALSE(state->isBusy());
+    ASSERT_NE(error_text::errorCode(-308), QStringLiteral("unknown"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearFaults();
+        state->clearData();
+        notices.clear();
+        sim.updatePrinter("A", [](sim::Printer& p) { p.pending = {0x43}; });
+        sim.updatePrinter("B", [](sim::Printer& p) { p.pending = {0x41, 0x42}; });
+        sim.addFault(c.fault);
+        test::await(state->readData());
+        EXPECT_THAT(notices,
+                    testing::UnorderedElementsAre(QStringLiteral("Printer A: ") + c.told,
+                                                  QStringLiteral("Printer B: ") + tr(QStringLiteral("sendReceive")) +
+                                                      QStringLiteral("：2")));
+        EXPECT_EQ(state->receivedText(), QStringLiteral("41 42"));
+        EXPECT_FALSE(state->isBusy());
+    }
 }
 
 // Clear-after-send empties the data once the whole batch has it; off, the data stays.
