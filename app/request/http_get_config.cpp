@@ -2,6 +2,7 @@
 
 #include "app/request/http_api.h"
 #include "app/request/printer_list.h"
+#include "app/request/printer_name.h"
 #include "app/request/reply_cap.h"
 #include "app/request/session_reset.h"
 #include "app/tool/device/data_converter.h"
@@ -172,7 +173,7 @@ QString text(const Json& value, const char* key) {
 struct ConfigList {
     bool ok = false;
     Json entries = Json::array();
-    bool toastShown = false; // the failure was already shown to the operator
+    bool otherSuccess = false; // a 2xx status other than 200
 };
 
 // The list with the outcome kept, for the download; readAllConfigFormWeb hides it from the others.
@@ -205,10 +206,9 @@ QCoro::Task<ConfigList> fetchConfigList() {
     }
     if (e.status != 200) {
         handelDioResponse(e.status, e.body);
-        notice(tr(QStringLiteral("writeFail")));
-        ConfigList shown;
-        shown.toastShown = true;
-        co_return shown;
+        ConfigList other;
+        other.otherSuccess = true;
+        co_return other;
     }
     std::optional<Json> entries = readList(e.body);
     if (!entries) {
@@ -218,6 +218,11 @@ QCoro::Task<ConfigList> fetchConfigList() {
     }
     co_return ConfigList{true, *std::move(entries)};
 }
+
+// How one document's download ended: the service did not give a usable document (no reply, an
+// error status, a cut or unreadable one, an entry whose name or address is refused), or it came
+// and could not be written here.
+enum class DocumentEnd { written, notGiven, notWritten };
 
 bool isDeviceName(const QString& name) {
     static const QSet<QString> reserved{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
@@ -308,6 +313,7 @@ QCoro::Task<bool> checkIsTest() {
 
 QCoro::Task<Json> readAllConfigFormWeb() {
     const ConfigList list = co_await fetchConfigList();
+    if (list.otherSuccess) notice(tr(QStringLiteral("writeFail")));
     co_return Json(list.entries);
 }
 
@@ -317,21 +323,25 @@ int progressAfter(int index, int count) {
     return (200 * (index + 1) + count) / (2 * count);
 }
 
-QCoro::Task<bool> downloadDllFile(Json entry) {
+namespace {
+
+QCoro::Task<DocumentEnd> downloadDocument(Json entry) {
     const QString name = text(entry, "qj_name");
     const QString address = text(entry, "dll_url");
-    const auto fail = [&name](const QString& why) {
+    const auto failAs = [&name](DocumentEnd end, const QString& why) {
         LogUtils::d(QStringLiteral("get one dll fail:") + printableName(name));
         handleOtherErr(why);
-        return false;
+        return end;
     };
+    const auto fail = [&failAs](const QString& why) { return failAs(DocumentEnd::notGiven, why); };
+    const auto notWritten = [&failAs](const QString& why) { return failAs(DocumentEnd::notWritten, why); };
     if (!isSafeDocumentName(name)) co_return fail(QStringLiteral("refused document name"));
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         co_return fail(QStringLiteral("refused document address"));
     const QString path = getDirByProvider::getSpecifiedFilePath(kConfigFolder, name + QStringLiteral(".dll"));
-    if (path.isEmpty()) co_return fail(QStringLiteral("no configAll folder"));
+    if (path.isEmpty()) co_return notWritten(QStringLiteral("no configAll folder"));
 
     const auto& settings = Settings::instance();
     QNetworkRequest request(url);
@@ -349,7 +359,7 @@ QCoro::Task<bool> downloadDllFile(Json entry) {
         pause.setSingleShot(true);
         pause.start(settings.timeoutMs(QLatin1String(kRetryPause), 100));
         co_await qCoro(&pause, &QTimer::timeout);
-        co_return false;
+        co_return DocumentEnd::notGiven;
     }
     // A document the merge could not read would replace a good one and fail every later start.
     QString unreadable;
@@ -361,38 +371,58 @@ QCoro::Task<bool> downloadDllFile(Json entry) {
     if (!unreadable.isEmpty()) co_return fail(unreadable);
     // Written beside the old document and swapped in whole: a failed write keeps the old one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) co_return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) co_return notWritten(file.errorString());
     if (file.write(e.body) != e.body.size()) {
         file.cancelWriting();
-        co_return fail(file.errorString());
+        co_return notWritten(file.errorString());
     }
-    if (!file.commit()) co_return fail(file.errorString());
-    co_return true;
+    if (!file.commit()) co_return notWritten(file.errorString());
+    co_return DocumentEnd::written;
+}
+
+QCoro::Task<DocumentEnd> repeatDownload(Json entry) {
+    getDirByProvider::getSpecifiedPath(kConfigFolder);
+    if (co_await downloadDocument(entry) == DocumentEnd::written) co_return DocumentEnd::written;
+    const DocumentEnd second = co_await downloadDocument(entry);
+    LogUtils::d(QStringLiteral("下载") + printableName(text(entry, "qj_name")) + QStringLiteral("第") +
+                QStringLiteral("1") + QStringLiteral(" 次,下载结果为") +
+                (second == DocumentEnd::written ? QStringLiteral("true") : QStringLiteral("false")));
+    co_return second;
+}
+
+} // namespace
+
+QCoro::Task<bool> downloadDllFile(Json entry) {
+    co_return co_await downloadDocument(std::move(entry)) == DocumentEnd::written;
 }
 
 QCoro::Task<bool> repeatDownIfFalse(Json entry) {
-    getDirByProvider::getSpecifiedPath(kConfigFolder);
-    if (co_await downloadDllFile(entry)) co_return true;
-    const bool second = co_await downloadDllFile(entry);
-    LogUtils::d(QStringLiteral("下载") + printableName(text(entry, "qj_name")) + QStringLiteral("第") +
-                QStringLiteral("1") + QStringLiteral(" 次,下载结果为") +
-                (second ? QStringLiteral("true") : QStringLiteral("false")));
-    co_return second;
+    co_return co_await repeatDownload(std::move(entry)) == DocumentEnd::written;
 }
 
 QCoro::Task<bool> setTimerProgress(ProgressFile progressFile, std::shared_ptr<ConfigProgress> row, Json entries) {
     const int n = entries.is_array() ? static_cast<int>(entries.size()) : 0;
     QString failed;
+    QStringList notGiven;
+    QStringList notWritten;
     for (int i = 0; i < n; ++i) {
         const Json entry = entries[static_cast<size_t>(i)];
-        if (!co_await repeatDownIfFalse(entry)) failed += printableName(text(entry, "qj_name")) + QStringLiteral(" ");
+        const DocumentEnd end = co_await repeatDownload(entry);
+        const QString name = printableName(text(entry, "qj_name"));
+        if (end != DocumentEnd::written) failed += name + QStringLiteral(" ");
+        if (end == DocumentEnd::notGiven) notGiven << name;
+        if (end == DocumentEnd::notWritten) notWritten << name;
         progressFile.inProgress = i < n - 1;
         progressFile.progressValue = progressAfter(i, n);
         // The operator may have closed the dialog meanwhile.
         if (row) row->update(progressFile);
     }
     if (!failed.isEmpty()) {
-        notice(failed + tr(QStringLiteral("writeFail")));
+        // One notice: a second toast would replace the first.
+        QStringList lines;
+        if (!notGiven.isEmpty()) lines << namedNotice(notGiven, tr(QStringLiteral("configNotGiven")));
+        if (!notWritten.isEmpty()) lines << namedNotice(notWritten, tr(QStringLiteral("writeFail")));
+        notice(lines.join(u'\n'));
         LogUtils::d(failed + QStringLiteral("writeFail"));
     }
     co_return failed.isEmpty();
@@ -416,7 +446,7 @@ QCoro::Task<bool> downLoadConfig(QObject* context, bool restart) {
         });
 
     if (!list.ok) {
-        if (!list.toastShown) notice(tr(QStringLiteral("writeFail")));
+        notice(namedNotice({tr(QStringLiteral("configList"))}, tr(QStringLiteral("configNotGiven"))));
         if (!restart) {
             // First run: the login page must not stay covered by a dialog that will never move, and
             // the documents already in configAll are loaded.

@@ -100,6 +100,7 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
     Json take() { return std::move(root_); }
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     struct Open {
@@ -109,7 +110,10 @@ private:
     static constexpr std::size_t kScanned = 16; // members looked up one by one before an index pays
 
     bool open(Json value) {
-        if (open_.size() >= kMaxDepth) return false;
+        if (open_.size() >= kMaxDepth) {
+            tooDeep_ = true;
+            return false;
+        }
         if (!put(std::move(value))) return false;
         open_.push_back({last_, {}});
         return true;
@@ -151,14 +155,21 @@ private:
     Json* last_ = nullptr;
     std::vector<Open> open_;
     std::string key_;
+    bool tooDeep_ = false;
 };
+
+Json parseBounded(const char* begin, const char* end, bool* tooDeep) {
+    BoundedBuilder builder;
+    const bool parsed = Json::sax_parse(begin, end, &builder);
+    if (tooDeep) *tooDeep = !parsed && builder.tooDeep();
+    if (!parsed) return Json(Json::value_t::discarded);
+    return builder.take();
+}
 
 } // namespace
 
 Json parse(const char* begin, const char* end) {
-    BoundedBuilder builder;
-    if (!Json::sax_parse(begin, end, &builder)) return Json(Json::value_t::discarded);
-    return builder.take();
+    return parseBounded(begin, end, nullptr);
 }
 
 Json parse(std::string_view text) {
@@ -166,7 +177,11 @@ Json parse(std::string_view text) {
 }
 
 Json parse(const QByteArray& bytes) {
-    return parse(bytes.constData(), bytes.constData() + bytes.size());
+    return parseBounded(bytes.constData(), bytes.constData() + bytes.size(), nullptr);
+}
+
+Json parse(const QByteArray& bytes, bool* tooDeep) {
+    return parseBounded(bytes.constData(), bytes.constData() + bytes.size(), tooDeep);
 }
 
 } // namespace molv::json_read

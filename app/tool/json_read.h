@@ -24,6 +24,9 @@ inline constexpr std::size_t kMaxDepth = 64;
 Json parse(const char* begin, const char* end);
 Json parse(std::string_view text);
 Json parse(const QByteArray& bytes);
+// The same; *tooDeep tells whether a discarded value was refused for its depth alone, so far as
+// it was read (a file that says so can be told apart from one that is not JSON).
+Json parse(const QByteArray& bytes, bool* tooDeep);
 
 // The member, or null when `object` is no object or lacks it.
 const Json* find(const Json& object, std::string_view key);

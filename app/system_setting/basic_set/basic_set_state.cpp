@@ -1,5 +1,6 @@
 #include "app/system_setting/basic_set/basic_set_state.h"
 
+#include "app/request/printer_name.h"
 #include "app/request/reconnect.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/file.h"
@@ -15,6 +16,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -48,14 +50,30 @@ std::string exportText(const QStringList& models, const FormData& formData) {
     return text;
 }
 
+namespace {
+
+bool holdsControl(const std::string& text) {
+    for (const QChar c : QString::fromStdString(text))
+        if (c.category() == QChar::Other_Control) return true;
+    return false;
+}
+
+} // namespace
+
 Import readImport(const QByteArray& text, const QStringList& models) {
     Import result;
+    if (!text.isValidUtf8() || text.contains('\0')) {
+        result.outcome = Import::Outcome::notText;
+        result.detail = QStringLiteral("not UTF-8 text");
+        return result;
+    }
     // A map-backed value: the form's values are kept by key, so the order is of no use here.
-    const json_read::Json parsed = json_read::parse(text);
+    bool tooDeep = false;
+    const json_read::Json parsed = json_read::parse(text, &tooDeep);
     if (parsed.is_discarded()) {
         // Not the parser's own text: it quotes what it read last, which may be a password.
-        result.outcome = Import::Outcome::jsonError;
-        result.detail = QStringLiteral("not JSON, or nested too deeply");
+        result.outcome = tooDeep ? Import::Outcome::tooDeep : Import::Outcome::jsonError;
+        result.detail = tooDeep ? QStringLiteral("nested too deeply") : QStringLiteral("not JSON");
         return result;
     }
     const nlohmann::json file(parsed);
@@ -85,9 +103,17 @@ Import readImport(const QByteArray& text, const QStringList& models) {
         result.detail = QStringLiteral("\"config\" is not an object");
         return result;
     }
-    // Only what an editor can hold: lists and objects would be values no field can show or write.
-    for (auto it = config->begin(); it != config->end(); ++it)
-        if (it->is_primitive()) result.values.insert(QString::fromStdString(it.key()), Json(*it));
+    // Only what an editor can hold: lists and objects would be values no field can show or write,
+    // and a control character is nothing a printer's name or any other text field takes.
+    for (auto it = config->begin(); it != config->end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (!it->is_primitive())
+            result.wrongKind << key;
+        else if (it->is_string() && holdsControl(it->get_ref<const std::string&>()))
+            result.controlText << key;
+        else
+            result.values.insert(key, Json(*it));
+    }
     return result;
 }
 
@@ -161,13 +187,16 @@ QCoro::Task<Loaded> importValues() {
         co_return loaded;
     }
     QFile file(loaded.path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto unreadable = [&loaded, &file] {
         LogUtils::d(QStringLiteral("jsonContent error -> ") + file.errorString() + QStringLiteral(" , ") + loaded.path);
-        co_return loaded;
-    }
+        loaded.import.emplace().outcome = basic_set::Import::Outcome::unreadable;
+        return loaded;
+    };
+    if (!file.open(QIODevice::ReadOnly)) co_return unreadable();
     // One byte past the limit is enough to refuse: a file is measured by what it gives, not by the
     // size it reports.
     const QByteArray text = file.read(basic_set::kMaxImportBytes + 1);
+    if (file.error() != QFileDevice::NoError) co_return unreadable();
     if (text.size() > basic_set::kMaxImportBytes) {
         LogUtils::d(QStringLiteral("import refused: larger than 1 MiB , ") + loaded.path);
         loaded.tooLarge = true;
@@ -287,6 +316,18 @@ QCoro::Task<void> BasicSetState::storage() {
     });
 }
 
+QStringList BasicSetState::fieldNames(const QStringList& keys) const {
+    QStringList names;
+    for (const QString& key : keys) {
+        QString name = key;
+        if (form_)
+            for (const FormFieldModel& field : form_->fields())
+                if (field.key == key && !field.label.isEmpty()) name = field.label;
+        names << name;
+    }
+    return names;
+}
+
 QCoro::Task<void> BasicSetState::load() {
     return importJobs_.run(importValues(), [this](const Loaded& loaded) {
         if (loaded.tooLarge) {
@@ -295,11 +336,22 @@ QCoro::Task<void> BasicSetState::load() {
         }
         if (!loaded.import) return;
         const basic_set::Import& import = *loaded.import;
+        const QString file = QFileInfo(loaded.path).fileName();
+        const auto refused = [this, &file](const char* key) {
+            reports_.notice(namedNotice({file}, molv::tr(QLatin1String(key))), Reports::Kind::failure);
+        };
         switch (import.outcome) {
         case basic_set::Import::Outcome::jsonError:
+        case basic_set::Import::Outcome::notText:
+        case basic_set::Import::Outcome::tooDeep:
             // C++ keeps no stack trace of an exception; the error names the step.
             LogUtils::d(QStringLiteral("jsonContent error -> ") + import.detail + QStringLiteral(" , ") + loaded.path);
+            // Text that is not JSON stays without a notice; a file the page could not even read as
+            // text, or JSON refused for its depth, would otherwise end in silence.
+            if (import.outcome == basic_set::Import::Outcome::notText) refused("importNotText");
+            if (import.outcome == basic_set::Import::Outcome::tooDeep) refused("importTooDeep");
             return;
+        case basic_set::Import::Outcome::unreadable: refused("importUnreadable"); return;
         case basic_set::Import::Outcome::formatError:
             reports_.notice(molv::tr(QStringLiteral("formatError")), Reports::Kind::failure);
             return;
@@ -313,6 +365,13 @@ QCoro::Task<void> BasicSetState::load() {
         else
             for (auto it = import.values.cbegin(); it != import.values.cend(); ++it)
                 formData_->insert(it.key(), it.value());
+        // The rest was taken; what was not is named in one notice (a second would replace it).
+        QStringList lines;
+        if (!import.wrongKind.isEmpty())
+            lines << namedNotice(fieldNames(import.wrongKind), molv::tr(QStringLiteral("importWrongKind")));
+        if (!import.controlText.isEmpty())
+            lines << namedNotice(fieldNames(import.controlText), molv::tr(QStringLiteral("importControlText")));
+        if (!lines.isEmpty()) reports_.notice(lines.join(u'\n'), Reports::Kind::failure);
     });
 }
 

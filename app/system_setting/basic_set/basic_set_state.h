@@ -31,10 +31,16 @@ inline constexpr qint64 kMaxImportBytes = qint64{1024} * 1024;
 
 // What an import file asks for: the members of "config" to merge, or why nothing is merged.
 struct Import {
-    enum class Outcome { merge, jsonError, formatError, unsupportedModel };
+    // notText: not UTF-8, or holding a NUL byte (a UTF-16 file); tooDeep: JSON refused for its
+    // depth; unreadable: the file gave no text (set by the reader, never by readImport).
+    enum class Outcome { merge, jsonError, formatError, unsupportedModel, notText, tooDeep, unreadable };
     Outcome outcome = Outcome::merge;
     QString detail; // the parse error, or the first selected model that "support" lacks
     FormData values; // texts, numbers, flags and null only
+    // Members of "config" left out of the values, in the file's order: a list or an object, which
+    // no field holds, and a text holding control characters.
+    QStringList wrongKind;
+    QStringList controlText;
 };
 // Linear in the size of the text; never throws for any text.
 Import readImport(const QByteArray& text, const QStringList& models);
@@ -78,6 +84,9 @@ signals:
     void buttonsChanged();
 
 private:
+    // The form's label of each key, or the key where the form has no such field.
+    QStringList fieldNames(const QStringList& keys) const;
+
     CountBroadcast::Subscription subscription_;
     QString locale_;
     std::shared_ptr<FormData> formData_;

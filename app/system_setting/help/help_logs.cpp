@@ -124,9 +124,11 @@ QWidget* HelpLogs::buildLanguage() {
 QWidget* HelpLogs::buildUpdate() {
     QList<QWidget*> parts;
     const bool offered = state_->updateAvailable();
+    // A failed check says so; an offer that an earlier check found stays below it.
+    if (state_->checkFailed()) parts << plainLabel(molv::tr(QStringLiteral("updateCheckFailed")));
     if (offered)
         parts << row({plainLabel(molv::tr(QStringLiteral("latestVersion"))), plainLabel(state_->latestVersion())});
-    else
+    else if (!state_->checkFailed())
         parts << plainLabel(
             molv::tr(state_->noUpdateAddress() ? QStringLiteral("noUpdateAddress") : QStringLiteral("latest")));
     auto* lines = new QWidget;

@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -109,6 +110,23 @@ QCoro::Task<std::optional<app_version::Offer>> fetchOffer(CheckRequest request) 
     const app_version::Offer offer = app_version::readOffer(body);
     LogUtils::d(QStringLiteral("info.version ") + request.version + QStringLiteral(", newVersion ") + offer.version);
     co_return offer;
+}
+
+// A check's end: the offer, or the error that ended it (the page must tell a failed check from one
+// that found no newer version).
+struct CheckResult {
+    std::optional<app_version::Offer> offer;
+    std::exception_ptr error;
+};
+
+QCoro::Task<CheckResult> checkWork(CheckRequest request) {
+    CheckResult result;
+    try {
+        result.offer = co_await fetchOffer(std::move(request));
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    co_return result;
 }
 
 // Streams the reply into the saved file, reporting its progress; true when the whole announced size
@@ -303,14 +321,19 @@ QCoro::Task<void> HelpLogsState::getPackageInfo() {
     noUpdateAddress_ = request.base.isEmpty();
     if (noUpdateAddress_) LogUtils::d(QStringLiteral("the update check has no service address"));
     const QString version = request.version;
-    return checks_.run(fetchOffer(std::move(request)), [this, version](std::optional<app_version::Offer> offer) {
-        if (offer) {
-            updateAvailable_ = app_version::isNewer(version, offer->version);
-            latestVersion_ = offer->version;
-            describeLines_ = offer->describeLines;
-            fileUrl_ = offer->fileUrl;
+    return checks_.run(checkWork(std::move(request)), [this, version](CheckResult result) {
+        checkFailed_ = result.error != nullptr;
+        if (result.offer) {
+            updateAvailable_ = app_version::isNewer(version, result.offer->version);
+            latestVersion_ = result.offer->version;
+            describeLines_ = result.offer->describeLines;
+            fileUrl_ = result.offer->fileUrl;
         }
         emit changed();
+        if (!result.error) return;
+        reports_.notice(molv::tr(QStringLiteral("updateCheckFailed")), Reports::Kind::failure);
+        // The error itself goes on to whoever awaits the check, or to the error hook, which logs it.
+        std::rethrow_exception(result.error);
     });
 }
 

@@ -51,6 +51,8 @@ public:
     bool updateAvailable() const { return updateAvailable_; }
     // The settings name no update service: the check asks nobody and the page says so.
     bool noUpdateAddress() const { return noUpdateAddress_; }
+    // The last check that ended failed: the page must not say that this is the latest version.
+    bool checkFailed() const { return checkFailed_; }
     double progress() const { return progress_; }
     const QStringList& describeLines() const { return describeLines_; }
     const QString& fileUrl() const { return fileUrl_; }
@@ -63,10 +65,10 @@ public:
     void getLanguage();
     // The version := what the application reports.
     void getAbout();
-    // The application update check. Without an update service address it only notes that. Throws
-    // when the request fails or the reply lacks data, its version or its installer address; the
-    // state then stays as it was. Checks may overlap: each reply is applied as it comes, so the
-    // last one decides.
+    // The application update check. Without an update service address it only notes that. When
+    // the request fails or the reply lacks data, its version or its installer address, the state
+    // keeps the offer of the last check that succeeded, marks the check as failed, reports it and
+    // throws. Checks may overlap: each reply is applied as it comes, so the last one decides.
     QCoro::Task<void> getPackageInfo();
     // The press of "setting": the locale switch, its operation log entry and a new check.
     QCoro::Task<void> setLanguage();
@@ -99,6 +101,7 @@ private:
     QString latestVersion_;
     bool updateAvailable_ = false;
     bool noUpdateAddress_ = false;
+    bool checkFailed_ = false;
     double progress_ = 0;
     QStringList describeLines_;
     QString fileUrl_;

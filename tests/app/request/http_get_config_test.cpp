@@ -101,6 +101,11 @@ struct HttpGetConfigTest : ::testing::Test {
     }
     QString configFile(const QString& name) const { return dir.file(QStringLiteral("configAll/") + name); }
     QString log() const { return test::readFile(LogUtils::logFilePath()); }
+    // The notice of a list or of documents that the update service did not give.
+    static QString notGiven(const QString& names) {
+        return names + QStringLiteral(": ") + molv::tr(QStringLiteral("configNotGiven"));
+    }
+    static QString listNotGiven() { return notGiven(molv::tr(QStringLiteral("configList"))); }
     static Json entry(const std::string& name, const std::string& url) {
         return Json{{"qj_name", name}, {"dll_url", url}};
     }
@@ -249,7 +254,7 @@ TEST_F(HttpGetConfigTest, ADocumentTheMergeCannotReadKeepsTheOldFileAndFailsItsE
         EXPECT_FALSE(test::await(downLoadConfig(nullptr, false)));
         settle();
         EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QString::fromStdString(good));
-        EXPECT_TRUE(toasts.contains(QStringLiteral("KL-420 ") + molv::tr(QStringLiteral("writeFail"))));
+        EXPECT_TRUE(toasts.contains(notGiven(QStringLiteral("KL-420"))));
         EXPECT_TRUE(log().contains(QStringLiteral("unknown err KL-420.dll: ") + QLatin1String(fault)))
             << log().toStdString();
         ASSERT_TRUE(system_config::systemConfig().has_value());
@@ -308,9 +313,8 @@ TEST_F(HttpGetConfigTest, AnEndlessReplyEndsAtItsLimitsAsAFailedExchange) {
         settle();
         EXPECT_GT(ended(), seen) << log().toStdString();
         EXPECT_EQ(test::readFile(configFile(QStringLiteral("KL-420.dll"))), QString::fromStdString(good));
-        EXPECT_TRUE(toasts.contains(c.endpoint == Endpoint::List
-                                        ? molv::tr(QStringLiteral("writeFail"))
-                                        : QStringLiteral("KL-420 ") + molv::tr(QStringLiteral("writeFail"))));
+        EXPECT_TRUE(
+            toasts.contains(c.endpoint == Endpoint::List ? listNotGiven() : notGiven(QStringLiteral("KL-420"))));
     }
 }
 
@@ -357,7 +361,7 @@ TEST_F(HttpGetConfigTest, UnsafeNamesAndAddressesAreRefusedAndWriteNothing) {
     // Only the good document was fetched.
     EXPECT_EQ(service.requests("/configs/KL-420.dll").size(), 1u);
     ASSERT_FALSE(toasts.isEmpty());
-    EXPECT_EQ(toasts.last(), QStringLiteral("../evil KP-80 ") + molv::tr(QStringLiteral("writeFail")));
+    EXPECT_EQ(toasts.last(), notGiven(QStringLiteral("../evil, KP-80")));
 }
 
 TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
@@ -369,7 +373,7 @@ TEST_F(HttpGetConfigTest, FirstRunReloadsInPlaceEvenAfterAFailure) {
     ASSERT_TRUE(system_config::systemConfig().has_value());
     EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 2u);
     EXPECT_FALSE(restarted());
-    EXPECT_TRUE(toasts.contains(QStringLiteral("KP-80 ") + molv::tr(QStringLiteral("writeFail"))));
+    EXPECT_TRUE(toasts.contains(notGiven(QStringLiteral("KP-80"))));
     EXPECT_TRUE(log().contains(QStringLiteral("KP-80 writeFail")));
 }
 
@@ -377,7 +381,7 @@ TEST_F(HttpGetConfigTest, FirstRunWithoutAListClosesTheDialogReloadsAndToastsOnc
     struct Case {
         const char* name;
         UpdateFault fault;
-        int toasts; // of "writeFail"
+        int toasts; // of the list's notice
         bool result;
     };
     const std::vector<Case> cases{
@@ -397,11 +401,80 @@ TEST_F(HttpGetConfigTest, FirstRunWithoutAListClosesTheDialogReloadsAndToastsOnc
         EXPECT_EQ(test::await(downLoadConfig(nullptr, false)), c.result);
         settle();
         EXPECT_EQ(navigator.dialogCount(), 0);
-        EXPECT_EQ(toasts.count(molv::tr(QStringLiteral("writeFail"))), c.toasts);
+        EXPECT_EQ(toasts.count(listNotGiven()), c.toasts);
+        EXPECT_FALSE(toasts.contains(molv::tr(QStringLiteral("writeFail"))));
         ASSERT_TRUE(system_config::systemConfig().has_value());
         EXPECT_EQ(system_config::systemConfig()->at("ModelList").size(), 1u);
         EXPECT_FALSE(restarted());
     }
+}
+
+// A list that the update service does not give, however it fails, ends both the first run's and
+// the help page's download with a notice that names the list and says that the service did not
+// give it; neither restarts.
+TEST_F(HttpGetConfigTest, AListTheServiceDidNotGiveIsNamedInBothRuns) {
+    addDocuments({"KL-420"});
+    auto& s = Settings::instance();
+    // Whichever limit ends a reply, it ends as the same failure.
+    s.setSizeLimit(QLatin1String(kListMaxBytes), 256 * 1024);
+    s.setTimeoutMs(QLatin1String(kListReceiveTimeout), 300);
+    s.setTimeoutMs(QLatin1String(kListWholeTimeout), 1000);
+    const struct {
+        const char* name;
+        UpdateFault fault;
+    } cases[] = {
+        {"cut", UpdateFault::truncated()},
+        {"server error", UpdateFault::serverError()},
+        {"not JSON", UpdateFault::badJson()},
+        {"endless", UpdateFault::endless()},
+        {"trickling", UpdateFault::endless(20)},
+        {"no reply in time", UpdateFault::delay(3000)},
+        {"no content", UpdateFault::otherSuccess(204)},
+        {"no answer", {}},
+    };
+    for (const auto& c : cases) {
+        for (const bool restart : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (restart ? " (configuration update)" : " (first run)"));
+            service.clearFaults();
+            if (c.fault.kind == sim::UpdateFaultKind::None)
+                s.setUpdateServiceBase(QStringLiteral("http://127.0.0.1:9"));
+            else
+                ASSERT_TRUE(service.setFault(Endpoint::List, c.fault));
+            toasts.clear();
+            EXPECT_FALSE(test::await(downLoadConfig(nullptr, restart)));
+            settle();
+            EXPECT_EQ(toasts, QStringList{listNotGiven()});
+            EXPECT_TRUE(service.requests("/configs/KL-420.dll").empty());
+            EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("KL-420.dll"))));
+            EXPECT_EQ(navigator.dialogCount(), restart ? 1 : 0);
+            if (restart) {
+                auto* dialog = qobject_cast<WidgetDialog*>(navigator.topDialog());
+                ASSERT_NE(dialog, nullptr);
+                dialog->closeIcon()->click();
+                settle();
+            }
+            EXPECT_FALSE(restarted());
+        }
+    }
+}
+
+// Each document that failed is named with what became of it: not given by the service (cut,
+// unreadable, an error status), or given and not written here.
+TEST_F(HttpGetConfigTest, EachFailedDocumentIsNamedWithWhatBecameOfIt) {
+    addDocuments({"A1", "A2", "A3", "A4"});
+    ASSERT_TRUE(service.setFault(Endpoint::Document, UpdateFault::truncated(), "A1"));
+    ASSERT_TRUE(service.setFault(Endpoint::Document, UpdateFault::badJson(), "A3"));
+    ASSERT_TRUE(service.setFault(Endpoint::Document, UpdateFault::serverError(), "A4"));
+    // A folder in the place of the document's file: it came, but cannot be saved.
+    QDir().mkpath(configFile(QStringLiteral("A2.dll")));
+    EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
+    settle();
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last(), notGiven(QStringLiteral("A1, A3, A4")) + u'\n' + QStringLiteral("A2: ") +
+                                 molv::tr(QStringLiteral("writeFail")));
+    EXPECT_TRUE(log().contains(QStringLiteral("A1 A2 A3 A4 writeFail")));
+    EXPECT_EQ(navigator.dialogCount(), 1);
+    EXPECT_FALSE(restarted());
 }
 
 TEST_F(HttpGetConfigTest, TheProgressRowEndsAt100) {
@@ -453,7 +526,7 @@ TEST_F(HttpGetConfigTest, AFailedListIsAFailureWithoutRestartOrReload) {
     service.setFault(Endpoint::List, UpdateFault::serverError());
     EXPECT_FALSE(test::await(downLoadConfig(nullptr, true)));
     settle();
-    EXPECT_TRUE(toasts.contains(molv::tr(QStringLiteral("writeFail"))));
+    EXPECT_TRUE(toasts.contains(listNotGiven()));
     ASSERT_EQ(navigator.dialogCount(), 1);
     auto* dialog = qobject_cast<WidgetDialog*>(navigator.topDialog());
     ASSERT_NE(dialog, nullptr);

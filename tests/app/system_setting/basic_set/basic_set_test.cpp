@@ -199,7 +199,6 @@ TEST_P(BasicSetTest, AnImportThatIsRefusedChangesNothing) {
         {R"(["ML-420T"])", {}},
         {R"({"support":["ML-420T"],"config":["b-speed"]})", {}},
         {R"({"support":["ML-420T"]})", {}},
-        {"{\"support\":[\"ML-420T\"],\"config\":{\"b-speed\":\"\xff\"}}", {}},
         {R"({"support":["ML-420T"],"config":{"b-speed":"4","b-dark":1e999}})", {}},
         {R"({"support":["ML-420T"],"config":{"b-speed":-1e999}})", {}},
     };
@@ -214,13 +213,85 @@ TEST_P(BasicSetTest, AnImportThatIsRefusedChangesNothing) {
         EXPECT_EQ(lines, errorLines + (c.toast.isEmpty() ? 1 : 0)) << c.text;
         errorLines = lines;
     }
-    // A file that cannot be read ends the same way.
+    // A file that cannot be read leaves the form too, and says so.
     toasts.clear();
     files->opens = {dir.file("missing.json")};
     press(page, "load");
     EXPECT_EQ(page->state()->formData(), before);
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(toasts, QStringList{"missing.json: " + molv::tr("importUnreadable")});
     EXPECT_EQ(int(appLog().count("jsonContent error -> ")), errorLines + 1);
+}
+
+// A file that gives no text, text that is not UTF-8, and JSON refused for its depth change nothing
+// and say why, naming the file; text that is simply not JSON stays without a word.
+TEST_P(BasicSetTest, AnImportThatIsNoReadableJsonTextSaysWhy) {
+    BasicSet* page = open({"A"});
+    page->state()->formData().insert(QStringLiteral("b-speed"), "3");
+    const FormData before = page->state()->formData();
+    const QByteArray good = R"({"support":["ML-420T"],"config":{"b-speed":"4"}})";
+    QByteArray utf16 = "\xff\xfe";
+    for (const char c : good) utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    const QByteArray deep =
+        R"({"support":["ML-420T"],"config":{"b-speed":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}";
+    QDir().mkpath(dir.file("folder.json"));
+    const struct {
+        const char* name;
+        QString path;
+        QString toast; // empty: none
+    } cases[] = {
+        {"missing", dir.file("missing.json"), "missing.json: " + molv::tr("importUnreadable")},
+        {"a folder", dir.file("folder.json"), "folder.json: " + molv::tr("importUnreadable")},
+        {"not UTF-8", writeFile("latin.json", "{\"support\":[\"ML-420T\"],\"config\":{\"b-speed\":\"\xe9\"}}"),
+         "latin.json: " + molv::tr("importNotText")},
+        {"UTF-16", writeFile("wide.json", utf16), "wide.json: " + molv::tr("importNotText")},
+        {"too deep", writeFile("deep.json", deep), "deep.json: " + molv::tr("importTooDeep")},
+        {"not JSON", writeFile("garbage.json", "garbage{"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        const qsizetype lines = appLog().count("jsonContent error -> ");
+        files->opens = {c.path};
+        press(page, "load");
+        EXPECT_EQ(page->state()->formData(), before);
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList() : QStringList{c.toast});
+        EXPECT_EQ(appLog().count("jsonContent error -> "), lines + 1);
+    }
+}
+
+// Members of a kind no field holds, and texts with control characters, are left out and named by
+// their fields' labels in one notice, while the rest is taken; markup is taken as literal text.
+TEST_P(BasicSetTest, AnImportNamesTheFieldsItDidNotTake) {
+    // The re-open that follows a write would close the handle under the read-back on a slow run.
+    Settings::instance().setTimeoutMs(QStringLiteral("form.reopen_delay"), 600000);
+    BasicSet* page = open({"A"});
+    press(page, "read");
+    const FormData read = page->state()->formData();
+    ASSERT_EQ(read.value("b-name"), Json("Printer A"));
+    files->opens = {writeFile("import.json", R"({"support":["ML-420T"],"config":{"b-dark":{"x":1},"b-speed":"4",
+        "b-width":[1,2],"b-name":"<b>X</b>\u0007","zz-later":{"a":1}}})")};
+    toasts.clear();
+    press(page, "load");
+    const FormData& data = page->state()->formData();
+    EXPECT_EQ(data.value("b-speed"), Json("4"));
+    for (const char* key : {"b-dark", "b-width", "b-name"}) EXPECT_EQ(data.value(key), read.value(key)) << key;
+    EXPECT_FALSE(data.contains("zz-later"));
+    EXPECT_EQ(toasts, QStringList{"Print darkness, Label width (mm), zz-later: " + molv::tr("importWrongKind") +
+                                  "\nPrinter name: " + molv::tr("importControlText")});
+    EXPECT_EQ(lineEdit(page, "b-name")->text(), "Printer A");
+
+    // Without the control character the markup is a name like any other, and the printer gets it as
+    // it stands.
+    files->opens = {writeFile("import.json", R"({"support":["ML-420T"],"config":{"b-name":"<b>X</b>"}})")};
+    toasts.clear();
+    press(page, "load");
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(lineEdit(page, "b-name")->text(), "<b>X</b>");
+    press(page, "setting");
+    MOLV_WAIT_UNTIL(!toasts.isEmpty());
+    EXPECT_EQ(toasts.first(), molv::tr("writeSuccess"));
+    press(page, "read");
+    EXPECT_EQ(page->state()->formData().value("b-name"), Json("<b>X</b>"));
 }
 
 TEST_P(BasicSetTest, AnImportPastTheLimitIsRefusedWithAMessage) {

@@ -281,6 +281,77 @@ TEST_F(HelpTest, ARepliesLackingAPartLeaveThePanelAsItWas) {
     EXPECT_TRUE(errors[0].contains(QStringLiteral("no data"))) << errors[0].toStdString();
 }
 
+// A check that gets no usable reply says that it failed, on the page and in a toast, and never
+// that this is the latest version; the offer of an earlier check stays, and the next good check
+// takes the failure back.
+TEST_F(HelpTest, AFailedCheckSaysSoAndNeverClaimsTheLatestVersion) {
+    auto& settings = Settings::instance();
+    settings.setTimeoutMs(QLatin1String(HelpLogsState::kPackageInfoTimeout), 500);
+    const struct {
+        const char* name;
+        UpdateFault fault;
+    } cases[] = {
+        {"not JSON", UpdateFault::badJson()},
+        {"endless", UpdateFault::endless()},
+        {"trickling", UpdateFault::endless(50)},
+        {"server error", UpdateFault::serverError()},
+        {"no reply in time", UpdateFault::delay(3000)},
+        {"no data", UpdateFault::noData()},
+        {"no answer", {}},
+    };
+    const auto failedShown = [](HelpLogs& page) {
+        const QStringList texts = page.shownTexts();
+        return texts.contains(tr("updateCheckFailed")) && !texts.contains(tr("latest"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool noAnswer = c.fault.kind == sim::UpdateFaultKind::None;
+        sim.clearFaults();
+        if (noAnswer) settings.setUpdateServiceBase(QStringLiteral("http://127.0.0.1:9"));
+        // The opening check of a page whose last release is this version's.
+        sim.setRelease("V1.0.9", "same");
+        toasts.clear();
+        {
+            HelpLogs page;
+            if (noAnswer) {
+                MOLV_WAIT_UNTIL(failedShown(page));
+                EXPECT_EQ(toasts, QStringList{tr("updateCheckFailed")});
+            } else {
+                // The opening check has answered.
+                MOLV_WAIT_UNTIL(!page.state()->latestVersion().isEmpty());
+                MOLV_WAIT_UNTIL(page.shownTexts().contains(tr("latest")));
+                toasts.clear();
+                ASSERT_TRUE(sim.setFault(Endpoint::AppDownload, c.fault));
+                EXPECT_ANY_THROW(test::await(page.state()->getPackageInfo()));
+                MOLV_WAIT_UNTIL(failedShown(page));
+                EXPECT_EQ(toasts, QStringList{tr("updateCheckFailed")});
+                // The next good check decides again.
+                sim.clearFaults();
+                test::await(page.state()->getPackageInfo());
+                MOLV_WAIT_UNTIL(page.shownTexts().contains(tr("latest")));
+                EXPECT_FALSE(page.shownTexts().contains(tr("updateCheckFailed")));
+            }
+        }
+        if (noAnswer) continue;
+        // A newer release found earlier stays offered after a failed check.
+        sim.setRelease("V1.1.0", "faster printing");
+        HelpLogs page;
+        MOLV_WAIT_UNTIL(page.updateButton() != nullptr);
+        ASSERT_TRUE(sim.setFault(Endpoint::AppDownload, c.fault));
+        sim.setRelease("V3.0.0", "other words");
+        EXPECT_ANY_THROW(test::await(page.state()->getPackageInfo()));
+        MOLV_WAIT_UNTIL(page.shownTexts().contains(tr("updateCheckFailed")));
+        const QStringList texts = page.shownTexts();
+        EXPECT_FALSE(texts.contains(tr("latest")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("1.1.0")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("faster")));
+        EXPECT_NE(page.updateButton(), nullptr);
+        EXPECT_EQ(page.state()->fileUrl(), QString::fromStdString(sim.installerUrl()));
+    }
+    // Every failed check reached the error hook, which logs it.
+    EXPECT_FALSE(errors.isEmpty());
+}
+
 TEST_F(HelpTest, ALanguageIsOnlyChosenUntilSettingIsPressed) {
     const auto state = openedState();
     const size_t checks = sim.requests(UpdateService::appDownloadPath).size();
