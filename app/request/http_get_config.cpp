@@ -12,6 +12,7 @@
 #include "app/tool/json_read.h"
 #include "app/tool/log_utils.h"
 #include "app/tool/operator_notices.h"
+#include "app/tool/small_file.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
@@ -300,15 +301,17 @@ QCoro::Task<bool> checkIsTest() {
     const QString parent = dir.cdUp() ? dir.absolutePath() : QString();
     LogUtils::d(QStringLiteral("check test mode parent dir is ") + parent);
     if (parent.isEmpty()) co_return false;
-    QFile file(QDir(parent).filePath(QStringLiteral("test.ini")));
-    if (!file.exists()) {
+    const QString path = QDir(parent).filePath(QStringLiteral("test.ini"));
+    if (!QFileInfo::exists(path)) {
         LogUtils::d(QStringLiteral("check test mode without file"));
         co_return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) co_return false;
+    // A pipe or a device in its place would hold the UI thread: only a plain small file is read.
+    const auto content = small_file::read(path);
+    if (!content) co_return false;
     const QString marker = Settings::instance().testModeMarker();
     // An unset marker must not let an empty file switch endpoints.
-    co_return !marker.isEmpty() && QString::fromUtf8(file.readAll()) == marker;
+    co_return !marker.isEmpty() && QString::fromUtf8(*content) == marker;
 }
 
 QCoro::Task<Json> readAllConfigFormWeb() {

@@ -1,12 +1,12 @@
 // The size limit on a reply that is read whole into memory (the update service's list, its model
 // documents, the update check): a reply that announces more is refused at its head, one that
-// brings more is refused as soon as it has, and the network thread reads no further ahead. The
-// cap takes the bytes out of the reply as they come, so a full read buffer never stalls a reply
-// that is still within its limit.
+// brings more is refused as soon as it has, and the network thread reads only a little ahead of
+// what the cap has taken, so what a reply holds stays near its limit however fast it comes.
 #pragma once
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class QNetworkReply;
 
@@ -14,7 +14,10 @@ namespace molv {
 
 class ReplyCap : public QObject {
 public:
-    // Owned by `reply`; `maxBytes` at least 0.
+    // How far the network thread reads ahead of the cap.
+    static constexpr qint64 kReadAheadBytes = qint64{256} * 1024;
+
+    // Owned by `reply`; `maxBytes` at least 0. Made right after the request was posted.
     ReplyCap(QNetworkReply* reply, qint64 maxBytes);
 
     // Whether the reply was aborted for its size.
@@ -25,12 +28,17 @@ public:
     QByteArray body();
 
 private:
+    void limitReadAhead();
     void take();
 
     QNetworkReply* reply_;
     qint64 maxBytes_;
+    qint64 readAhead_;
     bool exceeded_ = false;
-    QByteArray body_;
+    // The pieces as they came, joined only when the body is asked for, so that growing it never
+    // holds an old and a new copy at once.
+    std::vector<QByteArray> pieces_;
+    qint64 held_ = 0;
 };
 
 } // namespace molv

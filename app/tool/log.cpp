@@ -2,6 +2,7 @@
 
 #include "app/tool/clock.h"
 #include "app/tool/get_dir_by_provider.h"
+#include "app/tool/log_utils.h"
 #include "app/tool/serial_queue.h"
 #include "platform/engine/settings.h"
 #include "platform/os/file_acl.h"
@@ -65,7 +66,7 @@ QString fileName(const QDate& date) {
 }
 
 void debugLog(const QString& message) {
-    writer().post([message] { write(message); });
+    writer().post([line = LogUtils::withinLineLimit(message)] { write(line); });
 }
 
 void debugLog(const std::exception& error) {

@@ -116,13 +116,23 @@ QString LogUtils::timestampText() {
     return text;
 }
 
+QString LogUtils::withinLineLimit(const QString& line) {
+    if (line.size() <= kMaxLineChars) return line;
+    // A character of two UTF-16 units is never cut in half.
+    const qsizetype kept = line.at(kMaxLineChars - 1).isHighSurrogate() ? kMaxLineChars - 1 : kMaxLineChars;
+    return line.left(kept) + QStringLiteral(" … (%1 more characters left out)").arg(line.size() - kept);
+}
+
 void LogUtils::d(const QString& message) {
     d(QStringList{message});
 }
 
-void LogUtils::d(const QStringList& lines) {
-    if (lines.isEmpty()) return;
+void LogUtils::d(const QStringList& given) {
+    if (given.isEmpty()) return;
     try {
+        QStringList lines = given;
+        for (QString& line : lines)
+            if (line.size() > kMaxLineChars) line = withinLineLimit(line);
         const QString text = lines.join(QLatin1Char('\n'));
         if (onUiThread() && !filePath().isEmpty()) {
             // The lines of one call are logged at one moment: one stamp before each.

@@ -20,6 +20,13 @@ public:
     // Forgets the file (tests).
     static void resetForTests();
 
+    // The longest line that is written whole, far above any real line: a device service's list of
+    // 50,000 printers with long names is a line of about 6.9 million characters.
+    static constexpr qsizetype kMaxLineChars = qsizetype{16} * 1024 * 1024;
+    // The line, or its first kMaxLineChars characters and how many were left out (for the debug
+    // log too): one reply up to its size limit would otherwise stall the UI thread and fill the file.
+    static QString withinLineLimit(const QString& line);
+
     // "yyyy-MM-dd HH:mm:ss.mmm", with three microsecond digits more when they are not zero.
     static QString timestampText();
 };

@@ -3,6 +3,7 @@
 #include "app/tool/console.h"
 #include "app/tool/get_dir_by_provider.h"
 #include "app/tool/log_utils.h"
+#include "app/tool/small_file.h"
 #include "platform/engine/settings.h"
 
 #include <QFile>
@@ -21,17 +22,15 @@ QString readCurrentLan() {
     const QString path = Settings::instance().programDir() + QStringLiteral("/languageConfig.txt");
     LogUtils::d(QStringLiteral("languageConfig address->") + path);
     QString result = kNoRequest;
-    QFile file(path);
-    if (file.exists()) {
+    // A file that is not a plain small file is no request: it stays as it is.
+    if (const auto bytes = small_file::read(path)) {
         console::print(QStringLiteral("存在文档"));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QJsonValue type =
-                QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("languageType"));
-            file.close();
-            // An unreadable file, or one without a text languageType, asks for nothing.
-            if (type.isString()) result = type.toString();
-            LogUtils::d(QStringLiteral("languageType->") + result);
-        }
+        // A byte-order mark before the request is not part of it.
+        const QByteArray text = bytes->startsWith("\xEF\xBB\xBF") ? bytes->mid(3) : *bytes;
+        const QJsonValue type = QJsonDocument::fromJson(text).object().value(QStringLiteral("languageType"));
+        // A file without a text languageType asks for nothing.
+        if (type.isString()) result = type.toString();
+        LogUtils::d(QStringLiteral("languageType->") + result);
         LogUtils::d(QStringLiteral("read languageConfig languageID->") + result);
         if (result != kNoRequest) {
             LogUtils::d(QStringLiteral("Start change languageConfig as -100"));

@@ -83,6 +83,9 @@ bool isAbsolutePathOrEmpty(const QString& text) {
 }
 
 constexpr int kTestModeMarkerLength = 12;
+// The largest size limit: far above every reply or archive the console reads (an installer of
+// 1 GiB), far below what would exhaust a machine's memory where a reply is held whole.
+constexpr qint64 kMaxSizeLimitBytes = qint64{4} * 1024 * 1024 * 1024;
 
 } // namespace
 
@@ -131,7 +134,7 @@ void Settings::load(const QString& path) {
     read.text(QStringLiteral("program/dir"), programDir_, isAbsolutePathOrEmpty, absolute);
     read.wholeGroup(QStringLiteral("timeouts"), 0, std::numeric_limits<int>::max(),
                     [this](const QString& name, qint64 ms) { timeouts_.insert(name, int(ms)); });
-    read.wholeGroup(QStringLiteral("limits"), 1, std::numeric_limits<qint64>::max(),
+    read.wholeGroup(QStringLiteral("limits"), 1, kMaxSizeLimitBytes,
                     [this](const QString& name, qint64 bytes) { sizeLimits_.insert(name, bytes); });
     if (ini.contains("admin/initial_password"))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -16,10 +16,47 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// Values that a statement can bind; raw parameters are checked against it before anything runs.
-void checkBindable(const json& v) {
-    if (v.is_structured()) throw validationError("a parameter must be a text, a number, a flag or null");
-}
+// Reads a raw call's parameters from their JSON text. Only a flat list of values can be bound, so
+// of an object or an inner list nothing is kept and the text is only read through (to tell which
+// rule it breaks): time linear in its size, however many members an object has.
+class ParameterText final : public nlohmann::json_sax<json> {
+public:
+    bool list = false; // the text is a list
+    bool structured = false; // the list holds an object or a list
+    std::vector<json> values;
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool v) override { return value(v); }
+    bool number_integer(number_integer_t v) override { return value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return value(v); }
+    bool string(string_t& v) override { return value(std::move(v)); }
+    bool binary(binary_t&) override { return value(nullptr); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    template <typename T>
+    bool value(T&& v) {
+        if (depth_ == 1 && list) values.emplace_back(std::forward<T>(v));
+        return true;
+    }
+    bool open(bool isList) {
+        if (depth_ == 0) list = isList;
+        if (depth_ == 1) structured = true;
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    std::size_t depth_ = 0;
+};
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
@@ -375,25 +412,31 @@ json Executor::runRaw(const Operation& op) {
     allowArguments(op, {"query", "parameters"});
     const json& text = requireArgument(op, "query");
     if (!text.is_string()) throw validationError("query must be a text");
-    json parameters = json::array();
+    std::vector<json> parameters;
+    bool structured = false; // a parameter that is an object or a list
     if (op.args.contains("parameters")) {
         const json& p = op.args["parameters"];
         if (p.is_string()) {
-            parameters = json::parse(p.get<std::string>(), nullptr, false);
-            if (parameters.is_discarded()) throw validationError("parameters must be the JSON text of a list");
+            ParameterText read;
+            if (!json::sax_parse(p.get_ref<const std::string&>(), &read))
+                throw validationError("parameters must be the JSON text of a list");
+            if (!read.list) throw validationError("parameters must be a list");
+            structured = read.structured;
+            parameters = std::move(read.values);
         } else {
-            parameters = p;
+            if (!p.is_array()) throw validationError("parameters must be a list");
+            for (const json& v : p) {
+                structured = structured || v.is_structured();
+                parameters.push_back(v);
+            }
         }
-        if (!parameters.is_array()) throw validationError("parameters must be a list");
     }
     Statement s;
     s.sql = text.get<std::string>();
     if (!isSingleStatement(s.sql, schema_.datasource.provider))
         throw EngineError("P2010", "Raw query failed: a raw call takes one statement.");
-    for (const json& v : parameters) {
-        checkBindable(v);
-        s.binds.push_back(v);
-    }
+    if (structured) throw validationError("a parameter must be a text, a number, a flag or null");
+    for (json& v : parameters) s.binds.push_back(std::move(v));
     ensureOpen();
     std::shared_ptr<DbStatement> statement = execute(s, nullptr, true);
     const std::int64_t count = statement->changes();

@@ -1,3 +1,4 @@
+#include "app/request/http_transformer.h"
 #include "app/tool/clock.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
@@ -122,4 +123,49 @@ TEST_F(LogsTest, ApplicationLogFollowsItsFileWhenItIsDeletedOrTheRunsFileChanges
     LogUtils::d("three");
     EXPECT_EQ(test::readFile(dir.path() + "/logs/2024-03-06.txt"), "[2024-03-06 08:00:00.001]:  three\r\n");
     EXPECT_EQ(test::readFile(first), "[2024-03-05 14:07:09.274]:  two\r\n");
+}
+
+// A device reply is logged as one line: a list of 50,000 printers with long names stays whole, and
+// a reply near its size limit is cut, saying how much was left out, in the application log, on the
+// console and in the debug log.
+TEST_F(LogsTest, AReplyLineOverTheLengthLimitIsCutAndSaysHowMuchWasLeftOut) {
+    LogUtils::init();
+    nlohmann::ordered_json printers = nlohmann::ordered_json::array();
+    for (int i = 0; i < 50000; ++i) {
+        const std::string n = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')).toStdString();
+        printers.push_back({{"name", "Label printer KL-420 (network, floor 2) #" + n},
+                            {"sn", "LN23020" + n},
+                            {"ip", "192.168." + std::to_string(i / 250) + "." + std::to_string(i % 250)},
+                            {"port", 9100},
+                            {"fw", "V1.2.3.4-20230101"}});
+    }
+    const nlohmann::ordered_json list{
+        {"code", 0}, {"data", ""}, {"msg", "success"}, {"printerid", ""}, {"custom", {{"printerlist", printers}}}};
+    const QByteArray listBody = QByteArray::fromStdString(list.dump());
+    HttpTransformer::instance().parse(listBody);
+    const QString logged = test::readFile(LogUtils::logFilePath());
+    EXPECT_GT(logged.size(), 6'800'000);
+    EXPECT_TRUE(logged.contains(QString::fromStdString(list["custom"].dump()) + QStringLiteral("}\r\n")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("left out")));
+
+    QFile::remove(LogUtils::logFilePath());
+    const std::string message(std::size_t(LogUtils::kMaxLineChars + 1000), 'm');
+    const QByteArray hugeBody = QByteArray::fromStdString(nlohmann::ordered_json{{"code", 0}, {"msg", message}}.dump());
+    testing::internal::CaptureStdout();
+    HttpTransformer::instance().parse(hugeBody);
+    const std::string console = testing::internal::GetCapturedStdout();
+    const QString line = QStringLiteral("HttpResponse.success: ") + QString::fromUtf8(hugeBody);
+    const QString cut = line.left(LogUtils::kMaxLineChars) +
+                        QStringLiteral(" … (%1 more characters left out)").arg(line.size() - LogUtils::kMaxLineChars);
+    EXPECT_EQ(test::readFile(LogUtils::logFilePath()), QStringLiteral("[2024-03-05 14:07:09.274]:  ") + cut + "\r\n");
+    EXPECT_EQ(QString::fromStdString(console), cut + "\n");
+
+    log::debugLog(line);
+    log::flush();
+    EXPECT_EQ(test::readFile(dir.path() + "/molvLinkDatabases/logs/2024-03-05"),
+              QStringLiteral("2024-03-05 14:07:09:274 ") + cut + "\n");
+    // A character of two units is kept whole or left out whole.
+    const QString pairs = QString(LogUtils::kMaxLineChars - 1, QLatin1Char('x')) + QString::fromUtf8("😀😀");
+    EXPECT_EQ(LogUtils::withinLineLimit(pairs), QString(LogUtils::kMaxLineChars - 1, QLatin1Char('x')) +
+                                                    QStringLiteral(" … (4 more characters left out)"));
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace molv::query_engine {
@@ -87,6 +88,58 @@ void expectOwnChangeCounts(TestEngine& engine, Provider provider) {
 
 TEST(ExecutorSqlite, RawStatementsAnswerTheirOwnChangeCount) {
     expectOwnChangeCounts(*TestEngine::sqlite(), Provider::Sqlite);
+}
+
+// A raw call's parameters are read in time linear in their size: an object of 80,000 members, or a
+// list that holds one, takes about as long as a list of as many values (looking each member up
+// among the earlier ones took a thousand times as long), and each is refused by its own rule.
+TEST(ExecutorSqlite, RawParametersOfVeryManyMembersAreReadInLinearTime) {
+    auto engine = TestEngine::sqlite();
+    std::string members;
+    std::string values;
+    for (int i = 0; i < 80000; ++i) {
+        const std::string key = "\"m" + std::to_string(i) + "\"";
+        members += (i ? "," : "") + key + ":0";
+        values += (i ? "," : "") + key + ",0";
+    }
+    const std::string notAValue = "a parameter must be a text, a number, a flag or null";
+    struct Case {
+        std::string parameters;
+        std::string message;
+    };
+    const Case baseline{"[" + values + ",{}]", notAValue};
+    const std::vector<Case> cases{
+        {"{" + members + "}", "parameters must be a list"},
+        {"[{" + members + "}]", notAValue},
+        {"[[" + values + "]]", notAValue},
+    };
+    // The quickest of a few calls, so that a pause of the machine does not count.
+    const auto quickest = [&](const Case& c) {
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const json reply = engine->run(
+                "mutation {executeRaw(query: \"SELECT 1\", parameters: " + json(c.parameters).dump() + ")}");
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+            EXPECT_NE(errorMessage(reply).find(c.message), std::string::npos) << errorMessage(reply);
+        }
+        return best;
+    };
+    const auto listTime = quickest(baseline);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters.substr(0, 20));
+        EXPECT_LT(quickest(c), listTime * 10);
+    }
+    // Values of a flat list are still bound.
+    ASSERT_EQ(errorCode(engine->raw(createTable(Provider::Sqlite))), "");
+    const std::string insert = R"q(INSERT INTO "User" ("userName", "version") VALUES (?, ?))q";
+    const json reply = engine->run("mutation {executeRaw(query: " + json(insert).dump() +
+                                   ", parameters: " + json(R"(["p", 7])").dump() + ")}");
+    ASSERT_EQ(errorCode(reply), "") << reply.dump();
+    EXPECT_EQ(
+        engine->run(
+            R"(query {findFirstUser(where: {userName: {equals: "p"}}) {version}})")["data"]["findFirstUser"]["version"],
+        7);
 }
 
 // The texts of the operations are prepared once per connection; what was prepared must not outlive

@@ -93,6 +93,65 @@ TEST_F(CertificateTest, AnArchiveWithATraversalEntryIsRefused) {
     EXPECT_FALSE(QFileInfo::exists(openssl::opensslDir()));
 }
 
+// Archives that do not hold the tool, or would unpack to more than the limits, leave no folder
+// and nothing half unpacked; the shipped archive unpacks afterwards, also over a folder that an
+// archive without the tool left.
+TEST_F(CertificateTest, AnArchiveWithoutTheToolOrTooLargeLeavesNoFolder) {
+    Settings::instance().setSizeLimit(QLatin1String(openssl::kEntryMaxBytes), 1024 * 1024);
+    Settings::instance().setSizeLimit(QLatin1String(openssl::kTotalMaxBytes), 3 * 1024 * 1024);
+    const QByteArray tool(4096, 'x');
+    const QByteArray big(1024 * 1024 + 1, '\0');
+    const QByteArray part(900 * 1024, '\0');
+    using Entries = std::vector<std::pair<const char*, QByteArray>>;
+    struct Case {
+        const char* name;
+        std::optional<Entries> entries; // none: an empty file
+    };
+    const std::vector<Case> cases{
+        {"an empty file", std::nullopt},
+        {"no entries", Entries{}},
+        {"no tool", Entries{{"readme.txt", QByteArray("x")}, {"bin/openssl.exe", tool}}},
+        {"an empty tool", Entries{{"openssl.exe", QByteArray()}}},
+        {"the tool as a folder", Entries{{"openssl.exe/", QByteArray()}}},
+        {"an entry over its limit", Entries{{"openssl.exe", tool}, {"libcrypto.dll", big}}},
+        {"entries over the total", Entries{{"a.dll", part}, {"b.dll", part}, {"c.dll", part}, {"openssl.exe", part}}},
+        {"an entry that climbs out", Entries{{"openssl.exe", tool}, {"lib/../../escaped.dll", tool}}},
+    };
+    assets::setRootForTests({});
+    const QString shipped = dir.file("data/assets/openssl.zip");
+    QDir().mkpath(dir.file("data/assets"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(shipped);
+        if (!c.entries) {
+            test::writeFile(shipped, QByteArray());
+        } else {
+            int err = 0;
+            zip_t* z = zip_open(shipped.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+            ASSERT_NE(z, nullptr);
+            for (const auto& [name, bytes] : *c.entries) {
+                if (QByteArray(name).endsWith('/'))
+                    zip_dir_add(z, name, 0);
+                else
+                    zip_file_add(z, name, zip_source_buffer(z, bytes.constData(), bytes.size(), 0), 0);
+            }
+            ASSERT_EQ(zip_close(z), 0);
+        }
+        EXPECT_FALSE(openssl::archiveOpenssl());
+        EXPECT_FALSE(QFileInfo::exists(openssl::opensslDir()));
+        EXPECT_FALSE(QFileInfo::exists(dir.file("openssl_v1@temp")));
+        EXPECT_FALSE(QFileInfo::exists(dir.file("escaped.dll")));
+    }
+    // A folder without the tool, as an earlier version left it, is unpacked again.
+    test::writeFile(dir.file("openssl_v1/readme.txt"), "x");
+    Settings::instance().setSizeLimit(QLatin1String(openssl::kEntryMaxBytes), openssl::kDefaultEntryMaxBytes);
+    Settings::instance().setSizeLimit(QLatin1String(openssl::kTotalMaxBytes), openssl::kDefaultTotalMaxBytes);
+    assets::setRootForTests(QStringLiteral(MOLV_TEST_DATA_DIR));
+    EXPECT_TRUE(openssl::archiveOpenssl());
+    EXPECT_TRUE(QFileInfo(openssl::opensslExecutablePath()).isExecutable());
+    EXPECT_TRUE(test::await(certificate::convertCertificateFile({"version"}, QString())));
+}
+
 TEST_F(CertificateTest, SplitsAnArchiveIntoOwnerOnlyPemFiles) {
     ASSERT_TRUE(openssl::archiveOpenssl());
     for (const bool legacy : {false, true}) {
