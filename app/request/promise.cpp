@@ -37,8 +37,8 @@ QString now() {
 }
 
 // The reply of one operation, or null when the exchange failed.
-QCoro::Task<Json> exchange(Json request) {
-    HttpResponse response = co_await tryRequest(std::move(request));
+QCoro::Task<Json> exchange(Json request, int sends = kMaxSends) {
+    HttpResponse response = co_await tryRequest(std::move(request), sends);
     co_return response.result ? std::move(response.data) : Json();
 }
 
@@ -96,9 +96,9 @@ Json portType(const Json& record) {
 
 } // namespace
 
-QCoro::Task<HttpResponse> tryRequest(Json request) {
+QCoro::Task<HttpResponse> tryRequest(Json request, int sends) {
     HttpResponse response = co_await HttpClient::instance().request(request);
-    for (int repeats = 0; !response.result && !response.arrived && repeats < 2; ++repeats) {
+    for (int repeats = 0; !response.result && !response.arrived && repeats < sends - 1; ++repeats) {
         LogUtils::d(QStringLiteral("*** tryRequest ***  meet exception,try time start"));
         LogUtils::d(QStringLiteral("*** tryRequest ***meet exception，try count:") + QString::number(repeats));
         response = co_await HttpClient::instance().request(request);
@@ -120,7 +120,7 @@ int byteCount(const QString& hex) {
     return digits / 2;
 }
 
-QCoro::Task<Json> printerOpen(Json record) {
+QCoro::Task<Json> printerOpen(Json record, int sends) {
     LogUtils::d(QStringLiteral("*** printerOpen ***  打印机连接获取的数据 ") + plain(record));
     console::print(QStringLiteral("desc -> ") + plain(member(record, "interface")));
     console::print(QStringLiteral("serialNumber -> ") + plain(member(record, "serialNumber")));
@@ -140,7 +140,7 @@ QCoro::Task<Json> printerOpen(Json record) {
     Json request = makeRequest(QString(), "PrinterOpen", std::move(params));
     LogUtils::d(QStringLiteral("desc:") + plain(type));
     LogUtils::d(QStringLiteral("*** printerOpen ***  params:") + plain(request));
-    Json reply = co_await exchange(std::move(request));
+    Json reply = co_await exchange(std::move(request), sends);
     LogUtils::d(QStringLiteral("*** printerOpen ***  end"));
     co_return reply;
 }

@@ -13,17 +13,19 @@ namespace molv::promise {
 
 using Json = nlohmann::ordered_json;
 
-// At most three sends of the same object, at once, only while the exchange failed; a reply that
-// arrived whole with a 2xx status is never sent again, whatever its code, and one whose body is
-// not JSON gives a failed result at once.
-QCoro::Task<HttpResponse> tryRequest(Json request);
+inline constexpr int kMaxSends = 3;
+
+// At most `sends` sends of the same object (the service receives it no more often), at once, only
+// while the exchange failed; a reply that arrived whole with a 2xx status is never sent again,
+// whatever its code, and one whose body is not JSON gives a failed result at once.
+QCoro::Task<HttpResponse> tryRequest(Json request, int sends = kMaxSends);
 
 // True only when the reply's `code` is the JSON number 0 (the text "0" does not count).
 bool isCodeZero(const Json& reply);
 
 // Throws std::invalid_argument, before anything is sent, for an `interface` other than 0 to 3 or a
-// serial printer without a port name.
-QCoro::Task<Json> printerOpen(Json deviceRecord);
+// serial printer without a port name. A caller that repeats the open itself sends it once.
+QCoro::Task<Json> printerOpen(Json deviceRecord, int sends = kMaxSends);
 QCoro::Task<Json> printerClose(QString handle);
 QCoro::Task<Json> setDelayTime(QString handle);
 QCoro::Task<Json> getWriteData(QString handle, QString hex);

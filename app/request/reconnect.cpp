@@ -8,10 +8,7 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-
-#include <QCoroTimer>
-#include <QTimer>
-#include <chrono>
+#include "platform/engine/steady_timer.h"
 
 namespace molv::reconnect {
 namespace {
@@ -35,17 +32,12 @@ void dropUnreachable(qint64 id, const QString& name) {
     operator_notices::notice(tr(QStringLiteral("printerDis"), args));
 }
 
-QCoro::Task<void> pause(int ms) {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(ms));
-    co_await timer;
-}
-
-// A row the open request refuses (no usable connection kind) counts as an open without reply.
+// A row the open request refuses (no usable connection kind) counts as an open without reply. One
+// send per attempt: the attempts are the repeats, and every open that reaches the service may
+// hold a handle there that only its reply would name.
 QCoro::Task<Json> openOnce(Json record) {
     try {
-        Json reply = co_await promise::printerOpen(std::move(record));
+        Json reply = co_await promise::printerOpen(std::move(record), 1);
         co_return reply;
     } catch (const std::invalid_argument& e) {
         LogUtils::d(QStringLiteral("*** connectPrinter ***  ") + QString::fromUtf8(e.what()));
@@ -123,7 +115,7 @@ QCoro::Task<connectResult> reconnectTask(qint64 id) {
     }
     LogUtils::d(QStringLiteral("***reconnectTask*** 获取当前打印机的设备信息 >") + item->toString());
 
-    co_await pause(Settings::instance().timeoutMs(QLatin1String(kReopenPause), kReopenPauseMs));
+    co_await pauseAtLeast(Settings::instance().timeoutMs(QLatin1String(kReopenPause), kReopenPauseMs));
     Item row = *item;
     connectResult result = co_await connectPrinter(id, std::move(row));
     co_return result;
