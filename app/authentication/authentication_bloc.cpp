@@ -1,8 +1,7 @@
 #include "app/authentication/authentication_bloc.h"
 
 #include "platform/engine/settings.h"
-
-#include <QTimer>
+#include "platform/engine/steady_timer.h"
 
 namespace molv {
 
@@ -17,7 +16,7 @@ AuthenticationBloc::AuthenticationBloc(AuthenticationRepository* repository, QOb
             emitState(AuthenticationState{AuthenticationStatus::unauthenticated, QString()});
             return;
         }
-        QTimer::singleShot(authenticatedDelayMs(), this, [this] {
+        afterAtLeast(authenticatedDelayMs(), this, [this] {
             emitState(AuthenticationState{AuthenticationStatus::authenticated, QStringLiteral("name")});
         });
     });

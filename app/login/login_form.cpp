@@ -15,6 +15,7 @@
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 #include "platform/ui/asset_path.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/screen_scale.h"
@@ -258,7 +259,7 @@ LoginForm::LoginForm(LoginBloc* bloc, QWidget* parent) : QWidget(parent), bloc_(
     retranslate();
     render();
     prefill();
-    QTimer::singleShot(firstRunDelayMs(), this, &LoginForm::firstRunCheck);
+    afterAtLeast(firstRunDelayMs(), this, [this] { firstRunCheck(); });
 }
 
 void LoginForm::retranslate() {

@@ -9,6 +9,7 @@
 #include "app/tool/operator_notices.h"
 #include "platform/core/translator.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>
@@ -120,7 +121,7 @@ QCoro::Task<void> EngineLink::pause(int ms) {
     if (delaySource()) {
         co_await delaySource()(ms);
     } else {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+        co_await pauseAtLeast(ms);
     }
 }
 

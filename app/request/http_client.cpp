@@ -64,6 +64,11 @@ QCoro::Task<HttpResponse> HttpClient::request(nlohmann::ordered_json object) {
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
     request.body =
         QByteArray::fromStdString(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    // Never sent again below tryRequest's count: a connection that closes before any reply byte may
+    // have carried the request to the service first (a page printed, a handle opened). The reuse
+    // window and the look at a kept-alive connection before the write keep one that the service
+    // closed while idle from being used, so hardly a request fails for it.
+    request.resendable = false;
     KeepAliveClient::Limits limits;
     limits.connectMs = settings.timeoutMs(QLatin1String(kConnectTimeout), kDefaultTimeoutMs);
     limits.sendMs = settings.timeoutMs(QLatin1String(kSendTimeout), kDefaultTimeoutMs);

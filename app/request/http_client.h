@@ -18,7 +18,8 @@ public:
     // (std::logic_error otherwise).
     static HttpClient& instance();
 
-    // Posts the object and completes with the outcome. Every failure of the exchange (refused,
+    // Posts the object once and completes with the outcome: whatever the connection does, the
+    // service receives it at most once per call. Every failure of the exchange (refused,
     // reset, a connect/send/receive time-out, a status outside 200-299, a body that is not JSON) is
     // logged once and gives result false; nothing is thrown for it. A whole 2xx body that is not
     // JSON is marked as arrived.

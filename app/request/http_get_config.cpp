@@ -16,6 +16,7 @@
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -358,10 +359,7 @@ QCoro::Task<DocumentEnd> downloadDocument(Json entry) {
     if (e.transportError || e.status != 200) {
         LogUtils::d(QStringLiteral("get one dll fail:") + printableName(name));
         handleDioError(e);
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(settings.timeoutMs(QLatin1String(kRetryPause), 100));
-        co_await qCoro(&pause, &QTimer::timeout);
+        co_await pauseAtLeast(settings.timeoutMs(QLatin1String(kRetryPause), 100));
         co_return DocumentEnd::notGiven;
     }
     // A document the merge could not read would replace a good one and fail every later start.

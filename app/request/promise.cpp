@@ -98,7 +98,7 @@ Json portType(const Json& record) {
 
 QCoro::Task<HttpResponse> tryRequest(Json request) {
     HttpResponse response = co_await HttpClient::instance().request(request);
-    for (int repeats = 0; !response.result && !response.arrived && repeats < 2; ++repeats) {
+    for (int repeats = 0; !response.result && !response.arrived && repeats < kMaxSends - 1; ++repeats) {
         LogUtils::d(QStringLiteral("*** tryRequest ***  meet exception,try time start"));
         LogUtils::d(QStringLiteral("*** tryRequest ***meet exception，try count:") + QString::number(repeats));
         response = co_await HttpClient::instance().request(request);

@@ -14,9 +14,11 @@ namespace molv::promise {
 
 using Json = nlohmann::ordered_json;
 
-// At most three sends of the same object, at once, only while the exchange failed; a reply that
-// arrived whole with a 2xx status is never sent again, whatever its code, and one whose body is
-// not JSON gives a failed result at once.
+inline constexpr int kMaxSends = 3;
+
+// At most kMaxSends sends of the same object (the service receives it no more often), at once, only
+// while the exchange failed; a reply that arrived whole with a 2xx status is never sent again,
+// whatever its code, and one whose body is not JSON gives a failed result at once.
 QCoro::Task<HttpResponse> tryRequest(Json request);
 
 // True only when the reply's `code` is the JSON number 0 (the text "0" does not count).

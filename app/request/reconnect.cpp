@@ -8,10 +8,7 @@
 #include "app/tool/redact.h"
 #include "platform/core/translator.h"
 #include "platform/engine/settings.h"
-
-#include <QCoroTimer>
-#include <QTimer>
-#include <chrono>
+#include "platform/engine/steady_timer.h"
 
 namespace molv::reconnect {
 namespace {
@@ -33,13 +30,6 @@ void dropUnreachable(qint64 id, const QString& name) {
     QVariantMap args;
     args.insert(QStringLiteral("name"), name);
     operator_notices::notice(tr(QStringLiteral("printerDis"), args));
-}
-
-QCoro::Task<void> pause(int ms) {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(ms));
-    co_await timer;
 }
 
 // A row the open request refuses (no usable connection kind) counts as an open without reply.
@@ -123,7 +113,7 @@ QCoro::Task<connectResult> reconnectTask(qint64 id) {
     }
     LogUtils::d(QStringLiteral("***reconnectTask*** 获取当前打印机的设备信息 >") + item->toString());
 
-    co_await pause(Settings::instance().timeoutMs(QLatin1String(kReopenPause), kReopenPauseMs));
+    co_await pauseAtLeast(Settings::instance().timeoutMs(QLatin1String(kReopenPause), kReopenPauseMs));
     Item row = *item;
     connectResult result = co_await connectPrinter(id, std::move(row));
     co_return result;

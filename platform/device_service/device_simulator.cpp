@@ -12,6 +12,11 @@
 #include <stdexcept>
 #include <utility>
 
+#ifndef _WIN32
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 namespace molv::sim {
 
 using nlohmann::ordered_json;
@@ -50,6 +55,48 @@ std::string makeHandle(unsigned long long n) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "{5e1f0000-0000-4000-8000-%012llx}", n);
     return buf;
+}
+
+// The library writes a reply after every handler and gives a handler no socket, so a connection to
+// drop is found among the process's descriptors by its two ports and shut down before the library
+// writes: the client sees it close without a byte. False when it cannot be found.
+bool shutDownConnection(int localPort, int remotePort) {
+#ifdef _WIN32
+    (void)localPort;
+    (void)remotePort;
+    return false;
+#else
+    const auto portOf = [](const sockaddr_storage& a) {
+        if (a.ss_family == AF_INET) return static_cast<int>(ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port));
+        if (a.ss_family == AF_INET6) return static_cast<int>(ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port));
+        return -1;
+    };
+    const auto isTheConnection = [&](int fd) {
+        sockaddr_storage self{}, peer{};
+        socklen_t selfSize = sizeof self, peerSize = sizeof peer;
+        return getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfSize) == 0 &&
+               getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 && portOf(self) == localPort &&
+               portOf(peer) == remotePort;
+    };
+    std::vector<int> fds;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) fds.push_back(std::stoi(name));
+    }
+    if (fds.empty())
+        for (int fd = 0; fd < 4096; ++fd) fds.push_back(fd);
+    for (const int fd : fds) {
+        if (isTheConnection(fd)) return ::shutdown(fd, SHUT_RDWR) == 0;
+    }
+    return false;
+#endif
+}
+
+// The library always answers; a body that never comes makes it drop the connection right after the
+// headers.
+void cutAfterHeaders(httplib::Response& res) {
+    res.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
 const std::vector<std::string> kHandleOperations = {
@@ -319,6 +366,7 @@ void DeviceSimulator::changePrinter(const httplib::Request& req, httplib::Respon
 
 void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r;
+    r.received = std::chrono::steady_clock::now();
     bool dataValid = true;
     try {
         r.body = ordered_json::parse(req.body);
@@ -365,6 +413,7 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         }
         fault = takeFault(r, armedPrinter ? armedPrinter->armedCertificate : std::string());
         r.faulted = fault && fault->kind != Fault::Kind::Delay && fault->kind != Fault::Kind::Garbled;
+        r.dropped = fault && fault->kind == Fault::Kind::Drop;
         // A refused payload is gone as well: the printer waits for the next do.
         if (r.faulted && armedPrinter) armedPrinter->armedCertificate.clear();
         record(r);
@@ -375,12 +424,17 @@ void DeviceSimulator::serve(const httplib::Request& req, httplib::Response& res)
         case Fault::Kind::Delay:
             if (!waitUnlessStopped(fault->delayMs)) return;
             break;
-        case Fault::Kind::NoReply: waitUnlessStopped(fault->delayMs > 0 ? fault->delayMs : 30000); [[fallthrough]];
-        case Fault::Kind::CutOff:
-            // The library always answers; a body that never comes makes it drop the connection
-            // right after the headers.
-            res.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+        case Fault::Kind::Drop:
+            if (shutDownConnection(req.local_port, req.remote_port)) return;
+            // Not found: the nearest that the library allows.
+            std::fprintf(stderr, "kwd-sim: no connection to drop found; cut after the headers\n");
+            cutAfterHeaders(res);
             return;
+        case Fault::Kind::NoReply:
+            waitUnlessStopped(fault->delayMs > 0 ? fault->delayMs : 30000);
+            cutAfterHeaders(res);
+            return;
+        case Fault::Kind::CutOff: cutAfterHeaders(res); return;
         case Fault::Kind::HttpStatus:
             res.status = fault->httpStatus;
             if (res.status >= 300 && res.status < 400) res.set_header("Location", "/_sim/redirected");

@@ -5,6 +5,7 @@
 #include "platform/device_service/fault.h"
 #include "platform/device_service/printer.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -36,6 +37,8 @@ struct RecordedRequest {
     std::vector<V1Command> commands;
     bool numMatches = true; // WriteData: "num" is the data's hex digit count halved
     bool faulted = false; // a fault rule answered instead of the operation
+    bool dropped = false; // the connection was closed without a reply (Fault::Kind::Drop)
+    std::chrono::steady_clock::time_point received{}; // when the whole request had arrived
 };
 
 class DeviceSimulator {

@@ -10,7 +10,7 @@ Fault faultFromJson(const nlohmann::ordered_json& j) {
         {"delay", Fault::Kind::Delay},     {"no_reply", Fault::Kind::NoReply},
         {"cut_off", Fault::Kind::CutOff},  {"http_status", Fault::Kind::HttpStatus},
         {"code", Fault::Kind::Code},       {"non_json", Fault::Kind::NonJson},
-        {"garbled", Fault::Kind::Garbled},
+        {"garbled", Fault::Kind::Garbled}, {"drop", Fault::Kind::Drop},
     };
     Fault f;
     try {

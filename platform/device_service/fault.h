@@ -14,6 +14,7 @@ struct Fault {
         Code, // answer 200 with code and msg; the operation does not run
         NonJson, // answer 200 with body, which is not a JSON object
         Garbled, // run the operation, then answer 200 with body in place of its reply
+        Drop, // read the whole request, then close the connection without a byte of a reply
     };
     Kind kind = Kind::Code;
     std::string funcname{}; // empty: every operation
@@ -33,7 +34,7 @@ struct Fault {
 };
 
 // The control endpoint's form: {"kind": "delay"|"no_reply"|"cut_off"|"http_status"|"code"|"non_json"|
-// "garbled", "funcname", "printer", "armed", "command", "count", "delay_ms", "status", "code", "msg",
+// "garbled"|"drop", "funcname", "printer", "armed", "command", "count", "delay_ms", "status", "code", "msg",
 // "body"}. Throws on a bad form.
 Fault faultFromJson(const nlohmann::ordered_json& j);
 

@@ -12,15 +12,13 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <chrono>
 #include <unordered_set>
 
 namespace molv {
@@ -127,12 +125,7 @@ namespace {
 QCoro::Task<bool> reopenSelected(int pauseMs) {
     const QList<qint64> left = co_await reconnect::reopenSelected();
     if (left.isEmpty()) co_return false;
-    if (pauseMs > 0) {
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(std::chrono::milliseconds(pauseMs));
-        co_await pause;
-    }
+    if (pauseMs > 0) co_await pauseAtLeast(pauseMs);
     co_return true;
 }
 

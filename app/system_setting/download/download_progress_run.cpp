@@ -10,6 +10,7 @@
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 
 #include <QCoreApplication>
 #include <QMetaMethod>
@@ -21,9 +22,9 @@ DownloadProgressRun::DownloadProgressRun(QList<ProgressFile> rows, Hooks hooks)
     : QObject(QCoreApplication::instance()), rows_(std::move(rows)), hooks_(std::move(hooks)) {
     const int interval = Settings::instance().timeoutMs(QLatin1String(kPollInterval), kPollIntervalMs);
     for (int i = 0; i < rows_.size(); ++i) {
-        auto* timer = new QTimer(this);
+        auto* timer = new SteadyTimer(this);
         timer->setInterval(interval);
-        connect(timer, &QTimer::timeout, this, [this, i] { tick(i); });
+        connect(timer, &SteadyTimer::timeout, this, [this, i] { tick(i); });
         timers_ << timer;
         polls_.push_back(std::make_unique<Jobs>());
         ended_ << false;
@@ -34,7 +35,7 @@ QPointer<DownloadProgressRun> DownloadProgressRun::start(QList<ProgressFile> row
                                                          std::function<bool()> counts) {
     QPointer<DownloadProgressRun> run = new DownloadProgressRun(std::move(rows), std::move(hooks));
     run->counts_ = std::move(counts);
-    for (QTimer* timer : run->timers_) timer->start();
+    for (SteadyTimer* timer : run->timers_) timer->start();
     if (run->rows_.isEmpty())
         QTimer::singleShot(0, run, [r = run.data()] {
             if (r->hooks_.allEnded) r->hooks_.allEnded();

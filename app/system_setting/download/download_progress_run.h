@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-class QTimer;
-
 namespace molv {
+
+class SteadyTimer;
 
 class DownloadProgressRun : public QObject {
     Q_OBJECT
@@ -92,7 +92,7 @@ private:
     QList<ProgressFile> rows_;
     Hooks hooks_;
     std::function<bool()> counts_;
-    QList<QTimer*> timers_;
+    QList<SteadyTimer*> timers_;
     // One per row: a poll that still waits for its reply keeps the next tick from starting another.
     std::vector<std::unique_ptr<Jobs>> polls_;
     QList<bool> ended_;

@@ -13,6 +13,7 @@
 #include "platform/engine/platform_services.h"
 #include "platform/engine/service_registry.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -62,13 +63,13 @@ struct ReplyDeleter {
 void quitOnce() {
     if (quitFlag()) return;
     quitFlag() = true;
-    QTimer::singleShot(Settings::instance().timeoutMs(QLatin1String(HelpLogsState::kQuitAfterStart), 1000),
-                       QCoreApplication::instance(), [] {
-                           if (auto window = ServiceRegistry::get<WindowManagerService>())
-                               window->close();
-                           else
-                               QCoreApplication::quit();
-                       });
+    afterAtLeast(Settings::instance().timeoutMs(QLatin1String(HelpLogsState::kQuitAfterStart), 1000),
+                 QCoreApplication::instance(), [] {
+                     if (auto window = ServiceRegistry::get<WindowManagerService>())
+                         window->close();
+                     else
+                         QCoreApplication::quit();
+                 });
 }
 
 using Outcome = HelpLogsState::InstallOutcome;

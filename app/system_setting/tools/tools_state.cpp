@@ -20,8 +20,8 @@
 #include "platform/engine/detach.h"
 #include "platform/engine/nothing_to_do.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 
-#include <QCoroTimer>
 #include <QFileInfo>
 
 namespace molv {
@@ -484,8 +484,7 @@ QCoro::Task<SinglePrinterTaskResult> ToolsState::downAsyncTask(FileDownload item
 
 QCoro::Task<void> ToolsState::getALlAndRestart(AfterDownload after, ReRead reread) {
     LogUtils::d(QStringLiteral("down ") + after.section + QStringLiteral(" suc，get all img"));
-    co_await QCoro::sleepFor(
-        std::chrono::milliseconds(Settings::instance().timeoutMs(QLatin1String(kRereadDelay), kRereadDelayMs)));
+    co_await pauseAtLeast(Settings::instance().timeoutMs(QLatin1String(kRereadDelay), kRereadDelayMs));
     // A page that went, or no printer left selected: nothing to show the list on.
     if (reread && !HttpApi::batchIdsList().isEmpty()) {
         std::optional<QCoro::Task<void>> reading;

@@ -19,12 +19,10 @@
 #include "platform/engine/detach.h"
 #include "platform/engine/nothing_to_do.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/steady_timer.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
 #include <QSet>
-#include <QTimer>
-#include <chrono>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -351,13 +349,6 @@ QCoro::Task<ReadOutcome> readForm(FormRead request,
     co_return outcome;
 }
 
-QCoro::Task<void> pause(int ms) {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(ms));
-    co_await timer;
-}
-
 QCoro::Task<void> thenLog(QCoro::Task<void> task, QString line) {
     co_await std::move(task);
     LogUtils::d(line);
@@ -372,7 +363,7 @@ writeBatch(QList<DynamicFormScreenState::PrinterWrite> writes, int reopenDelayMs
     QCoro::Task<QList<Written>> batch = asyncTask::asyncTaskCompleter<Write, Written>(
         std::move(writes), &DynamicFormScreenState::makeSinglePrinterTask);
     QList<Written> results = co_await std::move(batch);
-    QTimer::singleShot(reopenDelayMs, qApp, [] {
+    afterAtLeast(reopenDelayMs, qApp, [] {
         LogUtils::d(QStringLiteral("0.5秒后执行重连"));
         detach(reconnect::reconnect1());
     });
@@ -592,7 +583,7 @@ QCoro::Task<void> DynamicFormScreenState::settingItem(QString key) {
         return nothingToDo();
     }
     const int pauseMs = Settings::instance().timeoutMs(QStringLiteral("form.setting_pause"), 100);
-    return pauses_.run(pause(pauseMs), [this, items = *items] {
+    return pauses_.run(pauseAtLeast(pauseMs), [this, items = *items] {
         reports_.idle();
         detach(writeData(items));
     });

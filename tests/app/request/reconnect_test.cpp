@@ -105,6 +105,25 @@ TEST_F(ReconnectTest, MinusThreeSeventyTwoEndsAtOnceOtherFailuresAfterThreeAttem
     EXPECT_EQ(counts(), QList<int>({0}));
 }
 
+// The printer is opened again no sooner than the pause after its close arrived, every time (a
+// coarse timer may end a pause early).
+TEST_F(ReconnectTest, TheOpenArrivesNoSoonerThanThePauseAfterTheClose) {
+    Settings::instance().setTimeoutMs(QLatin1String(reconnect::kReopenPause), reconnect::kReopenPauseMs);
+    sim.addPrinter(netPrinter("a", 9101));
+    startSim();
+    connect(netItem(1, 9101));
+    for (int run = 0; run < 8; ++run) {
+        sim.clearRequests();
+        ASSERT_TRUE(test::await(reconnect::reconnectTask(1)).ok) << run;
+        const auto closes = sim.requests("PrinterClose");
+        const auto opens = sim.requests("PrinterOpen");
+        ASSERT_EQ(closes.size(), 1u);
+        ASSERT_EQ(opens.size(), 1u);
+        EXPECT_GE(opens[0].received - closes[0].received, std::chrono::milliseconds(reconnect::kReopenPauseMs))
+            << "run " << run;
+    }
+}
+
 TEST_F(ReconnectTest, APrinterWithoutAHandleIsNotOkAndStaysSelected) {
     startSim();
     HttpApi::printerAllList() << netItem(1, 9101);

@@ -279,6 +279,8 @@ TEST_F(SimulatorTest, FailedExchangesAreSentThreeTimes) {
     };
     const std::vector<Case> cases{
         {"cut off", Fault{.kind = Fault::Kind::CutOff, .funcname = "WriteAndReadData_Value_Key"}},
+        // Closed before any reply byte, also on a kept-alive connection: each send is one delivery.
+        {"dropped", Fault{.kind = Fault::Kind::Drop, .funcname = "WriteAndReadData_Value_Key"}},
         {"no reply", Fault{.kind = Fault::Kind::NoReply, .funcname = "WriteAndReadData_Value_Key", .delayMs = 1500}},
         {"http 500",
          Fault{.kind = Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .httpStatus = 500}},

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace molv::sim;
 using namespace molv::sim::test;
 
@@ -19,6 +25,39 @@ struct FaultTest : ::testing::Test {
     int port;
     SimClient client;
 };
+
+// Posts the request on a connection of its own and reads until the simulator closes it: every byte
+// that came back, or nullopt when the connection was still open after five seconds.
+std::optional<std::string> rawExchange(int port, const ordered_json& object) {
+    const std::string body = object.dump();
+    const std::string bytes =
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::optional<std::string> received;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        std::string got;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                got.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+            if (n == 0) received = got;
+            break;
+        }
+    }
+    ::close(fd);
+    return received;
+}
 } // namespace
 
 TEST_F(FaultTest, EachKindFailsTheExchangeItsOwnWay) {
@@ -35,6 +74,7 @@ TEST_F(FaultTest, EachKindFailsTheExchangeItsOwnWay) {
         {{.kind = Fault::Kind::NonJson, .body = "<html>busy</html>"}, false, 200, false},
         {{.kind = Fault::Kind::Code, .code = 601, .msg = "bad"}, false, 200, true},
         {{.kind = Fault::Kind::CutOff}, true, 0, false},
+        {{.kind = Fault::Kind::Drop}, true, 0, false},
         // Held well past the client's 500 ms; stopping the simulator releases it.
         {{.kind = Fault::Kind::NoReply, .delayMs = 20000}, true, 0, false},
         {{.kind = Fault::Kind::Delay, .delayMs = 10}, false, 200, true},
@@ -189,4 +229,32 @@ TEST_F(FaultTest, ARuleForACommandHitsOnlyTheRequestsCarryingIt) {
     };
     EXPECT_EQ(key(4)["code"], 0);
     EXPECT_EQ(key(3)["code"], 602);
+}
+
+// A service that takes a request in and goes away before answering: the request is on record, the
+// client reads not one byte before the close (a cut reply sends its headers first), and the
+// operation did not run.
+TEST_F(FaultTest, ADropClosesTheConnectionWithoutAByteAndKeepsTheRequestOnRecord) {
+    ASSERT_TRUE(client.post(R"({"kind":"drop","funcname":"PrinterOpen","count":1})", "/_sim/fault"));
+    const auto dropped = rawExchange(port, request("PrinterOpen", {}, usbOpen("SN-U1")));
+    ASSERT_TRUE(dropped) << "the connection stayed open";
+    EXPECT_EQ(*dropped, "");
+    EXPECT_EQ(sim.handleOf("u1"), "");
+    sim.addFault({.kind = Fault::Kind::CutOff, .funcname = "PrinterOpen", .count = 1});
+    const auto cut = rawExchange(port, request("PrinterOpen", {}, usbOpen("SN-U1")));
+    ASSERT_TRUE(cut);
+    EXPECT_NE(*cut, "");
+    // The rules are used up: the next open answers.
+    EXPECT_FALSE(client.open(usbOpen("SN-U1")).empty());
+    const auto opens = sim.requests("PrinterOpen");
+    ASSERT_EQ(opens.size(), 3u);
+    EXPECT_TRUE(opens[0].dropped);
+    EXPECT_TRUE(opens[0].faulted);
+    EXPECT_EQ(opens[0].printer, "u1");
+    EXPECT_EQ(opens[0].params["sn"], "SN-U1");
+    EXPECT_FALSE(opens[1].dropped);
+    EXPECT_TRUE(opens[1].faulted);
+    EXPECT_FALSE(opens[2].faulted);
+    EXPECT_LE(opens[0].received, opens[1].received);
+    EXPECT_LE(opens[1].received, opens[2].received);
 }

@@ -262,6 +262,22 @@ TEST_P(AdvancedSetTest, OnePrinterRefusingTheDownloadShowsDownFailedAndNoDialog)
     EXPECT_FALSE(state.isBusy());
 }
 
+// The service takes the download in and closes the connection before any reply byte, three times
+// in a row: the printer receives it three times, as counted, and the run fails for it.
+TEST_P(AdvancedSetTest, ADownloadThatTheServiceDropsReachesThePrinterOnlyAsOftenAsItIsSent) {
+    use({"A", "B"});
+    sim.addFault(sim::Fault{.kind = sim::Fault::Kind::Drop, .funcname = "FileDownLoad", .printer = "B", .count = 3});
+    AdvancedSetState state;
+    watch(state);
+    choose(state, Kind::webFile, QStringLiteral("index.html"));
+    test::await(state.download(static_cast<int>(Kind::webFile)));
+    std::map<std::string, int> received;
+    for (const sim::RecordedRequest& r : sim.requests("FileDownLoad")) ++received[r.printer];
+    EXPECT_EQ(received, (std::map<std::string, int>{{"A", 1}, {"B", 3}}));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Printer B: ") + tr(QStringLiteral("downFailed"))});
+    EXPECT_FALSE(state.isBusy());
+}
+
 TEST_P(AdvancedSetTest, ADiySectionLackingAValueFailsTheRunAndClearsBusy) {
     use({"A"});
     AdvancedSetState state(Json::parse(R"({"IsEnable": true, "PrinterUpdateParam": {"IsEnable": true,

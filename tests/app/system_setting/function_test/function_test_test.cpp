@@ -253,6 +253,47 @@ TEST_P(FunctionTestTest, AButtonSendsItsCommandToEverySelectedPrinter) {
     EXPECT_TRUE(notices.isEmpty());
 }
 
+// A service that takes the request in and closes the connection before any reply byte, again and
+// again: each printer receives the self-test page, and its opens, no more often than the console
+// counts its sends (a printer would print every page that arrives).
+TEST_P(FunctionTestTest, APrinterReceivesNoMoreSendsThanAreCountedWhenTheServiceDropsThem) {
+    struct Case {
+        const char* name;
+        sim::Fault fault; // on printer A
+        size_t opensToA;
+        size_t writesToA;
+        QStringList notices;
+    };
+    const std::vector<Case> cases{
+        {"the page dropped three times",
+         {.kind = sim::Fault::Kind::Drop, .funcname = "WriteData", .printer = "A", .count = 3},
+         1,
+         3,
+         {QStringLiteral("Printer A: ") + molv::tr(QStringLiteral("writeFailed"))}},
+        // Three open attempts of at most three sends each.
+        {"every open dropped",
+         {.kind = sim::Fault::Kind::Drop, .funcname = "PrinterOpen", .printer = "A"},
+         9,
+         0,
+         {molv::tr(QStringLiteral("writeSuccess"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select({"A", "B"});
+        sim.clearFaults();
+        sim.clearRequests();
+        sim.addFault(c.fault);
+        FunctionTestState state;
+        press(state, state.enabledFunctions().front());
+        EXPECT_EQ(requestsTo("PrinterOpen", "A").size(), c.opensToA);
+        EXPECT_EQ(requestsTo("WriteData", "A").size(), c.writesToA);
+        for (const sim::RecordedRequest& r : requestsTo("WriteData", "A")) EXPECT_TRUE(r.dropped);
+        EXPECT_EQ(requestsTo("PrinterOpen", "B").size(), 1u);
+        EXPECT_EQ(requestsTo("WriteData", "B").size(), 1u);
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
 TEST_P(FunctionTestTest, AConfiguredNameThatWouldEndItsQuoteIsNotSent) {
     FunctionTestState state;
     sim.clearRequests();
