@@ -334,7 +334,34 @@ QCoro::Task<void> EngineLink::stop(std::shared_ptr<EngineLink> self) {
     }
 }
 
-QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation) {
+QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation,
+                                   QByteArray transaction) {
+    const QByteArray body =
+        QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
+    return post(std::move(self), QByteArrayLiteral("/"), body, mutation, std::move(transaction));
+}
+
+QCoro::Task<QByteArray> EngineLink::beginTransaction(std::shared_ptr<EngineLink> self, int timeoutMs) {
+    const QByteArray body = QByteArray::fromStdString(json{{"timeout", timeoutMs}}.dump());
+    // Named, not temporaries of the co_await: g++ 12 mishandles those.
+    const QByteArray path = QByteArrayLiteral("/transaction/start");
+    const QByteArray none;
+    const json data = co_await post(self, path, body, /*mutation=*/true, none);
+    if (!data.is_object() || !data.contains("id") || !data["id"].is_string() || data["id"].get<std::string>().empty())
+        throw PrismaError(QStringLiteral("The query engine opened no transaction"));
+    co_return QByteArray::fromStdString(data["id"].get<std::string>());
+}
+
+QCoro::Task<void> EngineLink::endTransaction(std::shared_ptr<EngineLink> self, QByteArray transaction, bool commit) {
+    const QByteArray path = "/transaction/" + QByteArray(transaction).toPercentEncoding() +
+                            (commit ? QByteArrayLiteral("/commit") : QByteArrayLiteral("/rollback"));
+    const QByteArray body = QByteArrayLiteral("{}");
+    const QByteArray none;
+    co_await post(self, path, body, /*mutation=*/true, none);
+}
+
+QCoro::Task<json> EngineLink::post(std::shared_ptr<EngineLink> self, QByteArray path, QByteArray body, bool mutation,
+                                   QByteArray transaction) {
     struct Counted {
         int& sends;
         explicit Counted(int& n) : sends(++n) {}
@@ -345,8 +372,6 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
     const SlowCall slow;
     co_await start(self);
     const quint64 stops = self->stops_;
-    const QByteArray body =
-        QByteArray::fromStdString(json{{"query", queryText.toStdString()}, {"variables", json::object()}}.dump());
     QString lastError;
     // The process that the last attempt found not listening at the engine's port, if any.
     qint64 refusedBy = 0;
@@ -368,6 +393,8 @@ QCoro::Task<json> EngineLink::send(std::shared_ptr<EngineLink> self, QString que
         request.headers = {{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")},
                            {QByteArrayLiteral("accept"), QByteArrayLiteral("application/json; charset=utf-8")},
                            {QByteArrayLiteral("Authorization"), "Bearer " + self->token_}};
+        if (!transaction.isEmpty()) request.headers.append({QByteArrayLiteral("X-transaction-id"), transaction});
+        request.path = path;
         request.body = body;
         request.resendable = !mutation;
         const int limitMs = queryTimeoutMs();

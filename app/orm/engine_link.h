@@ -44,7 +44,13 @@ public:
     static QCoro::Task<void> stop(std::shared_ptr<EngineLink> self);
     // Posts one query text and returns the reply's "data" (an object or null) after the reply rules;
     // a mutation is sent again only when it certainly was not delivered.
-    static QCoro::Task<nlohmann::ordered_json> send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation);
+    // With a transaction id the query is a step of that transaction.
+    static QCoro::Task<nlohmann::ordered_json> send(std::shared_ptr<EngineLink> self, QString queryText, bool mutation,
+                                                    QByteArray transaction = {});
+    // Opens a store transaction that the engine rolls back unless it is committed within timeoutMs;
+    // its id.
+    static QCoro::Task<QByteArray> beginTransaction(std::shared_ptr<EngineLink> self, int timeoutMs);
+    static QCoro::Task<void> endTransaction(std::shared_ptr<EngineLink> self, QByteArray transaction, bool commit);
 
     // Kills a running engine without waiting for its exit.
     void kill() { killNow(); }
@@ -71,6 +77,9 @@ private:
     void launch(const QString& program);
     void killNow();
     static QCoro::Task<void> pause(int ms);
+    // Posts one body to the path under the retry rule and returns the reply's "data".
+    static QCoro::Task<nlohmann::ordered_json> post(std::shared_ptr<EngineLink> self, QByteArray path, QByteArray body,
+                                                    bool mutation, QByteArray transaction);
     static QCoro::Task<void> waitUntilReady(std::shared_ptr<EngineLink> self);
     static QCoro::Task<std::optional<QString>> probeStatus(std::shared_ptr<EngineLink> self);
 

@@ -5,6 +5,9 @@
 #include "platform/query_engine/engine_error.h"
 #include "platform/query_engine/request_stream.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace molv::query_engine {
 
 using json = nlohmann::ordered_json;
@@ -18,6 +21,9 @@ constexpr std::size_t kMaxConnectionThreads = 64;
 // Requests on one kept-alive connection before the engine closes it. The store client keeps its
 // connection for its whole life; every close costs it a new connection and a thread here.
 constexpr std::size_t kKeepAliveRequests = 100000;
+// The header that names the transaction an operation belongs to.
+constexpr const char* kTransactionHeader = "X-transaction-id";
+constexpr int kDefaultTransactionMs = 5000;
 
 // Constant-time comparison, so the answer time tells nothing about the token.
 bool sameToken(const std::string& a, const std::string& b) {
@@ -108,11 +114,27 @@ EngineServer::EngineServer(DbWorker& worker, std::string token, const Options& o
             return;
         }
         try {
-            reply(res, 200, worker.run(parseDocument(body["query"].get<std::string>())));
+            reply(
+                res, 200,
+                worker.run(parseDocument(body["query"].get<std::string>()), req.get_header_value(kTransactionHeader)));
         } catch (const EngineError& e) {
             reply(res, 200, errorBody(e));
         }
     });
+    // The client's read-change-write steps: a transaction opened here takes the operations that
+    // name it in their header until it is committed, rolled back or its time runs out.
+    server.Post("/transaction/start", [&worker](const httplib::Request& req, httplib::Response& res) {
+        nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        int timeoutMs = kDefaultTransactionMs;
+        if (body.is_object() && body.contains("timeout") && body["timeout"].is_number_integer())
+            timeoutMs =
+                int(std::clamp<std::int64_t>(body["timeout"].get<std::int64_t>(), 1, DbWorker::kMaxTransactionMs));
+        reply(res, 200, worker.begin(timeoutMs));
+    });
+    server.Post(R"(/transaction/([^/]+)/(commit|rollback))",
+                [&worker](const httplib::Request& req, httplib::Response& res) {
+                    reply(res, 200, worker.end(req.matches[1].str(), req.matches[2].str() == "commit"));
+                });
 }
 
 EngineServer::~EngineServer() = default;

@@ -160,6 +160,42 @@ Executor::~Executor() {
 
 void Executor::close() {
     db_.reset();
+    inTransaction_ = false;
+}
+
+void Executor::begin() {
+    if (inTransaction_) throw EngineError("P2028", "Transaction API error: a transaction is already open.");
+    ensureOpen();
+    if (schema_.datasource.provider == Provider::Mysql) {
+        control("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+        control("START TRANSACTION");
+    } else {
+        control("BEGIN IMMEDIATE");
+    }
+    inTransaction_ = true;
+}
+
+void Executor::commit() {
+    if (!inTransaction_ || !db_) throw EngineError("P2028", "Transaction API error: the transaction has ended.");
+    try {
+        control("COMMIT");
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    inTransaction_ = false;
+}
+
+void Executor::rollback() {
+    if (inTransaction_ && db_) {
+        try {
+            db_->run("ROLLBACK");
+        } catch (const DbError&) {
+            // Nothing of it stays: the server ends a transaction whose session ends.
+            close();
+        }
+    }
+    inTransaction_ = false;
 }
 
 bool Executor::lostWhileIdle() {
@@ -174,7 +210,8 @@ bool Executor::lostWhileIdle() {
 }
 
 void Executor::ensureOpen() {
-    if (db_ && !lostWhileIdle()) return;
+    // An open transaction lives on its connection: a new one would run the rest outside it.
+    if (db_ && (inTransaction_ || !lostWhileIdle())) return;
     close();
     if (!url_) throw EngineError("P1013", "The provided database string is invalid.");
     const bool mysql = url_->kind == DatasourceUrl::Mysql;
@@ -363,7 +400,9 @@ json Executor::run(const Operation& op) {
         sql_.update(*model, data, json(0));
         ensureOpen();
         const bool mysql = schema_.datasource.provider == Provider::Mysql;
-        control(mysql ? "START TRANSACTION" : "BEGIN");
+        // Inside the client's transaction the update is one step of it.
+        const bool own = !inTransaction_;
+        if (own) control(mysql ? "START TRANSACTION" : "BEGIN");
         try {
             json idValue;
             {
@@ -380,11 +419,11 @@ json Executor::run(const Operation& op) {
             json rows =
                 readRows(*execute(sql_.selectById(*model, columns, idValue), model, false), *model, columns, true);
             if (rows.empty()) throw EngineError("P2025", "Record to update not found.");
-            control("COMMIT");
+            if (own) control("COMMIT");
             result = rows[0];
         } catch (...) {
             // A connection that was lost has ended its transaction with it.
-            if (db_) {
+            if (own && db_) {
                 try {
                     db_->run("ROLLBACK");
                 } catch (const DbError&) {

@@ -30,6 +30,15 @@ public:
     nlohmann::ordered_json run(const Operation& op);
     void close();
 
+    // A transaction that spans requests, for the client's read-change-write steps: the operations
+    // run in it until commit() or rollback(). SQLite takes its write lock at the start; MySQL reads
+    // what others committed (read committed), so a row lock the client takes orders its steps.
+    void begin();
+    void commit();
+    // Never throws; a connection that was lost has ended the transaction with it.
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -51,6 +60,7 @@ private:
     Options options_;
     SqlBuilder sql_;
     std::unique_ptr<DbConnection> db_;
+    bool inTransaction_ = false;
     // When the last request ended; a MySQL connection idle for longer is checked before it is used.
     Clock::time_point lastUsed_;
 };

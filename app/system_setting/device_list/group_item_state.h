@@ -38,14 +38,18 @@ struct Form {
 // The editor's start from an edited group; a missing address is the empty text.
 Form fromGroup(const TbGroup& group);
 
-enum class Outcome { stored, repeatedName };
+enum class Outcome { stored, repeatedName, listFull };
 
-// The save's store steps, awaited one after the other: the name look-up, then the update of the
-// edited row, or the create and the append of the new id to the logged-in user's `groupIds`. The
-// user row is read again right before the append (on a shared MySQL store another workstation may
-// have changed it) and becomes `currentUser` while that user is still logged in. Throws on a store
-// error, leaving what was already stored.
+// The save as one store transaction: the name look-up, then the update of the edited row, or the
+// create and the append of the new id to the logged-in user's `groupIds` as the store holds it
+// (written over the text it was read as: another workstation may change the row at any moment),
+// which becomes `currentUser` while that user is still logged in. Another workstation's save
+// waits for this one, so two saves never both find a name free. A list that cannot hold another
+// id (listFull), a repeated name or a store error stores nothing; a store error throws.
 QCoro::Task<Outcome> store(std::shared_ptr<AppPrismaClient> client, Form form, std::optional<std::int64_t> editedId);
+
+// Tests: awaited once, by the next save of a new group, between its name look-up and its create.
+void setBeforeCreateForTests(std::function<QCoro::Task<void>()> hook);
 
 } // namespace group_item
 

@@ -1,5 +1,7 @@
 #include "app/widgets/add_user/add_user_state.h"
 
+#include "app/authentication/user_group_list.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -16,20 +18,11 @@ AddUserForm fromUser(const User& row) {
 }
 
 QList<std::int64_t> splitGroupIds(const QString& text) {
-    QList<std::int64_t> ids;
-    if (text.isEmpty()) return ids;
-    for (const QString& piece : text.split(u',')) {
-        bool ok = false;
-        const qlonglong id = piece.trimmed().toLongLong(&ok);
-        if (ok) ids.append(id);
-    }
-    return ids;
+    return user_group_list::split(text);
 }
 
 QString joinGroupIds(const QList<std::int64_t>& ids) {
-    QStringList pieces;
-    for (std::int64_t id : ids) pieces << QString::number(id);
-    return pieces.join(u',');
+    return user_group_list::join(ids);
 }
 
 void tickGroup(QList<std::int64_t>& ids, std::int64_t id, bool ticked) {

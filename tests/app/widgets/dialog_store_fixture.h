@@ -37,9 +37,8 @@ public:
             await(client_->connect());
             await(orm_migrate_mysql::ormDatabaseMigrateMysql(client_));
         } else {
-            client_ = std::make_shared<AppPrismaClient>(
-                PrismaProvider::sqlite, QString(),
-                Datasources{QStringLiteral("file:") + programDir + QStringLiteral("/orm.db")});
+            sqliteFile_ = Datasources{QStringLiteral("file:") + programDir + QStringLiteral("/orm.db")};
+            client_ = std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(), sqliteFile_);
             DataBaseInfo::setPrisma(client_);
             await(client_->connect());
             await(orm_migrate_sqlite::ormDatabaseMigrateSqlite(client_));
@@ -60,6 +59,13 @@ public:
     }
 
     AppPrismaClient& client() { return *client_; }
+    // Another workstation's client on the same store, connected; disconnect it before the test ends.
+    std::shared_ptr<AppPrismaClient> secondClient() {
+        auto other = mysql_ ? std::make_shared<AppPrismaClient>(PrismaProvider::mysql, mysql_->url())
+                            : std::make_shared<AppPrismaClient>(PrismaProvider::sqlite, QString(), sqliteFile_);
+        await(other->connect());
+        return other;
+    }
     std::vector<TbDevice> devices() { return await(client_->tbDevice().findMany()); }
     std::vector<User> users() { return await(client_->user().findMany()); }
     TbGroup addGroup(const QString& name, int type) {
@@ -70,6 +76,7 @@ private:
     NoRetryWait noWait_;
     std::unique_ptr<MysqlDatabase> mysql_;
     std::shared_ptr<AppPrismaClient> client_;
+    Datasources sqliteFile_;
 };
 
 // Waits for the operation-log entries started so far (the worker runs them in order) and answers

@@ -88,8 +88,9 @@ QString rewriteDatasource(QString schema, PrismaProvider provider, const QString
     return out + schema.mid(from);
 }
 
-QCoro::Task<nlohmann::ordered_json> rawStatement(std::shared_ptr<EngineLink> link, QString text) {
-    nlohmann::ordered_json data = co_await EngineLink::send(link, text, /*mutation=*/true);
+QCoro::Task<nlohmann::ordered_json> rawStatement(std::shared_ptr<EngineLink> link, QString text,
+                                                 QByteArray transaction) {
+    nlohmann::ordered_json data = co_await EngineLink::send(link, text, /*mutation=*/true, transaction);
     if (!data.is_object() || !data.contains("executeRaw")) co_return nlohmann::ordered_json();
     co_return data["executeRaw"];
 }
@@ -145,7 +146,22 @@ QCoro::Task<void> AppPrismaClient::disconnect() const {
 // Task-returning routines take their arguments by value (see docs/CONVENTIONS.md).
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 QCoro::Task<nlohmann::ordered_json> AppPrismaClient::executeRaw(QString sql, nlohmann::ordered_json parameters) const {
-    return rawStatement(link_, query_text::rawStatement(sql, parameters));
+    return rawStatement(link_, query_text::rawStatement(sql, parameters), {});
+}
+
+UserHandle AppPrismaClient::user(QByteArray transaction) const {
+    return UserHandle(prisma_handle::Route{link_, std::move(transaction)}, kUserTable);
+}
+TbDeviceHandle AppPrismaClient::tbDevice(QByteArray transaction) const {
+    return TbDeviceHandle(prisma_handle::Route{link_, std::move(transaction)}, kTbDeviceTable);
+}
+TbGroupHandle AppPrismaClient::tbGroup(QByteArray transaction) const {
+    return TbGroupHandle(prisma_handle::Route{link_, std::move(transaction)}, kTbGroupTable);
+}
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+QCoro::Task<nlohmann::ordered_json> AppPrismaClient::executeRaw(QString sql, nlohmann::ordered_json parameters,
+                                                                QByteArray transaction) const {
+    return rawStatement(link_, query_text::rawStatement(sql, parameters), std::move(transaction));
 }
 
 } // namespace molv

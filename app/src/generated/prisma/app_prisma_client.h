@@ -5,6 +5,7 @@
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/src/generated/prisma/prisma_provider.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <memory>
@@ -37,6 +38,13 @@ public:
     // (the affected rows), or null when the reply has no data.
     QCoro::Task<nlohmann::ordered_json>
     executeRaw(QString sql, nlohmann::ordered_json parameters = nlohmann::ordered_json::array()) const;
+
+    // The same, as steps of the store transaction of that id (StoreTransaction).
+    UserHandle user(QByteArray transaction) const;
+    TbDeviceHandle tbDevice(QByteArray transaction) const;
+    TbGroupHandle tbGroup(QByteArray transaction) const;
+    QCoro::Task<nlohmann::ordered_json> executeRaw(QString sql, nlohmann::ordered_json parameters,
+                                                   QByteArray transaction) const;
 
     QString schemaText() const { return schemaText_; }
     std::shared_ptr<EngineLink> engine() const { return link_; }

@@ -17,10 +17,9 @@ QString fieldName(const char* verb, const Table& table) {
 }
 
 // Sends the operation and returns the value of its field; a reply without data is an error here.
-QCoro::Task<json> run(std::shared_ptr<EngineLink> link, Kind kind, QString field, query_text::Arguments args,
-                      QStringList selection) {
+QCoro::Task<json> run(Route route, Kind kind, QString field, query_text::Arguments args, QStringList selection) {
     const QString text = query_text::operation(kind, field, args, selection);
-    json data = co_await EngineLink::send(link, text, kind == Kind::Mutation);
+    json data = co_await EngineLink::send(route.link, text, kind == Kind::Mutation, route.transaction);
     if (!data.is_object()) throw PrismaError(QStringLiteral("Unknown error"));
     auto it = data.find(field.toStdString());
     co_return it == data.end() ? json() : std::move(*it);
@@ -28,41 +27,41 @@ QCoro::Task<json> run(std::shared_ptr<EngineLink> link, Kind kind, QString field
 
 } // namespace
 
-QCoro::Task<json> findMany(std::shared_ptr<EngineLink> link, Table table, json where) {
+QCoro::Task<json> findMany(Route route, Table table, json where) {
     query_text::Arguments args{{QStringLiteral("where"), where}};
-    json value = co_await run(link, Kind::Query, fieldName("findMany", table), args, table.columns());
+    json value = co_await run(route, Kind::Query, fieldName("findMany", table), args, table.columns());
     if (!value.is_array()) throw PrismaError(QStringLiteral("Unable to parse response"));
     co_return value;
 }
 
-QCoro::Task<std::optional<json>> findFirst(std::shared_ptr<EngineLink> link, Table table, json where) {
+QCoro::Task<std::optional<json>> findFirst(Route route, Table table, json where) {
     query_text::Arguments args{{QStringLiteral("where"), where}};
-    json value = co_await run(link, Kind::Query, fieldName("findFirst", table), args, table.columns());
+    json value = co_await run(route, Kind::Query, fieldName("findFirst", table), args, table.columns());
     if (!value.is_object()) co_return std::nullopt;
     co_return value;
 }
 
-QCoro::Task<json> create(std::shared_ptr<EngineLink> link, Table table, json data) {
+QCoro::Task<json> create(Route route, Table table, json data) {
     query_text::Arguments args;
     if (!data.is_null()) args.emplace_back(QStringLiteral("data"), data);
-    json value = co_await run(link, Kind::Mutation, fieldName("createOne", table), args, table.columns());
+    json value = co_await run(route, Kind::Mutation, fieldName("createOne", table), args, table.columns());
     if (!value.is_object())
         throw PrismaError(
             QStringLiteral("Not found OutputTypeRefType.string(value: %1)").arg(QLatin1String(table.name)));
     co_return value;
 }
 
-QCoro::Task<std::optional<json>> update(std::shared_ptr<EngineLink> link, Table table, json data, json where) {
+QCoro::Task<std::optional<json>> update(Route route, Table table, json data, json where) {
     query_text::Arguments args{{QStringLiteral("data"), data}, {QStringLiteral("where"), where}};
-    json value = co_await run(link, Kind::Mutation, fieldName("updateOne", table), args, table.columns());
+    json value = co_await run(route, Kind::Mutation, fieldName("updateOne", table), args, table.columns());
     if (!value.is_object()) co_return std::nullopt;
     co_return value;
 }
 
-QCoro::Task<AffectedRowsOutput> deleteMany(std::shared_ptr<EngineLink> link, Table table, json where) {
+QCoro::Task<AffectedRowsOutput> deleteMany(Route route, Table table, json where) {
     query_text::Arguments args{{QStringLiteral("where"), where}};
     QStringList selection{QStringLiteral("count")};
-    json value = co_await run(link, Kind::Mutation, fieldName("deleteMany", table), args, selection);
+    json value = co_await run(route, Kind::Mutation, fieldName("deleteMany", table), args, selection);
     if (!value.is_object()) throw PrismaError(QStringLiteral("Unable to parse response"));
     co_return AffectedRowsOutput::fromJson(value);
 }
@@ -79,15 +78,18 @@ constexpr prisma_handle::Table kMigrateTable{"Migrate", &migrateColumns};
 MigrateHandle::MigrateHandle(std::shared_ptr<EngineLink> link) : link_(std::move(link)) {}
 
 MigrateFluent MigrateHandle::findFirst() const {
-    return prisma_handle::recordOf<Migrate>(prisma_handle::findFirst(link_, kMigrateTable, json()));
+    return prisma_handle::recordOf<Migrate>(
+        prisma_handle::findFirst(prisma_handle::Route{link_, {}}, kMigrateTable, json()));
 }
 
 MigrateFluent MigrateHandle::create() const {
-    return prisma_handle::createdOf<Migrate>(prisma_handle::create(link_, kMigrateTable, json()));
+    return prisma_handle::createdOf<Migrate>(
+        prisma_handle::create(prisma_handle::Route{link_, {}}, kMigrateTable, json()));
 }
 
 MigrateFluent MigrateHandle::update(MigrateUpdateInput data, MigrateWhereUniqueInput where) const {
-    return prisma_handle::recordOf<Migrate>(prisma_handle::update(link_, kMigrateTable, data.toJson(), where.toJson()));
+    return prisma_handle::recordOf<Migrate>(
+        prisma_handle::update(prisma_handle::Route{link_, {}}, kMigrateTable, data.toJson(), where.toJson()));
 }
 
 } // namespace molv

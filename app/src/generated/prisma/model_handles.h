@@ -6,6 +6,7 @@
 #include "app/src/generated/prisma/prisma_inputs.h"
 #include "app/src/generated/prisma/prisma_models.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QStringList>
 #include <memory>
@@ -24,14 +25,18 @@ struct Table {
     QStringList (*columns)();
 };
 
-QCoro::Task<nlohmann::ordered_json> findMany(std::shared_ptr<EngineLink> link, Table table,
-                                             nlohmann::ordered_json where);
-QCoro::Task<std::optional<nlohmann::ordered_json>> findFirst(std::shared_ptr<EngineLink> link, Table table,
-                                                             nlohmann::ordered_json where);
-QCoro::Task<nlohmann::ordered_json> create(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json data);
-QCoro::Task<std::optional<nlohmann::ordered_json>> update(std::shared_ptr<EngineLink> link, Table table,
-                                                          nlohmann::ordered_json data, nlohmann::ordered_json where);
-QCoro::Task<AffectedRowsOutput> deleteMany(std::shared_ptr<EngineLink> link, Table table, nlohmann::ordered_json where);
+// Where operations go: the client's engine link and, for the steps of a store transaction, its id.
+struct Route {
+    std::shared_ptr<EngineLink> link;
+    QByteArray transaction;
+};
+
+QCoro::Task<nlohmann::ordered_json> findMany(Route route, Table table, nlohmann::ordered_json where);
+QCoro::Task<std::optional<nlohmann::ordered_json>> findFirst(Route route, Table table, nlohmann::ordered_json where);
+QCoro::Task<nlohmann::ordered_json> create(Route route, Table table, nlohmann::ordered_json data);
+QCoro::Task<std::optional<nlohmann::ordered_json>> update(Route route, Table table, nlohmann::ordered_json data,
+                                                          nlohmann::ordered_json where);
+QCoro::Task<AffectedRowsOutput> deleteMany(Route route, Table table, nlohmann::ordered_json where);
 
 template <typename Record>
 std::vector<Record> recordsFrom(const nlohmann::ordered_json& list) {
@@ -76,26 +81,27 @@ nlohmann::ordered_json whereJson(const std::optional<Where>& where) {
 template <typename Record, typename CreateInput, typename UpdateInput, typename WhereInput, typename WhereUniqueInput>
 class ModelHandle {
 public:
-    ModelHandle(std::shared_ptr<EngineLink> link, Table table) : link_(std::move(link)), table_(table) {}
+    ModelHandle(std::shared_ptr<EngineLink> link, Table table) : route_{std::move(link), {}}, table_(table) {}
+    ModelHandle(Route route, Table table) : route_(std::move(route)), table_(table) {}
 
     QCoro::Task<std::vector<Record>> findMany(std::optional<WhereInput> where = std::nullopt) const {
-        return recordsOf<Record>(prisma_handle::findMany(link_, table_, whereJson(where)));
+        return recordsOf<Record>(prisma_handle::findMany(route_, table_, whereJson(where)));
     }
     PrismaFluent<Record> findFirst(std::optional<WhereInput> where = std::nullopt) const {
-        return recordOf<Record>(prisma_handle::findFirst(link_, table_, whereJson(where)));
+        return recordOf<Record>(prisma_handle::findFirst(route_, table_, whereJson(where)));
     }
     PrismaFluent<Record> create(CreateInput data) const {
-        return createdOf<Record>(prisma_handle::create(link_, table_, data.toJson()));
+        return createdOf<Record>(prisma_handle::create(route_, table_, data.toJson()));
     }
     PrismaFluent<Record> update(UpdateInput data, WhereUniqueInput where) const {
-        return recordOf<Record>(prisma_handle::update(link_, table_, data.toJson(), where.toJson()));
+        return recordOf<Record>(prisma_handle::update(route_, table_, data.toJson(), where.toJson()));
     }
     QCoro::Task<AffectedRowsOutput> deleteMany(WhereInput where) const {
-        return prisma_handle::deleteMany(link_, table_, where.toJson());
+        return prisma_handle::deleteMany(route_, table_, where.toJson());
     }
 
 private:
-    std::shared_ptr<EngineLink> link_;
+    Route route_;
     Table table_;
 };
 

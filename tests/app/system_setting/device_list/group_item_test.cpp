@@ -4,6 +4,9 @@
 
 #include "app/system_setting/device_list/add_group.h"
 
+#include "app/authentication/user_group_list.h"
+#include "app/widgets/add_user/add_user_state.h"
+
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "platform/core/translator.h"
@@ -12,6 +15,7 @@
 #include "tests/support/wait.h"
 
 #include <QCheckBox>
+#include <QCoroTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -217,7 +221,8 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
         << debugLog().toStdString();
     EXPECT_FALSE(groupNamed(QStringLiteral("Hall")));
 
-    // The logged-in user's row is gone: the new group stays stored, the editor stays open.
+    // The logged-in user's row is gone: the group and its place in a list are one step, so nothing
+    // is stored and the editor stays open.
     const User admin = *CurrentUser::row();
     CurrentUser::set(User{admin.id + 100, QStringLiteral("ghost"), QString(), QString(), 1, 1, 1, QStringLiteral("1")});
     const std::optional<User> ghost = CurrentUser::row();
@@ -227,9 +232,9 @@ TEST_P(GroupItemStore, StoreErrorsKeepTheEditorOpen) {
     EXPECT_FALSE(add.isClosed());
     EXPECT_EQ(log->notices.size(), 1) << "this save's failure, too";
     EXPECT_TRUE(callbacks.isEmpty());
-    EXPECT_TRUE(groupNamed(QStringLiteral("Line 2")));
+    EXPECT_FALSE(groupNamed(QStringLiteral("Line 2")));
     EXPECT_EQ(CurrentUser::row(), ghost);
-    EXPECT_TRUE(debugLog().contains(QStringLiteral("the logged-in user's row is gone")));
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("the user's row is gone")));
     EXPECT_EQ(test::operationLog().filter(QStringLiteral("Line 2")).size(), 0);
     CurrentUser::set(admin);
 }
@@ -290,6 +295,95 @@ TEST_P(GroupItemStore, TheGroupDialogSaysWhenTheStoreFails) {
     toasts.clear();
     QPointer<AddGroup> again = showAddGroupDialog(&navigator, {});
     MOLV_WAIT_EQ(toasts, QStringList{molv::tr(QStringLiteral("storeReadFailed"))});
+}
+
+// Another console's save of a new group on its own client, started at the worst point of this
+// console's save: after its name look-up. Waits until that save ended or until it has waited a
+// while at the store's lock (where a sound save keeps it), then lets this save go on.
+QCoro::Task<void> otherConsoleSaves(std::shared_ptr<AppPrismaClient> other, QString name,
+                                    std::shared_ptr<std::optional<group_item::Outcome>> outcome,
+                                    std::shared_ptr<std::optional<QCoro::Task<void>>> running) {
+    *running = [](std::shared_ptr<AppPrismaClient> client, QString groupName,
+                  std::shared_ptr<std::optional<group_item::Outcome>> out) -> QCoro::Task<void> {
+        *out = co_await group_item::store(client, group_item::Form{groupName, 0, QString(), QString()}, std::nullopt);
+    }(other, name, outcome);
+    for (int i = 0; i < 50 && !outcome->has_value(); ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+}
+
+TEST_P(GroupItemStore, TwoConsolesAddingAtOnceStoreEachNameOnceAndEveryIdInTheList) {
+    const std::shared_ptr<AppPrismaClient> other = store.secondClient();
+    const User admin = *CurrentUser::row();
+    const struct {
+        QString here, there;
+        group_item::Outcome thereOutcome;
+    } cases[] = {
+        {QStringLiteral("Kitchen"), QStringLiteral("Kitchen"), group_item::Outcome::repeatedName},
+        {QStringLiteral("Hall"), QStringLiteral("Line 2"), group_item::Outcome::stored},
+    };
+    for (const auto& c : cases) {
+        auto outcome = std::make_shared<std::optional<group_item::Outcome>>();
+        auto running = std::make_shared<std::optional<QCoro::Task<void>>>();
+        group_item::setBeforeCreateForTests(
+            [other, name = c.there, outcome, running] { return otherConsoleSaves(other, name, outcome, running); });
+        GroupItemState& e = editor();
+        e.setName(c.here);
+        submit();
+        ASSERT_TRUE(running->has_value()) << c.here.toStdString();
+        test::await(std::move(**running));
+        EXPECT_TRUE(e.isClosed()) << c.here.toStdString();
+        EXPECT_EQ(*outcome, c.thereOutcome) << c.there.toStdString();
+    }
+    group_item::setBeforeCreateForTests({});
+    QStringList names;
+    QList<std::int64_t> ids;
+    for (const TbGroup& g : groups()) {
+        names << g.name;
+        ids << g.id;
+    }
+    EXPECT_EQ(names.count(QStringLiteral("Kitchen")), 1) << names.join(u',').toStdString();
+    EXPECT_EQ(names.size(), 4) << names.join(u',').toStdString();
+    EXPECT_EQ(userNamed(admin.userName)->groupIds, add_user::joinGroupIds(ids))
+        << "every new group is in the user's list once, in the order stored";
+    test::await(other->disconnect());
+}
+
+// The list text as long as `length`: the default group, then one-digit ids.
+QString groupIdsOfLength(int length) {
+    QString text = QStringLiteral("1");
+    while (text.size() + 2 <= length - (length - text.size()) % 2) text += QStringLiteral(",9");
+    if (text.size() < length) text += QStringLiteral("9");
+    return text;
+}
+
+TEST_P(GroupItemStore, AGroupTheUsersListCannotHoldIsNotStoredAndTheNoticeSaysTheListIsFull) {
+    const User admin = *CurrentUser::row();
+    const struct {
+        int listLength; // the new id has one digit: the list grows by two
+        bool stored;
+    } cases[] = {{user_group_list::kMaxTextLength - 1, false}, {user_group_list::kMaxTextLength - 2, true}};
+    for (const auto& c : cases) {
+        const QString before = groupIdsOfLength(c.listLength);
+        ASSERT_EQ(before.size(), c.listLength);
+        setGroupIds(admin.id, before);
+        CurrentUser::set(userNamed(admin.userName).value());
+        const std::size_t groupsBefore = groups().size();
+        callbacks.clear();
+        GroupItemState& e = editor();
+        e.setName(QStringLiteral("Hall"));
+        submit();
+        EXPECT_EQ(e.isClosed(), c.stored) << c.listLength;
+        EXPECT_EQ(log->notices, c.stored
+                                    ? QStringList{}
+                                    : QStringList{QStringLiteral("Hall: ") + molv::tr(QStringLiteral("groupListFull"))})
+            << c.listLength;
+        EXPECT_EQ(callbacks.size(), c.stored ? 1 : 0) << c.listLength;
+        const std::optional<TbGroup> hall = groupNamed(QStringLiteral("Hall"));
+        EXPECT_EQ(hall.has_value(), c.stored) << "the group and its place in the list are one step";
+        EXPECT_EQ(groups().size(), groupsBefore + (c.stored ? 1 : 0));
+        const QString after = userNamed(admin.userName)->groupIds;
+        EXPECT_EQ(after, c.stored ? before + u',' + QString::number(hall->id) : before);
+        EXPECT_EQ(CurrentUser::row()->groupIds, after);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, GroupItemStore, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
