@@ -12,6 +12,7 @@
 
 #include "app/authentication/current_user.h"
 #include "app/authentication/password_hash.h"
+#include "app/request/http_get_config.h"
 #include "app/system_setting/advanced_set/advanced_set_state.h"
 #include "app/system_setting/auto_set/broadcast_set_state.h"
 #include "app/system_setting/auto_set/self_test_page_bloc.h"
@@ -21,6 +22,8 @@
 #include "app/system_setting/device_list/group_item_state.h"
 #include "app/system_setting/function_test/function_test.h"
 #include "app/system_setting/function_test/function_test_state.h"
+#include "app/system_setting/help/help_logs.h"
+#include "app/system_setting/help/help_logs_state.h"
 #include "app/system_setting/port_set/certificate_download_state.h"
 #include "app/system_setting/port_set/port_set.h"
 #include "app/system_setting/port_set/port_set_state.h"
@@ -31,12 +34,17 @@
 #include "app/tool/cache_utils.h"
 #include "app/widgets/add_printer/add_printer_state.h"
 #include "app/widgets/add_user/add_user.h"
+#include "app/widgets/config_download/config_download_dialog.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/input_widget.h"
+#include "app/widgets/dynamic_form/form_field_model.h"
 #include "app/widgets/report/report_binder.h"
 #include "app/widgets/toast.h"
+#include "platform/update_service/update_service.h"
 
 #include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -789,6 +797,189 @@ TEST_P(FailureWalk, ABatchEndsOnThePrinterThatFailed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, FailureWalk, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
+                         test::providerName);
+
+// Operations that do not yet end on a failure that names what failed, or that say success: walked as
+// above, each printer case once more with the request read and the connection closed before any
+// reply byte, a basic-settings import of a bad file, an update check and a configuration update
+// against a failing update service, and a group added to a user whose group list is full.
+// The request is read and the connection closed before any reply byte.
+constexpr FaultCase kDropped{"dropped", "drop"};
+
+class PendingWalk : public FailureWalk {
+protected:
+    void SetUp() override {
+        FailureWalk::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(updates.start());
+        auto& s = Settings::instance();
+        s.setUpdateServiceBase(QString::fromStdString(updates.baseUrl()));
+        s.setTimeoutMs(QLatin1String(HelpLogsState::kPackageInfoTimeout), 2000);
+        for (const char* name : {http_getConfig::kListSendTimeout, http_getConfig::kListReceiveTimeout,
+                                 http_getConfig::kDocumentConnectTimeout, http_getConfig::kDocumentReceiveTimeout})
+            s.setTimeoutMs(QLatin1String(name), 1000);
+        s.setTimeoutMs(QLatin1String(http_getConfig::kRetryPause), 1);
+        ConfigDownloadDialog::install();
+        HelpLogsState::resetQuitForTests();
+    }
+    void TearDown() override {
+        help.reset();
+        http_getConfig::setConfigDownloadReporter(nullptr);
+        HelpLogsState::resetQuitForTests();
+        updates.stop();
+        FailureWalk::TearDown();
+    }
+
+    // The failures that the update service can give a reply.
+    static std::vector<std::pair<const char*, sim::UpdateFault>> updateFaults() {
+        using F = sim::UpdateFault;
+        return {{"server error", F::serverError()},
+                {"not JSON", F::badJson()},
+                {"endless", F::endless()},
+                {"cut", F::truncated()}};
+    }
+
+    std::vector<StoreRow> importRows();
+    std::vector<StoreRow> updateRows();
+
+    sim::UpdateService updates;
+    std::unique_ptr<HelpLogs> help;
+};
+
+std::vector<StoreRow> PendingWalk::importRows() {
+    auto& w = *this;
+    auto* page = w.showPage<BasicSet>(2);
+    if (!page) return {};
+    const auto labelOf = [page](const char* key) {
+        const FormFieldModel* f = page->form() ? page->form()->state()->field(QLatin1String(key)) : nullptr;
+        return f ? f->label : QString::fromLatin1(key);
+    };
+    const auto config = [](const Json& values) {
+        return QByteArray::fromStdString(Json{{"support", Json::array({"ML-420T"})}, {"config", values}}.dump());
+    };
+    // Imports this file and keeps the form's values from before.
+    const auto importing = [&w](QByteArray content) {
+        return [&w, content] {
+            auto* page = w.showPage<BasicSet>(2);
+            ASSERT_NE(page, nullptr);
+            const QString path = w.dir.file(QStringLiteral("settings.json"));
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+            if (content.isNull())
+                QDir().mkpath(path); // a file that cannot be read
+            else
+                test::writeFile(path, content);
+            w.formBefore = page->state()->formData();
+            w.files->opens = {path};
+            test::await(page->state()->load());
+        };
+    };
+    const auto keptExcept = [&w](std::map<QString, Json> taken) {
+        return [&w, taken] {
+            auto* page = qobject_cast<BasicSet*>(w.shell->pageArea()->pageWidget(2));
+            ASSERT_NE(page, nullptr);
+            FormData expected = w.formBefore;
+            for (const auto& [key, value] : taken) expected.insert(key, value);
+            EXPECT_EQ(page->state()->formData(), expected);
+        };
+    };
+    const QString file = QStringLiteral("settings.json");
+    return {
+        {"import of a file that cannot be read", [] {}, importing(QByteArray()), file, keptExcept({})},
+        {"import of a file that is not UTF-8", [] {}, importing(QByteArray("{\"config\":\"\xff\xfe\"}")), file,
+         keptExcept({})},
+        {"import of JSON too deep", [] {}, importing(QByteArray(100000, '[')), file, keptExcept({})},
+        {"import of entries of the wrong type", [] {},
+         importing(config({{"b-dark", {{"x", 1}}}, {"b-width", {1, 2}}, {"b-name", "Kept"}})), labelOf("b-dark"),
+         keptExcept({{QStringLiteral("b-name"), Json("Kept")}})},
+        {"import of a name with control characters", [] {}, importing(config({{"b-name", "<b>X</b>\u0007"}})),
+         labelOf("b-name"), keptExcept({})},
+    };
+}
+
+std::vector<StoreRow> PendingWalk::updateRows() {
+    auto& w = *this;
+    std::vector<StoreRow> rows;
+    for (const auto& [name, fault] : updateFaults()) {
+        // The check has no record to name; it must not say "latest" for an answer it did not get.
+        rows.push_back({"update check",
+                        [&w, fault = fault] {
+                            w.updates.clearFaults();
+                            w.updates.setRelease("V1.0.9", "same");
+                            ASSERT_TRUE(w.updates.setFault(sim::Endpoint::AppDownload, fault));
+                        },
+                        [&w] {
+                            // The page's own check, then one awaited to its end.
+                            w.help = std::make_unique<HelpLogs>();
+                            MOLV_WAIT_UNTIL(!w.updates.requests(sim::UpdateService::appDownloadPath).empty());
+                            try {
+                                test::await(w.help->state()->getPackageInfo());
+                            } catch (const std::exception&) {
+                            }
+                            QCoreApplication::processEvents();
+                            QCoreApplication::processEvents();
+                        },
+                        QString(),
+                        [&w] { EXPECT_FALSE(w.help->shownTexts().contains(molv::tr(QStringLiteral("latest")))); }});
+        // The list failed: the notice says that the update service did not give it.
+        rows.push_back({"configuration update",
+                        [&w, fault = fault] {
+                            w.updates.clearFaults();
+                            ASSERT_TRUE(w.updates.setFault(sim::Endpoint::List, fault));
+                        },
+                        [&w] { test::await(http_getConfig::downLoadConfig(&w.context, false)); }, QString(),
+                        [&w] {
+                            const QStringList texts = w.lastTold().texts();
+                            EXPECT_FALSE(texts.isEmpty());
+                            EXPECT_FALSE(texts.contains(molv::tr(QStringLiteral("writeFail"))))
+                                << "a bare failure: " << texts.join(QStringLiteral(" | ")).toStdString();
+                        }});
+    }
+    return rows;
+}
+
+TEST_P(PendingWalk, DISABLED_TheRoadsStillSilentTellTheirFailures) {
+    connectPrinters({"A"}, "adminTools");
+    for (const PrinterRow& row : printerRows()) {
+        for (const FaultCase& fault : kFaultCases)
+            if (pending(row, fault, false)) walk(row, fault, "A", {});
+        walk(row, kDropped, "A", {});
+    }
+    for (const StoreRow& row : importRows()) walk(row);
+    for (const StoreRow& row : updateRows()) walk(row);
+    if (mariaDb()) {
+        // A list of ids that has no room for another one within its column.
+        QStringList ids{QStringLiteral("1"), QString::number(line2)};
+        while (ids.join(u',').size() < 189) ids << QStringLiteral("99");
+        UserUpdateInput data;
+        data.groupIds = StringFieldUpdateOperationsInput{ids.join(u',')};
+        test::await(store.client().user().update(data, UserWhereUniqueInput{store.users().front().id}));
+        walk(StoreRow{"group add with the group list full", [] {},
+                      [this] {
+                          editor = std::make_unique<GroupItemState>([](const QString&) {}, std::nullopt);
+                          bindReports(editor->reports(), &context);
+                          editor->setName(QStringLiteral("Hall"));
+                          test::await(editor->submitAdd());
+                      },
+                      QStringLiteral("Hall"),
+                      [this] {
+                          EXPECT_FALSE(groupNames().contains(QStringLiteral("Hall")));
+                          EXPECT_FALSE(editor->isClosed());
+                      }});
+    }
+}
+
+TEST_P(PendingWalk, DISABLED_ABatchEndsOnThePrinterThatFailedEveryWay) {
+    connectPrinters({"A", "B"}, "adminTools");
+    for (const PrinterRow& row : printerRows())
+        if (row.batch) {
+            for (const FaultCase& fault : kFaultCases)
+                if (pending(row, fault, true)) walk(row, fault, "B", {"A"});
+            walk(row, kDropped, "B", {"A"});
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, PendingWalk, testing::Values(PrismaProvider::sqlite, PrismaProvider::mysql),
                          test::providerName);
 
 } // namespace
