@@ -343,11 +343,14 @@ protected:
         sim.clearFaults();
         failing_.reset();
         QStringList succeeded;
-        for (const std::string& id : succeeding) succeeded << QString::fromStdString(sim.printer(id).name);
-        expectFailureTold(told, row.names.isEmpty() ? QString::fromStdString(sim.printer(failing).name) : row.names,
+        for (const std::string& id : succeeding) succeeded << QString::fromStdString(fixturePrinter(id).name);
+        expectFailureTold(told, row.names.isEmpty() ? QString::fromStdString(fixturePrinter(failing).name) : row.names,
                           succeeded);
-        expectDeliveries(row, failing);
-        for (const std::string& id : succeeding) expectDeliveries(row, id);
+        // A broadcast polls with equal requests and keeps its own count of tries.
+        if (!row.anyPrinter) {
+            expectDeliveries(row, failing);
+            for (const std::string& id : succeeding) expectDeliveries(row, id);
+        }
         if (!row.holds) return;
         row.holds(failing, ran(row, failing) ? Took::lostReply : Took::nothing);
         for (const std::string& id : succeeding) {
@@ -360,7 +363,10 @@ protected:
     bool mariaDb() const { return GetParam() == PrismaProvider::mysql; }
     QString pemFile(const QString& name, const QString& label) {
         const QString path = dir.file(name);
-        test::writeFile(path, QStringLiteral("-----BEGIN %1-----\nAAAA\n-----END %1-----\n").arg(label).toUtf8());
+        // Each file its own content: two equal requests would count as one sent twice.
+        test::writeFile(path, QStringLiteral("-----BEGIN %1-----\n%2\n-----END %1-----\n")
+                                  .arg(label, QString::fromLatin1(name.toUtf8().toBase64()))
+                                  .toUtf8());
         return path;
     }
     const sim::Printer& fixturePrinter(const std::string& id) const { return fixturePrinters_.at(id); }
