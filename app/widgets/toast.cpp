@@ -5,15 +5,15 @@
 
 namespace molv {
 namespace {
-ToastHandler& handler() {
-    static ToastHandler h;
+KindToastHandler& handler() {
+    static KindToastHandler h;
     return h;
 }
 } // namespace
 
-void showToast(const QString& text) {
+void showToast(const QString& text, ToastKind kind) {
     if (handler())
-        handler()(text);
+        handler()(kind, text);
     else if (OverlayHost::host())
         OverlayHost::showToast(text);
     else
@@ -21,6 +21,13 @@ void showToast(const QString& text) {
 }
 
 void setToastHandler(ToastHandler h) {
+    if (h)
+        handler() = [h = std::move(h)](ToastKind, const QString& text) { h(text); };
+    else
+        handler() = {};
+}
+
+void setKindToastHandler(KindToastHandler h) {
     handler() = std::move(h);
 }
 

@@ -42,7 +42,8 @@ Overlay& overlay() {
 } // namespace
 
 void bindReports(const Reports* reports, QObject* context) {
-    QObject::connect(reports, &Reports::noticed, context, [](Reports::Kind, const QString& text) { showToast(text); });
+    QObject::connect(reports, &Reports::noticed, context,
+                     [](Reports::Kind kind, const QString& text) { showToast(text, kind); });
     QObject::connect(reports, &Reports::busyChanged, context, [](bool busy, const QString& label) {
         overlay().busy = busy;
         overlay().busyLabel = label;

@@ -38,6 +38,26 @@ TEST(OperatorNoticesTest, ANoticeIsAToastAndABusyPhaseTheOverlayUntilIdle) {
     OverlayHost::setHost(nullptr);
 }
 
+// A toast keeps the kind of the notice it shows, so that a failure cannot pass for a success.
+TEST(OperatorNoticesTest, AToastTellsTheKindOfItsNotice) {
+    QObject view;
+    Reports page;
+    bindReports(&page, &view);
+    QList<std::pair<ToastKind, QString>> toasts;
+    setKindToastHandler([&](ToastKind kind, const QString& text) { toasts.append({kind, text}); });
+
+    page.notice(QStringLiteral("A: written"), Reports::Kind::success);
+    page.notice(QStringLiteral("B: refused"), Reports::Kind::failure);
+    page.notice(QStringLiteral("choose a printer"));
+    operator_notices::notice(QStringLiteral("printer gone"));
+    const QList<std::pair<ToastKind, QString>> expected{{ToastKind::success, QStringLiteral("A: written")},
+                                                        {ToastKind::failure, QStringLiteral("B: refused")},
+                                                        {ToastKind::info, QStringLiteral("choose a printer")},
+                                                        {ToastKind::info, QStringLiteral("printer gone")}};
+    EXPECT_EQ(toasts, expected);
+    setToastHandler({});
+}
+
 // Reports put in place take every notice while they are there; the bound ones come back after.
 TEST(OperatorNoticesTest, ReplacedReportsTakeTheNoticesUntilTheBoundOnesComeBack) {
     QStringList toasts, replaced;
