@@ -75,6 +75,25 @@ protected:
     }
 };
 
+// Hands the application's key events to the navigator while it has a dialog open. An object of its
+// own: the navigator's filters on its barriers and dialogs must keep their place among the other
+// filters of those widgets.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QObject* parent, std::function<bool(QWidget*, const QKeyEvent*)> keep)
+        : QObject(parent), keep_(std::move(keep)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+        return watched->isWidgetType() && keep_(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QWidget*, const QKeyEvent*)> keep_;
+};
+
 QWidget* unknownRoutePage(const QString& name) {
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
@@ -87,7 +106,9 @@ QWidget* unknownRoutePage(const QString& name) {
 
 } // namespace
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent),
+      keyFilter_(new KeyFilter(this, [this](QWidget* target, const QKeyEvent* key) { return keepKeys(target, key); })) {
     // However the keyboard got behind an open dialog (a page that focuses a field when its work
     // ends, a focused control of the dialog hidden), it goes back into the dialog.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -98,7 +119,7 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
 Navigator::~Navigator() {
     // onClosed callbacks must not run against a navigator that is going away.
     for (auto& d : dialogs_) d.onClosed = nullptr;
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(keyFilter_);
 }
 
 void Navigator::setRouteGenerator(RouteGenerator generator) {
@@ -232,7 +253,7 @@ void Navigator::showDialog(QWidget* content, bool closeOnOutsideTap, std::functi
     content->installEventFilter(this);
     DialogRoute route{barrier, content, closeOnOutsideTap, std::move(onClosed), QApplication::focusWidget()};
     // Every key of the window passes here first while a dialog is open: the dialog keeps them.
-    if (dialogs_.isEmpty()) qApp->installEventFilter(this);
+    if (dialogs_.isEmpty()) qApp->installEventFilter(keyFilter_);
     dialogs_.append(route);
     layoutDialog(route);
     content->show();
@@ -253,7 +274,7 @@ bool Navigator::closeDialog(QWidget* content) {
 
 void Navigator::removeDialogAt(int index) {
     DialogRoute route = dialogs_.takeAt(index);
-    if (dialogs_.isEmpty()) qApp->removeEventFilter(this);
+    if (dialogs_.isEmpty()) qApp->removeEventFilter(keyFilter_);
     // A dialog that held the keyboard hands it back before it hides: hiding would pass it on to the
     // next widget in the chain, often on the page behind another open dialog.
     if (route.barrier && (!QApplication::focusWidget() || route.barrier->isAncestorOf(QApplication::focusWidget())))
@@ -356,12 +377,6 @@ void Navigator::resizeEvent(QResizeEvent* event) {
 }
 
 bool Navigator::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        if (watched->isWidgetType() && keepKeys(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
-            return true;
-        return QWidget::eventFilter(watched, event);
-    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < dialogs_.size(); ++i) {
             if (dialogs_[i].barrier != watched) continue;

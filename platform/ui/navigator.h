@@ -103,6 +103,7 @@ private:
     QVariantAnimation* animation_ = nullptr;
     QPointer<QWidget> entering_;
     QPointer<QWidget> leaving_;
+    QObject* keyFilter_;
 };
 
 // A global key of a navigator: code outside a screen reaches the navigator through it.

@@ -173,8 +173,11 @@ struct PendingCase {
     bool batch;
 };
 const std::vector<PendingCase> kPendingCases{
-    // A refused read empties every field of the form.
+    // A failed read empties every field of the form.
     {"form read", "refused", false},
+    {"form read", "not JSON", false},
+    {"form read", "garbled", false},
+    {"form read", "cut", false},
     // A delete done before a garbled reply leaves the page listing the file.
     {"tools delete", "garbled", false},
     // With two printers the form writes nothing and tells B "nothing has changed".
@@ -810,7 +813,10 @@ TEST_P(FailureWalk, EveryOperationTellsItsFailureByName) {
 // what it was sent.
 TEST_P(FailureWalk, ABatchEndsOnThePrinterThatFailed) {
     connectPrinters({"A", "B"}, "adminTools");
-    ASSERT_EQ(HttpApi::batchIdsList(), ids({"A", "B"}));
+    // The opens end in either order.
+    auto connected = HttpApi::batchIdsList();
+    std::sort(connected.begin(), connected.end());
+    ASSERT_EQ(connected, ids({"A", "B"}));
     for (const PrinterRow& row : printerRows())
         if (row.batch)
             for (const FaultCase& fault : kFaultCases)

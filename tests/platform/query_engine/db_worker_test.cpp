@@ -37,8 +37,8 @@ protected:
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const json& row : engine_->run("query {findManyUser {userName}}")["data"]["findManyUser"])
-            out.push_back(row["userName"].get<std::string>());
+        const json reply = engine_->run("query {findManyUser {userName}}");
+        for (const json& row : reply["data"]["findManyUser"]) out.push_back(row["userName"].get<std::string>());
         return out;
     }
 
@@ -63,7 +63,9 @@ TEST_P(DbWorkerTransaction, ACommitKeepsItsStepsAndARollbackOrAFailedStepLeavesN
 
     const std::string failed = begin();
     ASSERT_EQ(test::errorCode(create(failed, "cid")), "");
-    EXPECT_EQ(test::errorCode(create(failed, "ann")), "P2002");
+    EXPECT_EQ(test::errorCode(inTransaction(
+                  failed, "mutation {updateOneUser(data: {version: {set: 4}}, where: {userName: \"zed\"}) {version}}")),
+              "P2025");
     EXPECT_EQ(test::errorCode(create(failed, "dan")), "P2028") << "a failed step ended the transaction";
     EXPECT_EQ(test::errorCode(engine_->worker().end(failed, true)), "P2028");
     EXPECT_EQ(names(), std::vector<std::string>{"ann"});

@@ -16,9 +16,9 @@ namespace {
 using namespace test;
 
 const QString kProgram = QStringLiteral(MOLV_TEST_BIN_DIR "/query-engine-windows.exe");
-constexpr const char* kToken = "program-token";
+constexpr const char* kProgramToken = "program-token";
 
-const char* const kSchema = R"(datasource db {
+const char* const kProgramSchema = R"(datasource db {
   provider = "sqlite"
   url      = env("DATABASE_URL")
 }
@@ -35,9 +35,9 @@ protected:
     // The port from the start-up line, or 0.
     int start() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PRISMA_DML"), QString::fromLatin1(QByteArray(kSchema).toBase64()));
+        env.insert(QStringLiteral("PRISMA_DML"), QString::fromLatin1(QByteArray(kProgramSchema).toBase64()));
         env.insert(QStringLiteral("DATABASE_URL"), QStringLiteral("file:") + dir_.filePath(QStringLiteral("orm.db")));
-        env.insert(QStringLiteral("ENGINE_TOKEN"), QString::fromLatin1(kToken));
+        env.insert(QStringLiteral("ENGINE_TOKEN"), QString::fromLatin1(kProgramToken));
         process_.setProcessEnvironment(env);
         process_.start(kProgram,
                        {QStringLiteral("--enable-raw-queries"), QStringLiteral("--port"), QStringLiteral("0")});
@@ -66,7 +66,7 @@ TEST_F(EngineProgram, ASqliteRunMapsNoLibraryThatItDoesNotUse) {
     ASSERT_GT(port, 0);
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(20);
-    const httplib::Headers auth{{"Authorization", std::string("Bearer ") + kToken}};
+    const httplib::Headers auth{{"Authorization", std::string("Bearer ") + kProgramToken}};
     for (const std::string& query :
          {"mutation {executeRaw(query: " + json(createTable(Provider::Sqlite)).dump() + ", parameters: \"[]\")}",
           std::string(R"(mutation {createOneUser(data: {userName: "u"}) {id}})"),
