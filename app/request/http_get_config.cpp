@@ -125,7 +125,7 @@ QNetworkAccessManager& manager() {
 struct Exchange {
     bool transportError = false; // no reply, a time-out, or a status outside 200-299
     Expiry expired = Expiry::None;
-    bool tooLarge = false; // refused for its size
+    bool refused = false; // refused for its size or its coding
     int status = -1;
     QByteArray body;
     QString error;
@@ -138,10 +138,10 @@ QCoro::Task<Exchange> finish(ReplyPtr reply, TransferLimits* limits) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) e.status = status.toInt();
     e.body = limits->cap().body();
-    e.tooLarge = limits->cap().exceeded();
-    e.error = e.tooLarge ? limits->cap().reason() : reply->errorString();
+    e.refused = limits->cap().refused();
+    e.error = e.refused ? limits->cap().reason() : reply->errorString();
     const bool statusOk = e.status >= 200 && e.status <= 299;
-    e.transportError = e.expired != Expiry::None || e.tooLarge || !statusOk || reply->error() != QNetworkReply::NoError;
+    e.transportError = e.expired != Expiry::None || e.refused || !statusOk || reply->error() != QNetworkReply::NoError;
     if (!e.transportError) {
         // A connection that closed early can still look like a finished reply.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -158,7 +158,7 @@ void handleDioError(const Exchange& e) {
         LogUtils::d(QStringLiteral("connect time out"));
     else if (e.expired == Expiry::Receive)
         LogUtils::d(QStringLiteral("receive time out"));
-    else if (e.tooLarge)
+    else if (e.refused)
         LogUtils::d(QStringLiteral("unknown err ") + e.error);
     else
         LogUtils::d(QStringLiteral("unknown err ,response  statusCode is") + QString::number(e.status));
@@ -192,6 +192,7 @@ QCoro::Task<ConfigList> fetchConfigList() {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     request.setRawHeader(QByteArrayLiteral("language"), QByteArray(""));
+    ReplyCap::askUncompressed(request);
     const QByteArray body = QByteArray::fromStdString(Json{{"qj_name", ""}}.dump());
     const auto& settings = Settings::instance();
     ReplyPtr reply(manager().post(request, body));
@@ -349,6 +350,7 @@ QCoro::Task<DocumentEnd> downloadDocument(Json entry) {
 
     const auto& settings = Settings::instance();
     QNetworkRequest request(url);
+    ReplyCap::askUncompressed(request);
     ReplyPtr reply(manager().get(request));
     auto* limits = new TransferLimits(reply.get(), Expiry::Connect,
                                       settings.timeoutMs(QLatin1String(kDocumentConnectTimeout), 2000),

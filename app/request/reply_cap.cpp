@@ -21,13 +21,15 @@ ReplyCap::ReplyCap(QNetworkReply* reply, qint64 maxBytes)
     connect(reply, &QNetworkReply::readyRead, this, &ReplyCap::take);
 }
 
-QString ReplyCap::reason() const {
-    return QStringLiteral("the reply is larger than the limit of %1 bytes").arg(maxBytes_);
+void ReplyCap::askUncompressed(QNetworkRequest& request) {
+    // Qt unpacks only what it asked to be packed: a request that names its own coding gets the
+    // body as it came.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
 }
 
 QByteArray ReplyCap::body() {
     take();
-    if (exceeded_) return {};
+    if (refused()) return {};
     if (pieces_.size() > 1) {
         QByteArray whole;
         whole.reserve(held_);
@@ -45,21 +47,30 @@ void ReplyCap::limitReadAhead() {
 }
 
 void ReplyCap::take() {
-    if (exceeded_) return;
+    if (refused()) return;
+    const QByteArray coding = reply_->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity") return refuse(QStringLiteral("the reply is compressed"));
     const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() > maxBytes_) exceeded_ = true;
-    while (!exceeded_) {
+    bool exceeded = announced.isValid() && announced.toLongLong() > maxBytes_;
+    while (!exceeded) {
         // Only what has come, and of it no more than one byte past the limit.
         const qint64 available = reply_->bytesAvailable();
         if (available <= 0) break;
         const qint64 room = maxBytes_ - held_;
         QByteArray piece = reply_->read(available > room ? room + 1 : available);
         if (piece.isEmpty()) break;
+        // A read that brought less than was available keeps the room it asked for: a body of such
+        // pieces would take twice its size.
+        piece.squeeze();
         held_ += piece.size();
         pieces_.push_back(std::move(piece));
-        exceeded_ = held_ > maxBytes_;
+        exceeded = held_ > maxBytes_;
     }
-    if (!exceeded_) return;
+    if (exceeded) refuse(QStringLiteral("the reply is larger than the limit of %1 bytes").arg(maxBytes_));
+}
+
+void ReplyCap::refuse(QString reason) {
+    reason_ = std::move(reason);
     pieces_.clear();
     held_ = 0;
     if (!reply_->isFinished()) reply_->abort();

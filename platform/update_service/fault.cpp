@@ -64,7 +64,7 @@ bool faultApplies(Endpoint endpoint, const UpdateFault& fault) {
     case UpdateFaultKind::EmptyList: return endpoint == Endpoint::List;
     case UpdateFaultKind::Corrupt: return endpoint == Endpoint::Document || endpoint == Endpoint::Installer;
     case UpdateFaultKind::NoSize:
-    case UpdateFaultKind::Gzip: return endpoint == Endpoint::Installer;
+    case UpdateFaultKind::Gzip: return endpoint == Endpoint::Installer || endpoint == Endpoint::List;
     case UpdateFaultKind::NoData:
     case UpdateFaultKind::NoVersion:
     case UpdateFaultKind::NoFileUrl: return endpoint == Endpoint::AppDownload;

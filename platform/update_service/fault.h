@@ -20,7 +20,7 @@ enum class UpdateFaultKind {
     Truncated, // headers announce the whole body, the connection closes halfway through it
     Corrupt, // documents and the installer: a complete 200 reply with damaged content
     NoSize, // the installer only: the whole body without a Content-Length (chunked)
-    Gzip, // the installer only: the body under "Content-Encoding: gzip"
+    Gzip, // the installer and the list: the body as it is, under "Content-Encoding: gzip"
     NoData, // the application update reply only: 200 without `data`
     NoVersion, // the application update reply only: `data` without "version"
     NoFileUrl, // the application update reply only: `data` without "file_url"

@@ -91,6 +91,7 @@ QCoro::Task<std::optional<app_version::Offer>> fetchOffer(CheckRequest request) 
     head.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     const int limit = Settings::instance().timeoutMs(QLatin1String(HelpLogsState::kPackageInfoTimeout), 30000);
     head.setTransferTimeout(limit);
+    ReplyCap::askUncompressed(head);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         client().post(head, QByteArray::fromStdString(request.body.dump())));
     // The transfer time-out starts again with every byte: the whole check has the same limit.
@@ -103,7 +104,7 @@ QCoro::Task<std::optional<app_version::Offer>> fetchOffer(CheckRequest request) 
                                                                  HelpLogsState::kDefaultPackageInfoMaxBytes));
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
     const QByteArray body = cap->body();
-    if (cap->exceeded()) throw std::runtime_error("the update check failed: " + cap->reason().toStdString());
+    if (cap->refused()) throw std::runtime_error("the update check failed: " + cap->reason().toStdString());
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw std::runtime_error("the update check got no reply within " + std::to_string(limit) + " ms");
     if (reply->error() != QNetworkReply::NoError)
