@@ -40,7 +40,8 @@ QCoro::Task<Json> readList(ListRead read) {
     co_return co_await promise::getResponseData(read.handle, custom_instruction::getVal(read.listName), true, 1);
 }
 
-// Stored names deleted one by one, then the list read again when asked.
+// Stored names deleted one by one, then the list read again when asked, or when a delete's reply was
+// lost, since only the printer knows then whether the name is still there.
 struct Deletion {
     QString handle;
     QString listName;
@@ -54,6 +55,7 @@ struct Deleted {
     QStringList refused; // names whose delete the printer did not take: they stay too
     QString reason; // the first refusal's message
     Json listReply; // the re-read's reply, when there was one
+    bool reread = false; // the list was read again
 };
 
 QCoro::Task<Deleted> deleteNames(Deletion d) {
@@ -66,6 +68,7 @@ QCoro::Task<Deleted> deleteNames(Deletion d) {
         const Json reply = co_await promise::getWriteData(
             d.handle, custom_instruction::doSpecialCommand(QStringLiteral("delete"), d.listName, name));
         if (!promise::isCodeZero(reply)) {
+            if (reply.is_null()) d.reread = true;
             if (out.refused.isEmpty())
                 out.reason = reply.is_null() ? molv::tr(QStringLiteral("openService"))
                                              : error_text::errorCode(tools_rules::memberOf(reply, "code"));
@@ -78,6 +81,7 @@ QCoro::Task<Deleted> deleteNames(Deletion d) {
         if (d.reading) d.reading();
         ListRead read{d.handle, d.listName};
         out.listReply = co_await readList(std::move(read));
+        out.reread = true;
     }
     co_return out;
 }
@@ -270,7 +274,7 @@ QCoro::Task<void> ToolsState::deleteAll(QString listName) {
         deleteRefused(id, deleted.refused, deleted.reason);
         // Names that cannot be sent or whose delete was refused stay on the printer, and so in the
         // list of fonts.
-        if (fonts) {
+        if (fonts && !deleted.reread) {
             lists_[listName] = deleted.kept + deleted.refused;
             resetSelectedIndex(listName);
             emit changed();
@@ -324,7 +328,7 @@ QCoro::Task<void> ToolsState::deleteSelect(QString listName) {
     const qint64 id = HttpApi::batchIdsList().first();
     return files_.run(deleteNames(std::move(deletion)), [this, id, listName, name, fonts](Deleted deleted) {
         deleteRefused(id, deleted.refused, deleted.reason);
-        if (fonts) {
+        if (fonts && !deleted.reread) {
             // By name: the list may have been read again while the printer worked.
             if (deleted.refused.isEmpty()) lists_[listName].removeOne(name);
             emit changed();

@@ -146,8 +146,11 @@ QCoro::Task<ReadOutcome> readForm(FormRead request,
                 read.millimetreBounds = std::pair<int, int>(static_cast<int>(min), static_cast<int>(max));
             }
 
-            onRead(read);
-            if (!result.succeeded) outcome.rows.append(InfoItem{f.label, result.message});
+            // A field the printer did not give keeps what the form showed.
+            if (result.succeeded)
+                onRead(read);
+            else
+                outcome.rows.append(InfoItem{f.label, result.message});
             LogUtils::d(QStringLiteral("************************** read ") + f.label +
                         QStringLiteral(" end **************************\n"));
             if (request.single) {
