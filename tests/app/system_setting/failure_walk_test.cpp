@@ -950,9 +950,11 @@ TEST_P(OtherFailureWalk, ImportsUpdatesAndAFullGroupListTellTheirFailures) {
     for (const StoreRow& row : importRows()) walk(row);
     for (const StoreRow& row : updateRows()) walk(row);
     if (mariaDb()) {
-        // A list of ids that has no room for another one within its 191 characters.
+        // A list of ids that fills its 191 characters: no other id has room.
         QStringList ids{QStringLiteral("1"), QString::number(line2)};
-        while (ids.join(u',').size() < 190) ids << QStringLiteral("99");
+        qsizetype room = 191 - ids.join(u',').size();
+        for (; room > 10; room -= 5) ids << QStringLiteral("9999");
+        ids << QString(room - 1, u'9');
         UserUpdateInput data;
         data.groupIds = StringFieldUpdateOperationsInput{ids.join(u',')};
         test::await(store.client().user().update(data, UserWhereUniqueInput{store.users().front().id}));
