@@ -283,9 +283,8 @@ void BM_StatusRefresh(benchmark::State& state) {
             state.SkipWithError("a simulated printer did not open");
             return;
         }
-        HttpApi::printerIdMap().insert(row.id, QString::fromStdString(reply.value("printerid", "")));
-        HttpApi::connectIdsList().append(row.id);
-        HttpApi::batchIdsList().append(row.id);
+        device_state::select(row.id, true);
+        device_state::opened(row.id, QString::fromStdString(reply.value("printerid", "")), QString());
     }
     sim.addFault({.kind = sim::Fault::Kind::Delay, .delayMs = kLatencyMs});
 

@@ -32,9 +32,7 @@ const Jobs& jobs() {
 
 void closeAndEmpty() {
     detach(printer_list::getConnectPrinterList());
-    HttpApi::connectIdsList().clear();
-    HttpApi::batchIdsList().clear();
-    HttpApi::printerIdMap().clear();
+    device_state::clearSession();
     // Before the hooks: a reset that starts anew must not find the old session's jobs counting.
     session().cancel();
     for (const Hook& hook : hooks()) hook();

@@ -144,8 +144,6 @@ QCoro::Task<bool> deletePrinters(QList<qint64> ids, QStringList handles) {
 // What a connect tells its owner while it runs; each step reaches the owner only while the connect
 // still counts.
 struct OpenSteps {
-    // The service refused the printer with an error code.
-    std::function<void(qint64 id)> refused;
     // The printer is open with this handle and status; taken says whether the device state holds it.
     std::function<void(qint64 id, QString handle, QString status, bool& taken)> opened;
     // A printer's status read ended, with an answer or not.
@@ -187,7 +185,6 @@ QCoro::Task<void> openPrinter(Item item, OpenSteps steps) {
         if (!reply.is_object()) {
             row = InfoItem{name, molv::tr(QStringLiteral("openService"))};
         } else if (code != 0 && code != 715) {
-            steps.refused(id);
             row = InfoItem{name, error_text::errorCode(json_read::member(reply, "code"))};
         } else if (!opened) {
             // Whatever its code says, an open without a handle opened nothing this connect can use.
@@ -301,8 +298,7 @@ DeviceListState& DeviceListState::instance() {
 
 QList<qint64> DeviceListState::shownIds() const {
     QList<qint64> ids;
-    for (const Group& group : groups_)
-        for (const Item& item : group.items) ids.append(item.deviceRecord.id);
+    for (const Group& group : groups_) ids.append(group.ids);
     return ids;
 }
 
@@ -319,28 +315,24 @@ QCoro::Task<void> DeviceListState::getDeviceList() {
 }
 
 void DeviceListState::applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDevice> deviceRows) {
-    QList<Item>& all = HttpApi::printerAllList();
-    all.clear();
     LogUtils::d(QStringLiteral(" ***_getDeviceList*** connect Id is ----------> ") + idList(HttpApi::connectIdsList()));
     // Sets, not list searches: a fleet has thousands of rows.
     const QSet<qint64> connectedIds(HttpApi::connectIdsList().begin(), HttpApi::connectIdsList().end());
+    QList<Item> all;
     all.reserve(qsizetype(deviceRows.size()));
     QStringList lines;
     lines.reserve(qsizetype(deviceRows.size()));
     for (TbDevice& row : deviceRows) {
-        Item item;
-        const bool connected = connectedIds.contains(row.id);
-        item.status = connected ? 1 : 0;
-        if (connected) {
-            const QString status = HttpApi::printerIdStatusMap().value(row.id);
-            item.statusText = status.isEmpty() ? QStringLiteral("connected") : status;
-        }
         lines.append(QStringLiteral("device.id ----------> ") + QString::number(row.id) +
-                     (connected ? QStringLiteral(" connected ---> true") : QStringLiteral(" connected ---> false")));
+                     (connectedIds.contains(row.id) ? QStringLiteral(" connected ---> true")
+                                                    : QStringLiteral(" connected ---> false")));
+        Item item;
         item.deviceRecord = std::move(row);
         all.append(std::move(item));
     }
     LogUtils::d(lines);
+    // The device state makes each row's status and tick from what it holds.
+    device_state::replaceRows(std::move(all));
     groups_.clear();
     QHash<qint64, qsizetype> groupAt;
     for (const TbGroup& row : groupRows) {
@@ -349,23 +341,19 @@ void DeviceListState::applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDe
     }
     // Each group's list is allocated once.
     QList<qsizetype> sizes(groups_.size(), 0);
-    for (const Item& item : all)
+    for (const Item& item : HttpApi::printerAllList())
         if (const auto at = groupAt.constFind(item.deviceRecord.groupId); at != groupAt.cend()) ++sizes[*at];
-    for (qsizetype g = 0; g < groups_.size(); ++g) groups_[g].items.reserve(sizes[g]);
-    for (const Item& item : all)
+    for (qsizetype g = 0; g < groups_.size(); ++g) groups_[g].ids.reserve(sizes[g]);
+    for (const Item& item : HttpApi::printerAllList())
         if (const auto at = groupAt.constFind(item.deviceRecord.groupId); at != groupAt.cend())
-            groups_[*at].items.append(item);
+            groups_[*at].ids.append(item.deviceRecord.id);
     QStringList groupLines;
     groupLines.reserve(groups_.size());
-    for (const Group& group : groups_) {
-        QList<qint64> members;
-        members.reserve(group.items.size());
-        for (const Item& item : group.items) members.append(item.deviceRecord.id);
-        groupLines.append(QStringLiteral("groupItems") + idList(members));
-    }
+    for (const Group& group : groups_) groupLines.append(QStringLiteral("groupItems") + idList(group.ids));
     LogUtils::d(groupLines);
     prune();
     LogUtils::d(QStringLiteral("***_getDeviceList*** end"));
+    emit rowsLaidOut();
     emit changed();
 }
 
@@ -373,54 +361,28 @@ void DeviceListState::prune() {
     // A tick of a row the table does not show would be acted on unseen by connect and delete.
     const QList<qint64> shownList = shownIds();
     const QSet<qint64> shown(shownList.begin(), shownList.end());
-    selectedIds_.removeIf([&shown](qint64 id) { return !shown.contains(id); });
-    QList<qint64>& batch = HttpApi::batchIdsList();
-    const qsizetype before = batch.size();
-    batch.removeIf([&shown](qint64 id) { return !shown.contains(id); });
-    if (selectAll_) selectAll_ = !shown.isEmpty() && selectedIds_.size() == shown.size();
-    if (batch.size() != before) HttpApi::emitCount();
+    const qsizetype before = HttpApi::batchIdsList().size();
+    QList<qint64> kept = device_state::selectedIds();
+    if (kept.removeIf([&shown](qint64 id) { return !shown.contains(id); }) > 0) device_state::selectOnly(kept);
+    if (selectAll_) selectAll_ = !shown.isEmpty() && device_state::selectedIds().size() == shown.size();
+    if (HttpApi::batchIdsList().size() != before) device_state::emitCount();
 }
 
 void DeviceListState::tick(qint64 id, bool ticked) {
-    QList<qint64>& batch = HttpApi::batchIdsList();
-    if (ticked) {
-        if (!selectedIds_.contains(id)) selectedIds_.append(id);
-        for (const Item& item : HttpApi::printerAllList())
-            if (item.deviceRecord.id == id && item.status == 1 && !batch.contains(id)) batch.append(id);
-    } else {
-        selectedIds_.removeAll(id);
-        batch.removeAll(id);
-    }
-    HttpApi::emitCount();
+    device_state::select(id, ticked);
+    device_state::emitCount();
     const QList<qint64> shown = shownIds();
-    const QSet<qint64> selected(selectedIds_.begin(), selectedIds_.end());
     selectAll_ = !shown.isEmpty() &&
-                 std::all_of(shown.begin(), shown.end(), [&selected](qint64 s) { return selected.contains(s); });
+                 std::all_of(shown.begin(), shown.end(), [](qint64 s) { return device_state::isSelected(s); });
+    emit rowChanged(id);
     emit changed();
 }
 
 void DeviceListState::tickAll(bool ticked) {
-    QList<qint64>& batch = HttpApi::batchIdsList();
-    const QList<qint64> shownList = shownIds();
-    if (ticked) {
-        selectedIds_ = shownList;
-        const QSet<qint64> shown(shownList.begin(), shownList.end());
-        QSet<qint64> inBatch(batch.begin(), batch.end());
-        for (Item& item : HttpApi::printerAllList()) {
-            const qint64 id = item.deviceRecord.id;
-            item.checked = shown.contains(id);
-            if (item.checked && item.status == 1 && !inBatch.contains(id)) {
-                batch.append(id);
-                inBatch.insert(id);
-            }
-        }
-    } else {
-        for (Item& item : HttpApi::printerAllList()) item.checked = false;
-        batch = QList<qint64>();
-        selectedIds_ = QList<qint64>();
-    }
+    device_state::selectOnly(ticked ? shownIds() : QList<qint64>());
     selectAll_ = ticked;
-    HttpApi::emitCount();
+    device_state::emitCount();
+    emit valuesChanged();
     emit changed();
 }
 
@@ -432,7 +394,8 @@ QCoro::Task<void> DeviceListState::refresh() {
     // The rows stay in the device state until the load replaces them: a re-open that runs meanwhile
     // (the one after a form write) looks its printers up there.
     const QList<Item> shownBefore = HttpApi::printerAllList();
-    selectedIds_ = HttpApi::batchIdsList();
+    device_state::selectOnly(HttpApi::batchIdsList());
+    emit rowsLaidOut();
     emit changed();
     const QList<qint64> checked = HttpApi::batchIdsList();
     QHash<qint64, QString> names;
@@ -458,8 +421,8 @@ QCoro::Task<void> DeviceListState::refresh() {
 
 QCoro::Task<void> DeviceListState::deleteSelected() {
     const auto& user = currentUser();
-    if (isBusy() || !user || user->addDelFlag != 1 || selectedIds_.isEmpty()) return nothingToDo();
-    const QList<qint64> ids = selectedIds_;
+    if (isBusy() || !user || user->addDelFlag != 1 || selectedIds().isEmpty()) return nothingToDo();
+    const QList<qint64> ids = selectedIds();
     QStringList handles;
     for (const qint64 id : ids)
         if (const QString handle = HttpApi::printerIdMap().value(id); !handle.isEmpty()) handles << handle;
@@ -471,10 +434,8 @@ QCoro::Task<void> DeviceListState::deleteSelected() {
         }
         // At once, not at the refresh's check: a closed handle left in the lists fails the next connect.
         for (const qint64 id : ids) {
-            selectedIds_.removeAll(id);
-            HttpApi::batchIdsList().removeAll(id);
-            HttpApi::connectIdsList().removeAll(id);
-            HttpApi::printerIdMap().remove(id);
+            device_state::select(id, false);
+            device_state::drop(id);
         }
         detach(refresh());
     });
@@ -483,11 +444,11 @@ QCoro::Task<void> DeviceListState::deleteSelected() {
 QCoro::Task<void> DeviceListState::connectDevice() {
     if (isBusy()) return nothingToDo();
     const QString selectDevice = molv::tr(QStringLiteral("selectDevice"));
-    if (selectedIds_.isEmpty()) {
+    if (selectedIds().isEmpty()) {
         reports_.notice(selectDevice);
         return nothingToDo();
     }
-    const QList<Item> ticked = tickedItems(selectedIds_);
+    const QList<Item> ticked = tickedItems(selectedIds());
     if (ticked.isEmpty()) {
         reports_.notice(selectDevice);
         return nothingToDo();
@@ -518,7 +479,6 @@ QCoro::Task<void> DeviceListState::connectDevice() {
     // The printers whose status could not be read: told together, by name, when the connect ends.
     const auto unread = std::make_shared<QList<qint64>>();
     OpenSteps steps{
-        devices_.relay([this](qint64 id) { setItemStatus(id, 0); }),
         devices_.relay([this](qint64 id, const QString& handle, const QString& status, bool& taken) {
             takeOpened(id, handle, status);
             taken = true;
@@ -536,19 +496,19 @@ QCoro::Task<void> DeviceListState::connectDevice() {
             reports_.notice(namedNotice(printerNames(*unread), molv::tr(QStringLiteral("readStatus")) +
                                                                    molv::tr(QStringLiteral("readFileFail"))),
                             Reports::Kind::failure);
-        HttpApi::emitCount();
+        device_state::emitCount();
         emit changed();
     });
 }
 
 QCoro::Task<void> DeviceListState::closeDevice() {
     if (isBusy()) return nothingToDo();
-    if (selectedIds_.isEmpty()) {
+    if (selectedIds().isEmpty()) {
         reports_.notice(molv::tr(QStringLiteral("selectDevice")));
         return nothingToDo();
     }
     QList<ToClose> toClose;
-    for (const Item& item : tickedItems(selectedIds_))
+    for (const Item& item : tickedItems(selectedIds()))
         if (item.status == 1)
             toClose.append(ToClose{item.deviceRecord.id, item.deviceRecord.name,
                                    HttpApi::printerIdMap().value(item.deviceRecord.id)});
@@ -559,7 +519,7 @@ QCoro::Task<void> DeviceListState::closeDevice() {
     };
     return devices_.run(closePrinters(std::move(toClose), std::move(steps)), [this] {
         emit resultsReady();
-        HttpApi::emitCount();
+        device_state::emitCount();
         emit changed();
     });
 }
@@ -575,28 +535,23 @@ void DeviceListState::reset() {
     devices_.cancel();
     refreshes_.cancel();
     loads_.cancel();
-    selectedIds_.clear();
     selectAll_ = false;
     groups_.clear();
     results_.clear();
     // The overlay of a connect or refresh that now ends without a word (ending no phase is harmless).
     reports_.idle();
+    emit rowsLaidOut();
     emit changed();
 }
 
 void DeviceListState::takeOpened(qint64 id, const QString& handle, const QString& status) {
-    HttpApi::printerIdMap().insert(id, handle);
-    HttpApi::printerIdStatusMap().insert(id, status);
-    if (!HttpApi::connectIdsList().contains(id)) HttpApi::connectIdsList().append(id);
-    if (selectedIds_.contains(id) && !HttpApi::batchIdsList().contains(id)) HttpApi::batchIdsList().append(id);
-    setItemStatus(id, 1);
+    device_state::opened(id, handle, status);
+    emit rowChanged(id);
 }
 
 void DeviceListState::forgetClosed(qint64 id) {
-    setItemStatus(id, 0);
-    HttpApi::connectIdsList().removeAll(id);
-    HttpApi::batchIdsList().removeAll(id);
-    HttpApi::printerIdMap().remove(id);
+    device_state::drop(id);
+    emit rowChanged(id);
 }
 
 void DeviceListState::statusRead() {
@@ -605,18 +560,16 @@ void DeviceListState::statusRead() {
     reports_.idle();
 }
 
-void DeviceListState::setItemStatus(qint64 id, int status) {
-    // Until the next load the row shows what a load would make of the device state.
-    const QString stored = HttpApi::printerIdStatusMap().value(id);
-    const QString text = status != 1 ? QString() : stored.isEmpty() ? QStringLiteral("connected") : stored;
-    auto update = [&](Item& item) {
-        if (item.deviceRecord.id != id) return;
-        item.status = status;
-        item.statusText = text;
-    };
-    for (Item& item : HttpApi::printerAllList()) update(item);
-    for (Group& group : groups_)
-        for (Item& item : group.items) update(item);
+const QList<qint64>& DeviceListState::selectedIds() const {
+    return device_state::selectedIds();
+}
+
+bool DeviceListState::isSelected(qint64 id) const {
+    return device_state::isSelected(id);
+}
+
+const Item* DeviceListState::row(qint64 id) const {
+    return device_state::row(id);
 }
 
 } // namespace molv

@@ -28,7 +28,11 @@ public:
     static DeviceListState& instance();
 
     const Reports* reports() const { return &reports_; }
-    const QList<qint64>& selectedIds() const { return selectedIds_; }
+    // The ticks, in the order they were made (kept in the device state with the batch they form).
+    const QList<qint64>& selectedIds() const;
+    bool isSelected(qint64 id) const;
+    // A printer's row as the device state holds it, or nullptr.
+    const Item* row(qint64 id) const;
     bool selectAll() const { return selectAll_; }
     // A connect, disconnect or delete is running.
     bool isBusy() const { return devices_.isRunning(); }
@@ -52,7 +56,14 @@ public:
     void reset();
 
 signals:
+    // Anything the page shows may differ (the select-all flag, the ticks, the results).
     void changed();
+    // The groups and their rows were made anew (a load, a refresh, the session's end).
+    void rowsLaidOut();
+    // One printer's values differ (its tick, its connection).
+    void rowChanged(qint64 id);
+    // Every printer's values may differ (the select-all box).
+    void valuesChanged();
     // A connect or disconnect ended with rows to show.
     void resultsReady();
 
@@ -60,14 +71,12 @@ private:
     DeviceListState() = default;
     void applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDevice> deviceRows);
     void prune();
-    void setItemStatus(qint64 id, int status);
     // A printer this session's connect opened: the device state holds it from now on.
     void takeOpened(qint64 id, const QString& handle, const QString& status);
     void forgetClosed(qint64 id);
     void statusRead();
 
     Reports reports_;
-    QList<qint64> selectedIds_;
     bool selectAll_ = false;
     QList<Group> groups_;
     QList<InfoItem> results_;

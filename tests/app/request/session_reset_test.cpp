@@ -18,7 +18,7 @@ TEST_F(SessionReset, ClosesEmptiesRunsTheHooksAndEndsTheSessionsJobs) {
     sim.addPrinter(netPrinter("n2", 9101));
     startSim();
     connect(netItem(1, 9100));
-    HttpApi::printerIdStatusMap().insert(1, QStringLiteral("connected"));
+    device_state::setStatusText(1, QStringLiteral("connected"));
     static int resets = 0;
     resets = 0;
     session_reset::addHook([] { ++resets; });
