@@ -4,6 +4,7 @@
 #include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/system_setting/page_button.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/add_printer/add_printer.h"
@@ -29,7 +30,7 @@ InsButton* pageButton(const QString& key, std::function<void()> onPressed, QWidg
 
 } // namespace
 
-DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListState::instance()) {
+DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&ConsoleSession::current().deviceList()) {
     setObjectName(QStringLiteral("deviceList"));
     const auto& user = currentUser();
     const bool mayAddDelete = user && user->addDelFlag == 1;

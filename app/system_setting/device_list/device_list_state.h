@@ -3,7 +3,7 @@
 // selection and the device state's batch in step, and connects, disconnects, refreshes and deletes
 // printers. No widgets: the page draws it, the settings shell shows its reports and results.
 #pragma once
-#include "app/request/session_reset.h"
+#include "app/models/item.h"
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group.h"
 #include "app/tool/reports.h"
@@ -18,14 +18,14 @@
 
 namespace molv {
 
-// Process-wide by the product's rule: any menu tap closes the device list's page, and a connect,
-// disconnect or refresh that ends after its page closed still writes the device state, keeps the
-// ticks and offers its results. Its jobs belong to the logged-in session (session_reset::jobs()):
-// the session's end drops what they would still write.
+// Owned by the console session (ConsoleSession), not by its page: any menu tap closes the device
+// list's page, and a connect, disconnect or refresh that ends after its page closed still writes the
+// device state, keeps the ticks and offers its results. Its jobs are started within the session's,
+// so the session's end drops what they would still write.
 class DeviceListState : public QObject {
     Q_OBJECT
 public:
-    static DeviceListState& instance();
+    explicit DeviceListState(const Jobs* session);
 
     const Reports* reports() const { return &reports_; }
     // The ticks, in the order they were made (kept in the device state with the batch they form).
@@ -68,7 +68,6 @@ signals:
     void resultsReady();
 
 private:
-    DeviceListState() = default;
     void applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDevice> deviceRows);
     void prune();
     // A printer this session's connect opened: the device state holds it from now on.
@@ -81,10 +80,10 @@ private:
     QList<Group> groups_;
     QList<InfoItem> results_;
     // Connect, disconnect and delete: one at a time, refused while one runs.
-    Jobs devices_{Jobs::Policy::NewestWins, &session_reset::jobs()};
+    Jobs devices_;
     // Refreshes overlap; each says what its check found.
-    Jobs refreshes_{Jobs::Policy::EveryResult, &session_reset::jobs()};
-    Jobs loads_{Jobs::Policy::NewestWins, &session_reset::jobs()};
+    Jobs refreshes_;
+    Jobs loads_;
 };
 
 } // namespace molv

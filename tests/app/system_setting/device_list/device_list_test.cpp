@@ -621,8 +621,9 @@ TEST_P(DeviceListTest, TheTableMovesSingleRowsAndResetsOnlyForANewList) {
     other.groupIds = QString::number(hidden);
     CurrentUser::set(other);
     load();
+    // The tick's count notice may start a newer load that the awaited one gives way to.
+    MOLV_WAIT_EQ(model->rowCount(), 2);
     EXPECT_EQ(resets.count(), 1) << "no row in common: the list is new";
-    EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(removed.count(), 1);
 }
