@@ -16,6 +16,7 @@
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/system_config.h"
@@ -159,7 +160,7 @@ std::vector<sim::Printer> simulatedPrinters() {
 void BM_DeviceListLoadAndScroll(benchmark::State& state) {
     const Fleet& f = state.range(0) == kLargeFleet ? largeFleet : fleet;
     useFleet(f);
-    DeviceListState& list = DeviceListState::instance();
+    DeviceListState& list = ConsoleSession::current().deviceList();
     double loadMs = 0, stallMs = 0;
     int rows = 0;
     for (auto _ : state) {
@@ -196,7 +197,7 @@ BENCHMARK(BM_DeviceListLoadAndScroll)
 // The select-all box ticked on the shown page, to the table drawn again; and cleared.
 void BM_SelectAll(benchmark::State& state) {
     useFleet(fleet);
-    DeviceListState& list = DeviceListState::instance();
+    DeviceListState& list = ConsoleSession::current().deviceList();
     list.reset();
     const auto page = shownPage(state, fleet);
     if (!page) return;
@@ -224,7 +225,7 @@ void BM_Connect(benchmark::State& state) {
     useFleet(fleet);
     sim::DeviceSimulator sim(simulatedPrinters(), {.maxRecords = 100000});
     Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
-    DeviceListState& list = DeviceListState::instance();
+    DeviceListState& list = ConsoleSession::current().deviceList();
     double stallMs = 0;
     for (auto _ : state) {
         HttpApi::resetForTests();
@@ -283,9 +284,8 @@ void BM_StatusRefresh(benchmark::State& state) {
             state.SkipWithError("a simulated printer did not open");
             return;
         }
-        HttpApi::printerIdMap().insert(row.id, QString::fromStdString(reply.value("printerid", "")));
-        HttpApi::connectIdsList().append(row.id);
-        HttpApi::batchIdsList().append(row.id);
+        device_state::select(row.id, true);
+        device_state::opened(row.id, QString::fromStdString(reply.value("printerid", "")), QString());
     }
     sim.addFault({.kind = sim::Fault::Kind::Delay, .delayMs = kLatencyMs});
 

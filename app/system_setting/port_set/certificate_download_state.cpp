@@ -51,7 +51,7 @@ QCoro::Task<void> sendUnchecked(QString handle, QString name) {
     co_await answerOf(promise::getWriteData(handle, custom_instruction::doCommand(name)));
 }
 
-using Result = CertificateDownloadState::SinglePrinterTaskResult;
+using CertificateOutcome = CertificateDownloadState::SinglePrinterTaskResult;
 
 // The path the file dialog gave; empty when it was cancelled.
 QCoro::Task<QString> pickFile(QStringList extensions) {
@@ -79,11 +79,12 @@ QCoro::Task<QStringList> splitArchive(QString archive, QString password) {
 // set per printer); none when no printer is left. A batch that broke off gives every selected
 // printer the row of a failed write, so that none is taken for written.
 template <typename Params>
-QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::Task<Result> (*task)(Params)) {
+QCoro::Task<std::optional<QList<CertificateOutcome>>> writeToPrinters(Params params,
+                                                                      QCoro::Task<CertificateOutcome> (*task)(Params)) {
     try {
-        QCoro::Task<reconnect::BatchRun<Result>> writing =
-            reconnect::reopenAndRun<Params, Result>(std::move(params), task);
-        reconnect::BatchRun<Result> run = co_await std::move(writing);
+        QCoro::Task<reconnect::BatchRun<CertificateOutcome>> writing =
+            reconnect::reopenAndRun<Params, CertificateOutcome>(std::move(params), task);
+        reconnect::BatchRun<CertificateOutcome> run = co_await std::move(writing);
         if (run.ids.isEmpty()) co_return std::nullopt;
         LogUtils::d(QStringLiteral("certificate download -> printers: ") + QString::number(run.ids.size()));
         co_return std::move(run.results);
@@ -91,10 +92,10 @@ QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::
         LogUtils::d(QStringLiteral("certificate download -> ") + QString::fromUtf8(e.what()));
     }
     if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
-    QList<Result> broken;
+    QList<CertificateOutcome> broken;
     for (const qint64 id : HttpApi::batchIdsList())
-        broken.append(
-            Result{id, {InfoItem{molv::tr(QStringLiteral("write")), molv::tr(QStringLiteral("writeFailed"))}}});
+        broken.append(CertificateOutcome{
+            id, {InfoItem{molv::tr(QStringLiteral("write")), molv::tr(QStringLiteral("writeFailed"))}}});
     co_return broken;
 }
 

@@ -52,12 +52,12 @@ PortSetState::PortSetState(QObject* parent) : QObject(parent) {
     certificateController_ = new CertificateDownloadController(this);
     lastCount_ = static_cast<int>(HttpApi::batchIdsList().size());
     // The subscription ends with this state (its destructor cancels it first).
-    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { onCount(n); });
+    subscription_ = device_state::onCount(this, [this](int n) { onCount(n); });
     build();
 }
 
 PortSetState::~PortSetState() {
-    subscription_.cancel();
+    QObject::disconnect(subscription_);
 }
 
 int PortSetState::indexOf(const QString& key) const {

@@ -50,6 +50,8 @@ public:
     const nlohmann::ordered_json& fileConfig() const { return fileConfig_; }
     const nlohmann::ordered_json& functionConfig() const { return functionConfig_; }
     bool fileManageShown() const { return fileManageShown_; }
+    // The printers the page works on (the batch).
+    int printerCount() const;
     const QList<SelItem>& fileTypeChoices() const { return fileTypeChoices_; }
     const std::optional<QString>& chosenFileType() const { return chosenFileType_; }
     void setChosenFileType(const QString& value);

@@ -113,7 +113,7 @@ TEST_F(ConsoleWalk, LogInConnectOneModelVisitEveryEntryLogOut) {
     auto* page = qobject_cast<DeviceList*>(shell->pageArea()->pageWidget(0));
     ASSERT_NE(page, nullptr);
     page->onTool(3);
-    MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 3);
+    MOLV_WAIT_EQ(ConsoleSession::current().deviceList().shownIds().size(), 3);
     MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
 
     DeviceTableModel* model = page->table()->tableModel();

@@ -83,9 +83,8 @@ protected:
     void connectUsb() {
         const auto reply = test::await(promise::printerOpen(nlohmann::ordered_json{{"interface", 0}, {"sn", "SN-U1"}}));
         ASSERT_EQ(reply.value("code", -1), 0) << reply.dump();
-        HttpApi::printerIdMap().insert(7, QString::fromStdString(reply.value("printerid", std::string())));
-        HttpApi::connectIdsList().append(7);
-        HttpApi::batchIdsList().append(7);
+        device_state::select(7, true);
+        device_state::opened(7, QString::fromStdString(reply.value("printerid", std::string())), QString());
         sim.clearRequests();
     }
 
