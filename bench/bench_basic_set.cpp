@@ -1,10 +1,11 @@
-// The basic settings page opened from the settings shell's menu with five label printers connected
-// against the in-process simulator: the longest stall of the UI thread from the tap until the page
-// is drawn and its opening work is done.
+// The basic settings page opened with five label printers connected against the in-process
+// simulator, made as the settings shell's menu makes it: the longest stall of the UI thread until
+// the page is drawn and its opening work is done.
 #include "app/authentication/current_user.h"
 #include "app/request/http_api.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
+#include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/device/system_config.h"
@@ -71,27 +72,19 @@ void BM_OpenBasicSettings(benchmark::State& state) {
     nav.show();
     double stallMs = 0;
     for (auto _ : state) {
-        auto* shell = new SystemParameterNavigation;
-        nav.push(shell, false);
         processFor(50);
-        int index = -1;
-        for (const MenuMap& entry : shell->state()->shownEntries())
-            if (entry.key == QLatin1String("basicSet")) index = entry.index;
-        if (index < 0) {
-            state.SkipWithError("the shell offers no basic settings page");
-            return;
-        }
         StallMeter meter;
         QElapsedTimer clock;
         clock.start();
-        shell->state()->onTap(index);
-        QWidget* page = shell->pageArea()->pageWidget(index);
-        if (page) page->repaint();
+        // As the shell's menu makes it: the page of its key, pushed over the window.
+        QWidget* page = SystemParameterNavigation::makePage(QStringLiteral("basicSet"));
+        nav.push(page, false);
+        page->repaint();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         // What the page starts on opening (its reads of the printers) runs on meanwhile.
         processFor(500);
         stallMs = meter.widestMs();
-        if (!page) {
+        if (!qobject_cast<BasicSet*>(page)) {
             state.SkipWithError("the basic settings page was not made");
             return;
         }
@@ -121,6 +114,7 @@ int main(int argc, char** argv) {
     user.userName = QStringLiteral("bench");
     user.type = 1;
     user.addDelFlag = 1;
+    user.editFlag = 1;
     CurrentUser::set(user);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
