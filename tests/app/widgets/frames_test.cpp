@@ -2,6 +2,7 @@
 #include "app/widgets/controls/dotted_line.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/info_list.h"
+#include "app/widgets/controls/info_list_delegate.h"
 #include "app/widgets/controls/info_list_model.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_button_group.h"
@@ -157,6 +158,32 @@ TEST(InfoListTest, LabelsShareOneRightEdge) {
     EXPECT_EQ(alignment & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(message(0).x() - label(0).right() - 1, 20);
     EXPECT_DOUBLE_EQ(info_list::getLabelMaxWidth({}, info_list::resultFont()), 20);
+}
+
+// Each row as high as its texts laid out, the message column as wide as its widest message, in
+// a list where most rows share their message.
+TEST(InfoListTest, RowsAndColumnsFitTheirTexts) {
+    QList<InfoItem> rows;
+    for (int i = 0; i < 50; ++i) rows.append({QStringLiteral("Printer %1").arg(i), QStringLiteral("connected")});
+    rows.append({QStringLiteral("Two\nlines"), QStringLiteral("connected")});
+    rows.append({QStringLiteral("P"), QStringLiteral("a much longer message than the others")});
+    rows.append({QStringLiteral("Q"), QStringLiteral("first line\nsecond line\nthird line")});
+    InfoList list(rows);
+    ASSERT_NE(list.view(), nullptr);
+    const InfoListDelegate delegate;
+    const QStyleOptionViewItem option;
+    int widest = 0, height = 0;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QSize label = delegate.sizeHint(option, list.model()->index(row, InfoListModel::LabelColumn));
+        const QSize message = delegate.sizeHint(option, list.model()->index(row, InfoListModel::MessageColumn));
+        EXPECT_EQ(list.view()->rowHeight(row), std::max(label.height(), message.height())) << row;
+        widest = std::max(widest, message.width());
+        height += std::max(label.height(), message.height());
+    }
+    EXPECT_GT(list.view()->rowHeight(50), list.view()->rowHeight(0));
+    EXPECT_GT(list.view()->rowHeight(52), list.view()->rowHeight(50));
+    EXPECT_EQ(list.view()->columnWidth(InfoListModel::MessageColumn), widest);
+    EXPECT_EQ(list.view()->height(), height);
 }
 
 TEST(InfoGroupTest, EachGroupMeasuresItsOwnRows) {
