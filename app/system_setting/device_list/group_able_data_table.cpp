@@ -167,7 +167,8 @@ SelectAllHeader::SelectAllHeader(DeviceListState* state, QWidget* parent)
     box_ = new QCheckBox(this);
     box_->setObjectName(QStringLiteral("selectAll"));
     box_->resize(box_->sizeHint());
-    focus_ring::follow(box_);
+    // The header is little higher than the box: the ring stands close around it.
+    focus_ring::follow(box_, 2);
     connect(box_, &QCheckBox::clicked, this, [this](bool ticked) { state_->tickAll(ticked); });
     connect(state_, &DeviceListState::changed, this, &SelectAllHeader::follow);
     connect(this, &QHeaderView::sectionResized, this, &SelectAllHeader::placeBox);

@@ -27,11 +27,10 @@ public:
         view->installEventFilter(this);
         viewport_->installEventFilter(this);
         const auto redraw = [this] { update(); };
-        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this](const QModelIndex& current) {
-                    if (current.isValid()) kept_ = QPoint(current.column(), current.row());
-                    update();
-                });
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+            if (current.isValid()) kept_ = QPoint(current.column(), current.row());
+            update();
+        });
         for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
             connect(bar, &QScrollBar::valueChanged, this, redraw);
         QAbstractItemModel* model = view->model();
@@ -41,7 +40,8 @@ public:
         // After the view has taken the reset in (a view's own model is also reset while the view is
         // destroyed, when this ring is still there and the view no longer whole).
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { keepPlace(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { keepPlace(); }, Qt::QueuedConnection);
         });
         place();
     }
@@ -57,8 +57,8 @@ protected:
         case QEvent::FocusOut: update(); break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (watched == viewport_ ||
-                (key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || key->modifiers() != Qt::NoModifier)
+            if (watched == viewport_ || (key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) ||
+                key->modifiers() != Qt::NoModifier)
                 break;
             // Taken here even without an action: the view's own Space would tick a box a second
             // time when its current cell is the box.
@@ -96,8 +96,8 @@ private:
     void keepPlace() {
         QAbstractItemModel* model = view_->model();
         if (!view_->hasFocus() || view_->currentIndex().isValid() || kept_.y() < 0 || model->rowCount() == 0) return;
-        const QModelIndex again = model->index(std::min(kept_.y(), model->rowCount() - 1),
-                                               std::min(kept_.x(), model->columnCount() - 1));
+        const QModelIndex again =
+            model->index(std::min(kept_.y(), model->rowCount() - 1), std::min(kept_.x(), model->columnCount() - 1));
         view_->selectionModel()->setCurrentIndex(again, QItemSelectionModel::NoUpdate);
     }
 

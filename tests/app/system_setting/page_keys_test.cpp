@@ -68,8 +68,7 @@ protected:
         }
         for (qsizetype i = stops.size() - 2; i >= 0; --i) {
             press(Qt::Key_Tab, Qt::ShiftModifier);
-            EXPECT_EQ(focus(), stops[i]) << "Shift+Tab reached " << describe(focus()) << ", not "
-                                         << describe(stops[i]);
+            EXPECT_EQ(focus(), stops[i]) << "Shift+Tab reached " << describe(focus()) << ", not " << describe(stops[i]);
         }
     }
     // Down or Up until the focused view's current row is `row`.
@@ -83,8 +82,9 @@ protected:
     QImage shown(QWidget* w, QRect part = {}, int margin = 6) const {
         if (part.isNull()) part = w->rect();
         settle();
-        return window->grab(QRect(w->mapTo(window.get(), part.topLeft()), part.size())
-                                .adjusted(-margin, -margin, margin, margin))
+        return window
+            ->grab(
+                QRect(w->mapTo(window.get(), part.topLeft()), part.size()).adjusted(-margin, -margin, margin, margin))
             .toImage();
     }
     // How much the focus changes the picture around a widget: the picture with the keyboard on it
@@ -108,7 +108,8 @@ protected:
     }
     static QRect rowOf(QAbstractItemView* view, int row) {
         const QRect cell = view->visualRect(view->model()->index(row, 0));
-        return QRect(view->viewport()->mapTo(view, QPoint(0, cell.top())), QSize(view->viewport()->width(), cell.height()));
+        return QRect(view->viewport()->mapTo(view, QPoint(0, cell.top())),
+                     QSize(view->viewport()->width(), cell.height()));
     }
 };
 
@@ -117,8 +118,8 @@ TEST_F(PageKeys, TheDeviceListIsWalkedByTabInTheOrderItShows) {
     ASSERT_NE(devices, nullptr);
     IconModel* bar = devices->toolBar();
     expectTabOrder({bar->entryWidget(1), bar->entryWidget(2), bar->entryWidget(3), devices->groupButton(),
-                    devices->connectButton(), devices->disconnectButton(),
-                    devices->table()->selectAllHeader()->box(), devices->table()});
+                    devices->connectButton(), devices->disconnectButton(), devices->table()->selectAllHeader()->box(),
+                    devices->table()});
     // A tick changes the tool bar's delete entry in place: the order stays.
     list().tick(rows["B"], true);
     settle();
@@ -208,7 +209,9 @@ TEST_F(PageKeys, SpaceTicksTheCurrentRowAndSelectAllAsAClickOnTheBoxDoes) {
              ASSERT_EQ(focus(), all) << describe(focus());
              press(Qt::Key_Space);
          },
-         [&] { click(all); }, ids({"A", "B", "C", "D"}), {}},
+         [&] { click(all); },
+         ids({"A", "B", "C", "D"}),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,7 +366,8 @@ TEST_F(PageKeys, TheUsersPageIsReachedAndWorkedFromTheKeyboard) {
     EXPECT_EQ(users->state()->selection().front(), byKeys);
 
     // Edit opens the user dialog on the ticked user, Add an empty one; Escape closes each.
-    for (const auto& [id, editing] : {std::pair{user_page::UserState::kEditId, true}, std::pair{user_page::UserState::kAddId, false}}) {
+    for (const auto& [id, editing] :
+         {std::pair{user_page::UserState::kEditId, true}, std::pair{user_page::UserState::kAddId, false}}) {
         QWidget* entry = bar->entryWidget(id);
         focusOn(entry);
         press(Qt::Key_Return);
@@ -406,10 +410,8 @@ TEST_F(PageKeys, TheLogLinesAreWalkedWithTheArrowsAndThePageKeys) {
         Qt::Key key;
         std::function<bool(int)> reached;
     } keys[] = {
-        {Qt::Key_Down, [](int row) { return row == 1; }},
-        {Qt::Key_PageDown, [](int row) { return row > 5; }},
-        {Qt::Key_End, [&](int row) { return row == last; }},
-        {Qt::Key_Up, [&](int row) { return row == last - 1; }},
+        {Qt::Key_Down, [](int row) { return row == 1; }},    {Qt::Key_PageDown, [](int row) { return row > 5; }},
+        {Qt::Key_End, [&](int row) { return row == last; }}, {Qt::Key_Up, [&](int row) { return row == last - 1; }},
         {Qt::Key_Home, [](int row) { return row == 0; }},
     };
     for (const auto& k : keys) {
@@ -462,8 +464,9 @@ TEST_F(PageKeys, ScreenshotsWithTheFocusShown) {
 TEST(StoredFileList, TheArrowsWalkTheNamesAndSpaceMarksOneAsATapDoes) {
     QWidget window;
     QList<int> chosen;
-    auto* list = new TempList(QStringLiteral("x"), {QStringLiteral("a.bmp"), QStringLiteral("b.bmp"), QStringLiteral("c.bmp")},
-                              {}, -1, [&](int i) { chosen << i; }, &window);
+    auto* list = new TempList(
+        QStringLiteral("x"), {QStringLiteral("a.bmp"), QStringLiteral("b.bmp"), QStringLiteral("c.bmp")}, {}, -1,
+        [&](int i) { chosen << i; }, &window);
     window.resize(400, 400);
     window.show();
     QApplication::setActiveWindow(&window);
