@@ -4,6 +4,7 @@
 #include "app/tool/codec/printer_status.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/app_text_style.h"
+#include "app/widgets/controls/focus_ring.h"
 #include "app/widgets/controls/plain_table.h"
 #include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
@@ -203,8 +204,9 @@ SelectAllHeader::SelectAllHeader(DeviceListState* state, QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent), state_(state) {
     box_ = new QCheckBox(this);
     box_->setObjectName(QStringLiteral("selectAll"));
-    box_->setFocusPolicy(Qt::NoFocus);
     box_->resize(box_->sizeHint());
+    // The header is little higher than the box: the ring stands close around it.
+    focus_ring::follow(box_, 2);
     connect(box_, &QCheckBox::clicked, this, [this](bool ticked) { state_->tickAll(ticked); });
     connect(state_, &DeviceListState::changed, this, &SelectAllHeader::follow);
     connect(this, &QHeaderView::sectionResized, this, &SelectAllHeader::placeBox);
@@ -232,7 +234,9 @@ GroupAbleDataTable::GroupAbleDataTable(DeviceListState* state, QWidget* parent) 
     header_ = new SelectAllHeader(state, this);
     setHorizontalHeader(header_);
     setModel(model_);
-    plain_table::setUp(this);
+    plain_table::setUp(this, 0);
+    // Select-all comes before the rows, as it stands above them.
+    setTabOrder(header_->box(), this);
     setWordWrap(true);
     setTextElideMode(Qt::ElideRight);
     setStyleSheet(QStringLiteral("QTableView#deviceTable { background: white; border: 1px solid #e0e6ef; }"

@@ -1,6 +1,7 @@
 #include "app/widgets/controls/ins_button.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/focus_ring.h"
 #include "platform/core/translator.h"
 
 #include <QPainter>
@@ -64,12 +65,7 @@ void InsButton::paintEvent(QPaintEvent*) {
     if (hasFocus()) {
         // A ring in the text's own colour inside the edge: it stands out from the ground as much as
         // the label does, whatever the button's colours.
-        const qreal inset = 3;
-        const QRectF ring = r.adjusted(inset, inset, -inset, -inset);
-        const qreal ringRadius = std::max<qreal>(0, radius - inset);
-        p.setPen(QPen(ink, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(ring, ringRadius, ringRadius);
+        focus_ring::paint(p, r, radius, ink);
     }
     p.setPen(ink);
     p.setFont(font());
