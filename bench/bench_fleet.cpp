@@ -343,7 +343,7 @@ void BM_ConnectDuringModelLoad(benchmark::State& state) {
     useFleet(fleet);
     sim::DeviceSimulator sim(simulatedPrinters(), {.maxRecords = 10000});
     Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
-    DeviceListState& list = DeviceListState::instance();
+    DeviceListState& list = ConsoleSession::current().deviceList();
     double stallMs = 0, loadMs = 0, connectMs = 0;
     for (auto _ : state) {
         HttpApi::resetForTests();
