@@ -458,8 +458,7 @@ TEST_P(ShellLayout, JapaneseLabelsBreakBetweenWords) {
     Translator::instance().setLocale(QStringLiteral("ja_JP"));
     settle();
     int wrapped = 0;
-    for (const char* key : {"basicSet", "portSet"}) {
-        ASSERT_TRUE(showPage(QLatin1String(key))) << key;
+    const auto checkForms = [&](const char* key) {
         QWidget* page = shell()->pageArea()->currentWidget();
         for (DynamicFormScreen* form : page->findChildren<DynamicFormScreen*>()) {
             if (!form->isVisible()) continue;
@@ -478,7 +477,21 @@ TEST_P(ShellLayout, JapaneseLabelsBreakBetweenWords) {
                     }
                 }
         }
+    };
+    ASSERT_TRUE(showPage(QStringLiteral("basicSet")));
+    checkForms("basicSet");
+    // Each media shows rows of its own (the gap height, the black mark height).
+    auto* basic = shell()->pageArea()->currentWidget()->findChild<DynamicFormScreen*>();
+    ASSERT_NE(basic, nullptr);
+    const FormFieldModel* media = basic->state()->field(QStringLiteral("b-media"));
+    const QList<FormChoice> choices = media ? media->hashList : QList<FormChoice>{};
+    for (const FormChoice& choice : choices) {
+        basic->state()->choose(QStringLiteral("b-media"), choice.value);
+        settle();
+        checkForms("basicSet");
     }
+    ASSERT_TRUE(showPage(QStringLiteral("portSet")));
+    checkForms("portSet");
     if (param().window.width() < 1280) {
         EXPECT_GT(wrapped, 0) << "a narrow window wraps some labels";
     }
