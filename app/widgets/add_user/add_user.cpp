@@ -11,6 +11,7 @@
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -109,6 +110,12 @@ AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
     if (user_) form_ = fromUser(*user_);
     buildScreen();
     rebuild();
+    // The form lives in the dialog's record: a new scale draws the dialog again around it.
+    operator_place::redrawOnRescale(this, [this] {
+        buildScreen();
+        passwordInput_->setValue(form_.password);
+        rebuildGroups();
+    });
     bindReports(&reports_, this);
     detach(getGroupList());
 }

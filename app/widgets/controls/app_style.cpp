@@ -11,6 +11,15 @@ QString css(const QColor& c) {
     return c.name(QColor::HexArgb);
 }
 
+namespace {
+// The scroll bars: a thumb that stands out from its groove by more than 3:1 (#7a7a7a on #e1e1e1),
+// darker under the pointer and in the theme colour while it is dragged. Their arrows go: a
+// style-sheet bar would draw them without their arrow heads.
+constexpr QRgb kScrollGrooveColour = 0xFFE1E1E1u;
+constexpr int kScrollBarExtent = 14;
+constexpr int kScrollThumbMin = 24;
+} // namespace
+
 QString styleSheet() {
     // lineedit-password-character 8226 is "•"; Qt's own default is "●".
     // The lists' text colour is the list's, not the entries': an entry rule's colour would hide the
@@ -52,9 +61,23 @@ QFrame#tempListBox { background: #3dffffff; border: 1px solid #e2e2e2; }
 QListWidget#tempListItems { background: transparent; border: none; outline: none; }
 QListWidget#tempListItems::item { padding: 5px; }
 QCheckBox#showPassword, QRadioButton { color: #19548c; }
+QScrollBar:vertical { background: %3; width: %4px; margin: 0px; border: none; }
+QScrollBar:horizontal { background: %3; height: %4px; margin: 0px; border: none; }
+QScrollBar::handle { background: %5; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: %6px; }
+QScrollBar::handle:horizontal { min-width: %6px; }
+QScrollBar::handle:hover { background: %7; }
+QScrollBar::handle:pressed { background: %1; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )")
                .arg(css(AppColors::theme()))
-               .arg(kSegmentPadding) +
+               .arg(kSegmentPadding)
+               .arg(css(QColor::fromRgba(kScrollGrooveColour)))
+               .arg(kScrollBarExtent)
+               .arg(css(inputBorder()))
+               .arg(kScrollThumbMin)
+               .arg(css(AppColors::keyboardNumberColor())) +
            loginSheet();
 }
 

@@ -1,24 +1,30 @@
 // The program's window driven as an operator drives it: clicks go to the widget that stands at the
 // clicked point, keys to the widget that has the focus. Escape after a dialog over a dialog, the
 // result list's keys and scroll bar, the address boxes of the port settings, the basic settings
-// after a read and a resize.
+// after a read and a resize; a resize that keeps the operator's field, caret and scroll place, on a
+// page and in an open dialog, which takes the new scale; the scroll bars' thumb against its groove.
 #include "tests/app/system_setting/shell_window_fixture.h"
 
+#include "app/system_setting/auto_set/broadcast_set.h"
+#include "app/system_setting/auto_set/self_check_page.h"
 #include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/add_group_state.h"
 #include "app/system_setting/device_list/group_item.h"
 #include "app/system_setting/port_set/port_set.h"
 #include "app/widgets/add_printer/add_printer.h"
+#include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/info_list.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_input.h"
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,13 +33,39 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <vector>
 
 namespace molv {
 namespace {
 
-class ShellKeys : public test::ShellWindow {};
+class ShellKeys : public test::ShellWindow {
+protected:
+    // A vertical scroll bar as its style sees it, and where its style draws the thumb.
+    static QStyleOptionSlider sliderOption(const QScrollBar* bar) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.subControls = QStyle::SC_All;
+        return option;
+    }
+    static QRect thumbOf(QScrollBar* bar) {
+        const QStyleOptionSlider option = sliderOption(bar);
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    }
+    // The window's picture, for review, under build/screenshots/keyboard.
+    void savePicture(const QString& name) {
+        const QString dir = QStringLiteral(MOLV_SCREENSHOT_DIR "/keyboard");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(window->grab().save(dir + u'/' + name + QStringLiteral(".png")));
+    }
+};
 
 TEST_F(ShellKeys, EscapeClosesTheDialogBelowOnceTheOneOverItHasClosed) {
     // The group dialog, its editor over it, saved by its confirm.
@@ -182,16 +214,8 @@ TEST_F(ShellKeys, TheResultListTakesTheKeysAtOnceAndItsScrollBarHasAGrooveAndATh
     // thumb the bar is not the dialog's ground.
     bar->setValue(0);
     settle();
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = option.sliderValue = bar->value();
-    option.pageStep = bar->pageStep();
-    option.singleStep = bar->singleStep();
-    option.subControls = QStyle::SC_All;
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb = thumbOf(bar);
+    const QStyleOptionSlider option = sliderOption(bar);
     EXPECT_GE(thumb.height(), bar->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, &option, bar));
     const QImage shown = alert->grab().toImage();
     const QRgb ground = shown.pixel(4, alert->height() / 2);
@@ -273,6 +297,252 @@ TEST_F(ShellKeys, ARedrawKeepsWhatTheReadSet) {
     settle();
     basic = window->findChild<BasicSet*>();
     EXPECT_EQ(basic->form()->description(QStringLiteral("b-length"))->text(), QStringLiteral("Millimetres"));
+}
+
+// A resize draws the page again at the new scale: the field that had the focus has it again, with
+// its text and caret, and what is typed next goes into it.
+TEST_F(ShellKeys, AResizeKeepsTheFocusedFieldAndItsCaret) {
+    for (const char* locale : {"ru_RU", "ja_JP"}) {
+        Translator::instance().setLocale(QLatin1String(locale));
+        window->resize(1280, 720);
+        settle();
+        auto* basic = page<BasicSet>("basicSet");
+        ASSERT_NE(basic, nullptr);
+        auto* name = qobject_cast<InsInput*>(basic->form()->editor(QStringLiteral("b-name")));
+        ASSERT_NE(name, nullptr) << locale;
+        click(name->lineEdit());
+        ASSERT_EQ(QApplication::focusWidget(), name->lineEdit()) << locale;
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Принтер"));
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        const QPointer<QLineEdit> before = name->lineEdit();
+        for (const QSize size : {QSize(1100, 700), QSize(1024, 700)}) {
+            window->resize(size);
+            settle();
+            basic = window->findChild<BasicSet*>();
+            auto* shown = qobject_cast<InsInput*>(basic->form()->editor(QStringLiteral("b-name")));
+            ASSERT_NE(shown, nullptr) << locale;
+            EXPECT_NE(shown->lineEdit(), before.data()) << locale << ": the form was drawn again";
+            EXPECT_EQ(QApplication::focusWidget(), shown->lineEdit()) << locale << " " << size.width();
+            EXPECT_EQ(shown->lineEdit()->text(), QStringLiteral("Принтер")) << locale;
+            EXPECT_EQ(shown->lineEdit()->cursorPosition(), 5) << locale;
+            savePicture(QStringLiteral("basicSet_focus_%1_%2").arg(QLatin1String(locale)).arg(size.width()));
+        }
+        type(QStringLiteral("ы"));
+        auto* shown = qobject_cast<InsInput*>(window->findChild<BasicSet*>()->form()->editor(QStringLiteral("b-name")));
+        EXPECT_EQ(shown->lineEdit()->text(), QStringLiteral("Принтыер")) << locale;
+        EXPECT_EQ(basic->form()->state()->formData().value(QStringLiteral("b-name")),
+                  nlohmann::ordered_json("Принтыер"))
+            << locale;
+    }
+}
+
+// A page scrolled down shows the same rows after a resize, not its top.
+TEST_F(ShellKeys, AResizeKeepsTheScrollPlace) {
+    for (const char* locale : {"ru_RU", "ja_JP"}) {
+        Translator::instance().setLocale(QLatin1String(locale));
+        window->resize(1280, 720);
+        settle();
+        auto* ports = page<PortSet>("portSet");
+        ASSERT_NE(ports, nullptr);
+        auto* scroll = ports->findChild<QScrollArea*>(QStringLiteral("portSetScroll"));
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << locale << ": the sections are taller than the page";
+        // The wheel scrolls to the middle of the sections, as the operator does.
+        while (bar->value() < bar->maximum() / 2) {
+            QWheelEvent wheel(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &wheel);
+        }
+        settle();
+        // The row at the middle of the view, by its form and field key.
+        const auto rowAt = [&](int y) -> std::pair<QString, QString> {
+            for (const QString& module : ports->state()->shownModules()) {
+                DynamicFormScreen* form = ports->form(module);
+                for (const QString& key : form->visibleKeys()) {
+                    QWidget* editor = form->editor(key);
+                    if (!editor || !editor->isVisible()) continue;
+                    const int top = editor->mapTo(scroll->viewport(), QPoint()).y();
+                    if (top <= y && y < top + editor->height() + 6) return {module, key};
+                }
+            }
+            return {};
+        };
+        int middle = scroll->viewport()->height() / 2;
+        std::pair<QString, QString> row;
+        for (int y = middle; row.first.isEmpty() && y < scroll->viewport()->height(); y += 4) row = rowAt(y);
+        ASSERT_FALSE(row.first.isEmpty()) << locale;
+        for (const QSize size : {QSize(1100, 700), QSize(1920, 1080), QSize(1024, 700)}) {
+            window->resize(size);
+            settle();
+            ports = window->findChild<PortSet*>();
+            EXPECT_GT(bar->value(), 0) << locale << " " << size.width() << ": the page went back to its top";
+            QWidget* editor = ports->form(row.first)->editor(row.second);
+            ASSERT_NE(editor, nullptr);
+            const QRect shown(editor->mapTo(scroll->viewport(), QPoint()), editor->size());
+            EXPECT_TRUE(scroll->viewport()->rect().intersects(shown))
+                << locale << " " << size.width() << ": " << row.second.toStdString() << " left the view";
+            savePicture(QStringLiteral("portSet_scrolled_%1_%2").arg(QLatin1String(locale)).arg(size.width()));
+        }
+    }
+}
+
+// A dialog that is open while the window grows or shrinks takes the new scale: it stands as one
+// opened at the new size would, inside the window, with what was typed into it and the focus.
+// Each dialog is opened with the rows its store read brings; `typed` names the dialog's first text
+// field as one that keeps what is typed (the broadcast dialog's boxes edit a printer a search found).
+struct OpenDialog {
+    const char* name;
+    bool typed;
+    std::function<QWidget*(QWidget* context)> open;
+};
+
+const OpenDialog kOpenDialogs[] = {
+    {"addPrinter", true,
+     [](QWidget* c) -> QWidget* {
+         QPointer<AddPrinter> d = AddPrinter::open(c, {});
+         if (d) test::await(d->state()->getGroupList());
+         return d.data();
+     }},
+    {"addUser", true,
+     [](QWidget* c) -> QWidget* {
+         QPointer<AddUser> d = AddUser::open(c, {});
+         if (d) test::await(d->getGroupList());
+         return d.data();
+     }},
+    {"broadcastSet", false, [](QWidget* c) -> QWidget* { return BroadcastSet::open(c).data(); }},
+    {"selfCheckPage", false, [](QWidget* c) -> QWidget* { return SelfCheckPage::open(c).data(); }},
+};
+
+TEST_F(ShellKeys, AnOpenDialogTakesTheNewScaleAndKeepsWhatWasTyped) {
+    struct Step {
+        const char* locale;
+        QSize from;
+        QSize to;
+    };
+    const Step steps[] = {{"ja_JP", {1920, 1080}, {1024, 700}},
+                          {"ja_JP", {1920, 1080}, {800, 500}},
+                          {"ja_JP", {1024, 700}, {1920, 1080}},
+                          {"ru_RU", {1920, 1080}, {1024, 700}}};
+    for (const Step& step : steps)
+        for (const OpenDialog& d : kOpenDialogs) {
+            Translator::instance().setLocale(QLatin1String(step.locale));
+            const std::string where = std::string(d.name) + " " + step.locale + " " +
+                                      std::to_string(step.from.width()) + " to " + std::to_string(step.to.width());
+            // The size of a dialog opened at the new size.
+            window->resize(step.to);
+            settle();
+            ASSERT_NE(d.open(shell()), nullptr) << where;
+            settle();
+            const QSize fresh = navigator()->topDialog()->size();
+            navigator()->pop();
+            settle();
+
+            window->resize(step.from);
+            settle();
+            QPointer<QWidget> dialog = d.open(shell());
+            ASSERT_NE(dialog, nullptr) << where;
+            settle();
+            const QSize opened = dialog->size();
+            // The first text field that takes typing, if the dialog has one.
+            QLineEdit* field = nullptr;
+            for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+                if (d.typed && !field && e->isVisible() && e->isEnabled() && !e->isReadOnly()) field = e;
+            const QString objectName = field ? field->objectName() : QString();
+            if (field) {
+                click(field);
+                ASSERT_EQ(QApplication::focusWidget(), field) << where;
+                type(QStringLiteral("12"));
+            }
+            window->resize(step.to);
+            settle();
+            ASSERT_TRUE(dialog) << where;
+            EXPECT_EQ(navigator()->topDialog(), dialog.data()) << where;
+            EXPECT_NE(dialog->size(), opened) << where << ": the dialog kept its size";
+            EXPECT_LE(std::abs(dialog->width() - fresh.width()), 2) << where;
+            EXPECT_LE(std::abs(dialog->height() - fresh.height()), 2) << where;
+            EXPECT_TRUE(navigator()->rect().contains(dialog->geometry())) << where << ": the dialog leaves the window";
+            for (InsButton* b : dialog->findChildren<InsButton*>()) {
+                if (!b->isVisible()) continue;
+                const QRect r(b->mapTo(navigator(), QPoint()), b->size());
+                EXPECT_TRUE(navigator()->rect().contains(r)) << where << ": " << b->text().toStdString() << " is cut";
+            }
+            savePicture(QStringLiteral("%1_%2_%3_to_%4")
+                            .arg(QLatin1String(d.name), QLatin1String(step.locale))
+                            .arg(step.from.width())
+                            .arg(step.to.width()));
+            if (field) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr) << where;
+                EXPECT_TRUE(dialog->isAncestorOf(focus)) << where;
+                EXPECT_EQ(focus->objectName(), objectName) << where;
+                auto* line = qobject_cast<QLineEdit*>(focus);
+                ASSERT_NE(line, nullptr) << where;
+                EXPECT_EQ(line->text(), QStringLiteral("12")) << where;
+                type(QStringLiteral("3"));
+                EXPECT_EQ(line->text(), QStringLiteral("123")) << where;
+            }
+            navigator()->pop();
+            settle();
+        }
+    window->resize(1280, 720);
+    settle();
+}
+
+// WCAG's relative luminance and contrast ratio of two colours.
+double luminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The page's scroll bar as it is drawn: its thumb stands out from its groove by 3:1 at least, and
+// looks different under the pointer and while it is dragged.
+TEST_F(ShellKeys, TheScrollBarsThumbStandsOutFromItsGroove) {
+    window->resize(1024, 700);
+    settle();
+    auto* ports = page<PortSet>("portSet");
+    ASSERT_NE(ports, nullptr);
+    QScrollBar* bar = ports->findChild<QScrollArea*>(QStringLiteral("portSetScroll"))->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    settle();
+    const QRect thumb = thumbOf(bar);
+    ASSERT_GT(thumb.height(), 0);
+    ASSERT_LT(thumb.bottom() + 20, bar->height()) << "a groove below the thumb";
+    const auto colours = [&] {
+        const QImage shown = window->grab().toImage();
+        const QPoint origin = bar->mapTo(window.get(), QPoint());
+        return std::pair<QRgb, QRgb>{shown.pixel(origin + thumb.center()),
+                                     shown.pixel(origin + QPoint(thumb.center().x(), thumb.bottom() + 15))};
+    };
+    const auto [idle, groove] = colours();
+    EXPECT_GE(contrast(idle, groove), 3.0) << std::hex << idle << " on " << groove;
+    QTest::mouseMove(bar, thumb.center());
+    settle();
+    const QRgb hovered = colours().first;
+    EXPECT_NE(hovered, idle) << "under the pointer";
+    EXPECT_GE(contrast(hovered, groove), 3.0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+    settle();
+    const QRgb pressed = colours().first;
+    EXPECT_NE(pressed, idle) << "dragged";
+    EXPECT_NE(pressed, hovered) << "dragged";
+    EXPECT_GE(contrast(pressed, groove), 3.0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb.center());
+    settle();
+    window->resize(1280, 720);
+    settle();
 }
 
 } // namespace

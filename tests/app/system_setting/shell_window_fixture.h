@@ -108,10 +108,17 @@ protected:
         QTest::keyClick(focus, key, modifiers);
         settle();
     }
+    // Each character as a key of its own to the widget that has the focus then; QTest::keyClicks
+    // knows the Latin-1 keys only.
     void type(const QString& text) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr) << "no widget has the focus";
-        QTest::keyClicks(focus, text);
+        for (const QChar c : text) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "no widget has the focus";
+            if (c.unicode() < 0x80)
+                QTest::keyClick(focus, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         settle();
     }
     template <class Page>
