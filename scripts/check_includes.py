@@ -16,9 +16,11 @@ slower.
 A file whose text, command and included files are as they were at its last pass is not compiled
 again (the record is kept in the build folder).
 
-    check_includes.py BUILD_DIR [--jobs N] [--plain] [--source-dir DIR] [--record FILE] [--all] [FILE ...]
+    check_includes.py BUILD_DIR [--jobs N] [--plain] [--under DIR]... [--source-dir DIR] [--record FILE]
+                      [--all] [FILE ...]
 
-FILE names limit the check to those files (paths below the source folder). Exit status 1 when a
+--under limits the check to the files below those folders, FILE names to those files (paths below
+the source folder). Exit status 1 when a
 file fails, 2 for a wrong call or a build folder without compile commands.
 """
 
@@ -51,6 +53,8 @@ def parse_args(argv):
     parser.add_argument("--source-dir", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--record", help="where passes are recorded (default: BUILD_DIR/check_includes.json)")
     parser.add_argument("--all", action="store_true", help="compile every file, also those recorded as passed")
+    parser.add_argument("--under", action="append", default=[],
+                        help="only the files below this folder of the source tree (may be repeated)")
     parser.add_argument("--plain", action="store_true",
                         help="without the precompiled header and the sanitizers, and every included header too")
     return parser.parse_intermixed_args(argv)
@@ -175,6 +179,9 @@ def main(argv):
         return 2
     jobs, folder_flags = collect(build_dir, source_dir, args.plain)
     wanted = {os.path.realpath(os.path.join(source_dir, f)) for f in args.files}
+    folders = tuple(os.path.join(source_dir, u.strip("/")) + os.sep for u in args.under)
+    if folders:
+        jobs = {path: job for path, job in jobs.items() if path.startswith(folders)}
     record_path = args.record or os.path.join(build_dir, "check_includes.json")
     try:
         with open(record_path, encoding="utf-8") as f:
