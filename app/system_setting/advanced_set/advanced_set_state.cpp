@@ -114,12 +114,13 @@ QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QSt
         if (k.type.compare(type, Qt::CaseInsensitive) == 0) kind = &k;
     FirmwareDownload item{0, type, method, path, kind ? section(kind->kind) : Json::object()};
     // The shown list holds the rows of this run only: an earlier run's dialog has closed (it is
-    // modal), and its rows live on in that run, whose hooks no longer reach this page.
-    runs_.cancel();
-    const std::function<void()> closed = runs_.relay([this] { progressList_.clear(); });
-    const std::function<void(int, const ProgressFile&)> moved = runs_.relay([this](int row, const ProgressFile& file) {
-        if (row < progressList_.size()) progressList_[row] = file;
-    });
+    // modal), and its rows live on in that run, whose hooks, relays of the download job that
+    // started it, no longer reach this page once the next download starts.
+    const std::function<void()> closed = downloads_.relay([this] { progressList_.clear(); });
+    const std::function<void(int, const ProgressFile&)> moved =
+        downloads_.relay([this](int row, const ProgressFile& file) {
+            if (row < progressList_.size()) progressList_[row] = file;
+        });
     DownloadSession::Follow follow;
     follow.type = type;
     follow.startNotice = molv::tr(QStringLiteral("AdvancedWaitTips"));

@@ -7,6 +7,7 @@
 #include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
+#include "app/request/unchecked_write.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/certificate.h"
 #include "app/tool/file.h"
@@ -47,8 +48,10 @@ QCoro::Task<Json> answerOf(QCoro::Task<Json> request) {
     co_return Json();
 }
 
-QCoro::Task<void> sendUnchecked(QString handle, QString name) {
-    co_await answerOf(promise::getWriteData(handle, custom_instruction::doCommand(name)));
+// A command whose answer nobody reads.
+QCoro::Task<void> sendCommandUnchecked(QString handle, QString name) {
+    return unchecked_write::send(std::move(handle), custom_instruction::doCommand(name),
+                                 QStringLiteral("certificate download -> request failed: "));
 }
 
 using CertificateOutcome = CertificateDownloadState::SinglePrinterTaskResult;
@@ -270,7 +273,7 @@ CertificateDownloadState::singlePrinterWriteServerSetupTask(ServerSetupWrite par
     const QList<Step> steps{
         {160, params.userName, "username"}, {125, params.password, "pwd"}, {161, params.domain, "domain"}};
     QList<Json> answers;
-    co_await sendUnchecked(handle, QStringLiteral("unlock_para"));
+    co_await sendCommandUnchecked(handle, QStringLiteral("unlock_para"));
     for (const Step& step : steps) {
         QString command;
         try {
@@ -283,8 +286,8 @@ CertificateDownloadState::singlePrinterWriteServerSetupTask(ServerSetupWrite par
         if (!command.isEmpty()) answer = co_await answerOf(promise::getResponseDataOld(handle, command));
         answers.append(answer);
     }
-    co_await sendUnchecked(handle, QStringLiteral("save_param_zone"));
-    co_await sendUnchecked(handle, QStringLiteral("reset_printer"));
+    co_await sendCommandUnchecked(handle, QStringLiteral("save_param_zone"));
+    co_await sendCommandUnchecked(handle, QStringLiteral("reset_printer"));
     for (int i = 0; i < 3; ++i)
         if (const auto message = stepFailure(answers[i]))
             result.failures.append(InfoItem{molv::tr(QLatin1String(steps[i].label)), *message});

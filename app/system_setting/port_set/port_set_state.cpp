@@ -7,8 +7,8 @@
 #include "platform/engine/detach.h"
 #include "platform/engine/nothing_to_do.h"
 
+#include <QPointer>
 #include <QTimer>
-#include <QWidget> // the form state keeps a QPointer to its context widget
 
 namespace molv {
 namespace {

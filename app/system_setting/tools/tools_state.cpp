@@ -421,12 +421,13 @@ QCoro::Task<void> ToolsState::downFileManage() {
     FileDownload item{0, kind.section, chosenFilePath_, checkPrintIsPos(*chosenFileType_),
                       tools_rules::downloadPlan(kind, section.is_object() ? section : Json::object())};
     const AfterDownload after{kind.section, kind.listName, tools_rules::restartAsked(section), {}};
-    // The shown rows are the newest run's: a new download ends what the earlier one told this page.
-    runs_.cancel();
-    const std::function<void()> closed = runs_.relay([this] { progressList_.clear(); });
-    const std::function<void(int, const ProgressFile&)> moved = runs_.relay([this](int row, const ProgressFile& file) {
-        if (row < progressList_.size()) progressList_[row] = file;
-    });
+    // The shown rows are the newest run's: the run's hooks are relays of the download job that starts
+    // it, so the next download ends what the earlier one told this page.
+    const std::function<void()> closed = downloads_.relay([this] { progressList_.clear(); });
+    const std::function<void(int, const ProgressFile&)> moved =
+        downloads_.relay([this](int row, const ProgressFile& file) {
+            if (row < progressList_.size()) progressList_[row] = file;
+        });
     // The re-read is one of the page's file jobs: it happens while the page lives, also after a newer
     // run began. The restart needs no page.
     const ReRead reread = files_.relay([this](QString listName, std::optional<QCoro::Task<void>>* reading) {

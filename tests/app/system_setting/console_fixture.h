@@ -27,6 +27,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "tests/app/app_test_env.h"
+#include "tests/app/app_window.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -113,17 +114,11 @@ protected:
         User admin = store.users().front();
         admin.groupIds = QStringLiteral("1,%1,x").arg(line2);
         CurrentUser::set(admin);
-        Constant::globalNavKey().attach(&nav);
         nav.setRouteGenerator(&UnitRouter::generateRoute);
-        nav.resize(1280, 720);
-        OverlayHost::setHost(&nav);
+        openAppWindow(nav);
     }
     void TearDown() override {
-        nav.replaceStack({});
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-        OverlayHost::dismissLoading();
-        OverlayHost::setHost(nullptr);
+        closeAppWindow(nav, errors);
         sim.stop();
         GlobalDB::instance().resetForTests();
         assets::setRootForTests({});

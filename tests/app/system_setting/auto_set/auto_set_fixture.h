@@ -15,6 +15,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "tests/app/app_test_env.h"
+#include "tests/app/app_window.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
@@ -61,16 +62,10 @@ protected:
         usb.status = sim::Bytes(20, 0);
         sim.addPrinter(usb);
         s.setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
-        Constant::globalNavKey().attach(&nav);
-        nav.resize(1280, 720);
-        OverlayHost::setHost(&nav);
+        openAppWindow(nav);
     }
     void TearDown() override {
-        nav.replaceStack({});
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-        OverlayHost::dismissLoading();
-        OverlayHost::setHost(nullptr);
+        closeAppWindow(nav, errors);
         sim.stop();
         setToastHandler({});
         setErrorHandler({});
