@@ -46,6 +46,7 @@ void BM_OpenBasicSettings(benchmark::State& state) {
     }
     sim::DeviceSimulator sim(printers, {.maxRecords = 10000});
     Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
+    QList<Item> rows;
     for (int i = 0; i < kConnectedPrinters; ++i) {
         Item item;
         item.deviceRecord.id = i + 1;
@@ -55,17 +56,19 @@ void BM_OpenBasicSettings(benchmark::State& state) {
         item.deviceRecord.ip = QStringLiteral("10.0.2.1");
         item.deviceRecord.port = QString::number(9100 + i);
         item.status = 1;
-        HttpApi::printerAllList().append(item);
+        rows << item;
+    }
+    device_state::replaceRows(rows);
+    for (const Item& item : rows) {
         const auto reply = run(promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord)));
         if (!reply.is_object() || reply.value("printerid", "").empty()) {
             state.SkipWithError("a simulated printer did not open");
             return;
         }
-        HttpApi::printerIdMap().insert(item.deviceRecord.id, QString::fromStdString(reply.value("printerid", "")));
-        HttpApi::connectIdsList().append(item.deviceRecord.id);
-        HttpApi::batchIdsList().append(item.deviceRecord.id);
+        device_state::select(item.deviceRecord.id, true);
+        device_state::opened(item.deviceRecord.id, QString::fromStdString(reply.value("printerid", "")), QString());
     }
-    HttpApi::connectedPrinterDpi() = QStringLiteral("203");
+    device_state::setResolution(QStringLiteral("203"));
     system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
     Navigator nav;
     nav.resize(1280, 720);
