@@ -14,6 +14,7 @@
 #include "app/widgets/constant.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/screen_scale.h"
+#include "tests/app/widgets/focus_check.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
@@ -53,17 +54,6 @@ TEST(InsButtonTest, WithoutHandlerIsDisabledAndDoesNothing) {
     EXPECT_EQ(presses, 1);
 }
 
-// Relative luminance contrast of two colours, as accessibility guidelines compute it.
-double contrast(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return std::max(la, lb) / std::min(la, lb);
-}
-
 TEST(InsButtonTest, AFocusedButtonShowsARingThatStandsOutFromItsGround) {
     // The theme's button and a light one with dark text.
     for (const bool light : {false, true}) {
@@ -97,7 +87,7 @@ TEST(InsButtonTest, AFocusedButtonShowsARingThatStandsOutFromItsGround) {
         for (int x = 0; x < 20 * plain.devicePixelRatio(); ++x) {
             if (plain.pixelColor(x, y) == focused.pixelColor(x, y)) continue;
             ++changed;
-            best = std::max(best, contrast(plain.pixelColor(x, y), focused.pixelColor(x, y)));
+            best = std::max(best, test::contrast(plain.pixelColor(x, y), focused.pixelColor(x, y)));
         }
         EXPECT_GT(changed, 0) << light;
         EXPECT_GE(best, 3.0) << light;
