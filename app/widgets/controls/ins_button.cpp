@@ -62,11 +62,9 @@ void InsButton::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, ground);
-    if (hasFocus()) {
-        // A ring in the text's own colour inside the edge: it stands out from the ground as much as
-        // the label does, whatever the button's colours.
-        focus_ring::paint(p, r, radius, ink);
-    }
+    // A ring in the label's own colour: it stands out from the ground as much as the label does,
+    // whatever the button's colours.
+    if (hasFocus()) focus_ring::paint(p, r, radius, ink);
     p.setPen(ink);
     p.setFont(font());
     p.drawText(rect().adjusted(25, 0, -25, 0), Qt::AlignCenter, text());

@@ -5,6 +5,7 @@
 // over an input or break a word where the row has room for it; the pictures go to
 // build/screenshots/layout for review.
 #include "tests/app/system_setting/shell_window_fixture.h"
+#include "tests/app/widgets/focus_check.h"
 #include "tests/app/widgets/layout_check.h"
 #include "tests/support/wait.h"
 
@@ -97,6 +98,11 @@ protected:
         other.hide();
         QApplication::setActiveWindow(window.get());
         settle();
+        // An open dialog keeps the keys: Tab stays in it, a key for the page behind goes nowhere.
+        if (navigator()->topDialog()) {
+            const QStringList keys = test::keysBehindDialog(navigator(), shell()->menuList()->exitButton());
+            EXPECT_TRUE(keys.isEmpty()) << where.toStdString() << ": " << keys.join(QStringLiteral("; ")).toStdString();
+        }
     }
     QImage shot(QWidget* popup) const {
         QImage image = window->grab().toImage();

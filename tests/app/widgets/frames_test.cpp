@@ -15,6 +15,7 @@
 #include "app/widgets/constant.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/screen_scale.h"
+#include "tests/app/widgets/focus_check.h"
 #include "tests/support/contrast.h"
 #include "tests/support/test_env.h"
 
