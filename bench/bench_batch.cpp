@@ -51,17 +51,17 @@ void BM_ReopenBatch(benchmark::State& state) {
     molv::Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
     molv::setToastHandler([](const QString&) {});
 
-    for (int i = 0; i < kPrinters; ++i) {
-        const molv::Item it = item(i);
-        molv::HttpApi::printerAllList().append(it);
+    QList<molv::Item> rows;
+    for (int i = 0; i < kPrinters; ++i) rows.append(item(i));
+    molv::device_state::replaceRows(rows);
+    for (const molv::Item& it : std::as_const(rows)) {
         const auto reply = run(molv::promise::printerOpen(molv::reconnect::deviceRecordJson(it.deviceRecord)));
         if (!reply.is_object() || reply.value("printerid", "").empty()) {
             state.SkipWithError("a simulated printer did not open");
             return;
         }
-        molv::HttpApi::printerIdMap().insert(it.deviceRecord.id, QString::fromStdString(reply.value("printerid", "")));
-        molv::HttpApi::connectIdsList().append(it.deviceRecord.id);
-        molv::HttpApi::batchIdsList().append(it.deviceRecord.id);
+        molv::device_state::select(it.deviceRecord.id, true);
+        molv::device_state::opened(it.deviceRecord.id, QString::fromStdString(reply.value("printerid", "")), QString());
     }
     sim.addFault({.kind = molv::sim::Fault::Kind::Delay, .delayMs = kLatencyMs});
 

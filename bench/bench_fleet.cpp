@@ -1,7 +1,8 @@
-// Fleets of 5,000 and 20,000 printers in groups of 100 on the SQLite store: the device list's load
+// Fleets of 5,000, 20,000 and 50,000 printers in groups of 100 on the SQLite store: the device list's load
 // to a shown table, the longest stall of the UI thread while it fills and scrolls, select-all of
 // every row; the connect of 1,000 ticked printers from the shown page against the simulator, its
-// longest stall of the UI thread; and a status refresh of 1,000 connected printers against the
+// longest stall of the UI thread with its result dialog, and its time against the ideal of the
+// simulator's latency; and a status refresh of 1,000 connected printers against the
 // simulator with a fixed latency per command, against its ideal (ceil(1000 / 5) rounds of one
 // status command).
 #include "app/authentication/current_user.h"
@@ -16,17 +17,22 @@
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/navigation/console_session.h"
+#include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/device/configured_model_lookup.h"
 #include "app/tool/device/data_converter.h"
 #include "app/tool/device/system_config.h"
 #include "app/tool/log_utils.h"
+#include "app/widgets/controls/info_list.h"
 #include "app/widgets/toast.h"
 #include "bench/await_task.h"
 #include "bench/ui_bench.h"
 #include "platform/device_service/device_simulator.h"
 #include "platform/engine/settings.h"
+#include "platform/ui/navigator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -47,6 +53,7 @@ namespace {
 constexpr int kGroupSize = 100;
 constexpr int kPrinters = 5000;
 constexpr int kLargeFleet = 20000;
+constexpr int kLargestFleet = 50000;
 constexpr int kConnected = 1000;
 constexpr int kLatencyMs = 20;
 
@@ -65,6 +72,7 @@ struct Fleet {
 };
 Fleet fleet;
 Fleet largeFleet;
+Fleet largestFleet;
 
 void useFleet(const Fleet& f) {
     DataBaseInfo::setPrisma(f.client);
@@ -157,9 +165,11 @@ std::vector<sim::Printer> simulatedPrinters() {
 // From a new page to its table drawn with every row, then a scroll from top to bottom and back in
 // steps, each drawn.
 void BM_DeviceListLoadAndScroll(benchmark::State& state) {
-    const Fleet& f = state.range(0) == kLargeFleet ? largeFleet : fleet;
+    const Fleet& f = state.range(0) == kLargestFleet ? largestFleet
+                     : state.range(0) == kLargeFleet ? largeFleet
+                                                     : fleet;
     useFleet(f);
-    DeviceListState& list = DeviceListState::instance();
+    DeviceListState& list = ConsoleSession::current().deviceList();
     double loadMs = 0, stallMs = 0;
     int rows = 0;
     for (auto _ : state) {
@@ -188,6 +198,7 @@ void BM_DeviceListLoadAndScroll(benchmark::State& state) {
 BENCHMARK(BM_DeviceListLoadAndScroll)
     ->Arg(kPrinters)
     ->Arg(kLargeFleet)
+    ->Arg(kLargestFleet)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
@@ -196,7 +207,7 @@ BENCHMARK(BM_DeviceListLoadAndScroll)
 // The select-all box ticked on the shown page, to the table drawn again; and cleared.
 void BM_SelectAll(benchmark::State& state) {
     useFleet(fleet);
-    DeviceListState& list = DeviceListState::instance();
+    DeviceListState& list = ConsoleSession::current().deviceList();
     list.reset();
     const auto page = shownPage(state, fleet);
     if (!page) return;
@@ -218,53 +229,170 @@ void BM_SelectAll(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectAll)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-// The first 1,000 printers ticked on the shown page and connected, as its button does, to the page
-// drawn with them connected.
+// The first 1,000 printers ticked on the shown page of the settings shell and connected, as its
+// button does, to the result dialog on screen over the page drawn with them connected. The
+// simulator answers each command after a fixed latency and holds every connection at once, so the
+// ideal is one printer's chain of commands at that latency (the printers open side by side).
 void BM_Connect(benchmark::State& state) {
     useFleet(fleet);
-    sim::DeviceSimulator sim(simulatedPrinters(), {.maxRecords = 100000});
+    sim::DeviceSimulator sim(simulatedPrinters(), {.threads = kConnected + 16, .maxRecords = 100000});
     Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
-    DeviceListState& list = DeviceListState::instance();
-    double stallMs = 0;
+    sim.addFault({.kind = sim::Fault::Kind::Delay, .delayMs = kLatencyMs});
+    DeviceListState& list = ConsoleSession::current().deviceList();
+    Navigator nav;
+    nav.resize(1280, 720);
+    nav.show();
+    double stallMs = 0, ratio = 0, idealMs = 0;
     for (auto _ : state) {
         HttpApi::resetForTests();
         list.reset();
         // Ticked before the page is shown: each tick's count notice would reload a shown page.
         run(list.getDeviceList());
         for (int i = 0; i < kConnected; ++i) list.tick(i + 1, true);
-        const auto page = shownPage(state, fleet);
-        if (!page) return;
+        auto* shell = new SystemParameterNavigation;
+        nav.push(shell, false);
+        auto* page = qobject_cast<DeviceList*>(shell->pageArea()->pageWidget(0));
+        QElapsedTimer shown;
+        shown.start();
+        while (page && page->table()->model()->rowCount() < fleet.rows() && shown.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!page || page->table()->model()->rowCount() < fleet.rows()) {
+            state.SkipWithError("the device list did not show every row");
+            return;
+        }
         processFor(20);
+        sim.clearRequests();
         StallMeter meter;
         QElapsedTimer clock;
         clock.start();
         run(list.connectDevice());
-        // The connect's count notice reloads the page.
-        processFor(50);
+        // The connect's end shows its result dialog; its count notice reloads the page.
+        while (nav.dialogCount() == 0 && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QWidget* dialog = nav.topDialog();
+        if (dialog) dialog->repaint();
         page->table()->viewport()->repaint();
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        const double measuredMs = clock.nsecsElapsed() / 1e6;
+        processFor(50);
+        state.SetIterationTime(measuredMs / 1000.0);
         stallMs = meter.widestMs();
+        idealMs = double(sim.requests().size()) / kConnected * kLatencyMs;
+        ratio = measuredMs / idealMs;
         const auto* model = page->table()->tableModel();
         int shownConnected = 0;
         for (int r = 0; r < model->rowCount(); ++r)
             if (const Item* item = model->itemAt(r); item && item->status == 1) ++shownConnected;
-        if (HttpApi::connectIdsList().size() != kConnected || list.results().size() != kConnected ||
+        const auto* results = dialog ? dialog->findChild<InfoList*>() : nullptr;
+        if (HttpApi::connectIdsList().size() != kConnected || !results || results->items().size() != kConnected ||
             shownConnected != kConnected) {
-            std::fprintf(stderr, "connect: %s; %d connected, %d results, %d shown connected\n",
+            std::fprintf(stderr, "connect: %s; %d connected, %d results shown, %d shown connected\n",
                          list.results().isEmpty() ? "" : qPrintable(list.results().first().msg),
-                         int(HttpApi::connectIdsList().size()), int(list.results().size()), shownConnected);
-            state.SkipWithError("not every ticked printer was connected and shown so");
+                         int(HttpApi::connectIdsList().size()), results ? int(results->items().size()) : -1,
+                         shownConnected);
+            state.SkipWithError("not every ticked printer was connected and shown so, with its result");
             return;
         }
-        list.clearResults();
+        nav.closeDialog(dialog);
+        processFor(20);
         run(list.closeDevice());
+        nav.closeDialog(nav.topDialog());
+        nav.pop();
+        processFor(20);
     }
     state.counters["longest_stall_ms"] = stallMs;
+    state.counters["ideal_ms"] = idealMs;
+    state.counters["ratio"] = ratio;
     sim.stop();
     HttpApi::resetForTests();
     list.reset();
 }
 BENCHMARK(BM_Connect)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// A connect of five printers started while the start-up still reads 10,000 model documents on its
+// worker: the longest stall of the UI thread until the connect ends, and the read's time.
+void BM_ConnectDuringModelLoad(benchmark::State& state) {
+    constexpr int kDocuments = 10000;
+    constexpr int kTicked = 5;
+    QTemporaryDir models;
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/configAll/");
+    QDir(models.path()).mkpath(QStringLiteral("configAll"));
+    QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/data"),
+                models.filePath(QStringLiteral("data")));
+    QFile::copy(shipped + QStringLiteral("label_printers.dll"),
+                models.filePath(QStringLiteral("configAll/label_printers.dll")));
+    QFile source(shipped + QStringLiteral("label_printers.dll"));
+    const auto document =
+        source.open(QIODevice::ReadOnly)
+            ? nlohmann::ordered_json::parse(QByteArray::fromBase64(source.readAll()).toStdString(), nullptr, false)
+            : nlohmann::ordered_json();
+    if (!document.is_object() || !document.contains("ModelList") || document["ModelList"].empty()) {
+        state.SkipWithError("cannot read the shipped label printer document");
+        return;
+    }
+    for (int i = 0; i < kDocuments; ++i) {
+        nlohmann::ordered_json copy = document;
+        nlohmann::ordered_json model = document["ModelList"][0];
+        model["ModelName"] = model["ModelName"].get<std::string>() + "-" + std::to_string(i);
+        copy["ModelList"] = nlohmann::ordered_json::array({std::move(model)});
+        QFile out(models.filePath(QStringLiteral("configAll/model_%1.dll").arg(i, 5, 10, QLatin1Char('0'))));
+        if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::fromStdString(copy.dump()).toBase64()) <= 0) {
+            state.SkipWithError("cannot write the model documents");
+            return;
+        }
+    }
+    useFleet(fleet);
+    sim::DeviceSimulator sim(simulatedPrinters(), {.maxRecords = 10000});
+    Settings::instance().setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
+    DeviceListState& list = ConsoleSession::current().deviceList();
+    double stallMs = 0, loadMs = 0, connectMs = 0;
+    for (auto _ : state) {
+        HttpApi::resetForTests();
+        list.reset();
+        run(list.getDeviceList());
+        for (int i = 0; i < kTicked; ++i) list.tick(i + 1, true);
+        const auto page = shownPage(state, fleet);
+        if (!page) return;
+        processFor(20);
+        Settings::instance().setProgramDir(models.path());
+        DataConverter::instance().resetForTests();
+        system_config::resetForTests();
+        bool loaded = false;
+        QObject context;
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        system_config::initSystemConfigInBackground();
+        system_config::whenLoaded(&context, [&loaded, &loadMs, &clock] {
+            loaded = true;
+            loadMs = clock.nsecsElapsed() / 1e6;
+        });
+        const bool startedDuringLoad = !loaded;
+        run(list.connectDevice());
+        connectMs = clock.nsecsElapsed() / 1e6;
+        while (!loaded && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        processFor(50);
+        stallMs = meter.widestMs();
+        state.SetIterationTime(connectMs / 1000.0);
+        Settings::instance().setProgramDir(folder->path());
+        if (!startedDuringLoad || !loaded || HttpApi::connectIdsList().size() != kTicked) {
+            state.SkipWithError("the connect did not run during the load, or did not connect every printer");
+            return;
+        }
+        list.clearResults();
+        run(list.closeDevice());
+        list.clearResults();
+    }
+    DataConverter::instance().resetForTests();
+    system_config::resetForTests();
+    system_config::initSystemConfig();
+    state.counters["longest_stall_ms"] = stallMs;
+    state.counters["load_ms"] = loadMs;
+    state.counters["connect_ms"] = connectMs;
+    sim.stop();
+    HttpApi::resetForTests();
+    list.reset();
+}
+BENCHMARK(BM_ConnectDuringModelLoad)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The status check of the connected printers of the batch, as a refresh runs it.
 void BM_StatusRefresh(benchmark::State& state) {
@@ -283,9 +411,8 @@ void BM_StatusRefresh(benchmark::State& state) {
             state.SkipWithError("a simulated printer did not open");
             return;
         }
-        HttpApi::printerIdMap().insert(row.id, QString::fromStdString(reply.value("printerid", "")));
-        HttpApi::connectIdsList().append(row.id);
-        HttpApi::batchIdsList().append(row.id);
+        device_state::select(row.id, true);
+        device_state::opened(row.id, QString::fromStdString(reply.value("printerid", "")), QString());
     }
     sim.addFault({.kind = sim::Fault::Kind::Delay, .delayMs = kLatencyMs});
 
@@ -333,11 +460,13 @@ int main(int argc, char** argv) {
     ConfiguredModelLookup::install();
     fleet = prepareStore(QStringLiteral("orm.db"), kPrinters);
     largeFleet = prepareStore(QStringLiteral("orm-large.db"), kLargeFleet);
+    largestFleet = prepareStore(QStringLiteral("orm-largest.db"), kLargestFleet);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DataBaseInfo::setPrisma(nullptr);
     fleet.client.reset();
     largeFleet.client.reset();
+    largestFleet.client.reset();
     return 0;
 }

@@ -65,12 +65,11 @@ void BM_FormReadVersusBuild(benchmark::State& state) {
     item.deviceRecord.interface = 2;
     item.deviceRecord.ip = QStringLiteral("10.0.0.7");
     item.deviceRecord.port = QStringLiteral("9101");
-    molv::HttpApi::printerAllList().append(item);
+    molv::device_state::replaceRows({item});
     const Json reply = run(molv::promise::printerOpen(molv::reconnect::deviceRecordJson(item.deviceRecord)));
-    molv::HttpApi::printerIdMap().insert(1, QString::fromStdString(reply.value("printerid", std::string())));
-    molv::HttpApi::connectIdsList().append(1);
-    molv::HttpApi::batchIdsList().append(1);
-    molv::HttpApi::connectedPrinterDpi() = QStringLiteral("203");
+    molv::device_state::select(1, true);
+    molv::device_state::opened(1, QString::fromStdString(reply.value("printerid", std::string())), QString());
+    molv::device_state::setResolution(QStringLiteral("203"));
 
     const QList<molv::FormFieldModel> fields = basicFields();
     if (fields.size() != 17) {

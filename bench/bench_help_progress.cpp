@@ -1,5 +1,6 @@
 // Widgets the help page makes per progress report of an installer download (the target is none:
-// the bar moves in place), against the widgets of one whole redraw of the page in the same run.
+// the bar moves in place), against the widgets of one whole redraw of the page in the same run. A
+// report that does not move the bar to its share fails the benchmark.
 #include "app/system_setting/help/help_logs.h"
 #include "app/system_setting/help/help_logs_state.h"
 #include "app/tool/log_utils.h"
@@ -10,6 +11,7 @@
 #include <QChildEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -56,9 +58,17 @@ void BM_HelpProgressReport(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         WidgetCounter reports;
+        // Every report moves one bar, the same throughout, to its share: a page that showed
+        // nothing would make no widgets either.
+        const QProgressBar* bar = nullptr;
+        int unmoved = 0;
         for (int i = 1; i <= kReports; ++i) {
             page.state()->onDownloadProgress(i, 2 * kReports);
             QCoreApplication::processEvents();
+            const QProgressBar* shown = page.progressBar();
+            if (i == 1) bar = shown;
+            const int wanted = int(double(i) / (2 * kReports) * (shown ? shown->maximum() : 0));
+            if (!shown || shown != bar || shown->value() != wanted) ++unmoved;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         perReport = double(reports.added) / kReports;
@@ -68,11 +78,14 @@ void BM_HelpProgressReport(benchmark::State& state) {
         emit page.state()->changed();
         QCoreApplication::processEvents();
         perRedraw = double(redraw.added);
+        if (unmoved > 0) {
+            state.SkipWithError("a progress report did not move the bar to its share");
+            return;
+        }
     }
     state.counters["widgets_per_report"] = perReport;
     state.counters["widgets_per_redraw"] = perRedraw;
     state.counters["ratio"] = perRedraw > 0 ? perReport / perRedraw : 0;
-    state.counters["bar_kept"] = page.progressBar() != nullptr ? 1 : 0;
 }
 BENCHMARK(BM_HelpProgressReport)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 

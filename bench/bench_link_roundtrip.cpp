@@ -64,9 +64,12 @@ bool holdsTheKey(const Json& reply) {
 constexpr int kBlock = 10;
 
 // Key reads through the link, awaited one after the other; true when each gave the key's value.
+// The command is the caller's, built once as the bare client's body is: the pair compares the
+// link's work alone.
 QCoro::Task<bool> readKeysThroughLink() {
+    static const QString command = keyCommand();
     for (int i = 0; i < kBlock; ++i)
-        if (!holdsTheKey(co_await molv::promise::getResponseData(handle, keyCommand(), false, 1))) co_return false;
+        if (!holdsTheKey(co_await molv::promise::getResponseData(handle, command, false, 1))) co_return false;
     co_return true;
 }
 

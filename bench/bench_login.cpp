@@ -1,7 +1,8 @@
 // Start-up of the console as the operator starts it: the runner (molv_console) loads data/app.so
 // and shows the login page. Each run starts the built runner on a program folder of its own, with
-// the login page probe (login_page_probe) preloaded, and ends when the probe says the login page's
-// first frame is on screen; a run that ends on anything else fails the benchmark. Each figure is the
+// the login page probe (login_page_probe) preloaded, and is timed to when the probe says the login
+// page's first frame is on screen and to when the page is complete (its background drawn, the
+// start-up's workers done); a run that ends on anything else fails the benchmark. Each figure is the
 // median of per-pair ratios, the two programs started one after the other (A, B, A, B ...):
 // - the runner against a bare Qt program that shows one window (bench_bare_window, Qt alone), up to
 //   its first frame, found the same way;
@@ -30,12 +31,15 @@ constexpr int kChildLimitMs = 60000;
 
 struct ChildRun {
     double shownMs = 0; // 0: the child never said that it was shown
+    double completeMs = 0; // 0: the child never said that it was complete
     long peakKiB = -1;
     QString failure;
 };
 
-// Starts a program and times it from the start until it prints `shownLine`.
-ChildRun runChild(const QString& program, const QProcessEnvironment& env, const QByteArray& shownLine) {
+// Starts a program and times it from the start until it prints `shownLine`, and until it prints
+// `completeLine` (a program without one is complete when shown).
+ChildRun runChild(const QString& program, const QProcessEnvironment& env, const QByteArray& shownLine,
+                  const QByteArray& completeLine = {}) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -48,6 +52,8 @@ ChildRun runChild(const QString& program, const QProcessEnvironment& env, const 
         child.waitForReadyRead(50);
         output += child.readAllStandardOutput();
         if (run.shownMs == 0 && output.contains(shownLine)) run.shownMs = double(clock.nsecsElapsed()) / 1e6;
+        if (run.completeMs == 0 && !completeLine.isEmpty() && output.contains(completeLine))
+            run.completeMs = double(clock.nsecsElapsed()) / 1e6;
         if (child.state() == QProcess::NotRunning) break;
     }
     if (child.state() != QProcess::NotRunning) {
@@ -58,13 +64,16 @@ ChildRun runChild(const QString& program, const QProcessEnvironment& env, const 
     output += child.readAllStandardOutput();
     if (const qsizetype at = output.indexOf("probe: peak_rss_kib "); at >= 0)
         run.peakKiB = output.mid(at + 20).split('\n').first().trimmed().toLong();
+    if (completeLine.isEmpty()) run.completeMs = run.shownMs;
     if (run.shownMs == 0 && run.failure.isEmpty())
         run.failure = output.contains("probe: no login page") ? QStringLiteral("the login page was not shown")
                                                               : QStringLiteral("no first frame");
+    if (run.completeMs == 0 && run.failure.isEmpty()) run.failure = QStringLiteral("the login page was not completed");
     if (run.failure.isEmpty() && (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0))
         run.failure = QStringLiteral("exit code %1").arg(child.exitCode());
     if (!run.failure.isEmpty()) {
         run.shownMs = 0;
+        run.completeMs = 0;
         run.failure += QStringLiteral(": ") + QString::fromLocal8Bit(child.readAllStandardError().right(400));
     }
     return run;
@@ -98,7 +107,7 @@ public:
         QProcessEnvironment env = childEnvironment();
         env.insert(QStringLiteral("MOLV_SETTINGS_FILE"), dir_.filePath(QStringLiteral("settings.ini")));
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MOLV_LOGIN_PROBE));
-        return runChild(QStringLiteral(MOLV_RUNNER), env, "probe: login page shown\n");
+        return runChild(QStringLiteral(MOLV_RUNNER), env, "probe: login page shown\n", "probe: login page complete\n");
     }
 
 private:
@@ -141,8 +150,9 @@ double median(std::vector<double> values) {
 }
 
 struct Pairs {
-    std::vector<double> ratios; // b / a, per pair
-    std::vector<double> aMs, bMs;
+    std::vector<double> ratios; // b / a, per pair, to the first frame
+    std::vector<double> completeRatios; // b complete / a complete, per pair
+    std::vector<double> aMs, bMs, bCompleteMs;
     long bPeakKiB = -1;
 };
 
@@ -164,11 +174,13 @@ bool measurePairs(benchmark::State& state, A a, B b, Pairs& pairs) {
             }
             if (i < 0) continue;
             pairs.ratios.push_back(second.shownMs / first.shownMs);
+            pairs.completeRatios.push_back(second.completeMs / first.completeMs);
             pairs.aMs.push_back(first.shownMs);
             pairs.bMs.push_back(second.shownMs);
+            pairs.bCompleteMs.push_back(second.completeMs);
             pairs.bPeakKiB = std::max(pairs.bPeakKiB, second.peakKiB);
         }
-        state.SetIterationTime(median(pairs.bMs) / 1000.0);
+        state.SetIterationTime(median(pairs.bCompleteMs) / 1000.0);
     }
     return true;
 }
@@ -185,8 +197,10 @@ void BM_RunnerStartToLoginPageVersusBareWindow(benchmark::State& state) {
             state, bare, [&folder] { return folder.start(); }, pairs))
         return;
     state.counters["ratio"] = median(pairs.ratios);
+    state.counters["complete_ratio"] = median(pairs.completeRatios);
     state.counters["bare_ms"] = median(pairs.aMs);
     state.counters["runner_ms"] = median(pairs.bMs);
+    state.counters["runner_complete_ms"] = median(pairs.bCompleteMs);
     state.counters["peak_rss_MiB"] = double(pairs.bPeakKiB) / 1024.0;
 }
 BENCHMARK(BM_RunnerStartToLoginPageVersusBareWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // a server that answers every request with the same bytes, with nothing between the socket and the
 // bytes (no event loop, no parser beyond the framing).
 #pragma once
+#include "tests/support/loopback_listener.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -128,15 +130,9 @@ private:
 class BareServer {
 public:
     explicit BareServer(std::string reply) : reply_(std::move(reply)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const test::LoopbackListener listener = test::listenOnLoopback(4);
+        listener_ = listener.fd;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~BareServer() {

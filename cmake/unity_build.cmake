@@ -2,7 +2,8 @@
 # ./test makes cold on CI): each batch of files is compiled as one translation unit, so the heavy
 # headers are parsed and their inline code is instantiated and generated once per batch instead of
 # once per file. The default build keeps compiling each file on its own, so a file still has to
-# carry its own includes, and its file-local helpers must not clash with another file's.
+# carry its own includes (./test compiles each file of a batch on its own too, with
+# scripts/check_includes.py), and its file-local helpers must not clash with another file's.
 option(MOLV_UNITY "Compile the large targets' files in batches" OFF)
 if(NOT MOLV_UNITY)
   return()

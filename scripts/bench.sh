@@ -19,6 +19,9 @@ for program in build/bin/bench_*; do
   [ "$name" = bench_bare_window ] && continue
   [ -x "$program" ] || continue
   echo "bench: running $name" >&2
+  # The program's benchmarks, listed before it runs: a program killed half-way still shows each of
+  # them, as failed.
+  "$program" --benchmark_list_tests=true "$@" >"$out/$name.list" 2>/dev/null || true
   status=0
   timeout --kill-after=10 "$limit" "$program" --benchmark_format=json --benchmark_out="$out/$name.json" \
     --benchmark_out_format=json "$@" >"$out/$name.log" 2>&1 || status=$?
@@ -31,19 +34,37 @@ for program in build/bin/bench_*; do
 done
 
 python3 - "$out" <<'PY'
-import json, math, os, statistics, sys
+import json, math, os, re, statistics, sys
 
 out = sys.argv[1]
 # figure, program, benchmark (a prefix of its name), counter ("time": its time in ms), target
 FIGURES = [
-    ("device-link round trip / bare client", "bench_link_roundtrip", "DeviceLinkRoundTrip", "vs_raw", 1.3),
-    ("login look-up via client and engine / bare HTTP exchange", "bench_store", "BM_FindFirstClientVersusBareExchange",
-     "ratio", 1.5),
+    # The fleet-scale figures and references the console is held to.
+    ("device list, 20,000 printers: longest UI stall (ms)", "bench_fleet", "BM_DeviceListLoadAndScroll/20000/",
+     "longest_stall_ms", 16),
+    ("device list, 50,000 printers: longest UI stall (ms)", "bench_fleet", "BM_DeviceListLoadAndScroll/50000/",
+     "longest_stall_ms", 16),
+    ("device list, 50,000 printers: load to a shown table (ms)", "bench_fleet", "BM_DeviceListLoadAndScroll/50000/",
+     "load_ms", 750),
+    ("connect of 1,000 printers: longest UI stall, result dialog included (ms)", "bench_fleet", "BM_Connect",
+     "longest_stall_ms", 16),
+    ("connect of 1,000 printers / ideal", "bench_fleet", "BM_Connect", "ratio", 1.2),
+    ("10,000 model documents: longest UI stall of a connect during the load (ms)", "bench_fleet",
+     "BM_ConnectDuringModelLoad", "longest_stall_ms", 16),
+    ("basic settings page opened with 5 printers connected: longest UI stall (ms)", "bench_basic_set",
+     "BM_OpenBasicSettings", "longest_stall_ms", 16),
+    ("start to login page complete / bare Qt window", "bench_login", "BM_RunnerStartToLoginPageVersusBareWindow",
+     "complete_ratio", 1.5),
+    ("start to the first frame of the login page / bare Qt window", "bench_login",
+     "BM_RunnerStartToLoginPageVersusBareWindow", "ratio", 1.3),
+    ("device-link round trip / bare client", "bench_link_roundtrip", "DeviceLinkRoundTrip", "vs_raw", 1.2),
+    ("login look-up via client and engine / bare server in another process", "bench_store",
+     "BM_FindFirstClientVersusBareExchange", "ratio", 2),
+    ("idle memory 3 s after login / bare Qt window", "bench_login", "BM_IdleMemoryAfterLogin", "ratio", 1.8),
+    # Figures of earlier rounds, kept so that none slips back.
     ("query engine: ready after start (ms)", "bench_engine_start", "BM_EngineReadyAndIdleMemory", "ready_ms", 15),
     ("query engine: resident memory idle (MiB)", "bench_engine_start", "BM_EngineReadyAndIdleMemory", "rss_idle_MiB",
      6),
-    ("runner start to login page / bare Qt window", "bench_login", "BM_RunnerStartToLoginPageVersusBareWindow", "ratio",
-     1.8),
     ("2,000 models: start to login page / shipped configuration", "bench_login", "BM_ManyModelsStartToLoginPage",
      "ratio", 2),
     ("2,000 models: peak resident memory (MiB)", "bench_login", "BM_ManyModelsStartToLoginPage", "peak_rss_MiB", 100),
@@ -55,9 +76,6 @@ FIGURES = [
      "longest_stall_ms", 16),
     ("20,000 printers: load to a shown table (ms)", "bench_fleet", "BM_DeviceListLoadAndScroll/20000/", "load_ms",
      300),
-    ("20,000 printers: longest UI stall, fill and scroll (ms)", "bench_fleet", "BM_DeviceListLoadAndScroll/20000/",
-     "longest_stall_ms", 16),
-    ("connect of 1,000 printers: longest UI stall (ms)", "bench_fleet", "BM_Connect", "longest_stall_ms", 50),
     ("tools page: key press with 1 MiB of data (ms)", "bench_tools", "BM_ToolsKeyPress", "time", 16),
     ("tools page: import of 1 MiB, longest UI stall (ms)", "bench_tools", "BM_ToolsImport", "longest_stall_ms", 50),
     ("5,000 printers: select-all (ms)", "bench_fleet", "BM_SelectAll", "select_all_ms", 16),
@@ -116,17 +134,30 @@ for figure, program, bench, counter, target in FIGURES:
     else:
         ratio = f"{value / target:.2f}" if target else ("0.00" if value == 0 else "inf")
         rows.append((figure, f"{value:.3g}", f"<= {target:g}", ratio))
+def base_name(name):
+    """A benchmark's name without the options the library adds to it (iterations, repeats, ...)."""
+    return re.sub(r"/(iterations|repeats|min_time|manual_time|real_time)(:[^/]*)?", "", name)
+
+# Every benchmark of a program: those it listed before it ran and those it reported, so that a
+# program killed half-way still shows each of its benchmarks.
+listed = {}
+for file in os.listdir(out):
+    if file.endswith(".list"):
+        with open(os.path.join(out, file)) as f:
+            listed.setdefault(file[:-5], set()).update(base_name(line.strip()) for line in f if line.strip())
+for program, program_runs in runs.items():
+    listed.setdefault(program, set()).update(base_name(r["name"]) for r in program_runs)
 # The benchmarks that no figure names, with their time and no target.
-for program, program_runs in sorted(runs.items()):
-    for name in sorted({r["name"].split("/repeats")[0] for r in program_runs}):
-        if any(p == program and name.startswith(b) for p, b in used):
+for program, names in sorted(listed.items()):
+    for name in sorted(names):
+        if any(p == program and (name + "/").startswith(b) for p, b in used):
             continue
         value = measured(program, name, "time")
         if value is None:
             failures += 1
         rows.append((f"{program} {name} (ms)", "failed" if value is None else f"{value:.3g}", "-", "-"))
-# A failed program that no figure names and that reported nothing.
-for program in sorted(failed_programs - {p for p, _ in used} - set(runs)):
+# A failed program that listed nothing, reported nothing and that no figure names.
+for program in sorted(failed_programs - {p for p, _ in used} - set(listed)):
     failures += 1
     rows.append((f"{program} (ms)", "failed", "-", "-"))
 

@@ -140,15 +140,15 @@ QCoro::Task<void> openIsolate(StatusCheck check) {
     // Applied to the lists as they stand now: the batch may have changed while the worker ran.
     for (const PrinterIDAndState& state : states) {
         if (state.ok) {
-            HttpApi::printerIdStatusMap().insert(state.id, state.status);
+            device_state::setStatusText(state.id, state.status);
             continue;
         }
         const QString handle = HttpApi::printerIdMap().value(state.id);
         Json closed = co_await promise::printerClose(handle);
         (void)closed;
-        HttpApi::dropPrinter(state.id);
+        device_state::drop(state.id);
     }
-    HttpApi::emitCount();
+    device_state::emitCount();
 
     co_await waitForEnd(worker);
     delete worker;

@@ -1,11 +1,10 @@
 #include "app/models/form_item_config.h"
 
 namespace molv {
-namespace {
-QString optionalText(const std::optional<int>& v) {
+
+QString FormItemConfig::optionalText(const std::optional<int>& v) {
     return v ? QString::number(*v) : QStringLiteral("null");
 }
-} // namespace
 
 QString FormItemConfig::toString() const {
     return QStringLiteral("FormItemConfig{functionType:") + QString::number(functionType) + QStringLiteral(", keyID:") +

@@ -20,6 +20,8 @@ struct FormItemConfig {
 
     // "FormItemConfig{functionType:1, keyID:…, …, rangeType:…}"; the key encoding is not shown.
     QString toString() const;
+    // A scaler as toString() and the request log show it: "null" when there is none.
+    static QString optionalText(const std::optional<int>& v);
 };
 
 } // namespace molv

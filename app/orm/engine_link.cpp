@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 namespace molv {
 
@@ -98,6 +99,76 @@ private:
 // What a request cut off by a stop of the engine fails with.
 QString stoppedText() {
     return QStringLiteral("The query engine was stopped");
+}
+
+// One attempt's request. Only a query that changes nothing may be sent again by the transport.
+KeepAliveClient::Request engineRequest(const QByteArray& path, const QByteArray& body, bool mutation,
+                                       const QByteArray& token, const QByteArray& transaction) {
+    KeepAliveClient::Request request;
+    request.headers = {{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")},
+                       {QByteArrayLiteral("accept"), QByteArrayLiteral("application/json; charset=utf-8")},
+                       {QByteArrayLiteral("Authorization"), "Bearer " + token}};
+    if (!transaction.isEmpty()) request.headers.append({QByteArrayLiteral("X-transaction-id"), transaction});
+    request.path = path;
+    request.body = body;
+    request.resendable = !mutation;
+    return request;
+}
+
+// What an answered attempt gave: the engine's JSON, or a failure that the retry rule judges.
+struct Answer {
+    json body;
+    QString failure; // empty: the engine answered with JSON (or said nothing of why it did not)
+    bool retry = false; // the failure allows another attempt
+};
+
+// A reply without a body (an HTTP 500 from a crashed handler) is judged by its status. A large one
+// (thousands of rows) is parsed on the decode worker.
+QCoro::Task<Answer> decodeAnswer(KeepAliveClient::Reply reply, bool mutation) {
+    Answer answer;
+    if (reply.status == 0) {
+        answer.failure = reply.failure;
+        // Only a refused connection proves that a mutation never arrived.
+        answer.retry = !mutation || reply.refused;
+        co_return answer;
+    }
+    if (reply.body.size() < off_thread::kInlineBytes)
+        answer.body = engine_reply::decode(reply.body);
+    else {
+        // Named, not a temporary of the co_await: g++ 12 destroys those twice.
+        QCoro::Task<json> parsing = off_thread::run([body = reply.body] { return engine_reply::decode(body); });
+        answer.body = co_await std::move(parsing);
+    }
+    if (answer.body.is_discarded()) {
+        answer.failure = QStringLiteral("The query engine answered with a body that is not JSON");
+        answer.retry = !mutation;
+    }
+    co_return answer;
+}
+
+// The "data" of the engine's JSON reply (null when it has none), or the failure it reports, thrown;
+// a failure that the engine words goes to logError first.
+json replyData(json reply, int status, const std::function<void(const QString&)>& logError) {
+    if (!reply.is_object())
+        throw PrismaTypeError(QStringLiteral("Type error: the engine's reply is not a JSON object"));
+    if (reply.contains("error_code") && reply["error_code"].is_string() &&
+        !reply["error_code"].get<std::string>().empty()) {
+        const QString message = engine_reply::errorMessage(reply);
+        logError(message);
+        throw PrismaError(message, engine_reply::errorCode(reply));
+    }
+    if (reply.contains("errors") && reply["errors"].is_array() && !reply["errors"].empty()) {
+        const json& errors = reply["errors"];
+        if (errors.size() == 1) {
+            const QString message = engine_reply::errorMessage(errors[0]);
+            logError(message);
+            throw PrismaError(message, engine_reply::errorCode(errors[0]));
+        }
+        throw PrismaError(QStringLiteral("Multiple exceptions occurred"));
+    }
+    if (status >= 400) throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status));
+    const auto data = reply.find("data");
+    return data == reply.end() ? json() : std::move(*data);
 }
 
 } // namespace
@@ -389,19 +460,11 @@ QCoro::Task<json> EngineLink::post(std::shared_ptr<EngineLink> self, QByteArray 
                 throw;
             }
         }
-        KeepAliveClient::Request request;
-        request.headers = {{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")},
-                           {QByteArrayLiteral("accept"), QByteArrayLiteral("application/json; charset=utf-8")},
-                           {QByteArrayLiteral("Authorization"), "Bearer " + self->token_}};
-        if (!transaction.isEmpty()) request.headers.append({QByteArrayLiteral("X-transaction-id"), transaction});
-        request.path = path;
-        request.body = body;
-        request.resendable = !mutation;
         const int limitMs = queryTimeoutMs();
         const qint64 asked = self->processId();
-        const KeepAliveClient::Reply reply =
-            co_await self->http_->exchange(QLatin1String(kHost), static_cast<quint16>(self->port_), std::move(request),
-                                           {limitMs, limitMs, limitMs, limitMs});
+        const KeepAliveClient::Reply reply = co_await self->http_->exchange(
+            QLatin1String(kHost), static_cast<quint16>(self->port_),
+            engineRequest(path, body, mutation, self->token_, transaction), {limitMs, limitMs, limitMs, limitMs});
         if (reply.timedOut) {
             // A stalled engine is not asked again: the request may have been carried out, and ten
             // more waits would hold the caller for minutes.
@@ -410,52 +473,16 @@ QCoro::Task<json> EngineLink::post(std::shared_ptr<EngineLink> self, QByteArray 
             self->emitEvent({EngineEvent::Kind::Error, message, {}});
             throw PrismaTimeoutError(message);
         }
-        const int status = reply.status;
-        const QByteArray& bytes = reply.body;
-        bool retry = false;
-        json reply_json;
         refusedBy = reply.refused ? asked : 0;
-        if (status == 0) {
-            lastError = reply.failure;
-            // Only a refused connection proves that a mutation never arrived.
-            retry = !mutation || reply.refused;
-        } else {
-            // A reply without a body (an HTTP 500 from a crashed handler) is judged by its status. A
-            // large one (thousands of rows) is parsed on the decode worker.
-            if (bytes.size() < off_thread::kInlineBytes)
-                reply_json = engine_reply::decode(bytes);
-            else {
-                // Named, not a temporary of the co_await: g++ 12 destroys those twice.
-                QCoro::Task<json> parsing = off_thread::run([body = bytes] { return engine_reply::decode(body); });
-                reply_json = co_await std::move(parsing);
-            }
-            if (reply_json.is_discarded()) {
-                lastError = QStringLiteral("The query engine answered with a body that is not JSON");
-                retry = !mutation;
-            }
-        }
-        if (lastError.isEmpty() || (!retry && !lastError.isEmpty())) {
+        // Named, not a temporary of the co_await: g++ 12 destroys those twice.
+        QCoro::Task<Answer> decoding = decodeAnswer(reply, mutation);
+        Answer answer = co_await std::move(decoding);
+        lastError = answer.failure;
+        if (lastError.isEmpty() || !answer.retry) {
             if (!lastError.isEmpty()) throw PrismaError(lastError);
-            if (!reply_json.is_object())
-                throw PrismaTypeError(QStringLiteral("Type error: the engine's reply is not a JSON object"));
-            if (reply_json.contains("error_code") && reply_json["error_code"].is_string() &&
-                !reply_json["error_code"].get<std::string>().empty()) {
-                const QString message = engine_reply::errorMessage(reply_json);
+            co_return replyData(std::move(answer.body), reply.status, [&self](const QString& message) {
                 self->emitEvent({EngineEvent::Kind::Error, message, {}});
-                throw PrismaError(message, engine_reply::errorCode(reply_json));
-            }
-            if (reply_json.contains("errors") && reply_json["errors"].is_array() && !reply_json["errors"].empty()) {
-                const json& errors = reply_json["errors"];
-                if (errors.size() == 1) {
-                    const QString message = engine_reply::errorMessage(errors[0]);
-                    self->emitEvent({EngineEvent::Kind::Error, message, {}});
-                    throw PrismaError(message, engine_reply::errorCode(errors[0]));
-                }
-                throw PrismaError(QStringLiteral("Multiple exceptions occurred"));
-            }
-            if (status >= 400) throw PrismaError(QStringLiteral("Request failed with status code %1").arg(status));
-            const auto data = reply_json.find("data");
-            co_return data == reply_json.end() ? json() : std::move(*data);
+            });
         }
         // The engine was stopped under this request: asking again would only knock on a closed port
         // (or one that another program took since).

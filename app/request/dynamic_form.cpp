@@ -22,10 +22,6 @@ bool isBuzzer(int keyID) {
     return std::find(std::begin(kBuzzerKeys), std::end(kBuzzerKeys), keyID) != std::end(kBuzzerKeys);
 }
 
-QString optionalText(const std::optional<int>& v) {
-    return v ? QString::number(*v) : QStringLiteral("null");
-}
-
 // A text member of the reply; empty when absent.
 QString textMember(const Json& reply, const char* key) {
     if (!reply.is_object()) return {};
@@ -44,7 +40,7 @@ void printConfig(const FormItemConfig& c) {
     console::print(head + QStringLiteral("keyLength") + tail + QString::number(c.keyLength));
     console::print(head + QStringLiteral("keyType") + tail + QString::number(c.keyType));
     console::print(head + QStringLiteral("keyID") + tail + QString::number(c.keyID));
-    console::print(head + QStringLiteral("keyScalerParam") + tail + optionalText(c.keyScalerParam));
+    console::print(head + QStringLiteral("keyScalerParam") + tail + FormItemConfig::optionalText(c.keyScalerParam));
     console::print(head + QStringLiteral("getDPIType") + tail + QString::number(c.getDPIType));
     console::print(head + QStringLiteral("rangeType") + tail + QString::number(c.rangeType));
 }

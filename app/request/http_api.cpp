@@ -1,7 +1,8 @@
 #include "app/request/http_api.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QHash>
+#include <QSet>
 #include <QThread>
 
 namespace molv {
@@ -20,8 +21,13 @@ struct State {
     QList<qint64> batchIdsList;
     QList<qint64> connectIdsList;
     QList<Item> printerAllList;
-    CountBroadcast connectPrinterCount;
+    CountNotice connectPrinterCount;
     QString connectedPrinterDpi;
+    // The ticks, and the same as a set: a fleet has thousands of rows.
+    QList<qint64> selectedIds;
+    QSet<qint64> selected;
+    // Where each printer's row stands in printerAllList.
+    QHash<qint64, qsizetype> rowAt;
 };
 
 State& state() {
@@ -30,101 +36,178 @@ State& state() {
     return s;
 }
 
+Item* mutableRow(State& s, qint64 id) {
+    const auto at = s.rowAt.constFind(id);
+    return at == s.rowAt.cend() ? nullptr : &s.printerAllList[*at];
+}
+
+// What the device list shows for a row: connected with its status text, or not connected.
+void showConnection(Item& item, bool connected, const QString& statusText) {
+    item.status = connected ? 1 : 0;
+    item.statusText = !connected ? QString() : statusText.isEmpty() ? QStringLiteral("connected") : statusText;
+}
+
+void setChecked(State& s, qint64 id, bool ticked) {
+    if (Item* item = mutableRow(s, id)) item->checked = ticked;
+}
+
 } // namespace
 
-CountBroadcast::Subscription& CountBroadcast::Subscription::operator=(Subscription&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        slot_ = std::move(other.slot_);
-    }
-    return *this;
-}
-
-void CountBroadcast::Subscription::cancel() {
-    if (!slot_) return;
-    slot_->alive = false;
-    slot_->listener = nullptr;
-    slot_.reset();
-}
-
-CountBroadcast::Subscription CountBroadcast::listen(Listener listener) {
-    auto slot = std::make_shared<Subscription::Slot>();
-    slot->listener = std::move(listener);
-    std::erase_if(slots_, [](const auto& weak) { return weak.expired(); });
-    slots_.push_back(slot);
-    return Subscription(std::move(slot));
-}
-
-void CountBroadcast::add(int value) {
-    // The receivers are those subscribed now; each is called later, unless it has gone meanwhile.
-    std::vector<std::shared_ptr<Subscription::Slot>> receivers;
-    for (const auto& weak : slots_)
-        if (auto slot = weak.lock(); slot && slot->alive) receivers.push_back(std::move(slot));
-    if (receivers.empty()) return;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [receivers = std::move(receivers), value] {
-            for (const auto& slot : receivers)
-                if (slot->alive && slot->listener) {
-                    const Listener listener = slot->listener; // the listener may cancel itself
-                    listener(value);
-                }
-        },
-        Qt::QueuedConnection);
-}
-
-int CountBroadcast::listenerCount() const {
-    int n = 0;
-    for (const auto& weak : slots_)
-        if (auto slot = weak.lock(); slot && slot->alive) ++n;
-    return n;
-}
-
-QMap<qint64, QString>& HttpApi::printerIdMap() {
+const QMap<qint64, QString>& HttpApi::printerIdMap() {
     return state().printerIdMap;
 }
-QMap<qint64, QString>& HttpApi::printerIdStatusMap() {
+const QMap<qint64, QString>& HttpApi::printerIdStatusMap() {
     return state().printerIdStatusMap;
 }
-QList<qint64>& HttpApi::batchIdsList() {
+const QList<qint64>& HttpApi::batchIdsList() {
     return state().batchIdsList;
 }
-QList<qint64>& HttpApi::connectIdsList() {
+const QList<qint64>& HttpApi::connectIdsList() {
     return state().connectIdsList;
 }
-QList<Item>& HttpApi::printerAllList() {
+const QList<Item>& HttpApi::printerAllList() {
     return state().printerAllList;
 }
-CountBroadcast& HttpApi::connectPrinterCount() {
+const CountNotice& HttpApi::connectPrinterCount() {
     return state().connectPrinterCount;
 }
-QString& HttpApi::connectedPrinterDpi() {
+const QString& HttpApi::connectedPrinterDpi() {
     return state().connectedPrinterDpi;
-}
-
-void HttpApi::emitCount() {
-    State& s = state();
-    s.connectPrinterCount.add(static_cast<int>(s.batchIdsList.size()));
-}
-
-void HttpApi::dropPrinter(qint64 id) {
-    State& s = state();
-    s.batchIdsList.removeOne(id);
-    s.connectIdsList.removeOne(id);
-    s.printerIdMap.remove(id);
 }
 
 void HttpApi::resetForTests() {
     State& s = state();
+    QObject::disconnect(&s.connectPrinterCount, nullptr, nullptr, nullptr);
     s.printerIdMap.clear();
     s.printerIdStatusMap.clear();
     s.batchIdsList.clear();
     s.connectIdsList.clear();
     s.printerAllList.clear();
-    s.connectPrinterCount = CountBroadcast();
     s.connectedPrinterDpi.clear();
+    s.selectedIds.clear();
+    s.selected.clear();
+    s.rowAt.clear();
 }
+
+namespace device_state {
+
+const QList<qint64>& selectedIds() {
+    return state().selectedIds;
+}
+
+bool isSelected(qint64 id) {
+    return state().selected.contains(id);
+}
+
+const Item* row(qint64 id) {
+    return mutableRow(state(), id);
+}
+
+QMetaObject::Connection onCount(const QObject* context, std::function<void(int count)> listener) {
+    // Queued: a listener runs after the step that sent the count, and only while its context lives.
+    return QObject::connect(&state().connectPrinterCount, &CountNotice::counted, context, std::move(listener),
+                            Qt::QueuedConnection);
+}
+
+void emitCount() {
+    State& s = state();
+    emit s.connectPrinterCount.counted(int(s.batchIdsList.size()));
+}
+
+void opened(qint64 id, const QString& handle, const QString& statusText) {
+    State& s = state();
+    s.printerIdMap.insert(id, handle);
+    s.printerIdStatusMap.insert(id, statusText);
+    if (!s.connectIdsList.contains(id)) s.connectIdsList.append(id);
+    if (s.selected.contains(id) && !s.batchIdsList.contains(id)) s.batchIdsList.append(id);
+    if (Item* item = mutableRow(s, id)) showConnection(*item, true, statusText);
+}
+
+void reopened(qint64 id, const QString& handle) {
+    state().printerIdMap.insert(id, handle);
+}
+
+void select(qint64 id, bool ticked) {
+    State& s = state();
+    if (ticked) {
+        if (!s.selected.contains(id)) {
+            s.selected.insert(id);
+            s.selectedIds.append(id);
+        }
+        if (s.connectIdsList.contains(id) && !s.batchIdsList.contains(id)) s.batchIdsList.append(id);
+    } else {
+        if (s.selected.remove(id)) s.selectedIds.removeAll(id);
+        s.batchIdsList.removeAll(id);
+    }
+    setChecked(s, id, ticked);
+}
+
+void selectOnly(const QList<qint64>& ids) {
+    State& s = state();
+    for (const qint64 id : std::as_const(s.selectedIds)) setChecked(s, id, false);
+    s.selectedIds.clear();
+    s.selected.clear();
+    for (const qint64 id : ids)
+        if (!s.selected.contains(id)) {
+            s.selected.insert(id);
+            s.selectedIds.append(id);
+            setChecked(s, id, true);
+        }
+    s.batchIdsList.removeIf([&s](qint64 id) { return !s.selected.contains(id); });
+    const QSet<qint64> inBatch(s.batchIdsList.cbegin(), s.batchIdsList.cend());
+    const QSet<qint64> connected(s.connectIdsList.cbegin(), s.connectIdsList.cend());
+    for (const qint64 id : std::as_const(s.selectedIds))
+        if (connected.contains(id) && !inBatch.contains(id)) s.batchIdsList.append(id);
+}
+
+void setStatusText(qint64 id, const QString& text) {
+    State& s = state();
+    s.printerIdStatusMap.insert(id, text);
+    if (Item* item = mutableRow(s, id); item && s.connectIdsList.contains(id)) showConnection(*item, true, text);
+}
+
+void drop(qint64 id) {
+    State& s = state();
+    s.batchIdsList.removeAll(id);
+    s.connectIdsList.removeAll(id);
+    s.printerIdMap.remove(id);
+    if (Item* item = mutableRow(s, id)) showConnection(*item, false, QString());
+}
+
+void replaceRows(QList<Item> rows) {
+    State& s = state();
+    const QSet<qint64> connected(s.connectIdsList.cbegin(), s.connectIdsList.cend());
+    s.rowAt.clear();
+    s.rowAt.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Item& item = rows[i];
+        const qint64 id = item.deviceRecord.id;
+        const bool isConnected = connected.contains(id);
+        showConnection(item, isConnected, isConnected ? s.printerIdStatusMap.value(id) : QString());
+        item.checked = s.selected.contains(id);
+        // The first row of an id is the one the writers keep in step.
+        if (!s.rowAt.contains(id)) s.rowAt.insert(id, i);
+    }
+    s.printerAllList = std::move(rows);
+}
+
+void setResolution(const QString& dpi) {
+    state().connectedPrinterDpi = dpi;
+}
+
+void clearSession() {
+    State& s = state();
+    s.connectIdsList.clear();
+    s.batchIdsList.clear();
+    s.printerIdMap.clear();
+    s.selectedIds.clear();
+    s.selected.clear();
+    for (Item& item : s.printerAllList) {
+        showConnection(item, false, QString());
+        item.checked = false;
+    }
+}
+
+} // namespace device_state
 
 } // namespace molv

@@ -26,7 +26,7 @@ bool isSerialPort(const QString& port) {
 // Drops the printer that could not be opened and tells the operator which one.
 void dropUnreachable(qint64 id, const QString& name) {
     operator_notices::idle();
-    HttpApi::dropPrinter(id);
+    device_state::drop(id);
     QVariantMap args;
     args.insert(QStringLiteral("name"), name);
     operator_notices::notice(tr(QStringLiteral("printerDis"), args));
@@ -53,7 +53,7 @@ QCoro::Task<QList<connectResult>> reconnect() {
     LogUtils::d(QStringLiteral("***reconnect***reconnect  Start"));
     QList<connectResult> results =
         co_await asyncTask::asyncTaskCompleter(QList<qint64>(HttpApi::batchIdsList()), &reconnectTask);
-    HttpApi::emitCount();
+    device_state::emitCount();
     for (const connectResult& r : results)
         LogUtils::d(QStringLiteral("*** reconnect ***  重连旧 result 打印机id ") + QString::number(r.id) +
                     QStringLiteral("+") + flag(r.ok));
@@ -81,7 +81,7 @@ QCoro::Task<QList<connectResult>> reconnect1() {
     }
     QList<connectResult> results;
     if (!kept.isEmpty()) results = co_await asyncTask::asyncTaskCompleter(std::move(kept), &reconnectTask);
-    HttpApi::emitCount();
+    device_state::emitCount();
     for (const connectResult& r : results)
         LogUtils::d(QStringLiteral("*** reconnect1 *** 打印机id >") + QString::number(r.id) +
                     QStringLiteral(" 重连结果为> ") + flag(r.ok));
@@ -134,7 +134,7 @@ QCoro::Task<connectResult> connectPrinter(qint64 id, Item item) {
             LogUtils::d(QStringLiteral("*** connectPrinter ***  连接打印机成功"));
             Json delay = co_await promise::setDelayTime(*handle);
             (void)delay;
-            HttpApi::printerIdMap().insert(id, *handle);
+            device_state::reopened(id, *handle);
             result.ok = true;
             break;
         }

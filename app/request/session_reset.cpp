@@ -14,29 +14,15 @@ std::vector<Hook>& hooks() {
     return list;
 }
 
-// Process-wide as the session is: one login at a time, and the device state it writes is too.
-Jobs& session() {
-    static Jobs owner(Jobs::Policy::EveryResult);
-    return owner;
-}
-
 } // namespace
 
 void addHook(Hook hook) {
     if (hook) hooks().push_back(std::move(hook));
 }
 
-const Jobs& jobs() {
-    return session();
-}
-
 void closeAndEmpty() {
     detach(printer_list::getConnectPrinterList());
-    HttpApi::connectIdsList().clear();
-    HttpApi::batchIdsList().clear();
-    HttpApi::printerIdMap().clear();
-    // Before the hooks: a reset that starts anew must not find the old session's jobs counting.
-    session().cancel();
+    device_state::clearSession();
     for (const Hook& hook : hooks()) hook();
 }
 

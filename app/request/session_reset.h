@@ -1,8 +1,7 @@
-// The end of a session (log-out, restart after a configuration download): every printer the
-// service holds is sent a close, the device state's lists are emptied, the session's jobs end and
-// the screens' own session state is reset through the hooks they register at start-up.
+// The end of a session as the device link knows it (log-out, restart after a configuration
+// download): every printer the service holds is sent a close, the device state is cleared, and the
+// owner of the session's work (the screens' ConsoleSession, which registers its hook) ends it.
 #pragma once
-#include "platform/engine/jobs.h"
 
 #include <functional>
 
@@ -10,17 +9,12 @@ namespace molv::session_reset {
 
 using Hook = std::function<void()>;
 
-// Registers a reset of a screen's session state (the device list's ticks and results). The
-// device link runs it without knowing the screen.
+// Registers what the session's owner does at the end (its jobs cancelled, its states reset). The
+// device link runs it without knowing the screens.
 void addHook(Hook hook);
 
-// The logged-in session as the owner of the jobs that write the device state: a state makes its
-// device jobs `Jobs(policy, &session_reset::jobs())`, and the session's end drops what they would
-// still write, so nothing of one session reaches the next.
-const Jobs& jobs();
-
-// Starts the closes (not awaited), empties connectIdsList, batchIdsList and printerIdMap, ends the
-// session's jobs, then runs the hooks.
+// Starts the closes (not awaited), clears the session's device state (device_state::clearSession),
+// then runs the hooks.
 void closeAndEmpty();
 
 } // namespace molv::session_reset

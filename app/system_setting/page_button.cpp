@@ -2,6 +2,7 @@
 
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/operator_place.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QScrollArea>
@@ -55,7 +56,7 @@ QVBoxLayout* freshPageColumn(QScrollArea* scroll) {
 }
 
 void redrawOnRescale(QWidget* page, std::function<void()> redraw) {
-    QObject::connect(&ScreenScale::instance(), &ScreenScale::resized, page, std::move(redraw));
+    operator_place::redrawOnRescale(page, std::move(redraw));
 }
 
 QVBoxLayout* whitePageColumn(QWidget* page) {

@@ -142,11 +142,21 @@ int DeviceSimulator::start() {
     server_->Post("/_sim/fault", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
     server_->Post("/_sim/printer",
                   [this](const httplib::Request& req, httplib::Response& res) { changePrinter(req, res); });
+    // The library listens with a backlog of five: a fleet's connect opens a thousand connections
+    // at once, and those beyond the backlog would wait out the kernel's SYN retries. A second
+    // listen() on the bound socket widens it.
+    socket_t listening = INVALID_SOCKET;
+    server_->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.host);
     } else {
         port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     }
+    server_->set_socket_options(httplib::default_socket_options);
+    if (port_ > 0 && listening != INVALID_SOCKET) ::listen(listening, SOMAXCONN);
     if (port_ <= 0) {
         server_.reset();
         port_ = 0;

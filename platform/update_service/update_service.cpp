@@ -399,12 +399,18 @@ bool UpdateService::start(const std::string& host, int port) {
     if (impl_->thread.joinable() || !isLoopbackHost(host)) return false;
     impl_->host = host;
     impl_->stopping = false;
-    if (port == 0) {
-        port = impl_->server.bind_to_any_port(host);
-        if (port < 0) return false;
-    } else if (!impl_->server.bind_to_port(host, port)) {
-        return false;
-    }
+    // The library's backlog of five would drop what many clients send at once: a second listen()
+    // on the bound socket widens it.
+    socket_t listening = INVALID_SOCKET;
+    impl_->server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
+    const bool bound =
+        port == 0 ? (port = impl_->server.bind_to_any_port(host)) >= 0 : impl_->server.bind_to_port(host, port);
+    impl_->server.set_socket_options(httplib::default_socket_options);
+    if (!bound) return false;
+    ::listen(listening, SOMAXCONN);
     impl_->port = port;
     impl_->thread = std::thread([impl = impl_.get()] {
         impl->server.listen_after_bind();

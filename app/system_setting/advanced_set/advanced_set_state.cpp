@@ -5,6 +5,7 @@
 #include "app/request/reconnect.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/download/download_session.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/system_config.h"
@@ -42,12 +43,12 @@ AdvancedSetState::AdvancedSetState(const nlohmann::ordered_json& updateConfig, n
 
 void AdvancedSetState::followSession() {
     // The buttons follow the session's downloads, also those of a page that went.
-    connect(&DownloadSession::instance(), &DownloadSession::requestingChanged, this,
+    connect(&ConsoleSession::current().downloads(), &DownloadSession::requestingChanged, this,
             [this] { emit busyChanged(isBusy()); });
 }
 
 bool AdvancedSetState::isBusy() const {
-    return choice_.isRunning() || downloads_.isRunning() || DownloadSession::instance().isRequesting();
+    return choice_.isRunning() || downloads_.isRunning() || ConsoleSession::current().downloads().isRequesting();
 }
 
 void AdvancedSetState::getUpdateParam() {
@@ -113,12 +114,13 @@ QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QSt
         if (k.type.compare(type, Qt::CaseInsensitive) == 0) kind = &k;
     FirmwareDownload item{0, type, method, path, kind ? section(kind->kind) : Json::object()};
     // The shown list holds the rows of this run only: an earlier run's dialog has closed (it is
-    // modal), and its rows live on in that run, whose hooks no longer reach this page.
-    runs_.cancel();
-    const std::function<void()> closed = runs_.relay([this] { progressList_.clear(); });
-    const std::function<void(int, const ProgressFile&)> moved = runs_.relay([this](int row, const ProgressFile& file) {
-        if (row < progressList_.size()) progressList_[row] = file;
-    });
+    // modal), and its rows live on in that run, whose hooks, relays of the download job that
+    // started it, no longer reach this page once the next download starts.
+    const std::function<void()> closed = downloads_.relay([this] { progressList_.clear(); });
+    const std::function<void(int, const ProgressFile&)> moved =
+        downloads_.relay([this](int row, const ProgressFile& file) {
+            if (row < progressList_.size()) progressList_[row] = file;
+        });
     DownloadSession::Follow follow;
     follow.type = type;
     follow.startNotice = molv::tr(QStringLiteral("AdvancedWaitTips"));
@@ -137,16 +139,16 @@ QCoro::Task<void> AdvancedSetState::fileDownLoad(QString path, QString type, QSt
     };
     follow.notice = DownloadSession::noticeTo(&reports_, downloads_.stillCounts());
     emit busyChanged(true);
-    return downloads_.run(
-        DownloadSession::instance().send(std::move(item), &AdvancedSetState::downAsyncTask, std::move(follow)),
-        [this](QPointer<DownloadProgressRun> run) {
-            if (run) {
-                progressList_ = run->rows();
-                run_ = run;
-                emit progressRunStarted(run_);
-            }
-            emit busyChanged(isBusy());
-        });
+    return downloads_.run(ConsoleSession::current().downloads().send(std::move(item), &AdvancedSetState::downAsyncTask,
+                                                                     std::move(follow)),
+                          [this](QPointer<DownloadProgressRun> run) {
+                              if (run) {
+                                  progressList_ = run->rows();
+                                  run_ = run;
+                                  emit progressRunStarted(run_);
+                              }
+                              emit busyChanged(isBusy());
+                          });
 }
 
 QCoro::Task<SinglePrinterTaskResult> AdvancedSetState::downAsyncTask(FirmwareDownload item) {

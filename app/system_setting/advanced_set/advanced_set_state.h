@@ -78,9 +78,9 @@ private:
 
     Reports reports_;
     Jobs choice_; // the file dialog
-    Jobs downloads_; // the download requests before their progress run
-    // The hooks of the newest progress run: a new run ends what the earlier one told this page.
-    Jobs runs_{Jobs::Policy::EveryResult};
+    // The download requests before their progress run; the run's hooks are this job's relays, so
+    // they go quiet when the next download starts.
+    Jobs downloads_;
     UpdateParam updateParam_;
     nlohmann::ordered_json fileConfig_ = nlohmann::ordered_json::object();
     std::array<QString, 4> paths_;

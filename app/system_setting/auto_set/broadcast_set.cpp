@@ -9,6 +9,7 @@
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -37,8 +38,25 @@ QLabel* rowLabel(const QString& key, QWidget* parent) {
 } // namespace
 
 BroadcastSet::BroadcastSet(std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), state_(new BroadcastSetState(this)) {
+    : QWidget(parent), state_(new BroadcastSetState(this)),
+      onClose_(onClose ? std::move(onClose) : std::function<void()>([this] { dialog_support::close(this); })) {
     setObjectName(QStringLiteral("broadcastSet"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+    // The devices and the edits live in the state: a new scale draws the dialog again around them.
+    operator_place::redrawOnRescale(this, [this] { build(); });
+    connect(state_, &BroadcastSetState::devicesChanged, this, &BroadcastSet::showDevices);
+    connect(state_, &BroadcastSetState::selectionChanged, this, &BroadcastSet::showSelected);
+    bindReports(state_->reports(), this);
+}
+
+void BroadcastSet::build() {
+    // The old frame may hold the button whose press is running.
+    if (frame_) {
+        frame_->hide();
+        frame_->deleteLater();
+    }
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -70,15 +88,10 @@ BroadcastSet::BroadcastSet(std::function<void()> onClose, QWidget* parent)
     o.child = body;
     o.width = sw(kWidth);
     o.absoluteWidth = true;
-    o.onBack = onClose ? std::move(onClose) : std::function<void()>([this] { dialog_support::close(this); });
+    o.onBack = onClose_;
     frame_ = new WidgetDialog(o, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
-
-    connect(state_, &BroadcastSetState::devicesChanged, this, &BroadcastSet::showDevices);
-    connect(state_, &BroadcastSetState::selectionChanged, this, &BroadcastSet::showSelected);
-    bindReports(state_->reports(), this);
+    layout()->addWidget(frame_);
+    if (isVisible()) frame_->show();
     showDevices();
 }
 

@@ -41,11 +41,13 @@ public:
     InsRadioGroup* typeGroup() const { return type_; }
 
 private:
+    void build();
     QWidget* buildSettings();
     void showDevices();
     void showSelected();
 
     BroadcastSetState* state_;
+    std::function<void()> onClose_;
     WidgetDialog* frame_ = nullptr;
     InsButton* search_ = nullptr;
     InsButton* save_ = nullptr;

@@ -97,6 +97,49 @@ struct SequenceOutcome {
     int nextPacket = 1;
 };
 
+// One address frame of a sequence: its log lines, its failure's notice and its command.
+struct AddressStep {
+    QString start, done, failure, command;
+};
+// The address frames of a sequence, or the notice of the first address that is not valid.
+struct AddressSteps {
+    QList<AddressStep> steps;
+    QString invalid;
+};
+
+// Every address is checked before the unlock: a step that failed later would leave the printer
+// unlocked, and a settings message for addresses that were never sent would be false. Without
+// DHCP the printer needs its address; an empty mask or gateway stays as the printer has it.
+AddressSteps addressSteps(const SequenceInput& in) {
+    AddressSteps out;
+    if (in.dhcp) return out;
+    const struct {
+        QString value;
+        broadcast_frame::Item item;
+        const char *start, *done, *failure, *invalid;
+        bool required;
+    } addresses[] = {
+        {in.ip, broadcast_frame::ipItem, "处理ip", "ip 下发成功", "IpSettingErr", "IpAddressInvalid", true},
+        {in.mask, broadcast_frame::maskItem, "getMask", "mask下发成功", "MaskSettingErr", "MaskInvalid", false},
+        {in.gateway, broadcast_frame::gatewayItem, "getGateway", "getGateway下发成功", "GatewaySettingErr",
+         "GatewayInvalid", false},
+    };
+    for (const auto& a : addresses) {
+        const QString value = broadcast_frame::sentAddress(a.value);
+        if (value.isEmpty() && !a.required) continue;
+        const QString command =
+            broadcast_frame::isAddress(value) ? broadcast_frame::getKeyByNetOrWifi(in.type, a.item, value) : QString();
+        if (command.isEmpty()) {
+            out.invalid = QString::fromUtf8(a.invalid);
+            out.steps.clear();
+            return out;
+        }
+        out.steps.append(
+            {QString::fromUtf8(a.start), QString::fromUtf8(a.done), QString::fromUtf8(a.failure), command});
+    }
+    return out;
+}
+
 QCoro::Task<SequenceOutcome> runSequence(SequenceInput in) {
     const Exchange exchange;
     SequenceOutcome out;
@@ -107,39 +150,10 @@ QCoro::Task<SequenceOutcome> runSequence(SequenceInput in) {
     }
     const QString snHex = hex_transfer::strToHexString(in.sn);
     const QString tag = broadcast_frame::tag(in.sn);
-
-    // Every address is checked before the unlock: a step that failed later would leave the printer
-    // unlocked, and a settings message for addresses that were never sent would be false. Without
-    // DHCP the printer needs its address; an empty mask or gateway stays as the printer has it.
-    struct Step {
-        QString start, done, failure, command;
-    };
-    QList<Step> steps;
-    if (!in.dhcp) {
-        const struct {
-            QString value;
-            broadcast_frame::Item item;
-            const char *start, *done, *failure, *invalid;
-            bool required;
-        } addresses[] = {
-            {in.ip, broadcast_frame::ipItem, "处理ip", "ip 下发成功", "IpSettingErr", "IpAddressInvalid", true},
-            {in.mask, broadcast_frame::maskItem, "getMask", "mask下发成功", "MaskSettingErr", "MaskInvalid", false},
-            {in.gateway, broadcast_frame::gatewayItem, "getGateway", "getGateway下发成功", "GatewaySettingErr",
-             "GatewayInvalid", false},
-        };
-        for (const auto& a : addresses) {
-            const QString value = broadcast_frame::sentAddress(a.value);
-            if (value.isEmpty() && !a.required) continue;
-            const QString command = broadcast_frame::isAddress(value)
-                                        ? broadcast_frame::getKeyByNetOrWifi(in.type, a.item, value)
-                                        : QString();
-            if (command.isEmpty()) {
-                out.notice = QString::fromUtf8(a.invalid);
-                co_return out;
-            }
-            steps.append(
-                {QString::fromUtf8(a.start), QString::fromUtf8(a.done), QString::fromUtf8(a.failure), command});
-        }
+    const AddressSteps addresses = addressSteps(in);
+    if (!addresses.invalid.isEmpty()) {
+        out.notice = addresses.invalid;
+        co_return out;
     }
     const QString dhcpCommand = broadcast_frame::getKeyByNetOrWifi(in.type, broadcast_frame::dhcpItem,
                                                                    in.dhcp ? QStringLiteral("1") : QStringLiteral("0"));
@@ -152,7 +166,7 @@ QCoro::Task<SequenceOutcome> runSequence(SequenceInput in) {
         co_return out;
     }
     LogUtils::d(QStringLiteral("解锁成功"));
-    for (const Step& step : steps) {
+    for (const AddressStep& step : addresses.steps) {
         LogUtils::d(step.start);
         sent = co_await setIPMsg(snHex, tag, step.command, true, out.nextPacket);
         out.nextPacket = sent.nextPacket;

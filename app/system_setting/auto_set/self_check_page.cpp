@@ -6,6 +6,7 @@
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
@@ -23,8 +24,23 @@ constexpr double kBox = 700;
 } // namespace
 
 SelfTestPage::SelfTestPage(SelfTestPageBloc* bloc, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), bloc_(bloc) {
+    : QWidget(parent), bloc_(bloc), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("selfTestPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+    // The page's text lives in the component: a new scale draws the dialog again around it.
+    operator_place::redrawOnRescale(this, [this] { build(); });
+    connect(bloc_, &BlocBase::stateChanged, this, &SelfTestPage::showState);
+    bindReports(bloc_->reports(), this);
+}
+
+void SelfTestPage::build() {
+    // The old frame may hold the button whose press is running.
+    if (frame_) {
+        frame_->hide();
+        frame_->deleteLater();
+    }
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -64,14 +80,10 @@ SelfTestPage::SelfTestPage(SelfTestPageBloc* bloc, std::function<void()> onClose
     o.width = sw(kPanelWidth);
     o.absoluteWidth = true;
     o.title = molv::tr(QStringLiteral("readSelfTestPage"));
-    o.onBack = std::move(onClose);
+    o.onBack = onClose_;
     frame_ = new WidgetDialog(o, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
-
-    connect(bloc_, &BlocBase::stateChanged, this, &SelfTestPage::showState);
-    bindReports(bloc_->reports(), this);
+    layout()->addWidget(frame_);
+    if (isVisible()) frame_->show();
     showState();
 }
 

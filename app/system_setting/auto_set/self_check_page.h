@@ -28,9 +28,11 @@ public:
     InsButton* saveButton() const { return save_; }
 
 private:
+    void build();
     void showState();
 
     SelfTestPageBloc* bloc_;
+    std::function<void()> onClose_;
     WidgetDialog* frame_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QLabel* text_ = nullptr;

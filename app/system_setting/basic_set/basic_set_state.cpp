@@ -215,11 +215,11 @@ void BasicSetState::initState() {
     LogUtils::d(QStringLiteral("base_set  -> initState"));
     lastCount_ = static_cast<int>(HttpApi::batchIdsList().size());
     // The subscription goes with the state: no notice reaches it afterwards.
-    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { onCount(n); });
+    subscription_ = device_state::onCount(this, [this](int n) { onCount(n); });
 }
 
 void BasicSetState::dispose() {
-    subscription_.cancel();
+    QObject::disconnect(subscription_);
 }
 
 void BasicSetState::build() {

@@ -87,7 +87,7 @@ private:
     // The form's label of each key, or the key where the form has no such field.
     QStringList fieldNames(const QStringList& keys) const;
 
-    CountBroadcast::Subscription subscription_;
+    QMetaObject::Connection subscription_;
     QString locale_;
     std::shared_ptr<FormData> formData_;
     DynamicFormScreenState* form_ = nullptr; // a child, made at the first build

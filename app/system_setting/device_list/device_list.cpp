@@ -4,6 +4,7 @@
 #include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/system_setting/page_button.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/add_printer/add_printer.h"
@@ -29,7 +30,7 @@ InsButton* pageButton(const QString& key, std::function<void()> onPressed, QWidg
 
 } // namespace
 
-DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListState::instance()) {
+DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&ConsoleSession::current().deviceList()) {
     setObjectName(QStringLiteral("deviceList"));
     const auto& user = currentUser();
     const bool mayAddDelete = user && user->addDelFlag == 1;
@@ -47,8 +48,8 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&DeviceListSta
     redrawOnRescale(this, [this, entries] { build(entries); });
 
     connect(state_, &DeviceListState::changed, this, &DeviceList::redraw);
-    // The subscription goes with the page: no count reaches a page that is gone.
-    countSubscription_ = HttpApi::connectPrinterCount().listen([this](int n) {
+    // The connection goes with the page: no count reaches a page that is gone.
+    device_state::onCount(this, [this](int n) {
         LogUtils::d(QStringLiteral("设备列表监听 listen:connectPrinterCount Change,Start refresh Device List event") +
                     QString::number(n));
         detach(state_->getDeviceList());

@@ -39,7 +39,6 @@ private:
     void redraw();
 
     DeviceListState* state_;
-    CountBroadcast::Subscription countSubscription_;
     QWidget* content_ = nullptr;
     GroupAbleDataTable* table_ = nullptr;
     IconModel* toolBar_ = nullptr;

@@ -3,7 +3,7 @@
 // selection and the device state's batch in step, and connects, disconnects, refreshes and deletes
 // printers. No widgets: the page draws it, the settings shell shows its reports and results.
 #pragma once
-#include "app/request/session_reset.h"
+#include "app/models/item.h"
 #include "app/src/generated/prisma/prisma_models.h"
 #include "app/system_setting/device_list/group.h"
 #include "app/tool/reports.h"
@@ -18,17 +18,21 @@
 
 namespace molv {
 
-// Process-wide by the product's rule: any menu tap closes the device list's page, and a connect,
-// disconnect or refresh that ends after its page closed still writes the device state, keeps the
-// ticks and offers its results. Its jobs belong to the logged-in session (session_reset::jobs()):
-// the session's end drops what they would still write.
+// Owned by the console session (ConsoleSession), not by its page: any menu tap closes the device
+// list's page, and a connect, disconnect or refresh that ends after its page closed still writes the
+// device state, keeps the ticks and offers its results. Its jobs are started within the session's,
+// so the session's end drops what they would still write.
 class DeviceListState : public QObject {
     Q_OBJECT
 public:
-    static DeviceListState& instance();
+    explicit DeviceListState(const Jobs* session);
 
     const Reports* reports() const { return &reports_; }
-    const QList<qint64>& selectedIds() const { return selectedIds_; }
+    // The ticks, in the order they were made (kept in the device state with the batch they form).
+    const QList<qint64>& selectedIds() const;
+    bool isSelected(qint64 id) const;
+    // A printer's row as the device state holds it, or nullptr.
+    const Item* row(qint64 id) const;
     bool selectAll() const { return selectAll_; }
     // A connect, disconnect or delete is running.
     bool isBusy() const { return devices_.isRunning(); }
@@ -52,30 +56,34 @@ public:
     void reset();
 
 signals:
+    // Anything the page shows may differ (the select-all flag, the ticks, the results).
     void changed();
+    // The groups and their rows were made anew (a load, a refresh, the session's end).
+    void rowsLaidOut();
+    // One printer's values differ (its tick, its connection).
+    void rowChanged(qint64 id);
+    // Every printer's values may differ (the select-all box).
+    void valuesChanged();
     // A connect or disconnect ended with rows to show.
     void resultsReady();
 
 private:
-    DeviceListState() = default;
     void applyLoad(std::vector<TbGroup> groupRows, std::vector<TbDevice> deviceRows);
     void prune();
-    void setItemStatus(qint64 id, int status);
     // A printer this session's connect opened: the device state holds it from now on.
     void takeOpened(qint64 id, const QString& handle, const QString& status);
     void forgetClosed(qint64 id);
     void statusRead();
 
     Reports reports_;
-    QList<qint64> selectedIds_;
     bool selectAll_ = false;
     QList<Group> groups_;
     QList<InfoItem> results_;
     // Connect, disconnect and delete: one at a time, refused while one runs.
-    Jobs devices_{Jobs::Policy::NewestWins, &session_reset::jobs()};
+    Jobs devices_;
     // Refreshes overlap; each says what its check found.
-    Jobs refreshes_{Jobs::Policy::EveryResult, &session_reset::jobs()};
-    Jobs loads_{Jobs::Policy::NewestWins, &session_reset::jobs()};
+    Jobs refreshes_;
+    Jobs loads_;
 };
 
 } // namespace molv

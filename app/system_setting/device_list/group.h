@@ -1,6 +1,6 @@
-// One printer group of the device list's table: the group's name and its printer rows.
+// One printer group of the device list's table: the group's name and the ids of its printers,
+// whose rows the device state holds.
 #pragma once
-#include "app/models/item.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +10,7 @@ namespace molv {
 struct Group {
     qint64 id = 0;
     QString name; // looked up as a translation key when drawn
-    QList<Item> items;
+    QList<qint64> ids;
 };
 
 } // namespace molv

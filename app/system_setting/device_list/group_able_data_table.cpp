@@ -4,11 +4,13 @@
 #include "app/tool/codec/printer_status.h"
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/app_text_style.h"
+#include "app/widgets/controls/focus_ring.h"
 #include "app/widgets/controls/plain_table.h"
 #include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QCheckBox>
+#include <QSet>
 
 namespace molv {
 
@@ -30,54 +32,93 @@ QString statusText(const Item& item) {
 
 } // namespace device_table
 
-namespace {
-
-// The same groups with the same printers in the same order: only values may differ.
-bool sameRows(const QList<Group>& a, const QList<Group>& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype g = 0; g < a.size(); ++g) {
-        if (a[g].id != b[g].id || a[g].name != b[g].name || a[g].items.size() != b[g].items.size()) return false;
-        for (qsizetype i = 0; i < a[g].items.size(); ++i)
-            if (a[g].items[i].deviceRecord.id != b[g].items[i].deviceRecord.id) return false;
-    }
-    return true;
-}
-
-} // namespace
-
 DeviceTableModel::DeviceTableModel(DeviceListState* state, QObject* parent)
     : QAbstractTableModel(parent), state_(state) {
-    connect(state_, &DeviceListState::changed, this, &DeviceTableModel::follow);
+    connect(state_, &DeviceListState::rowsLaidOut, this, &DeviceTableModel::follow);
+    connect(state_, &DeviceListState::rowChanged, this, &DeviceTableModel::updateRow);
+    connect(state_, &DeviceListState::valuesChanged, this, &DeviceTableModel::updateCells);
     connect(&Translator::instance(), &Translator::localeChanged, this, [this] {
         updateCells();
         emit headerDataChanged(Qt::Horizontal, 0, int(columnKeys.size()) - 1);
     });
-    reload();
+    follow();
 }
 
 void DeviceTableModel::follow() {
-    if (!sameRows(groups_, state_->groups())) {
-        reload();
+    QList<Row> next;
+    QSet<qint64> nextGroups;
+    QSet<qint64> nextPrinters;
+    for (const Group& group : state_->groups()) {
+        next.append(Row{true, group.id, group.name});
+        nextGroups.insert(group.id);
+        for (const qint64 id : group.ids) {
+            next.append(Row{false, id, {}});
+            nextPrinters.insert(id);
+        }
+    }
+    QSet<qint64> oldGroups;
+    QSet<qint64> oldPrinters;
+    for (const Row& row : std::as_const(rows_)) (row.header ? oldGroups : oldPrinters).insert(row.id);
+    auto stays = [&](const Row& row) { return (row.header ? nextGroups : nextPrinters).contains(row.id); };
+    auto came = [&](const Row& row) { return !(row.header ? oldGroups : oldPrinters).contains(row.id); };
+    QList<Row> kept;
+    for (const Row& row : std::as_const(rows_))
+        if (stays(row)) kept.append(row);
+    QList<Row> keptInNext;
+    for (const Row& row : std::as_const(next))
+        if (!came(row)) keptInNext.append(row);
+    // Rows in common must keep their order; otherwise, or with nothing in common, the list is new.
+    if (kept.isEmpty() || kept != keptInNext) {
+        beginResetModel();
+        rows_ = std::move(next);
+        indexRows();
+        endResetModel();
         return;
     }
-    groups_ = state_->groups();
+    for (int last = int(rows_.size()) - 1; last >= 0;) {
+        if (stays(rows_[last])) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !stays(rows_[first - 1])) --first;
+        beginRemoveRows({}, first, last);
+        rows_.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    for (int first = 0; first < next.size();) {
+        if (!came(next[first])) {
+            rows_[first] = next[first]; // a group's name may have changed
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < next.size() && came(next[last + 1])) ++last;
+        beginInsertRows({}, first, last);
+        for (int r = first; r <= last; ++r) rows_.insert(r, next[r]);
+        endInsertRows();
+        first = last + 1;
+    }
+    indexRows();
+    // The rows that stayed may show other values (their status, their tick).
     updateCells();
+}
+
+void DeviceTableModel::indexRows() {
+    rowOf_.clear();
+    rowOf_.reserve(rows_.size());
+    for (int r = 0; r < rows_.size(); ++r)
+        if (!rows_[r].header) rowOf_.insert(rows_[r].id, r);
+}
+
+void DeviceTableModel::updateRow(qint64 id) {
+    if (const int r = rowOf(id); r >= 0) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
 void DeviceTableModel::updateCells() {
     if (rows_.isEmpty()) return;
     emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, columnCount() - 1));
-}
-
-void DeviceTableModel::reload() {
-    beginResetModel();
-    groups_ = state_->groups();
-    rows_.clear();
-    for (int g = 0; g < groups_.size(); ++g) {
-        rows_.append(Row{g, -1});
-        for (int i = 0; i < groups_[g].items.size(); ++i) rows_.append(Row{g, i});
-    }
-    endResetModel();
 }
 
 int DeviceTableModel::rowCount(const QModelIndex& parent) const {
@@ -89,18 +130,16 @@ int DeviceTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool DeviceTableModel::isGroupRow(int row) const {
-    return row >= 0 && row < rows_.size() && rows_[row].item < 0;
+    return row >= 0 && row < rows_.size() && rows_[row].header;
 }
 
 const Item* DeviceTableModel::itemAt(int row) const {
-    if (row < 0 || row >= rows_.size() || rows_[row].item < 0) return nullptr;
-    return &groups_[rows_[row].group].items[rows_[row].item];
+    if (row < 0 || row >= rows_.size() || rows_[row].header) return nullptr;
+    return state_->row(rows_[row].id);
 }
 
 int DeviceTableModel::rowOf(qint64 id) const {
-    for (int r = 0; r < rows_.size(); ++r)
-        if (const Item* item = itemAt(r); item && item->deviceRecord.id == id) return r;
-    return -1;
+    return rowOf_.value(id, -1);
 }
 
 QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
@@ -108,7 +147,7 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     if (isGroupRow(index.row())) {
         if (column != 0) return {};
-        if (role == Qt::DisplayRole) return molv::tr(groups_[rows_[index.row()].group].name);
+        if (role == Qt::DisplayRole) return molv::tr(rows_[index.row()].name);
         if (role == Qt::ForegroundRole) return AppTextStyle::setGroupStyle().color;
         if (role == Qt::FontRole) return app_style::font(AppTextStyle::setGroupStyle());
         return {};
@@ -129,7 +168,7 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::CheckStateRole:
         if (column != 0) return {};
-        return state_->selectedIds().contains(row.id) ? Qt::Checked : Qt::Unchecked;
+        return state_->isSelected(row.id) ? Qt::Checked : Qt::Unchecked;
     case Qt::ForegroundRole:
         if (column == 0)
             return item->status == 1 ? AppTextStyle::setBoldStyle().color : AppTextStyle::setDescStyle().color;
@@ -156,7 +195,7 @@ Qt::ItemFlags DeviceTableModel::flags(const QModelIndex& index) const {
 bool DeviceTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const Item* item = itemAt(index.row());
     if (role != Qt::CheckStateRole || index.column() != 0 || !item) return false;
-    // The state answers with `changed`, which updates this model's copy of the rows.
+    // The state answers with `rowChanged`, which redraws the row.
     state_->tick(item->deviceRecord.id, value.toInt() == Qt::Checked);
     return true;
 }
@@ -165,8 +204,9 @@ SelectAllHeader::SelectAllHeader(DeviceListState* state, QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent), state_(state) {
     box_ = new QCheckBox(this);
     box_->setObjectName(QStringLiteral("selectAll"));
-    box_->setFocusPolicy(Qt::NoFocus);
     box_->resize(box_->sizeHint());
+    // The header is little higher than the box: the ring stands close around it.
+    focus_ring::follow(box_, 2);
     connect(box_, &QCheckBox::clicked, this, [this](bool ticked) { state_->tickAll(ticked); });
     connect(state_, &DeviceListState::changed, this, &SelectAllHeader::follow);
     connect(this, &QHeaderView::sectionResized, this, &SelectAllHeader::placeBox);
@@ -194,15 +234,21 @@ GroupAbleDataTable::GroupAbleDataTable(DeviceListState* state, QWidget* parent) 
     header_ = new SelectAllHeader(state, this);
     setHorizontalHeader(header_);
     setModel(model_);
-    plain_table::setUp(this);
+    plain_table::setUp(this, 0);
+    // Select-all comes before the rows, as it stands above them.
+    setTabOrder(header_->box(), this);
     setWordWrap(true);
     setTextElideMode(Qt::ElideRight);
     setStyleSheet(QStringLiteral("QTableView#deviceTable { background: white; border: 1px solid #e0e6ef; }"
                                  "QTableView#deviceTable::item { border-bottom: 1px solid #eef1f5; }"));
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    // New group rows need their spans; the rows below a change move.
+    auto relayout = [this] {
         laidOut_.reset();
         layoutRows();
-    });
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, relayout);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, relayout);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, relayout);
     layoutRows();
 }
 

@@ -5,6 +5,7 @@
 #include "app/system_setting/device_list/group.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QTableView>
 #include <optional>
@@ -48,18 +49,24 @@ public:
     int rowOf(qint64 id) const;
 
 private:
-    // A change of the state's rows (a load, a refresh, a reset) rebuilds; a change of values (a
-    // tick, a status) updates the cells in place.
-    void follow();
-    void reload();
-    void updateCells();
+    // A row of the table: a group's header row (id: the group's) or a printer's row (id: the
+    // printer's).
     struct Row {
-        int group;
-        int item; // -1: the group's header row
+        bool header = false;
+        qint64 id = 0;
+        QString name; // a header row's group name
+        bool operator==(const Row& other) const { return header == other.header && id == other.id; }
     };
+    // The state's groups were laid out anew: rows that went are removed and rows that came are
+    // inserted, one range at a time; only a table with no row in common with the old one resets.
+    void follow();
+    void updateRow(qint64 id);
+    void updateCells();
+    void indexRows();
     DeviceListState* state_;
-    QList<Group> groups_;
     QList<Row> rows_;
+    // Printer id to its row.
+    QHash<qint64, int> rowOf_;
 };
 
 class SelectAllHeader : public QHeaderView {

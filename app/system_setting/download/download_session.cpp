@@ -7,10 +7,8 @@
 
 namespace molv {
 
-DownloadSession& DownloadSession::instance() {
-    static DownloadSession* session = new DownloadSession;
-    return *session;
-}
+DownloadSession::DownloadSession(const Jobs* session)
+    : requests_(Jobs::Policy::EveryResult, session), runs_(Jobs::Policy::EveryResult, session) {}
 
 DownloadSession::Notice DownloadSession::noticeTo(Reports* page, std::function<bool()> counts) {
     return [page, counts = std::move(counts)](const QString& text, Reports::Kind kind) {

@@ -1,12 +1,12 @@
 // A download into the selected printers as the session's work: from the press on, the re-open, the
 // requests and the progress run that follows them (its polls, notices and restarts) belong to the
-// logged-in session, not to the page that started them; the page only shows what it still sees.
+// logged-in session (ConsoleSession owns this object), not to the page that started them; the page
+// only shows what it still sees.
 // While one download's requests are under way a second start is refused: two re-opens of the same
 // printers at once would replace each other's handles.
 #pragma once
 #include "app/request/async_task.h"
 #include "app/request/printer_name.h"
-#include "app/request/session_reset.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/download/download_request.h"
 #include "app/tool/reports.h"
@@ -24,7 +24,8 @@ namespace molv {
 class DownloadSession : public QObject {
     Q_OBJECT
 public:
-    static DownloadSession& instance();
+    // The requests and runs are started within `session`'s jobs.
+    explicit DownloadSession(const Jobs* session);
 
     using Notice = std::function<void(const QString& text, Reports::Kind kind)>;
     // What follows the requests when every printer took its own.
@@ -70,12 +71,11 @@ signals:
     void requestingChanged();
 
 private:
-    DownloadSession() = default;
     QPointer<DownloadProgressRun> startRun(download_request::Requested requested, Follow follow);
 
-    Jobs requests_{Jobs::Policy::EveryResult, &session_reset::jobs()};
+    Jobs requests_;
     // The runs: the session's end ends them without a word.
-    Jobs runs_{Jobs::Policy::EveryResult, &session_reset::jobs()};
+    Jobs runs_;
 };
 
 } // namespace molv

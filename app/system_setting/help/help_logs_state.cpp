@@ -26,7 +26,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWidget>
 #include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>

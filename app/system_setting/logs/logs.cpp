@@ -6,6 +6,7 @@
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/plain_text.h"
+#include "app/widgets/controls/row_keys.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -50,11 +51,12 @@ QListView* Logs::buildSliverList() {
     list_->setLayoutMode(QListView::Batched);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setFocusPolicy(Qt::NoFocus);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->viewport()->setAutoFillBackground(false);
+    // The lines are walked with the arrows and the page keys; there is nothing to tick.
+    row_keys::install(list_);
     return list_;
 }
 

@@ -1,7 +1,7 @@
 #include "app/system_setting/navigation/log_out.h"
 
 #include "app/orm/creat_prisma.h"
-#include "app/request/session_reset.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/widgets/constant.h"
 #include "app/widgets/toast.h"
 #include "platform/engine/detach.h"
@@ -12,7 +12,7 @@
 namespace molv::log_out {
 
 void logOut(QWidget* context) {
-    session_reset::closeAndEmpty();
+    ConsoleSession::current().end();
     QPointer<Navigator> nav = context ? Navigator::of(context) : nullptr;
     if (!nav) nav = Constant::globalNavKey().currentState();
     // Replaced, not pushed: no shell of the ended session stays below the login listening to counts.

@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,21 +68,27 @@ RightNavBar::RightNavBar(const QList<MenuMap>* entries, std::function<void(int)>
     setObjectName(QStringLiteral("rightNavBar"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows take the keyboard themselves; the area only follows the focused one into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     rowsHolder_ = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHolder_);
-    scroll->setWidget(rowsHolder_);
-    outer->addWidget(scroll);
+    scroll_->setWidget(rowsHolder_);
+    outer->addWidget(scroll_);
     connect(state_, &RightNavBarState::pictureChanged, this, &RightNavBar::rebuild);
     connect(&Translator::instance(), &Translator::localeChanged, this, &RightNavBar::rebuild);
     rebuild();
 }
 
 void RightNavBar::rebuild() {
+    // The keyboard stays on the row of the same entry when it was on one.
+    int focused = -1;
+    for (const auto& [index, row] : rows_)
+        if (row && row->hasFocus()) focused = index;
     // Hidden at once: until the loop deletes them, the old rows would be drawn under the new ones.
     for (auto& [index, row] : rows_)
         if (row) {
@@ -94,6 +101,10 @@ void RightNavBar::rebuild() {
     rowsLayout_->setSpacing(int(sh(12)));
     for (int position = 0; position < entries_->size(); ++position) rowsLayout_->addWidget(buildChild(position));
     rowsLayout_->addStretch();
+    if (QWidget* again = row(focused); again && again->focusPolicy() != Qt::NoFocus) {
+        again->show();
+        again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* RightNavBar::buildChild(int position) {
@@ -137,6 +148,11 @@ QWidget* RightNavBar::buildChild(int position) {
         row->setCursor(Qt::PointingHandCursor);
         const int index = entry.index;
         connect(row, &TapArea::tapped, this, [this, index] { tapTab(index); });
+        // Tab stops at the current row only; the arrows lead to the others.
+        row->setFocusPolicy(current ? Qt::StrongFocus : Qt::ClickFocus);
+        // On the white of the current row the theme's colour, on the column's blue white.
+        row->setFocusRing(current ? AppColors::theme() : QColor(Qt::white), radius);
+        row->installEventFilter(this);
     }
     rows_.append({entry.index, row});
     return row;
@@ -174,6 +190,33 @@ QWidget* RightNavBar::buildImageContainer() {
 void RightNavBar::tapTab(int index) {
     if (onTap_) onTap_(index);
     rebuild();
+}
+
+QWidget* RightNavBar::rowAfter(const QWidget* from, int key) const {
+    QList<QWidget*> stops;
+    for (const auto& [index, row] : rows_)
+        if (row && row->focusPolicy() != Qt::NoFocus) stops << row.data();
+    if (stops.isEmpty()) return nullptr;
+    if (key == Qt::Key_Home) return stops.first();
+    if (key == Qt::Key_End) return stops.last();
+    const qsizetype at = stops.indexOf(from);
+    const qsizetype next = key == Qt::Key_Up ? at - 1 : at + 1;
+    return at < 0 || next < 0 || next >= stops.size() ? nullptr : stops[next];
+}
+
+bool RightNavBar::eventFilter(QObject* watched, QEvent* event) {
+    auto* row = qobject_cast<QWidget*>(watched);
+    if (row && event->type() == QEvent::FocusIn) scroll_->ensureWidgetVisible(row, 0, 0);
+    if (row && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Home ||
+                      key->key() == Qt::Key_End)) {
+            if (QWidget* next = rowAfter(row, key->key())) next->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* RightNavBar::row(int index) const {

@@ -1,5 +1,7 @@
 // The settings menu column: the operator's row (picture, name, role), one row per offered entry,
-// and the exit button. Rows are marked by the entry's index, never by their position.
+// and the exit button. Rows are marked by the entry's index, never by their position. The rows are
+// one stop of the keyboard (the current row): Up, Down, Home and End move among them, Space and
+// Return open the focused row's page.
 #pragma once
 #include "app/system_setting/navigation/menu_map.h"
 #include "app/system_setting/navigation/right_nav_bar_state.h"
@@ -9,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace molv {
@@ -35,12 +38,19 @@ public:
     // Whether the row of this index is drawn as the current one.
     bool isMarked(int index) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The row the arrow key leads to from this one; null at the column's end.
+    QWidget* rowAfter(const QWidget* from, int key) const;
+
     const QList<MenuMap>* entries_;
     std::function<void(int)> onTap_;
     int currentIndex_;
     RightNavBarState* state_;
     QVBoxLayout* rowsLayout_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QPointer<QWidget> rowsHolder_;
     QList<QPair<int, QPointer<QWidget>>> rows_;
     QPointer<QWidget> picture_;

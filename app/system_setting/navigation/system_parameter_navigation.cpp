@@ -8,6 +8,7 @@
 #include "app/system_setting/function_test/function_test.h"
 #include "app/system_setting/help/help_logs.h"
 #include "app/system_setting/logs/logs.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/parameter_type_bloc.h"
 #include "app/system_setting/navigation/setting_pages.h"
@@ -100,8 +101,8 @@ SystemParameterNavigation::SystemParameterNavigation(QWidget* parent) : QWidget(
     connect(state_, &SystemParameterNavigationState::menuChanged, menuList_, &MenuList::rebuild);
     // The shell, not the device list's page, shows what that state reports: a connect may end after
     // a menu tap closed the page.
-    bindReports(DeviceListState::instance().reports(), this);
-    connect(&DeviceListState::instance(), &DeviceListState::resultsReady, this,
+    bindReports(ConsoleSession::current().deviceList().reports(), this);
+    connect(&ConsoleSession::current().deviceList(), &DeviceListState::resultsReady, this,
             &SystemParameterNavigation::showResults);
 }
 
@@ -115,11 +116,11 @@ bool SystemParameterNavigation::isShown() const {
 }
 
 void SystemParameterNavigation::showResults() {
-    DeviceListState& list = DeviceListState::instance();
+    DeviceListState& list = ConsoleSession::current().deviceList();
     // A task that ended while the shell was gone or covered shows nothing; its rows wait for the
     // next refresh to clear them.
     if (!isShown() || list.results().isEmpty()) return;
-    showCustomDialog(this, new InfoList(list.results()), [] { DeviceListState::instance().clearResults(); });
+    showCustomDialog(this, new InfoList(list.results()), [] { ConsoleSession::current().deviceList().clearResults(); });
 }
 
 } // namespace molv

@@ -13,7 +13,7 @@ SystemParameterNavigationState::SystemParameterNavigationState(const PageFor& pa
     : QObject(parent), entries_(menu_map::allEntries(pageFor)) {
     updateMenuMap();
     // The subscription goes with this state: no count reaches it once it is gone.
-    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { detach(onCount(n)); });
+    subscription_ = device_state::onCount(this, [this](int n) { detach(onCount(n)); });
 }
 
 QStringList SystemParameterNavigationState::shownKeys() const {
@@ -53,7 +53,7 @@ QCoro::Task<void> SystemParameterNavigationState::onCount(int n) {
     const QString handle = batch.isEmpty() ? QString() : HttpApi::printerIdMap().value(batch.first());
     // A later handler's own read overtakes this one, which then writes nothing.
     return dpiReads_.run(readDpiByConfig(handle), [this](QString dpi) {
-        HttpApi::connectedPrinterDpi() = dpi;
+        device_state::setResolution(dpi);
         LogUtils::d(QStringLiteral("menu 监听打印机数量变化 connectedPrinterDpi-》") + dpi);
         showMenu();
     });

@@ -45,7 +45,7 @@ private:
     int currentIndex_ = 0;
     int lastCount_ = -1;
     Jobs dpiReads_;
-    CountBroadcast::Subscription subscription_;
+    QMetaObject::Connection subscription_;
 };
 
 } // namespace molv

@@ -7,6 +7,7 @@
 #include "app/request/printer_name.h"
 #include "app/request/promise.h"
 #include "app/request/reconnect.h"
+#include "app/request/unchecked_write.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/device/certificate.h"
 #include "app/tool/file.h"
@@ -47,11 +48,13 @@ QCoro::Task<Json> answerOf(QCoro::Task<Json> request) {
     co_return Json();
 }
 
-QCoro::Task<void> sendUnchecked(QString handle, QString name) {
-    co_await answerOf(promise::getWriteData(handle, custom_instruction::doCommand(name)));
+// A command whose answer nobody reads.
+QCoro::Task<void> sendCommandUnchecked(QString handle, QString name) {
+    return unchecked_write::send(std::move(handle), custom_instruction::doCommand(name),
+                                 QStringLiteral("certificate download -> request failed: "));
 }
 
-using Result = CertificateDownloadState::SinglePrinterTaskResult;
+using CertificateOutcome = CertificateDownloadState::SinglePrinterTaskResult;
 
 // The path the file dialog gave; empty when it was cancelled.
 QCoro::Task<QString> pickFile(QStringList extensions) {
@@ -79,11 +82,12 @@ QCoro::Task<QStringList> splitArchive(QString archive, QString password) {
 // set per printer); none when no printer is left. A batch that broke off gives every selected
 // printer the row of a failed write, so that none is taken for written.
 template <typename Params>
-QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::Task<Result> (*task)(Params)) {
+QCoro::Task<std::optional<QList<CertificateOutcome>>> writeToPrinters(Params params,
+                                                                      QCoro::Task<CertificateOutcome> (*task)(Params)) {
     try {
-        QCoro::Task<reconnect::BatchRun<Result>> writing =
-            reconnect::reopenAndRun<Params, Result>(std::move(params), task);
-        reconnect::BatchRun<Result> run = co_await std::move(writing);
+        QCoro::Task<reconnect::BatchRun<CertificateOutcome>> writing =
+            reconnect::reopenAndRun<Params, CertificateOutcome>(std::move(params), task);
+        reconnect::BatchRun<CertificateOutcome> run = co_await std::move(writing);
         if (run.ids.isEmpty()) co_return std::nullopt;
         LogUtils::d(QStringLiteral("certificate download -> printers: ") + QString::number(run.ids.size()));
         co_return std::move(run.results);
@@ -91,10 +95,10 @@ QCoro::Task<std::optional<QList<Result>>> writeToPrinters(Params params, QCoro::
         LogUtils::d(QStringLiteral("certificate download -> ") + QString::fromUtf8(e.what()));
     }
     if (HttpApi::batchIdsList().isEmpty()) co_return std::nullopt;
-    QList<Result> broken;
+    QList<CertificateOutcome> broken;
     for (const qint64 id : HttpApi::batchIdsList())
-        broken.append(
-            Result{id, {InfoItem{molv::tr(QStringLiteral("write")), molv::tr(QStringLiteral("writeFailed"))}}});
+        broken.append(CertificateOutcome{
+            id, {InfoItem{molv::tr(QStringLiteral("write")), molv::tr(QStringLiteral("writeFailed"))}}});
     co_return broken;
 }
 
@@ -269,7 +273,7 @@ CertificateDownloadState::singlePrinterWriteServerSetupTask(ServerSetupWrite par
     const QList<Step> steps{
         {160, params.userName, "username"}, {125, params.password, "pwd"}, {161, params.domain, "domain"}};
     QList<Json> answers;
-    co_await sendUnchecked(handle, QStringLiteral("unlock_para"));
+    co_await sendCommandUnchecked(handle, QStringLiteral("unlock_para"));
     for (const Step& step : steps) {
         QString command;
         try {
@@ -282,8 +286,8 @@ CertificateDownloadState::singlePrinterWriteServerSetupTask(ServerSetupWrite par
         if (!command.isEmpty()) answer = co_await answerOf(promise::getResponseDataOld(handle, command));
         answers.append(answer);
     }
-    co_await sendUnchecked(handle, QStringLiteral("save_param_zone"));
-    co_await sendUnchecked(handle, QStringLiteral("reset_printer"));
+    co_await sendCommandUnchecked(handle, QStringLiteral("save_param_zone"));
+    co_await sendCommandUnchecked(handle, QStringLiteral("reset_printer"));
     for (int i = 0; i < 3; ++i)
         if (const auto message = stepFailure(answers[i]))
             result.failures.append(InfoItem{molv::tr(QLatin1String(steps[i].label)), *message});

@@ -7,8 +7,8 @@
 #include "platform/engine/detach.h"
 #include "platform/engine/nothing_to_do.h"
 
+#include <QPointer>
 #include <QTimer>
-#include <QWidget> // the form state keeps a QPointer to its context widget
 
 namespace molv {
 namespace {
@@ -52,12 +52,12 @@ PortSetState::PortSetState(QObject* parent) : QObject(parent) {
     certificateController_ = new CertificateDownloadController(this);
     lastCount_ = static_cast<int>(HttpApi::batchIdsList().size());
     // The subscription ends with this state (its destructor cancels it first).
-    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { onCount(n); });
+    subscription_ = device_state::onCount(this, [this](int n) { onCount(n); });
     build();
 }
 
 PortSetState::~PortSetState() {
-    subscription_.cancel();
+    QObject::disconnect(subscription_);
 }
 
 int PortSetState::indexOf(const QString& key) const {

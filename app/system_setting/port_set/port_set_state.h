@@ -83,7 +83,7 @@ private:
     QCoro::Task<void> reopenThen(QString key, std::function<void(DynamicFormScreenState& form)> step);
 
     QString locale_;
-    CountBroadcast::Subscription subscription_;
+    QMetaObject::Connection subscription_;
     CertificateDownloadController* certificateController_ = nullptr;
     CertificateDownloadState* certificateState_ = nullptr;
     std::array<ModulesConfig, moduleCount> modules_;

@@ -57,11 +57,11 @@ QCoro::Task<StatusReply> askStatus(QString command) {
 
 PrinterInfoState::PrinterInfoState(QObject* parent) : QObject(parent), formData_(std::make_shared<FormData>()) {
     // The subscription goes with the state: no notice reaches it afterwards.
-    subscription_ = HttpApi::connectPrinterCount().listen([this](int n) { onCount(n); });
+    subscription_ = device_state::onCount(this, [this](int n) { onCount(n); });
 }
 
 PrinterInfoState::~PrinterInfoState() {
-    subscription_.cancel();
+    QObject::disconnect(subscription_);
 }
 
 void PrinterInfoState::build() {
@@ -139,8 +139,7 @@ QCoro::Task<void> PrinterInfoState::readStatus() {
         // An unreadable byte decodes to nothing: the status shown and stored stays.
         if (decoded.isEmpty()) return;
         statusText_ = decoded;
-        HttpApi::printerIdStatusMap().insert(status.id,
-                                             printer_info::shortStatus(decode(printer_info::keyTranslate())));
+        device_state::setStatusText(status.id, printer_info::shortStatus(decode(printer_info::keyTranslate())));
         emit statusChanged();
     });
 }

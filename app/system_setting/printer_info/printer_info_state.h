@@ -60,7 +60,7 @@ private:
     Json config_ = Json::object();
     std::shared_ptr<FormData> formData_;
     DynamicFormScreenState* form_ = nullptr; // a child, made at the first build
-    CountBroadcast::Subscription subscription_;
+    QMetaObject::Connection subscription_;
     int lastCount_ = 0;
     Reports reports_;
     Jobs infoReads_;

@@ -1,6 +1,5 @@
 // The tools page's stored files: the file type and the download, the lists of the printer's files
 // with their buttons and the text print test.
-#include "app/request/http_api.h"
 #include "app/system_setting/tools/tools_state.h"
 #include "app/system_setting/tools/tools_view.h"
 #include "app/widgets/controls/input_widget.h"
@@ -54,7 +53,7 @@ void limitTestText(ToolsState* s, QPlainTextEdit* field) {
 Tools::FilesShown Tools::filesShown() const {
     const ToolsState* s = state_;
     FilesShown f;
-    f.shown = s->fileManageShown() && HttpApi::batchIdsList().size() <= 1;
+    f.shown = s->fileManageShown() && s->printerCount() <= 1;
     if (!f.shown) return f;
     for (const SelItem& c : s->fileTypeChoices()) f.types << c.label << c.value.toString();
     f.chosenType = s->chosenFileType();

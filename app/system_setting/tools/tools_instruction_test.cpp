@@ -1,6 +1,5 @@
 // The tools page's instruction test: the data and answer fields, the send options and the send,
 // read and stop controls, updated in place so that the fields keep focus, caret and selection.
-#include "app/request/http_api.h"
 #include "app/system_setting/tools/tools_state.h"
 #include "app/system_setting/tools/tools_view.h"
 #include "app/widgets/controls/input_dot.h"
@@ -302,7 +301,7 @@ void Tools::showValues() {
     v->mode->setValue(s->loadingMode());
     v->format->setValue(s->sendFormat());
     setChecked(v->loop->content(), s->loopSend());
-    const int printers = int(HttpApi::batchIdsList().size());
+    const int printers = s->printerCount();
     if (auto* count = qobject_cast<QLabel*>(v->count->content()); count && printers > 0)
         count->setText(QString::number(s->sentCount() / printers));
     if (QWidget* row = v->receive->content())
@@ -313,7 +312,7 @@ void Tools::showValues() {
 void Tools::showIntroTest() {
     ToolsState* s = state_;
     IntroTest* v = intro_.get();
-    const int printers = int(HttpApi::batchIdsList().size());
+    const int printers = s->printerCount();
     v->read->fill(printers < 2 ? QStringLiteral("read") : QString(), [s](QWidget* parent) {
         return button(
             QStringLiteral("read"), [s] { detach(s->readData()); }, parent);

@@ -7,6 +7,7 @@
 #include "app/request/reconnect.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/download/download_session.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/tool/cache_utils.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/console.h"
@@ -99,11 +100,11 @@ ToolsState::ToolsState(QObject* parent) : QObject(parent) {
                            {molv::tr(QStringLiteral("method2")), QStringLiteral("uft-8")}};
     for (const auto& kind : tools_rules::fileKinds()) selections_[kind.listName] = -1;
     // The down button follows the session's downloads, also those of a page that went.
-    connect(&DownloadSession::instance(), &DownloadSession::requestingChanged, this, &ToolsState::changed);
+    connect(&ConsoleSession::current().downloads(), &DownloadSession::requestingChanged, this, &ToolsState::changed);
 }
 
 bool ToolsState::isDownloading() const {
-    return DownloadSession::instance().isRequesting();
+    return ConsoleSession::current().downloads().isRequesting();
 }
 
 void ToolsState::busyOn(const QString& label) {
@@ -198,6 +199,10 @@ std::optional<QString> ToolsState::selectedName(const QString& listName) const {
 std::optional<QString> ToolsState::firstHandle() const {
     if (HttpApi::batchIdsList().isEmpty()) return std::nullopt;
     return HttpApi::printerIdMap().value(HttpApi::batchIdsList().first());
+}
+
+int ToolsState::printerCount() const {
+    return int(HttpApi::batchIdsList().size());
 }
 
 bool ToolsState::manyPrinters() const {
@@ -416,12 +421,13 @@ QCoro::Task<void> ToolsState::downFileManage() {
     FileDownload item{0, kind.section, chosenFilePath_, checkPrintIsPos(*chosenFileType_),
                       tools_rules::downloadPlan(kind, section.is_object() ? section : Json::object())};
     const AfterDownload after{kind.section, kind.listName, tools_rules::restartAsked(section), {}};
-    // The shown rows are the newest run's: a new download ends what the earlier one told this page.
-    runs_.cancel();
-    const std::function<void()> closed = runs_.relay([this] { progressList_.clear(); });
-    const std::function<void(int, const ProgressFile&)> moved = runs_.relay([this](int row, const ProgressFile& file) {
-        if (row < progressList_.size()) progressList_[row] = file;
-    });
+    // The shown rows are the newest run's: the run's hooks are relays of the download job that starts
+    // it, so the next download ends what the earlier one told this page.
+    const std::function<void()> closed = downloads_.relay([this] { progressList_.clear(); });
+    const std::function<void(int, const ProgressFile&)> moved =
+        downloads_.relay([this](int row, const ProgressFile& file) {
+            if (row < progressList_.size()) progressList_[row] = file;
+        });
     // The re-read is one of the page's file jobs: it happens while the page lives, also after a newer
     // run began. The restart needs no page.
     const ReRead reread = files_.relay([this](QString listName, std::optional<QCoro::Task<void>>* reading) {
@@ -445,7 +451,7 @@ QCoro::Task<void> ToolsState::downFileManage() {
     };
     follow.notice = DownloadSession::noticeTo(&reports_, downloads_.stillCounts());
     return downloads_.run(
-        DownloadSession::instance().send(std::move(item), &ToolsState::downAsyncTask, std::move(follow)),
+        ConsoleSession::current().downloads().send(std::move(item), &ToolsState::downAsyncTask, std::move(follow)),
         [this](QPointer<DownloadProgressRun> run) {
             if (!run) return;
             progressList_ = run->rows();

@@ -50,6 +50,8 @@ public:
     const nlohmann::ordered_json& fileConfig() const { return fileConfig_; }
     const nlohmann::ordered_json& functionConfig() const { return functionConfig_; }
     bool fileManageShown() const { return fileManageShown_; }
+    // The printers the page works on (the batch).
+    int printerCount() const;
     const QList<SelItem>& fileTypeChoices() const { return fileTypeChoices_; }
     const std::optional<QString>& chosenFileType() const { return chosenFileType_; }
     void setChosenFileType(const QString& value);
@@ -219,9 +221,9 @@ private:
     // Listings, deletions, prints: each result is applied (a delete may end after a newer listing).
     Jobs files_{Jobs::Policy::EveryResult};
     Jobs choice_; // the file dialogs of the stored files and of the instruction test
-    Jobs downloads_; // the download requests before their progress run
-    // The hooks of the newest progress run: a new run cancels the earlier run's.
-    Jobs runs_{Jobs::Policy::EveryResult};
+    // The download requests before their progress run; the run's hooks are this job's relays, so
+    // they go quiet when the next download starts.
+    Jobs downloads_;
     Jobs sendStart_; // the re-open before the first send or the timer
     Jobs sends_{Jobs::Policy::EveryResult};
     Jobs receive_; // the read of the printers' answers

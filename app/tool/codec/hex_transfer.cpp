@@ -74,16 +74,12 @@ QString strToHexString(const QString& text, std::optional<int> length) {
     return bytesToHex(bytes);
 }
 
-namespace {
-std::uint8_t pieceValue(QStringView piece) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < piece.size() && (piece[i] == u'-' || piece[i] == u'+')) negative = piece[i++] == u'-';
-    if (i == piece.size()) return 0;
-    std::uint64_t value = 0;
-    for (; i < piece.size(); ++i) {
-        const char16_t u = piece[i].unicode();
-        int d;
+HexNumber parseHex(QStringView digits) {
+    if (digits.isEmpty()) return {};
+    std::uint64_t n = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        unsigned d;
         if (u >= '0' && u <= '9')
             d = u - '0';
         else if (u >= 'a' && u <= 'f')
@@ -91,10 +87,22 @@ std::uint8_t pieceValue(QStringView piece) {
         else if (u >= 'A' && u <= 'F')
             d = u - 'A' + 10;
         else
-            return 0;
-        if (value >> 60) return 0; // more than 64 bits is no number
-        value = value * 16 + static_cast<std::uint64_t>(d);
+            return {};
+        if (n >> 60) return {std::nullopt, true};
+        n = n * 16 + d;
     }
+    return {n, false};
+}
+
+namespace {
+std::uint8_t pieceValue(QStringView piece) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == u'-' || piece[i] == u'+')) negative = piece[i++] == u'-';
+    // More than 64 bits is no number.
+    const std::optional<std::uint64_t> read = parseHex(piece.mid(i)).value;
+    if (!read) return 0;
+    std::uint64_t value = *read;
     if (negative) value = 0 - value;
     return static_cast<std::uint8_t>(value & 0xFF);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 
@@ -26,6 +27,12 @@ QString hexToString(const QString& hex);
 
 // Bytes as byte hex.
 QString bytesToHex(const QByteArray& bytes);
+// Hexadecimal digits (either case) read as one number.
+struct HexNumber {
+    std::optional<std::uint64_t> value; // none for the empty text, another character, or too many digits
+    bool tooLarge = false; // more than 64 bits (found before a later character that is no digit)
+};
+HexNumber parseHex(QStringView digits);
 // A whole decimal integer: optional sign and digits only.
 std::optional<std::int64_t> parseDecimal(const QString& text);
 

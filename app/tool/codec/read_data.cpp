@@ -35,24 +35,10 @@ QString bytesAsDecimal(const QByteArray& bytes, bool reversed) {
 std::uint64_t replyNumber(const QString& hex) {
     QStringList pieces = hex.split(u' ');
     std::reverse(pieces.begin(), pieces.end());
-    const QString digits = pieces.join(QString());
-    if (digits.isEmpty()) throw CodecError("the reply is not one hexadecimal number");
-    std::uint64_t n = 0;
-    for (const QChar c : digits) {
-        const char16_t u = c.unicode();
-        unsigned d;
-        if (u >= '0' && u <= '9')
-            d = u - '0';
-        else if (u >= 'a' && u <= 'f')
-            d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F')
-            d = u - 'A' + 10;
-        else
-            throw CodecError("the reply is not one hexadecimal number");
-        if (n >> 60) throw CodecError("the reply number has more than 64 bits");
-        n = n * 16 + d;
-    }
-    return n;
+    const hex_transfer::HexNumber n = hex_transfer::parseHex(pieces.join(QString()));
+    if (n.tooLarge) throw CodecError("the reply number has more than 64 bits");
+    if (!n.value) throw CodecError("the reply is not one hexadecimal number");
+    return *n.value;
 }
 
 [[noreturn]] void tooLarge() {

@@ -3,6 +3,7 @@
 #include "app/tool/device/model_documents.h"
 #include "app/tool/get_dir_by_provider.h"
 
+#include <QCoroFuture>
 #include <QPromise>
 #include <QThreadPool>
 
@@ -31,6 +32,16 @@ std::shared_ptr<const ModelDocuments> DataConverter::models() {
     }
     if (!cache_) cache_ = loadBesideProgram();
     return cache_;
+}
+
+QCoro::Task<std::shared_ptr<const ModelDocuments>> DataConverter::modelsWhenLoaded() {
+    // Another load may have taken the place of this one by the time it ends: models() then takes
+    // whatever is current.
+    if (!cache_ && pending_) {
+        const QFuture<Loaded> load = *pending_;
+        co_await load;
+    }
+    co_return models();
 }
 
 void DataConverter::preload(QObject* context, std::function<void()> loaded) {

@@ -1,6 +1,7 @@
 // Reads the model configuration documents in "configAll" beside the program into one merged model
 // configuration, and caches it. The documents are local files, so these calls are synchronous.
 #pragma once
+#include <QCoroTask>
 #include <QFuture>
 #include <QString>
 #include <exception>
@@ -33,6 +34,9 @@ public:
     // Start-up: loads the documents beside the program on a worker. The next models() takes that
     // load, waiting for it when it is not done yet; `loaded` runs on `context`'s thread once it is.
     void preload(QObject* context, std::function<void()> loaded);
+    // As models(), but a caller that comes while the start-up load runs waits for it in the event
+    // loop rather than holding its thread. Throws ConfigDocumentError.
+    QCoro::Task<std::shared_ptr<const ModelDocuments>> modelsWhenLoaded();
     // Loads the documents again and replaces the cache. On ConfigDocumentError the cache keeps
     // what it held.
     std::shared_ptr<const ModelDocuments> modelsRestart();

@@ -7,9 +7,7 @@
 #include "app/tool/operator_notices.h"
 
 #include <QCoreApplication>
-#include <QPointer>
-#include <utility>
-#include <vector>
+#include <QObject>
 
 namespace molv::system_config {
 namespace {
@@ -33,19 +31,25 @@ bool& startupReadPending() {
     static bool value = false;
     return value;
 }
-std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& waitingForRead() {
-    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> value;
-    return value;
-}
+// Tells whoever waits for the start-up read that it is there.
+class StartupRead : public QObject {
+    Q_OBJECT
+public:
+    static StartupRead& instance() {
+        // Never deleted: it may be asked until the process ends.
+        static auto* read = new StartupRead;
+        return *read;
+    }
+signals:
+    void loaded();
+};
 
 // Takes the start-up read once it is there (or waits for it), and tells whoever waits.
 void settle() {
     if (!startupReadPending()) return;
     startupReadPending() = false;
     initSystemConfig();
-    const auto waiting = std::exchange(waitingForRead(), {});
-    for (const auto& [context, done] : waiting)
-        if (context) done();
+    emit StartupRead::instance().loaded();
 }
 
 Json section(const char* name) {
@@ -90,7 +94,8 @@ void whenLoaded(QObject* context, std::function<void()> done) {
         done();
         return;
     }
-    waitingForRead().emplace_back(context, std::move(done));
+    QObject::connect(&StartupRead::instance(), &StartupRead::loaded, context, std::move(done),
+                     Qt::SingleShotConnection);
 }
 
 void initSystemConfigRestart() {
@@ -172,10 +177,12 @@ std::optional<QString> loadProblem() {
 
 void resetForTests() {
     startupReadPending() = false;
-    waitingForRead().clear();
+    QObject::disconnect(&StartupRead::instance(), &StartupRead::loaded, nullptr, nullptr);
     systemState().reset();
     currentState().reset();
     loadProblemState().reset();
 }
 
 } // namespace molv::system_config
+
+#include "system_config.moc"

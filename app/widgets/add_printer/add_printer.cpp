@@ -8,6 +8,7 @@
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -55,6 +56,11 @@ AddPrinter::AddPrinter(Callback callback, QWidget* parent)
     : DialogShell({0.45, true, true}, parent), state_(new AddPrinterState(std::move(callback), this)) {
     buildScreen();
     showChoices();
+    // The form lives in the state: a new scale draws the dialog again around it.
+    operator_place::redrawOnRescale(this, [this] {
+        buildScreen();
+        showChoices();
+    });
     connect(state_, &AddPrinterState::choicesChanged, this, &AddPrinter::showChoices);
     connect(state_, &AddPrinterState::changed, this, &AddPrinter::showForm);
     bindReports(state_->reports(), this);

@@ -182,9 +182,8 @@ QString textForm(const Json& value) {
 }
 
 QString memberText(const Json& object, const char* key) {
-    if (!object.is_object()) return {};
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : textForm(*it);
+    // A null member's text form is the empty text too.
+    return optionalText(object, key).value_or(QString());
 }
 
 std::vector<BroadcastPrinter> matchingBroadcastPrinters(const Json& list, const QString& model) {

@@ -1,16 +1,14 @@
 #include "app/widgets/add_user/add_user.h"
 
 #include "app/authentication/current_user.h"
-#include "app/authentication/password_hash.h"
 #include "app/databases/logs_code.h"
 #include "app/request/printer_name.h"
-#include "app/src/generated/prisma/app_prisma_client.h"
 #include "app/tool/console.h"
-#include "app/tool/log.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_radio_group.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -24,7 +22,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <stdexcept>
 
 namespace molv {
 
@@ -47,61 +44,6 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-// A store failure for the debug log (the row holds a password hash).
-QString storeFailure(const QString& operation, const std::exception& error) {
-    return dialog_support::storeFailure(
-        QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"), error);
-}
-
-// What the save writes, read from the dialog when it starts.
-struct SaveInput {
-    AddUserForm form;
-    std::optional<User> edited;
-    bool manager = false;
-};
-
-// How a save ended: a refusal to show, a store that failed (logged, and told by name), or the row
-// written.
-struct SaveOutcome {
-    QString refusal;
-    bool failedWrite = false;
-    std::optional<User> written;
-};
-
-QCoro::Task<SaveOutcome> saveUser(SaveInput in) {
-    SaveOutcome out;
-    const bool editing = in.edited.has_value();
-    // The look-up of the name, the client and the hash fail as the write does: the operator hears
-    // of each.
-    try {
-        const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
-        const UserHandle users = client->user();
-        const UserWhereInput byName{std::nullopt, StringFilter{in.form.userName}, std::nullopt};
-        const std::optional<User> existing = co_await users.findFirst(byName);
-        if (!editing && existing) {
-            out.refusal = QStringLiteral("repeatUser");
-            co_return out;
-        }
-        QString stored;
-        if (in.form.password.isEmpty())
-            stored = in.edited->password; // only on edit: the check before refuses an empty new password
-        else
-            stored = co_await password_hash::hash(in.form.password);
-        const UserCreateInput row = add_user::row(in.form, stored);
-        if (editing) {
-            const UserUpdateInput change = in.manager ? add_user::update(row) : add_user::ownAccountUpdate(row);
-            const UserWhereUniqueInput which{in.edited->id};
-            out.written = co_await users.update(change, which);
-        } else {
-            out.written = co_await users.create(row);
-        }
-    } catch (const std::exception& e) {
-        log::debugLog(storeFailure(editing ? QStringLiteral("update") : QStringLiteral("create"), e));
-        out.failedWrite = true;
-    }
-    co_return out;
-}
-
 } // namespace
 
 AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
@@ -109,6 +51,12 @@ AddUser::AddUser(Callback callback, std::optional<User> user, QWidget* parent)
     if (user_) form_ = fromUser(*user_);
     buildScreen();
     rebuild();
+    // The form lives in the dialog's record: a new scale draws the dialog again around it.
+    operator_place::redrawOnRescale(this, [this] {
+        buildScreen();
+        passwordInput_->setValue(form_.password);
+        rebuildGroups();
+    });
     bindReports(&reports_, this);
     detach(getGroupList());
 }
@@ -283,7 +231,7 @@ QCoro::Task<void> AddUser::save() {
         reports_.notice(molv::tr(failed), Reports::Kind::failure);
         return nothingToDo();
     }
-    return saves_.run(saveUser(SaveInput{form_, user_, manager}), [this](SaveOutcome outcome) {
+    return saves_.run(add_user::save(SaveInput{form_, user_, manager}), [this](SaveOutcome outcome) {
         if (!outcome.refusal.isEmpty()) {
             reports_.notice(molv::tr(outcome.refusal), Reports::Kind::failure);
             return;

@@ -1,9 +1,15 @@
 #include "app/widgets/add_user/add_user_state.h"
 
+#include "app/authentication/password_hash.h"
 #include "app/authentication/user_group_list.h"
+#include "app/src/generated/prisma/app_prisma_client.h"
+#include "app/src/generated/prisma/store_transaction.h"
+#include "app/tool/log.h"
+#include "app/widgets/dialog/dialog_support.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <stdexcept>
 
 namespace molv::add_user {
 
@@ -23,6 +29,15 @@ QList<std::int64_t> splitGroupIds(const QString& text) {
 
 QString joinGroupIds(const QList<std::int64_t>& ids) {
     return user_group_list::join(ids);
+}
+
+QList<std::int64_t> applyTicks(QList<std::int64_t> stored, const QList<std::int64_t>& before,
+                               const QList<std::int64_t>& after) {
+    for (std::int64_t id : before)
+        if (!after.contains(id)) stored.removeAll(id);
+    for (std::int64_t id : after)
+        if (!before.contains(id) && !stored.contains(id)) stored.append(id);
+    return stored;
 }
 
 void tickGroup(QList<std::int64_t>& ids, std::int64_t id, bool ticked) {
@@ -90,6 +105,74 @@ UserUpdateInput ownAccountUpdate(const UserCreateInput& row) {
     u.userName = StringFieldUpdateOperationsInput{row.userName};
     u.password = StringFieldUpdateOperationsInput{row.password};
     return u;
+}
+
+namespace {
+
+// A store failure for the debug log (the row holds a password hash).
+QString storeFailure(const QString& operation, const std::exception& error) {
+    return dialog_support::storeFailure(
+        QStringLiteral("AddUser: the store refused the ") + operation + QStringLiteral(" of a user row"), error);
+}
+
+} // namespace
+
+QCoro::Task<SaveOutcome> save(SaveInput in) {
+    SaveOutcome out;
+    const bool editing = in.edited.has_value();
+    // The look-up of the name, the client and the hash fail as the write does: the operator hears
+    // of each.
+    try {
+        const std::shared_ptr<AppPrismaClient> client = dialog_support::storeClient();
+        const UserHandle users = client->user();
+        const UserWhereInput byName{std::nullopt, StringFilter{in.form.userName}, std::nullopt};
+        const std::optional<User> existing = co_await users.findFirst(byName);
+        if (!editing && existing) {
+            out.refusal = QStringLiteral("repeatUser");
+            co_return out;
+        }
+        QString stored;
+        if (in.form.password.isEmpty())
+            stored = in.edited->password; // only on edit: the check before refuses an empty new password
+        else
+            stored = co_await password_hash::hash(in.form.password);
+        const UserCreateInput row = add_user::row(in.form, stored);
+        if (editing && !in.manager) {
+            const UserUpdateInput change = add_user::ownAccountUpdate(row);
+            const UserWhereUniqueInput which{in.edited->id};
+            out.written = co_await users.update(change, which);
+        } else if (editing) {
+            UserUpdateInput change = add_user::update(row);
+            change.groupIds.reset();
+            const UserWhereUniqueInput which{in.edited->id};
+            // Ordered with the group editor's saves, which append to a user's list.
+            const StoreTransaction transaction = co_await StoreTransaction::begin(client);
+            co_await transaction.lockGroupWrites();
+            const UserHandle inTransaction = transaction.user();
+            const std::optional<User> updated = co_await inTransaction.update(change, which);
+            if (!updated) throw std::runtime_error("the edited row is gone");
+            const QList<std::int64_t> before = splitGroupIds(in.edited->groupIds);
+            const QList<std::int64_t> after = in.form.groupIds;
+            // Named, not temporaries of the co_await: g++ 12 destroys those twice.
+            const user_group_list::Change ticks = [before, after](QList<std::int64_t> ids) {
+                return applyTicks(std::move(ids), before, after);
+            };
+            QCoro::Task<user_group_list::Written> changing = user_group_list::change(transaction, in.edited->id, ticks);
+            const user_group_list::Written list = co_await std::move(changing);
+            if (list.outcome == user_group_list::Outcome::full) {
+                out.refusal = QStringLiteral("groupListFull");
+                co_return out;
+            }
+            co_await transaction.commit();
+            out.written = list.row;
+        } else {
+            out.written = co_await users.create(row);
+        }
+    } catch (const std::exception& e) {
+        log::debugLog(storeFailure(editing ? QStringLiteral("update") : QStringLiteral("create"), e));
+        out.failedWrite = true;
+    }
+    co_return out;
 }
 
 } // namespace molv::add_user

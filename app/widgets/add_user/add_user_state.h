@@ -1,10 +1,11 @@
 // The user dialog's form and its rules: the values it starts from, the save's checks in their order,
-// who may save, and the row that is written. On edit the password field starts empty and stands for
-// "unchanged": the stored value is a hash and is never shown.
+// who may save, the row that is written and its write to the store. On edit the password field
+// starts empty and stands for "unchanged": the stored value is a hash and is never shown.
 #pragma once
 #include "app/src/generated/prisma/prisma_inputs.h"
 #include "app/src/generated/prisma/prisma_models.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -35,6 +36,10 @@ AddUserForm fromUser(const User& row);
 // one damaged row does not keep the dialog from opening.
 QList<std::int64_t> splitGroupIds(const QString& text);
 QString joinGroupIds(const QList<std::int64_t>& ids);
+// The stored list with the change from `before` to `after` (the dialog's start and its ticks): the
+// ids unticked leave it, the ids ticked join it at its end, the others stay as stored.
+QList<std::int64_t> applyTicks(QList<std::int64_t> stored, const QList<std::int64_t>& before,
+                               const QList<std::int64_t>& after);
 // Ticking adds the id at the end unless it is there; unticking removes it.
 void tickGroup(QList<std::int64_t>& ids, std::int64_t id, bool ticked);
 
@@ -57,6 +62,29 @@ UserUpdateInput update(const UserCreateInput& row);
 // The name and password of the built row only: a plain user's save of their own row leaves the
 // role, rights and groups as the store holds them, even when the dialog opened on an older row.
 UserUpdateInput ownAccountUpdate(const UserCreateInput& row);
+
+// What the save writes, read from the dialog when it starts.
+struct SaveInput {
+    AddUserForm form;
+    std::optional<User> edited;
+    bool manager = false;
+};
+
+// How a save ended: a refusal to show (a translation key), a store that failed (logged, and told
+// by name), or the row written.
+struct SaveOutcome {
+    QString refusal;
+    bool failedWrite = false;
+    std::optional<User> written;
+};
+
+// The save on its own copies: the name look-up, the password's hash, then the create, or the
+// update of the edited row. A manager's edit and its group list are one store transaction: the
+// list gets the ticks the operator changed, applied to the list as stored (another workstation may
+// have added a group to it since the dialog opened), and a list the store cannot hold
+// ("groupListFull") stores nothing of the edit. Never throws: a failure of the store, the client
+// or the hash is a failed write.
+QCoro::Task<SaveOutcome> save(SaveInput in);
 
 } // namespace add_user
 } // namespace molv

@@ -1,20 +1,54 @@
 #include "app/widgets/controls/app_style.h"
 
+#include "app/widgets/controls/focus_ring.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace molv::app_style {
+
+namespace {
+
+// Qt's own controls (tick boxes, tool buttons, buttons and lists that a sheet draws) mark the focus
+// with the style's focus frame, faint in most styles: here it is the ring of the screens' own
+// controls, in the control's text colour.
+class FocusRingStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_FrameFocusRect) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QColor ink =
+            widget ? widget->palette().color(widget->foregroundRole()) : option->palette.color(QPalette::WindowText);
+        focus_ring::paint(*painter, QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, ink, 0);
+    }
+};
+
+} // namespace
 
 QString css(const QColor& c) {
     return c.name(QColor::HexArgb);
 }
 
+namespace {
+// The scroll bars: a thumb that stands out from its groove by more than 3:1 (#7a7a7a on #e1e1e1),
+// darker under the pointer and in the theme colour while it is dragged. Their arrows go: a
+// style-sheet bar would draw them without their arrow heads.
+constexpr QRgb kScrollGrooveColour = 0xFFE1E1E1u;
+constexpr int kScrollBarExtent = 14;
+constexpr int kScrollThumbMin = 24;
+} // namespace
+
 QString styleSheet() {
     // lineedit-password-character 8226 is "•"; Qt's own default is "●".
     // The lists' text colour is the list's, not the entries': an entry rule's colour would hide the
-    // chosen entry's own. Qt applies an entry's padding only when the rule also sets a border.
+    // chosen entry's own. A drop-down's open list marks the keyboard's entry with the focus ring. Qt applies an entry's padding only when the rule also sets a border.
     return QStringLiteral(R"(
 QLineEdit#insInputBox, QPlainTextEdit#insInputBox {
     background: #ffffff; color: #000000; border: 1px solid #9e9e9e; border-radius: 0px;
@@ -23,19 +57,24 @@ QLineEdit#insInputBox, QPlainTextEdit#insInputBox {
 QPlainTextEdit#insInputBox { padding-top: 17px; padding-bottom: 17px; }
 QLineEdit#insInputBox[segment="true"] { border: 1px solid #9e9e9e; padding-left: %2px; padding-right: %2px; }
 QLineEdit#insInputBox:disabled, QPlainTextEdit#insInputBox:disabled { background: #f0f0f0; color: #000000; }
+QLineEdit#insInputBox:focus, QPlainTextEdit#insInputBox:focus { border: 2px solid %1; padding-left: 11px; padding-right: 9px; }
+QPlainTextEdit#insInputBox:focus { padding-top: 16px; padding-bottom: 16px; }
+QLineEdit#insInputBox[segment="true"]:focus { border: 2px solid %1; padding-left: %3px; padding-right: %3px; }
 QLineEdit#inputWidgetField {
     background: transparent; color: #000000; border: 1px solid #7a7a7a; border-radius: 0px;
     padding-left: 5px; padding-right: 5px; lineedit-password-character: 8226;
 }
 QLineEdit#inputWidgetField[filled="true"] { background: #f4f5f6; }
 QLineEdit#inputWidgetField:disabled { color: #555555; }
+QLineEdit#inputWidgetField:focus { border: 2px solid %1; padding-left: 4px; padding-right: 4px; }
 QLineEdit#inputDot { background: #ffffff; color: #000000; border: 0.5px solid #000000; padding: 8px; }
 QLineEdit#inputDot:hover { background: #f4f5f6; }
 QLabel#inputSeparator { color: #000000; }
 QFrame#selectBox { background: #ffffff; border: 1px solid #9e9e9e; border-radius: 4px; }
 QFrame#selectBox[disabled="true"] { background: #f0f0f0; }
 QFrame#selectPopup, QFrame#fuzzyPanel { background: #ffffff; border: 1px solid #d0d0d0; border-radius: 8px; }
-QListWidget#selectList, QListWidget#fuzzyList { background: #ffffff; color: #000000; border: none; outline: none; }
+QListWidget#selectList { background: #ffffff; color: #000000; border: none; }
+QListWidget#fuzzyList { background: #ffffff; color: #000000; border: none; outline: none; }
 QListWidget#selectList::item, QListWidget#fuzzyList::item { border: none; padding-left: 10px; }
 QListWidget#selectList::item:hover, QListWidget#fuzzyList::item:hover { background: #eef3fb; }
 QFrame#fuzzyBox { background: #ffffff; border: 1px solid #9e9e9e; border-radius: 4px; }
@@ -52,9 +91,24 @@ QFrame#tempListBox { background: #3dffffff; border: 1px solid #e2e2e2; }
 QListWidget#tempListItems { background: transparent; border: none; outline: none; }
 QListWidget#tempListItems::item { padding: 5px; }
 QCheckBox#showPassword, QRadioButton { color: #19548c; }
+QScrollBar:vertical { background: %4; width: %5px; margin: 0px; border: none; }
+QScrollBar:horizontal { background: %4; height: %5px; margin: 0px; border: none; }
+QScrollBar::handle { background: %6; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: %7px; }
+QScrollBar::handle:horizontal { min-width: %7px; }
+QScrollBar::handle:hover { background: %8; }
+QScrollBar::handle:pressed { background: %1; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )")
                .arg(css(AppColors::theme()))
-               .arg(kSegmentPadding) +
+               .arg(kSegmentPadding)
+               .arg(kSegmentPadding - 1)
+               .arg(css(QColor::fromRgba(kScrollGrooveColour)))
+               .arg(kScrollBarExtent)
+               .arg(css(inputBorder()))
+               .arg(kScrollThumbMin)
+               .arg(css(AppColors::keyboardNumberColor())) +
            loginSheet();
 }
 
@@ -66,6 +120,9 @@ QLabel#loginTitle, QLabel#loginRememberText, QLabel#startupNotice { color: %1; }
 #loginUsername QLineEdit#inputWidgetField, #loginPassword QLineEdit#inputWidgetField {
     background: %1; border: 1px solid %1; border-radius: %2px; color: %3;
 }
+#loginUsername QLineEdit#inputWidgetField:focus, #loginPassword QLineEdit#inputWidgetField:focus {
+    border: 2px solid %5;
+}
 QToolButton#loginEye { border: none; background: transparent; }
 QPushButton#loginDbConnectSet { color: %1; border: none; background: transparent; }
 QCheckBox#loginRemember::indicator {
@@ -76,7 +133,7 @@ QCheckBox#loginRemember::indicator:checked:!pressed { background: %4; }
 )")
         .arg(css(Qt::white))
         .arg(kLoginFieldRadius)
-        .arg(css(Qt::black), css(AppColors::loginButtonColor()));
+        .arg(css(Qt::black), css(AppColors::loginButtonColor()), css(AppColors::theme()));
 }
 
 QString loginButtonSheet() {
@@ -87,18 +144,16 @@ QString loginButtonSheet() {
 }
 
 QString pillSelectSheet(int radius) {
-    // The box has no caret: a ring in the theme colour shows that the keyboard is on it.
-    return QStringLiteral("QFrame#selectBox { background: %1; border: 1px solid %1; border-radius: %2px; }"
-                          "QFrame#selectBox:focus { border: 2px solid %3; }")
+    return QStringLiteral("QFrame#selectBox { background: %1; border: 1px solid %1; border-radius: %2px; }")
         .arg(css(Qt::white))
-        .arg(radius)
-        .arg(css(AppColors::theme()));
+        .arg(radius);
 }
 
 void ensureApplied() {
     static bool applied = false;
     if (applied || !qApp) return;
     applied = true;
+    QApplication::setStyle(new FocusRingStyle);
     qApp->setStyleSheet(qApp->styleSheet() + styleSheet());
     // Text without a colour of its own is in the theme colour. Set in the palette: a style sheet's
     // colour would also replace the colours that texts set in their own palettes.

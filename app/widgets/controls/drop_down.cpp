@@ -22,7 +22,7 @@ DropDown::DropDown(DropDownOptions options, QWidget* parent)
     o.width = options.width;
     o.height = options.height;
     o.prefix = icon;
-    o.takesFocus = true;
+    o.radius = options.height / 2;
     o.onChanged = [this](const QVariant& chosen) {
         value_ = chosen.toString();
         if (onChanged_) onChanged_(value_);

@@ -1,6 +1,6 @@
 // A pill-shaped drop-down of a few fixed entries behind an icon. The entries' labels are translation
 // keys, looked up again by retranslate(); choosing an entry reports its value, setValue does not.
-// Tab reaches it, and the keyboard opens and chooses as SelectWidgetOptions::takesFocus says.
+// Tab reaches it, and the keyboard opens and chooses as SelectWidget's does.
 #pragma once
 #include "app/models/sel_item.h"
 

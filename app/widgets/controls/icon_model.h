@@ -1,5 +1,6 @@
 // The tool bar of icon-and-label entries. Every tap reports the entry's id; only the entry of id
-// 2 changes its look with the page's selection (grey label and plain icon while it is empty).
+// 2 changes its look with the page's selection (grey label and plain icon while it is empty). Each
+// entry is a button of the Tab chain: Space or Return presses it, a ring shows its focus.
 #pragma once
 #include <QList>
 #include <QString>
@@ -36,8 +37,11 @@ public:
     QWidget* entryWidget(int id) const;
 
 private:
-    void rebuild();
+    void build();
     QWidget* buildChild(const IconText& entry);
+    // A change of the selection or the language changes the entries in place: the focus and the
+    // Tab order stay.
+    void restyle();
 
     std::function<void(int)> onTap_;
     QList<IconText> entries_;

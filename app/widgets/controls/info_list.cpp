@@ -5,7 +5,9 @@
 #include "app/widgets/controls/info_list_model.h"
 #include "app/widgets/controls/plain_text.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -67,16 +69,35 @@ InfoList::InfoList(QList<InfoItem> items, QWidget* parent)
         header->setMinimumSectionSize(0);
     }
     // The label column is as wide as the widest label; the message column as its widest message.
+    // A connect's list has thousands of rows but a handful of messages, and a text of one line is
+    // as high as any other: only a message not met before and a text with a line break are laid
+    // out, so the list is quick to build whatever its length.
     const QStyleOptionViewItem option;
+    const int oneLine = std::max(int(InfoListDelegate::kMinRowHeight),
+                                 QFontMetrics(info_list::resultFont())
+                                     .boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, QStringLiteral("Ag"))
+                                     .height());
+    view_->verticalHeader()->setDefaultSectionSize(oneLine);
+    const auto breaksLine = [](const QString& text) {
+        return text.contains(u'\n') || text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
+    };
+    QHash<QString, int> messageWidths;
     int messageWidth = 0;
     int height = 0;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        const QModelIndex label = model_->index(row, InfoListModel::LabelColumn);
+        const InfoItem& item = model_->items()[row];
         const QModelIndex message = model_->index(row, InfoListModel::MessageColumn);
-        const QSize messageSize = delegate->sizeHint(option, message);
-        const int rowHeight = std::max(delegate->sizeHint(option, label).height(), messageSize.height());
-        view_->setRowHeight(row, rowHeight);
-        messageWidth = std::max(messageWidth, messageSize.width());
+        auto known = messageWidths.constFind(item.msg);
+        if (known == messageWidths.constEnd())
+            known = messageWidths.insert(item.msg, delegate->sizeHint(option, message).width());
+        messageWidth = std::max(messageWidth, *known);
+        int rowHeight = oneLine;
+        if (breaksLine(item.sn) || breaksLine(item.msg)) {
+            const QModelIndex label = model_->index(row, InfoListModel::LabelColumn);
+            rowHeight =
+                std::max(delegate->sizeHint(option, label).height(), delegate->sizeHint(option, message).height());
+            view_->setRowHeight(row, rowHeight);
+        }
         height += rowHeight;
     }
     view_->setColumnWidth(InfoListModel::LabelColumn, labelWidth_);

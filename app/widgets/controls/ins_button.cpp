@@ -1,6 +1,7 @@
 #include "app/widgets/controls/ins_button.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/focus_ring.h"
 #include "platform/core/translator.h"
 
 #include <QPainter>
@@ -61,16 +62,9 @@ void InsButton::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, ground);
-    if (hasFocus()) {
-        // A ring in the text's own colour inside the edge: it stands out from the ground as much as
-        // the label does, whatever the button's colours.
-        const qreal inset = 3;
-        const QRectF ring = r.adjusted(inset, inset, -inset, -inset);
-        const qreal ringRadius = std::max<qreal>(0, radius - inset);
-        p.setPen(QPen(ink, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(ring, ringRadius, ringRadius);
-    }
+    // A ring in the label's own colour: it stands out from the ground as much as the label does,
+    // whatever the button's colours.
+    if (hasFocus()) focus_ring::paint(p, r, radius, ink);
     p.setPen(ink);
     p.setFont(font());
     p.drawText(rect().adjusted(25, 0, -25, 0), Qt::AlignCenter, text());

@@ -2,23 +2,24 @@
 
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/app_text_style.h"
+#include "app/widgets/controls/row_keys.h"
 
 #include <QHeaderView>
 #include <QTableView>
 
 namespace molv::plain_table {
 
-void setUp(QTableView* view) {
+void setUp(QTableView* view, int checkColumn) {
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setFocusPolicy(Qt::NoFocus);
+    row_keys::installTicked(view, checkColumn);
     view->setShowGrid(false);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void setUpTicked(QTableView* view, int checkColumn, std::function<void(int row)> toggle) {
-    setUp(view);
+    setUp(view, checkColumn);
     view->setWordWrap(false);
     // The header's font goes in its style sheet: a font set on a header with a style sheet is lost
     // once the application's style sheet is polished again.

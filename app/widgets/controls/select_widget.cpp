@@ -2,6 +2,7 @@
 
 #include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/focus_ring.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/svg_icon.h"
 
@@ -11,9 +12,31 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace molv {
+
+namespace {
+
+// The closed box: it has no caret, so a ring in the theme's colour shows that the keyboard is on it.
+class SelectBox : public QFrame {
+public:
+    SelectBox(double radius, QWidget* parent) : QFrame(parent), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        focus_ring::paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, AppColors::theme());
+    }
+
+private:
+    double radius_;
+};
+
+} // namespace
 
 QString select_model::shownText(const QList<SelItem>& items, const QVariant& value, const QString& previous) {
     if (!value.isValid() || value.isNull()) return QString();
@@ -51,14 +74,13 @@ SelectWidget::SelectWidget(SelectWidgetOptions options, QWidget* parent)
         label_->setFixedWidth(qRound(options_.labelWidth));
         row->addWidget(label_);
     }
-    box_ = new QFrame(this);
+    box_ = new SelectBox(options_.radius, this);
     box_->setObjectName(QStringLiteral("selectBox"));
     // The chosen entry as its list shows it: a group's name is data, not markup.
     text_ = plain_text::label(QString(), box_);
     text_->setFont(app_style::font(options_.fontSize));
     box_->setCursor(Qt::PointingHandCursor);
     box_->installEventFilter(this);
-    if (options_.takesFocus) box_->setFocusPolicy(Qt::StrongFocus);
     auto* inner = new QHBoxLayout(box_);
     inner->setContentsMargins(10, 0, 5, 0);
     inner->setSpacing(4);
@@ -130,6 +152,7 @@ void SelectWidget::refresh() {
     shown_ = select_model::shownText(options_.items, chosen_, shown_);
     text_->setText(shown_);
     box_->setProperty("disabled", options_.disabled);
+    box_->setFocusPolicy(options_.disabled ? Qt::NoFocus : Qt::StrongFocus);
     box_->style()->unpolish(box_);
     box_->style()->polish(box_);
     arrow_->setPixmap(
@@ -167,6 +190,8 @@ void SelectWidget::openList() {
     }
     list->setFixedWidth(size.width());
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The arrows move the keyboard's entry (its ring), not a selection: only Return chooses.
+    list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFixedHeight(size.height());
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
     connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { choose(list->row(item)); });
@@ -181,7 +206,7 @@ void SelectWidget::openList() {
                                                     area.bottom() + 1));
     refresh();
     popup_->show();
-    if (options_.takesFocus) list->setFocus(Qt::PopupFocusReason);
+    list->setFocus(Qt::PopupFocusReason);
 }
 
 void SelectWidget::choose(int index) {
@@ -220,7 +245,7 @@ bool SelectWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool SelectWidget::boxKey(const QKeyEvent* key) {
-    if (!options_.takesFocus || options_.disabled || options_.items.isEmpty()) return false;
+    if (options_.disabled || options_.items.isEmpty()) return false;
     const bool alt = key->modifiers() & Qt::AltModifier;
     if (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 || (alt && key->key() == Qt::Key_Down)) {
         openList();

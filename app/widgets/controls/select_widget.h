@@ -1,6 +1,9 @@
 // The drop-down of all screens over SelItem choices. Controlled by its owner: setValue never
 // reports; choosing an entry reports its value. A value that matches no choice keeps the text
-// shown before (empty at first).
+// shown before (empty at first). Tab reaches the box (not while it is disabled), which shows a
+// ring; Space, F4 or Alt+Down open the list, Up and Down choose the entry before or after the
+// chosen one. In the open list Up, Down, Home and End move, Return chooses and Escape closes it
+// without choosing.
 #pragma once
 #include "app/models/sel_item.h"
 
@@ -45,9 +48,8 @@ struct SelectWidgetOptions {
     // Set: the box is `width` wide where its row has room and narrows to this where it has not,
     // never below what its longest choice needs.
     std::optional<double> minWidth;
-    // Tab reaches the box; Space, F4 or Alt+Down open the list, Up and Down choose the entry
-    // before or after the chosen one. In the open list the arrows move and Return chooses.
-    bool takesFocus = false;
+    // The corners of the box, which its focus ring follows.
+    double radius = 4;
 };
 
 class SelectWidget : public QWidget {

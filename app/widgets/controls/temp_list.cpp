@@ -1,6 +1,7 @@
 #include "app/widgets/controls/temp_list.h"
 
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/row_keys.h"
 #include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
 
@@ -33,8 +34,9 @@ TempList::TempList(const QString& titleKey, const QStringList& items, const QLis
     list_->setFont(app_style::font(12));
     // The marking follows selectedIndex alone, not the view's own selection.
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { tapRow(list_->row(item)); });
+    // The arrows walk the names from the marked one; Space marks the one walked to, as a tap does.
+    row_keys::install(list_, [this](int row) { tapRow(row); });
     inner->addWidget(list_);
     auto* frameHolder = new QVBoxLayout;
     frameHolder->setContentsMargins(10, 10, 10, 10);
@@ -82,6 +84,7 @@ void TempList::restyle() {
         item->setBackground(i == marked ? app_style::titleBlue() : QColor(Qt::white));
         item->setForeground(i == marked ? QColor(Qt::white) : QColor(Qt::black));
     }
+    list_->setCurrentRow(marked, QItemSelectionModel::NoUpdate);
 }
 
 } // namespace molv

@@ -30,7 +30,8 @@ public:
 protected:
     explicit DialogShell(DialogShellOptions options, QWidget* parent = nullptr);
 
-    // Puts body into the frame, above the confirm and cancel buttons.
+    // Puts body into the frame, above the confirm and cancel buttons; called again (a new scale),
+    // a new frame takes the old one's place.
     void buildFrame(QWidget* body, std::function<void()> onConfirm);
     // One confirm: nothing while another runs or once the dialog is closed; busy until it ends,
     // however it ends.

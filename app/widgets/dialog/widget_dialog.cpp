@@ -2,6 +2,7 @@
 
 #include "app/widgets/constant.h"
 #include "app/widgets/controls/app_style.h"
+#include "app/widgets/controls/focus_ring.h"
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/svg_icon.h"
 #include "platform/ui/navigator.h"
@@ -9,10 +10,29 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace molv {
+
+namespace {
+
+// The title bar's close icon: white on the bar, and so is its focus ring.
+class DialogCloseIcon : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        focus_ring::paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, Qt::white, 0);
+    }
+};
+
+} // namespace
 
 int WidgetDialog::frameWidth(double width, bool absoluteWidth, int windowWidth) {
     return qRound(absoluteWidth ? width : width * windowWidth);
@@ -36,7 +56,7 @@ WidgetDialog::WidgetDialog(WidgetDialogOptions options, QWidget* parent)
     title_->setFont(app_style::font(12));
     title_->setAlignment(Qt::AlignCenter);
     barRow->addWidget(title_, 1);
-    close_ = new QToolButton(bar);
+    close_ = new DialogCloseIcon(bar);
     close_->setObjectName(QStringLiteral("dialogClose"));
     close_->setAutoRaise(true);
     close_->setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_input.h"
 #include "app/widgets/controls/ins_radio_group.h"
+#include "app/widgets/controls/line_breaks.h"
 #include "app/widgets/controls/segmented_input.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
@@ -162,7 +163,8 @@ void DynamicFormScreen::refreshRow(const QString& key) {
     const FormFieldModel* f = state_->field(key);
     if (!f || !rows_.contains(key)) return;
     Row& row = rows_[key];
-    if (row.description && row.description->text() != f->description) row.description->setText(f->description);
+    const QString description = line_breaks::keepTogether(f->description);
+    if (row.description && row.description->text() != description) row.description->setText(description);
     if (auto* input = qobject_cast<InsInput*>(row.editor.data())) {
         input->setBounds(f->minValue ? std::optional<qint64>(*f->minValue) : std::nullopt,
                          f->maxValue ? std::optional<qint64>(*f->maxValue) : std::nullopt);
@@ -212,9 +214,7 @@ QList<QWidget*> DynamicFormScreen::focusTargets(const Row& row) {
     return targets;
 }
 
-// Taken from the rows before they go: a hidden focus widget would hand the focus on to the next
-// one, and a scroll area around the form would scroll to that one.
-std::optional<DynamicFormScreen::FocusSpot> DynamicFormScreen::takeFocus() {
+std::optional<DynamicFormScreen::FocusSpot> DynamicFormScreen::focusSpot() const {
     QWidget* focused = QApplication::focusWidget();
     if (!focused || !content_ || !content_->isAncestorOf(focused)) return std::nullopt;
     std::optional<FocusSpot> spot;
@@ -228,6 +228,15 @@ std::optional<DynamicFormScreen::FocusSpot> DynamicFormScreen::takeFocus() {
             spot->selectionLength = int(line->selectedText().size());
         }
     }
+    return spot;
+}
+
+// Taken from the rows before they go: a hidden focus widget would hand the focus on to the next
+// one, and a scroll area around the form would scroll to that one.
+std::optional<DynamicFormScreen::FocusSpot> DynamicFormScreen::takeFocus() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !content_ || !content_->isAncestorOf(focused)) return std::nullopt;
+    std::optional<FocusSpot> spot = focusSpot();
     focused->clearFocus();
     return spot;
 }
@@ -291,7 +300,7 @@ void DynamicFormScreen::showMark(const QString& key) {
     // A required field that the last write found empty stands out in red until it has a value.
     QString html;
     if (f->required) html += QStringLiteral("<span style=\"color:#ff0000\">*</span>&nbsp;");
-    const QString text = f->label.toHtmlEscaped() + QStringLiteral("：");
+    const QString text = line_breaks::keepTogether(f->label + QStringLiteral("：")).toHtmlEscaped();
     html += missing ? QStringLiteral("<span style=\"color:#ff0000\">") + text + QStringLiteral("</span>") : text;
     label->setText(html);
     label->setProperty("missing", missing);
@@ -317,7 +326,7 @@ void DynamicFormScreen::addRow(QGridLayout* grid, int line, const FormFieldModel
     // A row without a description has no label in that cell: an empty one would lie over the
     // editor that took the cell, and take its clicks.
     if (!f.description.isEmpty()) {
-        auto* description = new RowDescription(f.description);
+        auto* description = new RowDescription(line_breaks::keepTogether(f.description));
         description->setFont(rowFont());
         description->setWordWrap(true);
         // At most 150 wide; on a narrow page the description wraps into more lines, so that the

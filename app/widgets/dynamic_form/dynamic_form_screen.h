@@ -53,6 +53,20 @@ public:
     // The row's description; none for a row without one.
     QLabel* description(const QString& key) const;
 
+    // Where the focus is in the rows: the row, which of its focus targets, and the caret and
+    // selection of a line edit. None when the focus is outside the rows.
+    struct FocusSpot {
+        QString key;
+        int target = -1;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    std::optional<FocusSpot> focusSpot() const;
+    // Gives the focus to that place of the rows, where they still have it (another form of the
+    // same state may hand it over).
+    void restoreFocus(const FocusSpot& spot);
+
 signals:
     // The rows were built again.
     void rebuilt();
@@ -67,15 +81,6 @@ private:
         QPointer<InsButton> read;
         QPointer<InsButton> scanWifi;
     };
-    // Where the focus was in the rows before a rebuild: the row, which of its focus targets, and
-    // the caret and selection of a line edit.
-    struct FocusSpot {
-        QString key;
-        int target = -1;
-        int cursor = 0;
-        int selectionStart = -1;
-        int selectionLength = 0;
-    };
     QWidget* initView(const FormFieldModel& field, bool readOnly);
     void addRow(QGridLayout* grid, int line, const FormFieldModel& field, Row& row);
     void showMark(const QString& key);
@@ -86,7 +91,6 @@ private:
     void refreshRow(const QString& key);
     static QList<QWidget*> focusTargets(const Row& row);
     std::optional<FocusSpot> takeFocus();
-    void restoreFocus(const FocusSpot& spot);
 
     DynamicFormScreenOptions options_;
     QPointer<DynamicFormScreenState> state_; // a page's state may go before its form

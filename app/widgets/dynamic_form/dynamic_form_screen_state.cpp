@@ -3,10 +3,10 @@
 // dynamic_form_screen_state_write.cpp.
 #include "app/widgets/dynamic_form/dynamic_form_screen_state.h"
 
-#include "app/request/dynamic_form.h"
 #include "app/request/http_api.h"
 #include "app/tool/log_utils.h"
 #include "app/widgets/controls/segmented_value.h"
+#include "app/widgets/dynamic_form/buzzer_value.h"
 #include "app/widgets/dynamic_form/form_record.h"
 
 #include <QSet>

@@ -6,9 +6,9 @@
 #include "app/request/async_task.h"
 #include "app/request/dynamic_form.h"
 #include "app/request/http_api.h"
-#include "app/request/promise.h"
 #include "app/request/read_dpi_by_config.h"
 #include "app/request/reconnect.h"
+#include "app/request/unchecked_write.h"
 #include "app/tool/codec/custom_instruction.h"
 #include "app/tool/log.h"
 #include "app/tool/log_utils.h"
@@ -41,14 +41,7 @@ using form_record::jsonText;
 const QString kSendHead = QStringLiteral("*** makeSinglePrinterTask ***  ************************** send ");
 const QString kStars = QStringLiteral(" ****************************");
 
-QCoro::Task<void> sendUnchecked(QString handle, QString hex) {
-    try {
-        QCoro::Task<Json> send = promise::getWriteData(handle, hex);
-        co_await std::move(send);
-    } catch (const std::exception& e) {
-        LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  ") + QString::fromUtf8(e.what()));
-    }
-}
+const QString kWriteLogHead = QStringLiteral("*** makeSinglePrinterTask ***  ");
 
 // Each name once, at its first place, with "reset_printer" behind all others.
 QStringList followUpOrder(const QStringList& names) {
@@ -222,7 +215,7 @@ DynamicFormScreenState::makeSinglePrinterTask(PrinterWrite params) {
         if (unlock) {
             const QString hex = custom_instruction::doCommand(QStringLiteral("unlock_para"));
             LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  unlock_para->") + hex);
-            QCoro::Task<void> send = sendUnchecked(handle, hex);
+            QCoro::Task<void> send = unchecked_write::send(handle, hex, kWriteLogHead);
             co_await std::move(send);
         }
 
@@ -277,7 +270,8 @@ DynamicFormScreenState::makeSinglePrinterTask(PrinterWrite params) {
             LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  **************************  结束指令 start "
                                        "****************************"));
             for (const QString& command : followUpOrder(followUps)) {
-                QCoro::Task<void> send = sendUnchecked(handle, custom_instruction::doCommand(command));
+                QCoro::Task<void> send =
+                    unchecked_write::send(handle, custom_instruction::doCommand(command), kWriteLogHead);
                 co_await std::move(send);
             }
             LogUtils::d(QStringLiteral("*** makeSinglePrinterTask ***  ************************** 结束指令 end "

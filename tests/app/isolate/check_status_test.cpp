@@ -25,7 +25,7 @@ TEST_F(CheckStatusTest, ThreePrintersOneSilentGiveTwoStatusesOneCloseAndACountOf
     connect(netItem(1, 9101));
     const QString silent = connect(netItem(2, 9102));
     connect(netItem(3, 9103));
-    HttpApi::printerIdStatusMap().insert(2, "old text");
+    device_state::setStatusText(2, "old text");
     sim.addFault({.kind = sim::Fault::Kind::HttpStatus, .funcname = "WriteAndReadData_Value_Key", .printer = "b"});
     sim.clearRequests();
     listenToCounts();
@@ -94,7 +94,7 @@ TEST_F(CheckStatusTest, ACheckThatThrowsStillRepliesAndChangesNothing) {
     sim.addPrinter(netPrinter("a", 9101));
     startSim();
     connect(netItem(1, 9101));
-    HttpApi::printerIdStatusMap().insert(1, "old text");
+    device_state::setStatusText(1, "old text");
     sim.clearRequests();
     listenToCounts();
     for (const check_status::StatusCheck check : {&linkGone, &notAnException}) {

@@ -65,9 +65,8 @@ struct HttpGetConfigTest : ::testing::Test {
         // One printer in the device state; a restart forgets it and asks the service for its list.
         s.setDeviceService(QStringLiteral("127.0.0.1"), devices.start());
         HttpApi::resetForTests();
-        HttpApi::printerIdMap().insert(1, QStringLiteral("h1"));
-        HttpApi::connectIdsList() << 1;
-        HttpApi::batchIdsList() << 1;
+        device_state::select(1, true);
+        device_state::opened(1, QStringLiteral("h1"), QString());
     }
     ~HttpGetConfigTest() override {
         devices.stop();

@@ -2,6 +2,7 @@
 // a peer that closed it while it stood idle, replies cut short, the reply framings, five exchanges
 // in flight at once, and the end of the client while an exchange is in flight.
 #include "app/request/keep_alive_client.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
@@ -43,15 +44,9 @@ public:
     using Serve = std::function<void(ScriptedPeer&, int fd, int connection)>;
 
     explicit ScriptedPeer(Serve serve) : serve_(std::move(serve)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        const test::LoopbackListener listener = test::listenOnLoopback(16);
+        listen_ = listener.fd;
+        port_ = listener.port;
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
     ~ScriptedPeer() {

@@ -80,10 +80,10 @@ TEST_F(ReconnectTest, MinusThreeSeventyTwoEndsAtOnceOtherFailuresAfterThreeAttem
     sim.addPrinter(usbPrinter("u", false)); // unplugged: the service answers -372
     sim.addPrinter(netPrinter("n", 9101));
     startSim();
-    HttpApi::printerAllList() << usbItem(1, "SN-u") << netItem(2, 9101);
+    device_state::replaceRows({usbItem(1, "SN-u"), netItem(2, 9101)});
     select(1, "stale-1");
     select(2, "stale-2");
-    HttpApi::printerIdStatusMap().insert(2, "Connected");
+    device_state::setStatusText(2, "Connected");
     sim.addFault({.kind = sim::Fault::Kind::Code, .funcname = "PrinterOpen", .printer = "n", .code = -311});
     listenToCounts();
 
@@ -126,9 +126,8 @@ TEST_F(ReconnectTest, TheOpenArrivesNoSoonerThanThePauseAfterTheClose) {
 
 TEST_F(ReconnectTest, APrinterWithoutAHandleIsNotOkAndStaysSelected) {
     startSim();
-    HttpApi::printerAllList() << netItem(1, 9101);
-    HttpApi::connectIdsList() << 1;
-    HttpApi::batchIdsList() << 1;
+    addRow(netItem(1, 9101));
+    select(1, QString());
     listenToCounts();
     const QList<connectResult> results = test::await(reconnect::reconnect());
     EXPECT_EQ(results, QList<connectResult>({{1, false}}));
@@ -142,7 +141,7 @@ TEST_F(ReconnectTest, APrinterWithoutItsRowIsDroppedNotLeftWithADeadHandle) {
     sim.addPrinter(netPrinter("a", 9101));
     startSim();
     const QString handle = connect(netItem(1, 9101));
-    HttpApi::printerAllList().clear(); // the device list reloaded without it
+    device_state::replaceRows({}); // the device list reloaded without it
     const connectResult result = test::await(reconnect::reconnectTask(1));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(sim.requests("PrinterOpen").size() == 1); // only the one of connect()
@@ -160,7 +159,7 @@ TEST_F(ReconnectTest, Reconnect1SkipsSerialPrintersAndRunsNothingWhenAllAreSeria
     Item tty = netItem(2, 0);
     tty.deviceRecord.interface = 1;
     tty.deviceRecord.serialNumber = QStringLiteral("/dev/ttyUSB0");
-    HttpApi::printerAllList() << com << tty;
+    device_state::replaceRows({com, tty});
     select(1, "h1");
     select(2, "h2");
     listenToCounts();

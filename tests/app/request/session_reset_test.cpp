@@ -4,6 +4,7 @@
 #include "tests/support/wait.h"
 
 #include "app/request/promise.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "tests/app/request/sim_link_fixture.h"
 
 #include <QTest>
@@ -18,13 +19,13 @@ TEST_F(SessionReset, ClosesEmptiesRunsTheHooksAndEndsTheSessionsJobs) {
     sim.addPrinter(netPrinter("n2", 9101));
     startSim();
     connect(netItem(1, 9100));
-    HttpApi::printerIdStatusMap().insert(1, QStringLiteral("connected"));
+    device_state::setStatusText(1, QStringLiteral("connected"));
     static int resets = 0;
     resets = 0;
     session_reset::addHook([] { ++resets; });
     // A device job of this session, still waiting for the service when the session ends.
     sim.addFault(sim::Fault{sim::Fault::Kind::Delay, "PrinterOpen", "n2", 1, 200});
-    Jobs devices(Jobs::Policy::EveryResult, &session_reset::jobs());
+    Jobs devices(Jobs::Policy::EveryResult, &ConsoleSession::current().jobs());
     bool applied = false;
     const auto apply = [&applied](const nlohmann::ordered_json&) { applied = true; };
     QCoro::Task<void> running =

@@ -90,17 +90,22 @@ protected:
 
     // Opens the printer in the service and makes it connected and selected.
     QString connect(const Item& item) {
-        HttpApi::printerAllList().append(item);
+        addRow(item);
         const nlohmann::ordered_json reply =
             await(promise::printerOpen(reconnect::deviceRecordJson(item.deviceRecord)));
         const QString handle = QString::fromStdString(reply.value("printerid", std::string()));
         select(item.deviceRecord.id, handle);
         return handle;
     }
+    // Ticked and connected with this handle, as the device list's connect leaves a printer.
     static void select(qint64 id, const QString& handle) {
-        HttpApi::printerIdMap().insert(id, handle);
-        HttpApi::connectIdsList().append(id);
-        HttpApi::batchIdsList().append(id);
+        device_state::select(id, true);
+        device_state::opened(id, handle, QString());
+    }
+    static void addRow(const Item& item) {
+        QList<Item> rows = HttpApi::printerAllList();
+        rows.append(item);
+        device_state::replaceRows(std::move(rows));
     }
 
     // Counts received until now (deliveries are queued: the events are run first).
@@ -109,7 +114,7 @@ protected:
         return received;
     }
     void listenToCounts() {
-        subscription = HttpApi::connectPrinterCount().listen([this](int n) { received << n; });
+        device_state::onCount(&countListener, [this](int n) { received << n; });
     }
 
     int requestCount(const std::string& funcname) const { return static_cast<int>(sim.requests(funcname).size()); }
@@ -119,7 +124,7 @@ protected:
     QStringList toasts;
     QStringList errors;
     QList<int> received;
-    CountBroadcast::Subscription subscription;
+    QObject countListener;
     std::optional<NoticeLog> notices_;
 };
 

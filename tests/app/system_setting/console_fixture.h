@@ -9,6 +9,7 @@
 #include "app/request/reconnect.h"
 #include "app/router/unit_router.h"
 #include "app/system_setting/device_list/device_list_state.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/tool/assets.h"
 #include "app/tool/device/configured_model_lookup.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "tests/app/app_test_env.h"
+#include "tests/app/app_window.h"
 #include "tests/app/widgets/dialog_store_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -55,7 +57,7 @@ inline sim::Printer usbPrinter(const std::string& id, const std::string& model, 
 // model configuration loaded from there as at start-up, and no device state.
 inline void startConsole(const ProgramDir& dir) {
     HttpApi::resetForTests();
-    DeviceListState::instance().reset();
+    ConsoleSession::current().deviceList().reset();
     QFile::link(QStringLiteral(MOLV_TEST_DATA_DIR), dir.file("data"));
     QDir().mkpath(dir.file("configAll"));
     for (const char* doc : {"label_printers.dll", "receipt_printers.dll"})
@@ -69,7 +71,7 @@ inline void startConsole(const ProgramDir& dir) {
 
 // Back to no device state, no model configuration and the default device service.
 inline void stopConsole() {
-    DeviceListState::instance().reset();
+    ConsoleSession::current().deviceList().reset();
     setModelConfigLookup(nullptr);
     DataConverter::instance().resetForTests();
     system_config::resetForTests();
@@ -112,17 +114,11 @@ protected:
         User admin = store.users().front();
         admin.groupIds = QStringLiteral("1,%1,x").arg(line2);
         CurrentUser::set(admin);
-        Constant::globalNavKey().attach(&nav);
         nav.setRouteGenerator(&UnitRouter::generateRoute);
-        nav.resize(1280, 720);
-        OverlayHost::setHost(&nav);
+        openAppWindow(nav);
     }
     void TearDown() override {
-        nav.replaceStack({});
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-        OverlayHost::dismissLoading();
-        OverlayHost::setHost(nullptr);
+        closeAppWindow(nav, errors);
         sim.stop();
         GlobalDB::instance().resetForTests();
         assets::setRootForTests({});
@@ -155,7 +151,7 @@ protected:
         return std::nullopt;
     }
 
-    DeviceListState& list() { return DeviceListState::instance(); }
+    DeviceListState& list() { return ConsoleSession::current().deviceList(); }
     void load() { test::await(list().getDeviceList()); }
     void tick(std::initializer_list<const char*> ids) {
         for (const char* id : ids) list().tick(rows.at(id), true);

@@ -2,8 +2,7 @@
 // with the first-run password, a connect from the table of ./run's fleet, every offered menu entry,
 // and a log-out that closes the printers at the device service. tests/walk walks the console as
 // ./run starts it.
-#include "tests/app/system_setting/console_fixture.h"
-#include "tests/support/wait.h"
+#include "tests/app/system_setting/first_run_console.h"
 
 #include "app/login/login_bloc.h"
 #include "app/login/login_page.h"
@@ -11,12 +10,9 @@
 #include "app/system_setting/device_list/group_able_data_table.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
-#include "app/tool/app_preferences.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/dialog/alert_dialog.h"
-#include "platform/device_service/printer_fixture.h"
-#include "tests/support/first_run.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,43 +23,8 @@
 namespace molv {
 namespace {
 
-class ConsoleWalk : public ::testing::Test {
+class ConsoleWalk : public test::FirstRunConsole {
 protected:
-    ConsoleWalk() {
-        auto& s = Settings::instance();
-        password = test::firstRun(dir.file("settings.ini"));
-        s.load(dir.file("settings.ini"));
-        s.setTimeoutMs("navigatorTransition", 0);
-        s.setTimeoutMs("firstRunCheck", 600000);
-        for (const char* name : {HttpClient::kConnectTimeout, HttpClient::kSendTimeout, HttpClient::kReceiveTimeout})
-            s.setTimeoutMs(QLatin1String(name), 3000);
-        AppPreferences::init();
-        LogUtils::resetForTests();
-        LogUtils::init();
-        test::useBuiltTranslations();
-        test::installEngine(dir.path());
-        test::startConsole(dir);
-        for (const sim::Printer& p : sim::loadPrinters(MOLV_TEST_SOURCE_DIR "/assets/sim/printers.json"))
-            sim.addPrinter(p);
-        s.setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
-        setToastHandler([this](const QString& t) { toasts << t; });
-        nav.resize(1280, 720);
-        nav.setRouteGenerator(&UnitRouter::generateRoute);
-        Constant::globalNavKey().attach(&nav);
-        OverlayHost::setHost(&nav);
-        CurrentUser::clearForTests();
-    }
-    ~ConsoleWalk() override {
-        nav.replaceStack({});
-        QCoreApplication::processEvents();
-        if (DataBaseInfo::prisma()) test::await(DataBaseInfo::prisma()->disconnect());
-        DataBaseInfo::setPrisma(nullptr);
-        OverlayHost::setHost(nullptr);
-        sim.stop();
-        setToastHandler({});
-        test::stopConsole();
-        LogUtils::resetForTests();
-    }
     bool logIn() {
         nav.replaceStack({"login"});
         nav.show();
@@ -78,27 +39,6 @@ protected:
         if (finished.isEmpty() && !finished.wait(90000)) return false;
         return finished.first().first().toBool();
     }
-    void storePrinter(const std::string& id, int interface) {
-        const sim::Printer p = sim.printer(id);
-        TbDeviceCreateInput row;
-        row.groupId = 1;
-        row.name = QString::fromStdString(p.name);
-        row.model = QString::fromStdString(p.model);
-        row.interface = interface;
-        row.sn = QString::fromStdString(p.sn);
-        if (interface == 1) row.serialNumber = QString::fromStdString(p.serialPort);
-        if (interface >= 2) {
-            row.ip = QString::fromStdString(p.ip);
-            row.port = QString::number(p.port);
-        }
-        test::await(DataBaseInfo::prisma()->tbDevice().create(row));
-    }
-
-    test::ProgramDir dir;
-    QString password;
-    sim::DeviceSimulator sim;
-    Navigator nav;
-    QStringList toasts;
 };
 
 TEST_F(ConsoleWalk, LogInConnectOneModelVisitEveryEntryLogOut) {
@@ -113,7 +53,7 @@ TEST_F(ConsoleWalk, LogInConnectOneModelVisitEveryEntryLogOut) {
     auto* page = qobject_cast<DeviceList*>(shell->pageArea()->pageWidget(0));
     ASSERT_NE(page, nullptr);
     page->onTool(3);
-    MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 3);
+    MOLV_WAIT_EQ(ConsoleSession::current().deviceList().shownIds().size(), 3);
     MOLV_WAIT_UNTIL(!OverlayHost::isLoadingShown());
 
     DeviceTableModel* model = page->table()->tableModel();

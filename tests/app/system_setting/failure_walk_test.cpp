@@ -354,6 +354,12 @@ protected:
     }
     const sim::Printer& fixturePrinter(const std::string& id) const { return fixturePrinters_.at(id); }
 
+    // A row's refusal: the store refuses the operation on the table from then on.
+    std::function<void()> refusing(const char* table, const char* operation) {
+        return [this, table, operation] {
+            test::store_refusal::refuse(store.client(), mariaDb(), QLatin1String(table), QLatin1String(operation));
+        };
+    }
     QStringList groupNames() {
         QStringList names;
         for (const TbGroup& g : test::await(store.client().tbGroup().findMany())) names << g.name;
@@ -394,11 +400,7 @@ private:
 std::vector<StoreRow> FailureWalk::storeRows() {
     auto& w = *this;
     return {
-        {"group add",
-         [&w] {
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("tb_group"),
-                                         QStringLiteral("INSERT"));
-         },
+        {"group add", w.refusing("tb_group", "INSERT"),
          [&w] {
              w.editor = std::make_unique<GroupItemState>([](const QString&) {}, std::nullopt);
              bindReports(w.editor->reports(), &w.context);
@@ -411,11 +413,7 @@ std::vector<StoreRow> FailureWalk::storeRows() {
              EXPECT_FALSE(w.editor->isClosed());
              EXPECT_EQ(w.editor->form().name, QStringLiteral("Hall"));
          }},
-        {"group edit",
-         [&w] {
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("tb_group"),
-                                         QStringLiteral("UPDATE"));
-         },
+        {"group edit", w.refusing("tb_group", "UPDATE"),
          [&w] {
              std::optional<TbGroup> line2;
              for (const TbGroup& g : test::await(w.store.client().tbGroup().findMany()))
@@ -431,11 +429,7 @@ std::vector<StoreRow> FailureWalk::storeRows() {
              EXPECT_TRUE(w.groupNames().contains(QStringLiteral("Line 2")));
              EXPECT_FALSE(w.editor->isClosed());
          }},
-        {"group delete",
-         [&w] {
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("tb_group"),
-                                         QStringLiteral("DELETE"));
-         },
+        {"group delete", w.refusing("tb_group", "DELETE"),
          [&w] {
              w.groups = std::make_unique<AddGroupState>();
              bindReports(w.groups->reports(), &w.context);
@@ -453,8 +447,7 @@ std::vector<StoreRow> FailureWalk::storeRows() {
         {"printer add",
          [&w] {
              w.lan = w.store.addGroup(QStringLiteral("LAN"), add_printer::kEthernet).id;
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("tb_device"),
-                                         QStringLiteral("INSERT"));
+             w.refusing("tb_device", "INSERT")();
          },
          [&w] {
              w.adding = std::make_unique<AddPrinterState>([](const QString&) {});
@@ -471,11 +464,7 @@ std::vector<StoreRow> FailureWalk::storeRows() {
              for (const TbDevice& d : w.store.devices()) EXPECT_NE(d.name, QStringLiteral("Dock"));
              EXPECT_EQ(w.adding->form().name, QStringLiteral("Dock"));
          }},
-        {"printer delete",
-         [&w] {
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("tb_device"),
-                                         QStringLiteral("DELETE"));
-         },
+        {"printer delete", w.refusing("tb_device", "DELETE"),
          [&w] {
              w.tick({"B"});
              test::await(w.list().deleteSelected());
@@ -486,11 +475,7 @@ std::vector<StoreRow> FailureWalk::storeRows() {
              EXPECT_TRUE(w.list().shownIds().contains(w.rows.at("B")));
              w.list().tick(w.rows.at("B"), false);
          }},
-        {"user add",
-         [&w] {
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("User"),
-                                         QStringLiteral("INSERT"));
-         },
+        {"user add", w.refusing("User", "INSERT"),
          [&w] {
              w.userDialog = std::make_unique<AddUser>([](const QString&) {}, std::nullopt);
              w.userDialog->show();
@@ -504,11 +489,7 @@ std::vector<StoreRow> FailureWalk::storeRows() {
              EXPECT_FALSE(w.userNames().contains(QStringLiteral("bo")));
              EXPECT_FALSE(w.userDialog->isClosed());
          }},
-        {"user edit",
-         [&w] {
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("User"),
-                                         QStringLiteral("UPDATE"));
-         },
+        {"user edit", w.refusing("User", "UPDATE"),
          [&w] {
              w.userDialog = std::make_unique<AddUser>([](const QString&) {}, w.store.users().front());
              w.userDialog->show();
@@ -527,8 +508,7 @@ std::vector<StoreRow> FailureWalk::storeRows() {
              const QString hash = password_hash::hashWithSalt(QStringLiteral("secret-1"), "0123456789abcdef", 1000);
              test::await(w.store.client().user().create(
                  UserCreateInput{QStringLiteral("cy"), hash, QString(), 2, 0, 0, QString()}));
-             test::store_refusal::refuse(w.store.client(), w.mariaDb(), QStringLiteral("User"),
-                                         QStringLiteral("DELETE"));
+             w.refusing("User", "DELETE")();
          },
          [&w] {
              w.users = std::make_unique<user_page::UserState>();

@@ -5,6 +5,7 @@
 // over an input or break a word where the row has room for it; the pictures go to
 // build/screenshots/layout for review.
 #include "tests/app/system_setting/shell_window_fixture.h"
+#include "tests/app/widgets/focus_check.h"
 #include "tests/app/widgets/layout_check.h"
 #include "tests/support/wait.h"
 
@@ -26,6 +27,7 @@
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QAbstractItemView>
@@ -38,6 +40,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -93,6 +98,11 @@ protected:
         other.hide();
         QApplication::setActiveWindow(window.get());
         settle();
+        // An open dialog keeps the keys: Tab stays in it, a key for the page behind goes nowhere.
+        if (navigator()->topDialog()) {
+            const QStringList keys = test::keysBehindDialog(navigator(), shell()->menuList()->exitButton());
+            EXPECT_TRUE(keys.isEmpty()) << where.toStdString() << ": " << keys.join(QStringLiteral("; ")).toStdString();
+        }
     }
     QImage shot(QWidget* popup) const {
         QImage image = window->grab().toImage();
@@ -418,6 +428,78 @@ TEST_P(ShellLayout, TheAddUserGroupListTakesTheRoomTheWindowHas) {
         EXPECT_TRUE(lowest->isChecked());
         navigator()->pop();
         settle();
+    }
+}
+
+// The lines of a word-wrapped label as its text document lays them out in the label's width.
+QStringList shownLines(const QLabel* label) {
+    QTextDocument doc;
+    doc.setDefaultFont(label->font());
+    doc.setDocumentMargin(0);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    if (label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+        doc.setHtml(label->text());
+    else
+        doc.setPlainText(label->text());
+    doc.setTextWidth(label->contentsRect().width() - 2 * label->margin());
+    doc.size();
+    QStringList lines;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength());
+        }
+    return lines;
+}
+
+int letters(const QString& text) {
+    return int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }));
+}
+
+// The settings forms' labels and descriptions in Japanese break between words: no line holds a
+// single letter, and no line opens a bracket that the next one closes.
+TEST_P(ShellLayout, JapaneseLabelsBreakBetweenWords) {
+    Translator::instance().setLocale(QStringLiteral("ja_JP"));
+    settle();
+    int wrapped = 0;
+    const auto checkForms = [&](const char* key) {
+        QWidget* page = shell()->pageArea()->currentWidget();
+        for (DynamicFormScreen* form : page->findChildren<DynamicFormScreen*>()) {
+            if (!form->isVisible()) continue;
+            for (const QString& field : form->visibleKeys())
+                for (const QLabel* label : {form->label(field), form->description(field)}) {
+                    if (!label || !label->isVisible()) continue;
+                    const QStringList lines = shownLines(label);
+                    if (lines.size() > 1) ++wrapped;
+                    const std::string where = std::string(key) + " " + field.toStdString() + ": " +
+                                              lines.join(QStringLiteral(" / ")).toStdString();
+                    for (const QString& line : lines) {
+                        if (letters(lines.join(QString())) >= 2) {
+                            EXPECT_GE(letters(line), 2) << where;
+                        }
+                        EXPECT_GE(line.count(u')') + line.count(u'）'), line.count(u'(') + line.count(u'（')) << where;
+                    }
+                }
+        }
+    };
+    ASSERT_TRUE(showPage(QStringLiteral("basicSet")));
+    checkForms("basicSet");
+    // Each media shows rows of its own (the gap height, the black mark height).
+    auto* basic = shell()->pageArea()->currentWidget()->findChild<DynamicFormScreen*>();
+    ASSERT_NE(basic, nullptr);
+    const FormFieldModel* media = basic->state()->field(QStringLiteral("b-media"));
+    const QList<FormChoice> choices = media ? media->hashList : QList<FormChoice>{};
+    for (const FormChoice& choice : choices) {
+        basic->state()->choose(QStringLiteral("b-media"), choice.value);
+        settle();
+        checkForms("basicSet");
+    }
+    ASSERT_TRUE(showPage(QStringLiteral("portSet")));
+    checkForms("portSet");
+    if (param().window.width() < 1280) {
+        EXPECT_GT(wrapped, 0) << "a narrow window wraps some labels";
     }
 }
 

@@ -20,11 +20,11 @@ TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
     QDir().mkpath(out);
     auto* shell = openShell();
     ASSERT_NE(shell, nullptr);
-    MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 4);
-    DeviceListState::instance().tick(rows["A"], true);
+    MOLV_WAIT_EQ(ConsoleSession::current().deviceList().shownIds().size(), 4);
+    ConsoleSession::current().deviceList().tick(rows["A"], true);
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         Translator::instance().setLocale(locale);
-        test::await(DeviceListState::instance().connectDevice());
+        test::await(ConsoleSession::current().deviceList().connectDevice());
         ASSERT_EQ(nav.dialogCount(), 1) << locale.toStdString();
         // The shot shows what the operator sees once the resolution read has offered the printer pages.
         MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("printerInfo"));
@@ -35,7 +35,7 @@ TEST_P(ShellScreenshots, DeviceListAndConnectResult) {
         QCoreApplication::processEvents();
         EXPECT_THAT(test::layoutProblems(&nav), testing::IsEmpty()) << locale.toStdString();
         EXPECT_TRUE(nav.grab().save(QStringLiteral("%1/shell_device_list_%2.png").arg(out, locale)));
-        test::await(DeviceListState::instance().closeDevice());
+        test::await(ConsoleSession::current().deviceList().closeDevice());
         qobject_cast<AlertToast*>(nav.topDialog())->closeButton()->click();
         MOLV_WAIT_EQ(shell->state()->lastCount(), 0);
     }

@@ -1,5 +1,6 @@
 // The program's window as it starts: the application's root in a main window, logged in, with the
-// settings shell open and one printer of the console's fleet connected through the simulator.
+// settings shell open and one printer of the console's fleet connected through the simulator;
+// driven as an operator drives it, clicks to the widget at the point and keys to the focused one.
 #pragma once
 #include "tests/app/system_setting/console_fixture.h"
 #include "tests/support/wait.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QTest>
 #include <memory>
 
 namespace molv::test {
@@ -77,6 +80,54 @@ protected:
     }
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // Scrolls every scroll area around a widget until the widget is in view, as the operator does.
+    static void reveal(QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w);
+        settle();
+    }
+    // A left click at a point of a widget, delivered to whatever stands there in the window.
+    QWidget* click(QWidget* on, QPoint at = {}) {
+        reveal(on);
+        // A click into the window makes it the active one again (a toast may have been shown).
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (at.isNull()) at = on->rect().center();
+        const QPoint inWindow = on->mapTo(window.get(), at);
+        QWidget* target = window->childAt(inWindow);
+        if (!target) target = window.get();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window.get(), inWindow));
+        settle();
+        return target;
+    }
+    // A key to the widget that has the focus, as the window system delivers it.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the focus";
+        QTest::keyClick(focus, key, modifiers);
+        settle();
+    }
+    // Each character as a key of its own to the widget that has the focus then; QTest::keyClicks
+    // knows the Latin-1 keys only.
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "no widget has the focus";
+            if (c.unicode() < 0x80)
+                QTest::keyClick(focus, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        settle();
+    }
+    template <class Page>
+    Page* page(const char* key) {
+        EXPECT_TRUE(showPage(QLatin1String(key))) << key;
+        // The page shown: one shown before may still wait for its deletion.
+        for (Page* shown : window->findChildren<Page*>())
+            if (shown->isVisible()) return shown;
+        return nullptr;
     }
 
     std::unique_ptr<QMainWindow> window;

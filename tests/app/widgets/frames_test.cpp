@@ -2,6 +2,7 @@
 #include "app/widgets/controls/dotted_line.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/info_list.h"
+#include "app/widgets/controls/info_list_delegate.h"
 #include "app/widgets/controls/info_list_model.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/ins_button_group.h"
@@ -14,6 +15,8 @@
 #include "app/widgets/constant.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/screen_scale.h"
+#include "tests/app/widgets/focus_check.h"
+#include "tests/support/contrast.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
@@ -53,17 +56,6 @@ TEST(InsButtonTest, WithoutHandlerIsDisabledAndDoesNothing) {
     EXPECT_EQ(presses, 1);
 }
 
-// Relative luminance contrast of two colours, as accessibility guidelines compute it.
-double contrast(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return std::max(la, lb) / std::min(la, lb);
-}
-
 TEST(InsButtonTest, AFocusedButtonShowsARingThatStandsOutFromItsGround) {
     // The theme's button and a light one with dark text.
     for (const bool light : {false, true}) {
@@ -97,7 +89,7 @@ TEST(InsButtonTest, AFocusedButtonShowsARingThatStandsOutFromItsGround) {
         for (int x = 0; x < 20 * plain.devicePixelRatio(); ++x) {
             if (plain.pixelColor(x, y) == focused.pixelColor(x, y)) continue;
             ++changed;
-            best = std::max(best, contrast(plain.pixelColor(x, y), focused.pixelColor(x, y)));
+            best = std::max(best, test::contrast(plain.pixelColor(x, y), focused.pixelColor(x, y)));
         }
         EXPECT_GT(changed, 0) << light;
         EXPECT_GE(best, 3.0) << light;
@@ -157,6 +149,32 @@ TEST(InfoListTest, LabelsShareOneRightEdge) {
     EXPECT_EQ(alignment & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(message(0).x() - label(0).right() - 1, 20);
     EXPECT_DOUBLE_EQ(info_list::getLabelMaxWidth({}, info_list::resultFont()), 20);
+}
+
+// Each row as high as its texts laid out, the message column as wide as its widest message, in
+// a list where most rows share their message.
+TEST(InfoListTest, RowsAndColumnsFitTheirTexts) {
+    QList<InfoItem> rows;
+    for (int i = 0; i < 50; ++i) rows.append({QStringLiteral("Printer %1").arg(i), QStringLiteral("connected")});
+    rows.append({QStringLiteral("Two\nlines"), QStringLiteral("connected")});
+    rows.append({QStringLiteral("P"), QStringLiteral("a much longer message than the others")});
+    rows.append({QStringLiteral("Q"), QStringLiteral("first line\nsecond line\nthird line")});
+    InfoList list(rows);
+    ASSERT_NE(list.view(), nullptr);
+    const InfoListDelegate delegate;
+    const QStyleOptionViewItem option;
+    int widest = 0, height = 0;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QSize label = delegate.sizeHint(option, list.model()->index(row, InfoListModel::LabelColumn));
+        const QSize message = delegate.sizeHint(option, list.model()->index(row, InfoListModel::MessageColumn));
+        EXPECT_EQ(list.view()->rowHeight(row), std::max(label.height(), message.height())) << row;
+        widest = std::max(widest, message.width());
+        height += std::max(label.height(), message.height());
+    }
+    EXPECT_GT(list.view()->rowHeight(50), list.view()->rowHeight(0));
+    EXPECT_GT(list.view()->rowHeight(52), list.view()->rowHeight(50));
+    EXPECT_EQ(list.view()->columnWidth(InfoListModel::MessageColumn), widest);
+    EXPECT_EQ(list.view()->height(), height);
 }
 
 TEST(InfoGroupTest, EachGroupMeasuresItsOwnRows) {

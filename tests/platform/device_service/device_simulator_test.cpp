@@ -1,12 +1,15 @@
 // The simulated device service's operations, answered over HTTP as the console's client sees them.
 #include "platform/device_service/device_simulator.h"
 #include "tests/platform/device_service/sim_client.h"
+#include "tests/support/listen_backlog.h"
 
 #include <QTemporaryDir>
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace molv::sim;
 using namespace molv::sim::test;
@@ -565,4 +568,45 @@ TEST_F(SimTest, ServerSetupKeysAndTheParameterSaveAreKept) {
     for (const int keyId : {160, 125, 161})
         EXPECT_EQ(p.keys.at(KeyAddress{1, static_cast<uint16_t>(keyId)}), Bytes(32, 0)) << keyId;
     EXPECT_EQ(p.paramZoneSaves, 1);
+}
+
+// A fleet's connect opens every printer at once: the connections it opens together are all taken,
+// none left to the kernel's handshake retries.
+TEST_F(SimTest, AThousandConnectionsOpenedAtOnceAreAllAnswered) {
+    constexpr int kConnections = 1000;
+    EXPECT_GE(molv::test::listenBacklog(port), kConnections);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    std::vector<int> fds;
+    for (int i = 0; i < kConnections; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    const std::string body = request("GetUseablePrinterList", "", ordered_json::object()).dump();
+    const std::string text = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: "
+                             "application/json\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+    int answered = 0;
+    for (const int fd : fds) {
+        pollfd writable{fd, POLLOUT, 0};
+        std::string reply;
+        if (::poll(&writable, 1, 60000) == 1 &&
+            ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size())) {
+            for (;;) {
+                pollfd readable{fd, POLLIN, 0};
+                char buffer[4096];
+                if (::poll(&readable, 1, 60000) != 1) break;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                reply.append(buffer, size_t(n));
+            }
+        }
+        if (reply.rfind("HTTP/1.1 200", 0) == 0) ++answered;
+        ::close(fd);
+    }
+    EXPECT_EQ(answered, kConnections);
 }

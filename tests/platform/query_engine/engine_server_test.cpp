@@ -2,6 +2,7 @@
 // token: a query of the real client must still be answered at once.
 #include "engine_fixture.h"
 #include "platform/query_engine/engine_server.h"
+#include "tests/support/listen_backlog.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -194,6 +195,13 @@ TEST(EngineServer, AKeptAliveConnectionServesManyRequests) {
     }
     ::close(fd);
     EXPECT_EQ(answered, 50);
+}
+
+// A fleet's connect writes every printer's row side by side: the connections that come at once are
+// all held until the engine takes them.
+TEST(EngineServer, ListensWithABacklogThatHoldsAFleetsConnect) {
+    ServedEngine served;
+    EXPECT_GE(molv::test::listenBacklog(served.port()), 1000);
 }
 
 } // namespace

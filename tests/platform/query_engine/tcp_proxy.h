@@ -2,6 +2,8 @@
 // keeping its connections open (a stalled server), cut every connection it carries (a server that
 // drops its clients) and refuse new ones (a server that is gone).
 #pragma once
+#include "tests/support/loopback_listener.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,15 +25,9 @@ public:
         target_.sin_family = AF_INET;
         target_.sin_port = htons(std::uint16_t(port));
         inet_pton(AF_INET, host.c_str(), &target_.sin_addr);
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        ::listen(listener_, 16);
-        socklen_t length = sizeof local;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length);
-        port_ = ntohs(local.sin_port);
+        const LoopbackListener listener = listenOnLoopback(16);
+        listener_ = listener.fd;
+        port_ = listener.port;
         thread_ = std::thread([this] { loop(); });
     }
     ~TcpProxy() {

@@ -1,4 +1,5 @@
 #include "platform/update_service/update_service.h"
+#include "tests/support/listen_backlog.h"
 
 #include <httplib.h>
 
@@ -89,6 +90,10 @@ TEST_F(UpdateServiceTest, ListNamesEveryDocumentWithAnAddressThatServesIt) {
         EXPECT_TRUE(parse(*text).contains("ModelList"));
     }
     EXPECT_EQ(request(Endpoint::Document, "MISSING")->status, 404);
+}
+
+TEST_F(UpdateServiceTest, ListensWithABacklogThatHoldsManyClientsAtOnce) {
+    EXPECT_GE(molv::test::listenBacklog(sim.port()), 1000);
 }
 
 TEST_F(UpdateServiceTest, ListRefusesABodyThatIsNoJsonObject) {

@@ -15,6 +15,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "tests/app/app_test_env.h"
+#include "tests/app/app_window.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
@@ -61,16 +62,10 @@ protected:
         usb.status = sim::Bytes(20, 0);
         sim.addPrinter(usb);
         s.setDeviceService(QStringLiteral("127.0.0.1"), sim.start());
-        Constant::globalNavKey().attach(&nav);
-        nav.resize(1280, 720);
-        OverlayHost::setHost(&nav);
+        openAppWindow(nav);
     }
     void TearDown() override {
-        nav.replaceStack({});
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-        OverlayHost::dismissLoading();
-        OverlayHost::setHost(nullptr);
+        closeAppWindow(nav, errors);
         sim.stop();
         setToastHandler({});
         setErrorHandler({});
@@ -83,9 +78,8 @@ protected:
     void connectUsb() {
         const auto reply = test::await(promise::printerOpen(nlohmann::ordered_json{{"interface", 0}, {"sn", "SN-U1"}}));
         ASSERT_EQ(reply.value("code", -1), 0) << reply.dump();
-        HttpApi::printerIdMap().insert(7, QString::fromStdString(reply.value("printerid", std::string())));
-        HttpApi::connectIdsList().append(7);
-        HttpApi::batchIdsList().append(7);
+        device_state::select(7, true);
+        device_state::opened(7, QString::fromStdString(reply.value("printerid", std::string())), QString());
         sim.clearRequests();
     }
 

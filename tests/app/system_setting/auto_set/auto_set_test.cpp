@@ -78,8 +78,8 @@ TEST_P(AutoSetPage, Screenshots) {
     QDir().mkpath(out);
     // The self-test page reads the first selected printer.
     const auto reply = test::await(promise::printerOpen(reconnect::deviceRecordJson(*storedRow("A"))));
-    HttpApi::printerIdMap().insert(rows["A"], QString::fromStdString(reply.value("printerid", std::string())));
-    HttpApi::batchIdsList().append(rows["A"]);
+    device_state::select(rows["A"], true);
+    device_state::opened(rows["A"], QString::fromStdString(reply.value("printerid", std::string())), QString());
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {
         SCOPED_TRACE(locale.toStdString());
         Translator::instance().setLocale(locale);

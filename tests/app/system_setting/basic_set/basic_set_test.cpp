@@ -112,8 +112,17 @@ TEST_P(BasicSetTest, ACountNoticeRebuildsOrEmptiesAsTheCrossingSays) {
         {1, 2, 1, 1, false}, {2, 1, 1, 1, false}, {2, 2, 0, 0, false}, {2, 3, 0, 0, false},
         {0, 3, 2, 0, true},  {0, 1, 1, 0, true},  {1, 1, 0, 1, false}, {3, 0, 1, 0, false},
     };
+    // The first n printers of one model are ticked and connected.
+    const auto batchOf = [this](int n) {
+        device_state::selectOnly({});
+        for (const char* name : {"A", "B", "C"}) {
+            if (n-- <= 0) break;
+            device_state::select(rows[name], true);
+            device_state::opened(rows[name], QStringLiteral("h-") + QLatin1String(name), QString());
+        }
+    };
     for (const auto& c : cases) {
-        HttpApi::batchIdsList() = QList<qint64>(c.from, rows["A"]);
+        batchOf(c.from);
         BasicSetState state;
         state.build();
         state.onCount(c.from); // a no-op crossing that fixes the last count
@@ -121,7 +130,7 @@ TEST_P(BasicSetTest, ACountNoticeRebuildsOrEmptiesAsTheCrossingSays) {
         state.formData().insert(QStringLiteral("b-name"), "typed");
         QSignalSpy rebuilt(&state, &BasicSetState::changed);
         QSignalSpy row(&state, &BasicSetState::buttonsChanged);
-        HttpApi::batchIdsList() = QList<qint64>(c.to, rows["A"]);
+        batchOf(c.to);
         state.onCount(c.to);
         const std::string what = std::to_string(c.from) + " -> " + std::to_string(c.to);
         EXPECT_EQ(rebuilt.count(), c.rebuilds) << what;

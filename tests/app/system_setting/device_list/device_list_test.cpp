@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         ConsoleTest::SetUp();
         if (IsSkipped()) return;
-        subscription = HttpApi::connectPrinterCount().listen([this](int n) { counts << n; });
+        device_state::onCount(&countListener, [this](int n) { counts << n; });
         log = std::make_unique<test::ReportLog>(list().reports());
         load();
     }
@@ -55,8 +56,8 @@ protected:
     }
     // What the result dialog would show, with its close action.
 
-    CountBroadcast::Subscription subscription;
     QList<int> counts;
+    QObject countListener;
     // What the device list reports; the settings shell shows it when one is open.
     std::unique_ptr<test::ReportLog> log;
 };
@@ -376,13 +377,14 @@ TEST_P(DeviceListTest, AReopenWhileARefreshReadsTheStoreFindsTheSelectedPrinters
     // The re-open (the one a form write starts after its end) begins when the refresh's check has
     // told its count, while the refresh reads the rows from the store.
     std::optional<QCoro::Task<QList<connectResult>>> reopen;
-    CountBroadcast::Subscription atCheck = HttpApi::connectPrinterCount().listen([&reopen](int) {
+    QObject atCheck;
+    const QMetaObject::Connection atCheckConnection = device_state::onCount(&atCheck, [&reopen](int) {
         if (!reopen) reopen.emplace(reconnect::reconnect());
     });
     test::await(list().refresh());
     ASSERT_TRUE(reopen.has_value());
     const QList<connectResult> reopened = test::await(std::move(*reopen));
-    atCheck.cancel();
+    QObject::disconnect(atCheckConnection);
     EXPECT_EQ(reopened.size(), 2);
     for (const connectResult& r : reopened) EXPECT_TRUE(r.ok) << r.id;
     const auto sorted = [](QList<qint64> l) {
@@ -574,6 +576,56 @@ TEST_P(DeviceListTest, TheTableShowsGroupsAndCellsAndTicksThroughTheModel) {
     CurrentUser::set(plain);
     DeviceList restricted;
     EXPECT_EQ(restricted.toolIds(), QList<int>({3}));
+}
+
+// Rows that come and go between loads (another console shares the store) are inserted and
+// removed one range at a time, a tick changes its own row, and only a list with no row in common
+// with the shown one resets the table.
+TEST_P(DeviceListTest, TheTableMovesSingleRowsAndResetsOnlyForANewList) {
+    DeviceList page;
+    DeviceTableModel* model = page.table()->tableModel();
+    MOLV_WAIT_EQ(model->rowCount(), 6);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    const qint64 added = addDevice("E", 1);
+    load();
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), model->rowOf(added));
+    EXPECT_EQ(inserted[0][2].toInt(), model->rowOf(added));
+    EXPECT_EQ(model->rowCount(), 7);
+
+    const int rowOfB = model->rowOf(rows["B"]);
+    TbDeviceWhereInput whereB;
+    whereB.id = IntFilter{std::vector<std::int64_t>{rows["B"]}};
+    test::await(store.client().tbDevice().deleteMany(whereB));
+    load();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), rowOfB);
+    EXPECT_EQ(removed[0][2].toInt(), rowOfB);
+    EXPECT_EQ(model->rowOf(rows["B"]), -1);
+    EXPECT_EQ(model->rowCount(), 6);
+
+    changed.clear();
+    const int rowOfA = model->rowOf(rows["A"]);
+    list().tick(rows["A"], true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), rowOfA);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), rowOfA);
+    EXPECT_EQ(model->index(rowOfA, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(resets.count(), 0);
+
+    User other = *currentUser();
+    other.groupIds = QString::number(hidden);
+    CurrentUser::set(other);
+    load();
+    // The tick's count notice may start a newer load that the awaited one gives way to.
+    MOLV_WAIT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(resets.count(), 1) << "no row in common: the list is new";
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
 }
 
 TEST_P(DeviceListTest, TheGroupButtonOpensTheGroupDialogOverTheShell) {

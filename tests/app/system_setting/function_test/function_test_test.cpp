@@ -85,8 +85,7 @@ protected:
         load();
         for (const char* id : {"A", "B"}) {
             const auto reply = test::await(promise::printerOpen(reconnect::deviceRecordJson(*storedRow(id))));
-            HttpApi::printerIdMap().insert(rows[id], QString::fromStdString(reply.value("printerid", std::string())));
-            HttpApi::connectIdsList().append(rows[id]);
+            device_state::opened(rows[id], QString::fromStdString(reply.value("printerid", std::string())), QString());
         }
         select({"A", "B"});
         system_config::getBatchPrinterConfig(HttpApi::batchIdsList(), HttpApi::printerAllList());
@@ -94,7 +93,7 @@ protected:
         language("B", 0x00);
         sim.clearRequests();
     }
-    void select(std::initializer_list<const char*> names) { HttpApi::batchIdsList() = ids(names); }
+    void select(std::initializer_list<const char*> names) { device_state::selectOnly(ids(names)); }
     void language(const char* id, std::optional<uint8_t> byte) {
         sim.updatePrinter(id, [&](sim::Printer& p) { p.commandLanguage = byte; });
     }

@@ -2,6 +2,7 @@
 // check and its request, the language switch, and the installer download, check and start with
 // fake signature, launch and window services.
 #include "tests/app/system_setting/console_fixture.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/report_log.h"
 #include "tests/support/wait.h"
 
@@ -101,15 +102,9 @@ TEST(AppVersion, PartsCompareAsNumbers) {
 class EndlessPeer {
 public:
     explicit EndlessPeer(qint64 budget) : budget_(budget) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        const test::LoopbackListener listener = test::listenOnLoopback(4);
+        listen_ = listener.fd;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~EndlessPeer() {

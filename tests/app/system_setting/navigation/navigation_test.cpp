@@ -38,7 +38,6 @@ protected:
         for (const char* id : {"A", "B", "D"}) {
             const auto reply = test::await(promise::printerOpen(reconnect::deviceRecordJson(*storedRow(id))));
             handles[id] = QString::fromStdString(reply.value("printerid", std::string()));
-            HttpApi::printerIdMap().insert(rows[id], handles[id]);
         }
         state = std::make_unique<SystemParameterNavigationState>();
     }
@@ -46,7 +45,14 @@ protected:
         state.reset();
         ConsoleTest::TearDown();
     }
-    void batch(std::initializer_list<const char*> names) { HttpApi::batchIdsList() = ids(names); }
+    // Exactly these printers are ticked and connected.
+    void batch(std::initializer_list<const char*> names) {
+        device_state::selectOnly({});
+        for (const char* name : names) {
+            device_state::select(rows[name], true);
+            device_state::opened(rows[name], handles[name], QString());
+        }
+    }
     // Runs the count handler to its end.
     void count(int n) { test::await(state->onCount(n)); }
     int reads() const { return requestCount("WriteAndReadData_Value_Key"); }
@@ -89,11 +95,11 @@ TEST_P(ShellTest, AFirstEventOfTwoReadsButChoosesNothing) {
 }
 
 TEST_P(ShellTest, ZeroFromTheNoticeShowsTheDeviceListAndKeepsTheResolution) {
-    HttpApi::connectedPrinterDpi() = QStringLiteral("300");
+    device_state::setResolution(QStringLiteral("300"));
     QList<int> pages;
     QObject::connect(state.get(), &SystemParameterNavigationState::pageChanged, [&pages](int i) { pages << i; });
     state->onTap(5);
-    HttpApi::connectPrinterCount().add(0);
+    device_state::emitCount(); // nothing is in the batch
     MOLV_WAIT_EQ(state->lastCount(), 0);
     EXPECT_EQ(state->currentIndex(), 0);
     EXPECT_EQ(pages, QList<int>({5, 0}));
@@ -152,8 +158,7 @@ TEST_P(ShellTest, PagesAreMadeWhenShownAndOnlyTheFormsStayAlive) {
 }
 
 TEST_P(ShellTest, BasicSettingsShowTheModelsFormWithRowButtons) {
-    batch({"A"});
-    HttpApi::connectIdsList() = ids({"A"});
+    batch({"A"}); // the one connected printer
     count(0);
     count(1);
     BasicSet page;

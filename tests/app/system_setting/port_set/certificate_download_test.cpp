@@ -173,8 +173,11 @@ TEST_P(CertificateDownloadTest, APrinterGoneFromTheListIsNamedByItsId) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (const auto& r : sim.requests("WriteAndReadDataExist"))
-            if (r.printer == "B")
-                HttpApi::printerAllList().removeIf([b](const Item& i) { return i.deviceRecord.id == b; });
+            if (r.printer == "B") {
+                QList<Item> rest = HttpApi::printerAllList();
+                if (rest.removeIf([b](const Item& i) { return i.deviceRecord.id == b; }) > 0)
+                    device_state::replaceRows(std::move(rest));
+            }
     });
     poll.start(1);
     test::await(s.writeCertificate());

@@ -206,7 +206,7 @@ TEST_P(PrinterInfoTest, TheFirstPositiveCountClearsWhateverTheCountWhenThePageWa
     PrinterInfoState state;
     EXPECT_EQ(state.lastCount(), 0) << "one printer is selected, yet the page starts from 0";
     state.setStatusText(QStringLiteral("typed"));
-    HttpApi::emitCount();
+    device_state::emitCount();
     QCoreApplication::processEvents();
     EXPECT_TRUE(state.statusText().isEmpty());
     EXPECT_EQ(state.lastCount(), 1);

@@ -4,6 +4,7 @@
 #include "app/system_setting/download/download_progress_dialog.h"
 #include "app/system_setting/download/download_progress_run.h"
 #include "app/system_setting/download/download_session.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/system_setting/tools/tools.h"
 #include "app/system_setting/tools/tools_state.h"
@@ -971,6 +972,14 @@ protected:
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // A's download pressed, up to its request reaching the printer (whose answer waits).
+    void requestDownload(std::unique_ptr<Tools>& page) {
+        use({"A"});
+        page = pageWithTemplate({{"50", 702}, {"100", 0}});
+        MOLV_WAIT_UNTIL(down(*page) && down(*page)->isEnabled());
+        press(down(*page));
+        MOLV_WAIT_UNTIL(!sim.requests("FileDownLoad").empty());
+    }
 };
 
 TEST_P(ToolsDownloadTest, ASecondDownPressWhileTheFirstIsRequestedFindsTheButtonOff) {
@@ -992,17 +1001,32 @@ TEST_P(ToolsDownloadTest, ASecondDownPressWhileTheFirstIsRequestedFindsTheButton
     MOLV_WAIT_UNTIL(down(*page) && down(*page)->isEnabled());
 }
 
-TEST_P(ToolsDownloadTest, APageLeftWhileADownloadIsRequestedLeavesTheRunAndItsNoticesToTheSession) {
-    use({"A"});
+// The download belongs to the console session: its end (the log-out's) ends the requests and the
+// polls that follow them, and nothing of it is told afterwards.
+TEST_P(ToolsDownloadTest, TheSessionsEndEndsADownloadWithoutAWord) {
     test::NoticeLog application;
-    std::unique_ptr<Tools> page = pageWithTemplate({{"50", 702}, {"100", 0}});
-    MOLV_WAIT_UNTIL(down(*page) && down(*page)->isEnabled());
-    press(down(*page));
-    MOLV_WAIT_UNTIL(!sim.requests("FileDownLoad").empty());
+    std::unique_ptr<Tools> page;
+    requestDownload(page);
+    if (HasFatalFailure()) return;
+    ConsoleSession::current().end();
+    const std::size_t polled = sim.requests("GetProcess").size();
+    MOLV_WAIT_UNTIL(sim.handleOf("A").empty());
+    QTest::qWait(50); // past a poll's interval
+    EXPECT_FALSE(ConsoleSession::current().downloads().isRequesting());
+    EXPECT_LE(sim.requests("GetProcess").size(), polled + 1) << "at most the poll already on its way";
+    EXPECT_FALSE(application.notices.contains(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))));
+    EXPECT_TRUE(HttpApi::batchIdsList().isEmpty());
+}
+
+TEST_P(ToolsDownloadTest, APageLeftWhileADownloadIsRequestedLeavesTheRunAndItsNoticesToTheSession) {
+    test::NoticeLog application;
+    std::unique_ptr<Tools> page;
+    requestDownload(page);
+    if (HasFatalFailure()) return;
     page.reset();
     MOLV_WAIT_UNTIL(application.notices.contains(QStringLiteral("Printer A: ") + tr(QStringLiteral("downSuccess"))));
     EXPECT_EQ(sim.requests("GetProcess").size(), 2u) << "polled to the end";
-    EXPECT_FALSE(DownloadSession::instance().isRequesting());
+    EXPECT_FALSE(ConsoleSession::current().downloads().isRequesting());
     QTest::qWait(50); // past the re-read's delay
     EXPECT_TRUE(sim.requests("WriteAndReadData_Value_Key").empty()) << "no page: no re-read";
 }
@@ -1159,9 +1183,9 @@ TEST_P(ToolsScreenshots, ToolsPageAndDownloadProgress) {
     QDir().mkpath(out);
     auto* shell = openShell();
     ASSERT_NE(shell, nullptr);
-    MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 4);
-    DeviceListState::instance().tick(rows["A"], true);
-    test::await(DeviceListState::instance().connectDevice());
+    MOLV_WAIT_EQ(ConsoleSession::current().deviceList().shownIds().size(), 4);
+    ConsoleSession::current().deviceList().tick(rows["A"], true);
+    test::await(ConsoleSession::current().deviceList().connectDevice());
     if (auto* toast = qobject_cast<AlertToast*>(nav.topDialog())) toast->closeButton()->click();
     MOLV_WAIT_UNTIL(shell->state()->shownKeys().contains("adminTools"));
     for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("ru_RU")}) {

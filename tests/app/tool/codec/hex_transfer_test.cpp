@@ -35,3 +35,27 @@ TEST(HexTransfer, Texts) {
     EXPECT_EQ(hexToString(QStringLiteral("41 ff 42")), QStringLiteral("A\uFFFDB"));
     EXPECT_EQ(hexToString(QStringLiteral("e4 b8 ad")), QStringLiteral("中"));
 }
+
+TEST(HexTransfer, HexNumbers) {
+    const struct {
+        const char* digits;
+        std::optional<std::uint64_t> value;
+        bool tooLarge;
+    } cases[] = {
+        {"0", 0, false},
+        {"aF09", 0xaf09, false},
+        {"ffffffffffffffff", 0xffffffffffffffffu, false},
+        {"0000000000000000001", 1, false}, // leading zeros are no bits
+        {"", std::nullopt, false},
+        {"1g", std::nullopt, false},
+        {" 1", std::nullopt, false},
+        {"-1", std::nullopt, false},
+        {"10000000000000000", std::nullopt, true},
+        {"10000000000000000z", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const HexNumber n = parseHex(QString::fromLatin1(c.digits));
+        EXPECT_EQ(n.value, c.value) << c.digits;
+        EXPECT_EQ(n.tooLarge, c.tooLarge) << c.digits;
+    }
+}

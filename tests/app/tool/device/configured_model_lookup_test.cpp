@@ -18,6 +18,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -100,4 +103,31 @@ TEST_F(ConfiguredLookup, ADownloadsRestartIsSeenByTheNextRead) {
     system_config::initSystemConfigRestart();
     EXPECT_EQ(test::await(read_data::getShowVersionTag("MR-80")), "MR-80");
     EXPECT_EQ(test::await(read_data::getSnVersion("MR-80", handle)).version, "V2.1.4");
+}
+
+// A connect that comes while the start-up still reads the documents: its version read waits for the
+// read in the event loop, and the window goes on meanwhile.
+TEST_F(ConfiguredLookup, AVersionReadDuringTheStartUpReadWaitsWithoutHoldingTheThread) {
+    const QString handle = open("SN-a");
+    DataConverter::instance().resetForTests();
+    system_config::resetForTests();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->waitForDone();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    // Holds the worker, so the read cannot be done before the version is asked. Bounded: a read
+    // that held the thread would otherwise wait on this forever.
+    pool->start([&release] { release.tryAcquire(1, 20000); });
+    system_config::initSystemConfigInBackground();
+    QCoro::Task<SnVersion> read = read_data::getSnVersion("ML-420T", handle);
+    int turns = 0;
+    QTimer::singleShot(0, [&turns] { ++turns; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(turns, 1);
+    EXPECT_FALSE(read.isReady()) << "the read waited on the thread for the documents";
+    release.release();
+    EXPECT_EQ(test::await(std::move(read)).version, "V2.1.4");
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
 }

@@ -259,6 +259,44 @@ TEST_P(AddUserStore, EditingAnotherUserLeavesTheCurrentUserAlone) {
     EXPECT_EQ(CurrentUser::row(), current);
 }
 
+TEST_P(AddUserStore, AnEditChangesTheTickedGroupsOnTheListAsStoredAndRefusesAListTooLong) {
+    const TbGroup kitchen = store.addGroup(QStringLiteral("Kitchen"), 1);
+    const TbGroup hall = store.addGroup(QStringLiteral("Hall"), 2);
+    const User plain = addPlain(QStringLiteral("cy"));
+    UserUpdateInput change;
+    change.groupIds = StringFieldUpdateOperationsInput{QStringLiteral("1,") + QString::number(kitchen.id)};
+    const UserWhereUniqueInput cy{plain.id};
+    const User opened = *test::await(store.client().user().update(change, cy));
+    AddUser& d = open(opened);
+    ASSERT_EQ(d.groupBoxes().size(), 3);
+    // Another workstation adds its new group to the row while the dialog is open.
+    change.groupIds = StringFieldUpdateOperationsInput{opened.groupIds + u',' + QString::number(hall.id)};
+    test::await(store.client().user().update(change, cy));
+    d.groupBoxes()[1]->click(); // Kitchen off
+    d.roleGroup()->button(0)->click();
+    save();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'\n').toStdString();
+    EXPECT_EQ(userNamed(QStringLiteral("cy"))->groupIds, QStringLiteral("1,") + QString::number(hall.id))
+        << "the unticked group left, the group added meanwhile stayed";
+    EXPECT_EQ(userNamed(QStringLiteral("cy"))->type, kAdministrator);
+
+    // A list the store cannot hold (191 characters on MySQL) is refused on both stores.
+    // 190 characters: one more id does not fit.
+    QString full = QStringLiteral("1");
+    while (full.size() < 187) full += QStringLiteral(",9");
+    full += QStringLiteral(",99");
+    ASSERT_EQ(full.size(), 190);
+    change.groupIds = StringFieldUpdateOperationsInput{full};
+    const User long_ = *test::await(store.client().user().update(change, cy));
+    AddUser& again = open(long_);
+    again.groupBoxes()[1]->click(); // Kitchen on
+    again.roleGroup()->button(1)->click();
+    save();
+    EXPECT_EQ(toasts, QStringList{molv::tr(QStringLiteral("groupListFull"))});
+    EXPECT_FALSE(again.isClosed());
+    EXPECT_EQ(userNamed(QStringLiteral("cy")), long_) << "nothing of the edit is stored";
+}
+
 TEST_P(AddUserStore, RenamingToAnotherUsersNameLeavesEverythingAsItWas) {
     const User plain = addPlain(QStringLiteral("cy"));
     AddUser& d = open(plain);

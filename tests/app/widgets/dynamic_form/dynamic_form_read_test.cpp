@@ -28,7 +28,7 @@ struct FormReadTest : test::FormTest {
 TEST_F(FormReadTest, AWholeReadFillsTheFormInMillimetresAndUnpacksTheBuzzer) {
     connectPrinters({203});
     sim.updatePrinter("p1", [](sim::Printer& p) { p.keys[{1, 219}] = {0x01, 0x02, 0x0a, 0x04}; });
-    HttpApi::connectedPrinterDpi() = QStringLiteral("203");
+    device_state::setResolution(QStringLiteral("203"));
     makeForm(test::sampleBasicList());
     reports->busy = true; // the page's overlay
     test::await(state->readData());
@@ -94,7 +94,7 @@ TEST_F(FormReadTest, LengthsStayInDotsWithoutAUsableResolution) {
         LogUtils::resetForTests();
         LogUtils::init();
         test::writeFile(LogUtils::logFilePath(), {});
-        HttpApi::connectedPrinterDpi() = QString::fromLatin1(dpi);
+        device_state::setResolution(QString::fromLatin1(dpi));
         makeForm(test::sampleBasicList());
         test::await(state->readData());
         EXPECT_EQ(value("b-width"), QStringLiteral("800"));

@@ -46,8 +46,7 @@ TEST_F(FormScreenTest, RowButtonsFollowTheSelectionAndTheField) {
     EXPECT_EQ(screen->readButton(QStringLiteral("b-speed")), nullptr);
     EXPECT_FALSE(screen->visibleKeys().contains(QStringLiteral("b-volume"))); // bound, hidden at first
 
-    HttpApi::batchIdsList().removeLast();
-    HttpApi::connectIdsList().removeLast();
+    device_state::drop(HttpApi::connectIdsList().last());
     screen->rebuild();
     EXPECT_NE(screen->settingButton(QStringLiteral("b-name")), nullptr);
     EXPECT_NE(screen->readButton(QStringLiteral("b-name")), nullptr);
@@ -202,7 +201,7 @@ TEST_F(FormScreenTest, AReadValueUpdatesItsEditorInPlaceAndANewBoundRowRebuildsO
 
 TEST_F(FormScreenTest, GalleryBasicSettingsOfTheLabelModelAfterARead) {
     connectPrinters({203});
-    HttpApi::connectedPrinterDpi() = QStringLiteral("203");
+    device_state::setResolution(QStringLiteral("203"));
     window.show();
     show(test::sampleBasicList());
     screen->resize(1180, 640);

@@ -10,7 +10,7 @@ struct FormWriteTest : test::FormTest {
     // Connects the printers, reads the form from the first one and forgets what was asked.
     void readForm(const std::vector<int>& dpis, const Json& records = test::sampleBasicList()) {
         connectPrinters(dpis);
-        HttpApi::connectedPrinterDpi() = QString::number(dpis.front());
+        device_state::setResolution(QString::number(dpis.front()));
         makeForm(records);
         test::await(state->readData());
         reports->notices.clear();
@@ -52,7 +52,7 @@ TEST_F(FormWriteTest, WhatCountsAsAChange) {
     // A field that must not go to several printers is no candidate while two are selected.
     data->insert(QStringLiteral("b-name"), "renamed");
     EXPECT_FALSE(state->submit());
-    HttpApi::batchIdsList().removeLast();
+    device_state::select(HttpApi::batchIdsList().last(), false);
     EXPECT_EQ(itemKeys(state->submit()), QStringList{QStringLiteral("b-name")});
 
     // A required field left empty beside another change: only the toast, no old value moves.
@@ -200,7 +200,7 @@ TEST_F(FormWriteTest, LengthsAreNotWrittenAsDotsWhenAPrintersResolutionIsUnknown
     // A form that shows dots (no connected resolution) writes the value as it stands.
     writeFailures.clear();
     sim.clearRequests();
-    HttpApi::connectedPrinterDpi() = QString();
+    device_state::setResolution(QString());
     sim.addFault({.kind = sim::Fault::Kind::Code,
                   .funcname = "WriteAndReadData_Value_Key",
                   .printer = "p2",
@@ -216,7 +216,7 @@ TEST_F(FormWriteTest, TheBatchEndsWhenTheFormGoesAndValuesStayOutOfTheLog) {
     readForm({203, 203});
     data->insert(QStringLiteral("b-width"), "50");
     data->insert(QStringLiteral("b-menuPwd"), "Pw-7731x");
-    HttpApi::batchIdsList().removeLast(); // the password field goes to one printer only
+    device_state::select(HttpApi::batchIdsList().last(), false); // the password field goes to one printer only
     const auto items = state->submit();
     ASSERT_EQ(items->size(), 2);
     QCoro::Task<void> running = state->writeData(*items);

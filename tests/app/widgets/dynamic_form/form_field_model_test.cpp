@@ -121,7 +121,7 @@ TEST_F(ParseTest, LengthBoundsFollowTheConnectedResolution) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dpi) + " " + c.getDpiType.dump());
-        HttpApi::connectedPrinterDpi() = QString::fromLatin1(c.dpi);
+        device_state::setResolution(QString::fromLatin1(c.dpi));
         Json r = record("len");
         r["RangeType"] = 2;
         if (!c.getDpiType.is_null()) r["GetDPIType"] = c.getDpiType;
@@ -139,7 +139,7 @@ TEST_F(ParseTest, LengthBoundsFollowTheConnectedResolution) {
 
 // The resolution step adds bounds to the record; what was read from the record before must survive it.
 TEST_F(ParseTest, TheResolutionStepKeepsLabelTipAndBindings) {
-    HttpApi::connectedPrinterDpi() = QStringLiteral("203");
+    device_state::setResolution(QStringLiteral("203"));
     const Json bare = Json::parse(
         R"([{"GUID":"g","ParamName":"p","LanguageList":[],"ParamTip":{"LanguageList":[]},"IsAllowNull":true,)"
         R"("IsReadOnly":false,"ShowOrder":1,"ParamBindList":[],"RangeType":2,"Min":8,"Max":800}])")[0];
@@ -184,7 +184,7 @@ TEST_F(ParseTest, AnErrorKeepsTheFieldsBeforeItUnsorted) {
     Json noOrder = record("x");
     noOrder.erase("ShowOrder");
     EXPECT_THROW(parseFormItem(noOrder, "en_US"), FormParseError);
-    HttpApi::connectedPrinterDpi() = QStringLiteral("203");
+    device_state::setResolution(QStringLiteral("203"));
     Json length = record("len");
     length["RangeType"] = 2;
     EXPECT_THROW(parseFormItem(length, "en_US"), FormParseError);
