@@ -8,12 +8,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace molv;
     const QString text = fuzz::text(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const char* dpi : {"", "203"}) {
-        HttpApi::connectedPrinterDpi() = QString::fromLatin1(dpi);
+        device_state::setResolution(QString::fromLatin1(dpi));
         const QList<FormFieldModel> fields = dynamic_form::parseForm(text, QStringLiteral("en_US"));
         (void)dynamic_form::getBuzzerKey(fields);
         const QStringList children = dynamic_form::readBuzzerListFormField(fields);
         for (const FormFieldModel& f : fields) (void)dynamic_form::checkISBuzzerChild(f.key, children);
     }
-    HttpApi::connectedPrinterDpi().clear();
+    device_state::setResolution(QString());
     return 0;
 }

@@ -570,255 +570,253 @@ TEST_F(ShellKeys, TheScrollBarsThumbStandsOutFromItsGroove) {
     settle();
     window->resize(1280, 720);
     settle();
+}
 
-    TEST_F(ShellKeys, TheMenuIsOneStopWhoseArrowsMoveAndWhoseReturnOrSpaceOpensThePage) {
-        Translator::instance().setLocale(QStringLiteral("ru_RU"));
-        window->resize(1024, 700);
-        settle();
-        RightNavBar* bar = shell()->menuList()->navBar();
-        QList<int> order;
-        for (const MenuMap& entry : shell()->state()->shownEntries()) order << entry.index;
-        ASSERT_GE(order.size(), 6);
-        const int start = shell()->state()->currentIndex();
-        click(bar->row(start));
-        ASSERT_EQ(QApplication::focusWidget(), bar->row(start));
-        EXPECT_TRUE(test::focusMark(bar->row(start)).shown()) << "the current row shows the focus";
+TEST_F(ShellKeys, TheMenuIsOneStopWhoseArrowsMoveAndWhoseReturnOrSpaceOpensThePage) {
+    Translator::instance().setLocale(QStringLiteral("ru_RU"));
+    window->resize(1024, 700);
+    settle();
+    RightNavBar* bar = shell()->menuList()->navBar();
+    QList<int> order;
+    for (const MenuMap& entry : shell()->state()->shownEntries()) order << entry.index;
+    ASSERT_GE(order.size(), 6);
+    const int start = shell()->state()->currentIndex();
+    click(bar->row(start));
+    ASSERT_EQ(QApplication::focusWidget(), bar->row(start));
+    EXPECT_TRUE(test::focusMark(bar->row(start)).shown()) << "the current row shows the focus";
 
-        // Once round the window the column is one stop: no other row, and not its scroll area.
-        for (const QPointer<QWidget>& stop : tabRound()) {
-            ASSERT_TRUE(stop);
-            EXPECT_FALSE(stop->objectName().startsWith(QStringLiteral("menuRow_"))) << stop->objectName().toStdString();
-            EXPECT_FALSE(bar->isAncestorOf(stop) && qobject_cast<QAbstractScrollArea*>(stop.data()))
-                << "the menu's scroll area took the focus";
-        }
-        ASSERT_EQ(QApplication::focusWidget(), bar->row(start));
+    // Once round the window the column is one stop: no other row, and not its scroll area.
+    for (const QPointer<QWidget>& stop : tabRound()) {
+        ASSERT_TRUE(stop);
+        EXPECT_FALSE(stop->objectName().startsWith(QStringLiteral("menuRow_"))) << stop->objectName().toStdString();
+        EXPECT_FALSE(bar->isAncestorOf(stop) && qobject_cast<QAbstractScrollArea*>(stop.data()))
+            << "the menu's scroll area took the focus";
+    }
+    ASSERT_EQ(QApplication::focusWidget(), bar->row(start));
 
-        // Down moves the keyboard, not the page; Return opens the page of the focused row, and the
-        // keyboard stays on that row.
-        const int next = order[order.indexOf(start) + 1];
-        press(Qt::Key_Down);
-        ASSERT_EQ(QApplication::focusWidget(), bar->row(next));
-        EXPECT_EQ(shell()->pageArea()->page(), start);
-        EXPECT_TRUE(test::focusMark(bar->row(next)).shown()) << "a row that is not the current one shows the focus";
-        press(Qt::Key_Return);
-        EXPECT_EQ(shell()->pageArea()->page(), next);
-        EXPECT_TRUE(bar->isMarked(next));
-        EXPECT_EQ(QApplication::focusWidget(), bar->row(next));
+    // Down moves the keyboard, not the page; Return opens the page of the focused row, and the
+    // keyboard stays on that row.
+    const int next = order[order.indexOf(start) + 1];
+    press(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), bar->row(next));
+    EXPECT_EQ(shell()->pageArea()->page(), start);
+    EXPECT_TRUE(test::focusMark(bar->row(next)).shown()) << "a row that is not the current one shows the focus";
+    press(Qt::Key_Return);
+    EXPECT_EQ(shell()->pageArea()->page(), next);
+    EXPECT_TRUE(bar->isMarked(next));
+    EXPECT_EQ(QApplication::focusWidget(), bar->row(next));
 
-        // End and Space: the last page, its row scrolled into view.
-        press(Qt::Key_End);
-        ASSERT_EQ(QApplication::focusWidget(), bar->row(order.last()));
+    // End and Space: the last page, its row scrolled into view.
+    press(Qt::Key_End);
+    ASSERT_EQ(QApplication::focusWidget(), bar->row(order.last()));
+    press(Qt::Key_Space);
+    EXPECT_EQ(shell()->pageArea()->page(), order.last());
+    QWidget* last = bar->row(order.last());
+    ASSERT_EQ(QApplication::focusWidget(), last);
+    const QScrollArea* area = bar->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+    // Home, and Up at the top stays there.
+    press(Qt::Key_Home);
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), bar->row(order.first()));
+    EXPECT_EQ(shell()->pageArea()->page(), order.last());
+}
+
+// A drop-down on a page and one in a dialog: Tab reaches it, Space or Alt+Down open it, the open
+// list follows Up, Down, Home and End, Return chooses, and Escape closes it without choosing and
+// leaves the dialog open.
+TEST_F(ShellKeys, ADropDownOpensMovesChoosesAndClosesFromTheKeyboard) {
+    Translator::instance().setLocale(QStringLiteral("ja_JP"));
+    settle();
+    // Where the drop-down is, and how to find it again: a choice that changes which rows a form
+    // shows builds the form anew.
+    struct Place {
+        const char* name;
+        std::function<void()> open;
+        std::function<SelectWidget*()> find;
+    };
+    QPointer<AddPrinter> printer;
+    const Place places[] = {
+        {"port settings", [this] { page<PortSet>("portSet"); },
+         [this]() -> SelectWidget* {
+             auto* ports = window->findChild<PortSet*>();
+             return ports ? qobject_cast<SelectWidget*>(
+                                ports->form(QStringLiteral("net"))->editor(QStringLiteral("n-dhcp")))
+                          : nullptr;
+         }},
+        {"add printer",
+         [&] {
+             printer = AddPrinter::open(shell(), {});
+             if (!printer) return;
+             test::await(printer->state()->getGroupList());
+             settle();
+         },
+         [&]() -> SelectWidget* { return printer ? printer->findChild<SelectWidget*>() : nullptr; }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        place.open();
+        SelectWidget* select = place.find();
+        ASSERT_NE(select, nullptr);
+        const int dialogs = navigator()->dialogCount();
+        ASSERT_TRUE(tabTo(select->box()));
+        EXPECT_TRUE(test::focusMark(select->box()).shown());
+        const QVariant before = select->chosen();
+
         press(Qt::Key_Space);
-        EXPECT_EQ(shell()->pageArea()->page(), order.last());
-        QWidget* last = bar->row(order.last());
-        ASSERT_EQ(QApplication::focusWidget(), last);
-        const QScrollArea* area = bar->findChild<QScrollArea*>();
-        ASSERT_NE(area, nullptr);
-        EXPECT_TRUE(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
-        // Home, and Up at the top stays there.
+        ASSERT_TRUE(select->isOpen());
+        QListWidget* list = select->popupList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        press(Qt::Key_End);
+        EXPECT_EQ(list->currentRow(), list->count() - 1);
         press(Qt::Key_Home);
-        press(Qt::Key_Up);
-        EXPECT_EQ(QApplication::focusWidget(), bar->row(order.first()));
-        EXPECT_EQ(shell()->pageArea()->page(), order.last());
-    }
+        EXPECT_EQ(list->currentRow(), 0);
+        press(Qt::Key_Down);
+        EXPECT_EQ(list->currentRow(), 1);
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(select->isOpen());
+        EXPECT_EQ(select->chosen(), before) << "Escape chooses nothing";
+        EXPECT_EQ(navigator()->dialogCount(), dialogs) << "Escape closed the dialog under the list";
+        EXPECT_EQ(QApplication::focusWidget(), select->box());
 
-    // A drop-down on a page and one in a dialog: Tab reaches it, Space or Alt+Down open it, the open
-    // list follows Up, Down, Home and End, Return chooses, and Escape closes it without choosing and
-    // leaves the dialog open.
-    TEST_F(ShellKeys, ADropDownOpensMovesChoosesAndClosesFromTheKeyboard) {
-        Translator::instance().setLocale(QStringLiteral("ja_JP"));
-        settle();
-        // Where the drop-down is, and how to find it again: a choice that changes which rows a form
-        // shows builds the form anew.
-        struct Place {
-            const char* name;
-            std::function<void()> open;
-            std::function<SelectWidget*()> find;
-        };
-        QPointer<AddPrinter> printer;
-        const Place places[] = {
-            {"port settings", [this] { page<PortSet>("portSet"); },
-             [this]() -> SelectWidget* {
-                 auto* ports = window->findChild<PortSet*>();
-                 return ports ? qobject_cast<SelectWidget*>(
-                                    ports->form(QStringLiteral("net"))->editor(QStringLiteral("n-dhcp")))
-                              : nullptr;
-             }},
-            {"add printer",
-             [&] {
-                 printer = AddPrinter::open(shell(), {});
-                 if (!printer) return;
-                 test::await(printer->state()->getGroupList());
-                 settle();
-             },
-             [&]() -> SelectWidget* { return printer ? printer->findChild<SelectWidget*>() : nullptr; }},
-        };
-        for (const Place& place : places) {
-            SCOPED_TRACE(place.name);
-            place.open();
-            SelectWidget* select = place.find();
-            ASSERT_NE(select, nullptr);
-            const int dialogs = navigator()->dialogCount();
-            ASSERT_TRUE(tabTo(select->box()));
-            EXPECT_TRUE(test::focusMark(select->box()).shown());
-            const QVariant before = select->chosen();
-
-            press(Qt::Key_Space);
-            ASSERT_TRUE(select->isOpen());
-            QListWidget* list = select->popupList();
-            ASSERT_NE(list, nullptr);
-            ASSERT_GE(list->count(), 2);
-            EXPECT_EQ(QApplication::focusWidget(), list);
-            press(Qt::Key_End);
-            EXPECT_EQ(list->currentRow(), list->count() - 1);
-            press(Qt::Key_Home);
-            EXPECT_EQ(list->currentRow(), 0);
-            press(Qt::Key_Down);
-            EXPECT_EQ(list->currentRow(), 1);
+        press(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(select->isOpen());
+        list = select->popupList();
+        ASSERT_NE(list, nullptr);
+        const QString lastText = list->item(list->count() - 1)->text();
+        press(Qt::Key_End);
+        press(Qt::Key_Return);
+        select = place.find();
+        ASSERT_NE(select, nullptr);
+        EXPECT_FALSE(select->isOpen());
+        EXPECT_EQ(select->shownText(), lastText) << "Return chose the focused entry";
+        EXPECT_EQ(navigator()->dialogCount(), dialogs);
+        EXPECT_EQ(QApplication::focusWidget(), select->box());
+        if (dialogs > 0) {
             press(Qt::Key_Escape);
-            EXPECT_FALSE(select->isOpen());
-            EXPECT_EQ(select->chosen(), before) << "Escape chooses nothing";
-            EXPECT_EQ(navigator()->dialogCount(), dialogs) << "Escape closed the dialog under the list";
-            EXPECT_EQ(QApplication::focusWidget(), select->box());
-
-            press(Qt::Key_Down, Qt::AltModifier);
-            ASSERT_TRUE(select->isOpen());
-            list = select->popupList();
-            ASSERT_NE(list, nullptr);
-            const QString lastText = list->item(list->count() - 1)->text();
-            press(Qt::Key_End);
-            press(Qt::Key_Return);
-            select = place.find();
-            ASSERT_NE(select, nullptr);
-            EXPECT_FALSE(select->isOpen());
-            EXPECT_EQ(select->shownText(), lastText) << "Return chose the focused entry";
-            EXPECT_EQ(navigator()->dialogCount(), dialogs);
-            EXPECT_EQ(QApplication::focusWidget(), select->box());
-            if (dialogs > 0) {
-                press(Qt::Key_Escape);
-                EXPECT_EQ(navigator()->dialogCount(), dialogs - 1);
-            }
+            EXPECT_EQ(navigator()->dialogCount(), dialogs - 1);
         }
     }
+}
 
-    // The print mode's radio group is one stop; the arrows choose, and the ring follows the choice.
-    TEST_F(ShellKeys, ARadioGroupIsOneStopWhoseArrowsChoose) {
-        Translator::instance().setLocale(QStringLiteral("ru_RU"));
+// The print mode's radio group is one stop; the arrows choose, and the ring follows the choice.
+TEST_F(ShellKeys, ARadioGroupIsOneStopWhoseArrowsChoose) {
+    Translator::instance().setLocale(QStringLiteral("ru_RU"));
+    settle();
+    auto* basic = page<BasicSet>("basicSet");
+    ASSERT_NE(basic, nullptr);
+    // A choice may rebuild the form: the group is looked up again after each key.
+    const auto mode = [basic] { return qobject_cast<InsRadioGroup*>(basic->form()->editor(QStringLiteral("b-mode"))); };
+    ASSERT_NE(mode(), nullptr);
+    ASSERT_NE(mode()->button(1), nullptr);
+    const int choices = int(mode()->findChildren<QRadioButton*>().size());
+    click(mode()->button(0));
+    ASSERT_EQ(QApplication::focusWidget(), mode()) << "a tap on a choice puts the keyboard on the group";
+    EXPECT_EQ(mode()->selectedIndex(), 0);
+    EXPECT_TRUE(test::focusMark(mode()).shown());
+    for (const QPointer<QWidget>& stop : tabRound()) {
+        EXPECT_EQ(qobject_cast<QRadioButton*>(stop.data()), nullptr) << "a radio button is a stop of its own";
+        EXPECT_NE(stop.data(), mode()) << "the group is one stop";
+    }
+    ASSERT_EQ(QApplication::focusWidget(), mode());
+    press(Qt::Key_Right);
+    EXPECT_EQ(mode()->selectedIndex(), 1) << "Right chooses the next";
+    EXPECT_EQ(QApplication::focusWidget(), mode());
+    EXPECT_TRUE(test::focusMark(mode()).shown());
+    press(Qt::Key_Left);
+    EXPECT_EQ(mode()->selectedIndex(), 0);
+    press(Qt::Key_End);
+    EXPECT_EQ(mode()->selectedIndex(), choices - 1);
+    EXPECT_EQ(QApplication::focusWidget(), mode());
+}
+
+// Pictures for review, in build/screenshots/focus: the menu with the keyboard on a row, a
+// drop-down with the focus, open, and the print mode's radio group, in Russian and Japanese.
+TEST_F(ShellKeys, PicturesOfTheFocusForReview) {
+    const QString dir = QStringLiteral(MOLV_SCREENSHOT_DIR "/focus");
+    QDir().mkpath(dir);
+    const auto save = [&](const QString& name, QWidget* popup = nullptr) {
+        QImage image = window->grab().toImage();
+        if (popup) {
+            QPainter p(&image);
+            p.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+        }
+        EXPECT_TRUE(image.save(QStringLiteral("%1/%2_%3.png").arg(dir, name, Translator::instance().locale())));
+    };
+    for (const char* locale : {"ru_RU", "ja_JP"}) {
+        Translator::instance().setLocale(QLatin1String(locale));
         settle();
+        ASSERT_NE(page<PortSet>("portSet"), nullptr);
+        click(shell()->menuList()->navBar()->row(shell()->state()->currentIndex()));
+        press(Qt::Key_Down);
+        save(QStringLiteral("menu"));
+        auto* ports = window->findChild<PortSet*>();
+        ASSERT_NE(ports, nullptr);
+        auto* dhcp = qobject_cast<SelectWidget*>(ports->form(QStringLiteral("net"))->editor(QStringLiteral("n-dhcp")));
+        ASSERT_NE(dhcp, nullptr);
+        press(Qt::Key_Up);
+        ASSERT_TRUE(tabTo(dhcp->box()));
+        reveal(dhcp->box());
+        save(QStringLiteral("dropdown"));
+        press(Qt::Key_Space);
+        ASSERT_TRUE(dhcp->isOpen());
+        press(Qt::Key_Down);
+        save(QStringLiteral("dropdown_open"), dhcp->popup());
+        press(Qt::Key_Escape);
         auto* basic = page<BasicSet>("basicSet");
         ASSERT_NE(basic, nullptr);
-        // A choice may rebuild the form: the group is looked up again after each key.
-        const auto mode = [basic] {
-            return qobject_cast<InsRadioGroup*>(basic->form()->editor(QStringLiteral("b-mode")));
-        };
-        ASSERT_NE(mode(), nullptr);
-        ASSERT_NE(mode()->button(1), nullptr);
-        const int choices = int(mode()->findChildren<QRadioButton*>().size());
-        click(mode()->button(0));
-        ASSERT_EQ(QApplication::focusWidget(), mode()) << "a tap on a choice puts the keyboard on the group";
-        EXPECT_EQ(mode()->selectedIndex(), 0);
-        EXPECT_TRUE(test::focusMark(mode()).shown());
-        for (const QPointer<QWidget>& stop : tabRound()) {
-            EXPECT_EQ(qobject_cast<QRadioButton*>(stop.data()), nullptr) << "a radio button is a stop of its own";
-            EXPECT_NE(stop.data(), mode()) << "the group is one stop";
-        }
-        ASSERT_EQ(QApplication::focusWidget(), mode());
-        press(Qt::Key_Right);
-        EXPECT_EQ(mode()->selectedIndex(), 1) << "Right chooses the next";
-        EXPECT_EQ(QApplication::focusWidget(), mode());
-        EXPECT_TRUE(test::focusMark(mode()).shown());
-        press(Qt::Key_Left);
-        EXPECT_EQ(mode()->selectedIndex(), 0);
-        press(Qt::Key_End);
-        EXPECT_EQ(mode()->selectedIndex(), choices - 1);
-        EXPECT_EQ(QApplication::focusWidget(), mode());
+        auto* mode = qobject_cast<InsRadioGroup*>(basic->form()->editor(QStringLiteral("b-mode")));
+        ASSERT_NE(mode, nullptr);
+        click(mode->button(0));
+        save(QStringLiteral("radio"));
     }
+}
 
-    // Pictures for review, in build/screenshots/focus: the menu with the keyboard on a row, a
-    // drop-down with the focus, open, and the print mode's radio group, in Russian and Japanese.
-    TEST_F(ShellKeys, PicturesOfTheFocusForReview) {
-        const QString dir = QStringLiteral(MOLV_SCREENSHOT_DIR "/focus");
-        QDir().mkpath(dir);
-        const auto save = [&](const QString& name, QWidget* popup = nullptr) {
-            QImage image = window->grab().toImage();
-            if (popup) {
-                QPainter p(&image);
-                p.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
-            }
-            EXPECT_TRUE(image.save(QStringLiteral("%1/%2_%3.png").arg(dir, name, Translator::instance().locale())));
-        };
-        for (const char* locale : {"ru_RU", "ja_JP"}) {
-            Translator::instance().setLocale(QLatin1String(locale));
-            settle();
-            ASSERT_NE(page<PortSet>("portSet"), nullptr);
-            click(shell()->menuList()->navBar()->row(shell()->state()->currentIndex()));
-            press(Qt::Key_Down);
-            save(QStringLiteral("menu"));
-            auto* ports = window->findChild<PortSet*>();
-            ASSERT_NE(ports, nullptr);
-            auto* dhcp =
-                qobject_cast<SelectWidget*>(ports->form(QStringLiteral("net"))->editor(QStringLiteral("n-dhcp")));
-            ASSERT_NE(dhcp, nullptr);
-            press(Qt::Key_Up);
-            ASSERT_TRUE(tabTo(dhcp->box()));
-            reveal(dhcp->box());
-            save(QStringLiteral("dropdown"));
-            press(Qt::Key_Space);
-            ASSERT_TRUE(dhcp->isOpen());
-            press(Qt::Key_Down);
-            save(QStringLiteral("dropdown_open"), dhcp->popup());
-            press(Qt::Key_Escape);
-            auto* basic = page<BasicSet>("basicSet");
-            ASSERT_NE(basic, nullptr);
-            auto* mode = qobject_cast<InsRadioGroup*>(basic->form()->editor(QStringLiteral("b-mode")));
-            ASSERT_NE(mode, nullptr);
-            click(mode->button(0));
-            save(QStringLiteral("radio"));
+// Every stop that Tab reaches on the pages with forms, and in the add-printer dialog, shows that
+// it has the keyboard.
+TEST_F(ShellKeys, EveryStopShowsTheFocus) {
+    Translator::instance().setLocale(QStringLiteral("ru_RU"));
+    settle();
+    QStringList unmarked;
+    int checked = 0;
+    // Once round from where the focus is, each stop looked at while it has the focus.
+    const auto checkRound = [&](const QString& where) {
+        QList<QWidget*> seen{QApplication::focusWidget()};
+        for (int i = 0; i < 300; ++i) {
+            press(Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            if (!stop || seen.contains(stop)) break;
+            seen << stop;
+            // Scroll areas and tables take the keyboard for their own keys; shown elsewhere.
+            if (qobject_cast<QAbstractItemView*>(stop) || qobject_cast<QScrollArea*>(stop)) continue;
+            ++checked;
+            if (const test::FocusMark mark = test::focusMark(stop); !mark.shown())
+                unmarked << QStringLiteral("%1 %2 %3: %4 of %5")
+                                .arg(where, QLatin1String(stop->metaObject()->className()), stop->objectName())
+                                .arg(mark.strong)
+                                .arg(mark.needed);
         }
+    };
+    for (const char* key : {"basicSet", "portSet"}) {
+        ASSERT_TRUE(showPage(QLatin1String(key)));
+        click(shell()->menuList()->navBar()->row(shell()->state()->currentIndex()));
+        checkRound(QLatin1String(key));
     }
-
-    // Every stop that Tab reaches on the pages with forms, and in the add-printer dialog, shows that
-    // it has the keyboard.
-    TEST_F(ShellKeys, EveryStopShowsTheFocus) {
-        Translator::instance().setLocale(QStringLiteral("ru_RU"));
-        settle();
-        QStringList unmarked;
-        int checked = 0;
-        // Once round from where the focus is, each stop looked at while it has the focus.
-        const auto checkRound = [&](const QString& where) {
-            QList<QWidget*> seen{QApplication::focusWidget()};
-            for (int i = 0; i < 300; ++i) {
-                press(Qt::Key_Tab);
-                QWidget* stop = QApplication::focusWidget();
-                if (!stop || seen.contains(stop)) break;
-                seen << stop;
-                // Scroll areas and tables take the keyboard for their own keys; shown elsewhere.
-                if (qobject_cast<QAbstractItemView*>(stop) || qobject_cast<QScrollArea*>(stop)) continue;
-                ++checked;
-                if (const test::FocusMark mark = test::focusMark(stop); !mark.shown())
-                    unmarked << QStringLiteral("%1 %2 %3: %4 of %5")
-                                    .arg(where, QLatin1String(stop->metaObject()->className()), stop->objectName())
-                                    .arg(mark.strong)
-                                    .arg(mark.needed);
-            }
-        };
-        for (const char* key : {"basicSet", "portSet"}) {
-            ASSERT_TRUE(showPage(QLatin1String(key)));
-            click(shell()->menuList()->navBar()->row(shell()->state()->currentIndex()));
-            checkRound(QLatin1String(key));
-        }
-        QPointer<AddPrinter> printer = AddPrinter::open(shell(), {});
-        ASSERT_TRUE(printer);
-        test::await(printer->state()->getGroupList());
-        settle();
-        checkRound(QStringLiteral("addPrinter"));
-        navigator()->pop();
-        showCustomDialog(shell(), new InfoList({{QStringLiteral("Printer A"), QStringLiteral("timeout")}}));
-        settle();
-        checkRound(QStringLiteral("result"));
-        EXPECT_GE(checked, 15);
-        EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u'\n').toStdString();
-    }
+    QPointer<AddPrinter> printer = AddPrinter::open(shell(), {});
+    ASSERT_TRUE(printer);
+    test::await(printer->state()->getGroupList());
+    settle();
+    checkRound(QStringLiteral("addPrinter"));
+    navigator()->pop();
+    showCustomDialog(shell(), new InfoList({{QStringLiteral("Printer A"), QStringLiteral("timeout")}}));
+    settle();
+    checkRound(QStringLiteral("result"));
+    EXPECT_GE(checked, 15);
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u'\n').toStdString();
+}
 
 } // namespace
 } // namespace molv

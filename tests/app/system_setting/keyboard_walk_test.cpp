@@ -13,7 +13,9 @@
 #include "app/system_setting/auto_set/broadcast_set.h"
 #include "app/system_setting/basic_set/basic_set.h"
 #include "app/system_setting/device_list/device_list.h"
+#include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/navigation/console_session.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
 #include "app/widgets/controls/input_widget.h"
@@ -271,7 +273,7 @@ protected:
         openPage(QStringLiteral("help"));
         openPage(QStringLiteral("deviceList"));
         ASSERT_FALSE(HasFatalFailure());
-        MOLV_WAIT_EQ(DeviceListState::instance().shownIds().size(), 2);
+        MOLV_WAIT_EQ(ConsoleSession::current().deviceList().shownIds().size(), 2);
     }
 
     // A file dialog that is always cancelled, counting its questions.

@@ -5,6 +5,7 @@
 #include "tests/support/contrast.h"
 
 #include "app/databases/logs_dao.h"
+#include "app/request/http_api.h"
 #include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/add_group_state.h"
 #include "app/system_setting/device_list/device_list.h"
@@ -171,7 +172,8 @@ TEST_F(PageKeys, SpaceTicksTheCurrentRowAndSelectAllAsAClickOnTheBoxDoes) {
     const int b = table->tableModel()->rowOf(rows["B"]);
     ASSERT_GT(b, 0);
     QList<int> notices;
-    const auto subscription = HttpApi::connectPrinterCount().listen([&](int n) { notices << n; });
+    QObject listening;
+    device_state::onCount(&listening, [&](int n) { notices << n; });
     // What a tick leaves behind: the state's ticks and select-all, the box, the count notices and
     // the count the shell shows.
     struct Seen {
