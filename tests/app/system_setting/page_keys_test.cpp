@@ -28,6 +28,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 namespace molv {
 namespace {
@@ -176,19 +177,26 @@ TEST_F(PageKeys, SpaceTicksTheCurrentRowAndSelectAllAsAClickOnTheBoxDoes) {
     device_state::onCount(&listening, [&](int n) { notices << n; });
     // What a tick leaves behind: the state's ticks and select-all, the box, the count notices and
     // the count the shell shows.
+    // Vectors, not lists: Qt compares two empty lists by a memcmp that may be handed a null pointer.
     struct Seen {
-        QList<qint64> ticked;
+        std::vector<qint64> ticked;
         bool selectAll;
         bool boxTicked;
-        QList<int> notices;
+        std::vector<int> notices;
         int shellCount;
         bool operator==(const Seen&) const = default;
     };
     const auto seen = [&] {
         settle();
-        return Seen{list().selectedIds(), list().selectAll(), all->isChecked(), std::exchange(notices, {}),
+        const QList<qint64> ticked = list().selectedIds();
+        const QList<int> told = std::exchange(notices, {});
+        return Seen{{ticked.begin(), ticked.end()},
+                    list().selectAll(),
+                    all->isChecked(),
+                    {told.begin(), told.end()},
                     shell()->state()->lastCount()};
     };
+    const auto vectorOf = [](const QList<qint64>& l) { return std::vector<qint64>(l.begin(), l.end()); };
     const struct {
         const char* what;
         std::function<void()> byKeys;
@@ -226,9 +234,9 @@ TEST_F(PageKeys, SpaceTicksTheCurrentRowAndSelectAllAsAClickOnTheBoxDoes) {
             }
         }
         ASSERT_EQ(keys.size(), 2);
-        EXPECT_EQ(keys[0].ticked, c.first);
-        EXPECT_EQ(keys[1].ticked, c.second);
-        EXPECT_FALSE(keys[0].notices.isEmpty()) << "a tick sends the count notice";
+        EXPECT_EQ(keys[0].ticked, vectorOf(c.first));
+        EXPECT_EQ(keys[1].ticked, vectorOf(c.second));
+        EXPECT_FALSE(keys[0].notices.empty()) << "a tick sends the count notice";
         EXPECT_EQ(keys, mouse) << "Space and a click on the box tick alike";
     }
     EXPECT_FALSE(all->isChecked());
