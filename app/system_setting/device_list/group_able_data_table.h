@@ -2,6 +2,7 @@
 // row per printer, six columns) and its view, whose first column title carries the select-all
 // check box. No widget per row.
 #pragma once
+#include "app/models/item.h"
 #include "app/system_setting/device_list/group.h"
 
 #include <QAbstractTableModel>
