@@ -85,10 +85,13 @@ RightNavBar::RightNavBar(const QList<MenuMap>* entries, std::function<void(int)>
 }
 
 void RightNavBar::rebuild() {
-    // The keyboard stays on the row of the same entry when it was on one.
+    // The keyboard stays on the row of the same entry when it was on one, and follows the current
+    // row when another page was opened: it never stays behind on a page no longer shown.
     int focused = -1;
     for (const auto& [index, row] : rows_)
         if (row && row->hasFocus()) focused = index;
+    if (focused >= 0 && builtIndex_ >= 0 && builtIndex_ != currentIndex_) focused = currentIndex_;
+    builtIndex_ = currentIndex_;
     // Hidden at once: until the loop deletes them, the old rows would be drawn under the new ones.
     for (auto& [index, row] : rows_)
         if (row) {

@@ -48,6 +48,7 @@ private:
     const QList<MenuMap>* entries_;
     std::function<void(int)> onTap_;
     int currentIndex_;
+    int builtIndex_ = -1; // the current entry when the rows were last built
     RightNavBarState* state_;
     QVBoxLayout* rowsLayout_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/ui/screen_scale.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -26,7 +27,12 @@ public:
         }
         const QColor ink =
             widget ? widget->palette().color(widget->foregroundRole()) : option->palette.color(QPalette::WindowText);
-        focus_ring::paint(*painter, QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, ink, 0);
+        QRectF edge = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        // An entry of a list comes as its text's rectangle inside the entry's padding: the ring goes
+        // round the whole entry, clear of the text, within the list's viewport.
+        if (const auto* view = qobject_cast<const QListView*>(widget))
+            edge = edge.adjusted(-6, 0, 6, 0).intersected(QRectF(view->viewport()->rect()).adjusted(1, 0, -1, 0));
+        focus_ring::paint(*painter, edge, 3, ink, 0);
     }
 };
 

@@ -621,6 +621,13 @@ TEST_F(ShellKeys, TheMenuIsOneStopWhoseArrowsMoveAndWhoseReturnOrSpaceOpensThePa
     press(Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), bar->row(order.first()));
     EXPECT_EQ(shell()->pageArea()->page(), order.last());
+
+    // A page opened another way takes the keyboard's row along: the ring never stays behind on a
+    // row whose page is no longer shown.
+    const int other = order[order.indexOf(order.first()) + 2];
+    ASSERT_TRUE(showPage(shell()->state()->shownEntries()[order.indexOf(other)].key));
+    EXPECT_TRUE(bar->isMarked(other));
+    EXPECT_EQ(QApplication::focusWidget(), bar->row(other));
 }
 
 // A drop-down on a page and one in a dialog: Tab reaches it, Space or Alt+Down open it, the open
