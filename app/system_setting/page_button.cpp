@@ -2,7 +2,6 @@
 
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button.h"
-#include "app/widgets/operator_place.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QScrollArea>
@@ -53,10 +52,6 @@ QVBoxLayout* freshPageColumn(QScrollArea* scroll) {
         old->deleteLater();
     }
     return paddedColumn(new QWidget);
-}
-
-void redrawOnRescale(QWidget* page, std::function<void()> redraw) {
-    operator_place::redrawOnRescale(page, std::move(redraw));
 }
 
 QVBoxLayout* whitePageColumn(QWidget* page) {

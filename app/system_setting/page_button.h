@@ -22,10 +22,6 @@ void whiteGround(QWidget* content);
 // button whose press asked for the rebuild); the caller fills it and hands its parentWidget() to
 // scroll->setWidget.
 QVBoxLayout* freshPageColumn(QScrollArea* scroll);
-// Calls `redraw` whenever the window's size changes the scaled sizes, so that `page` is drawn
-// again as a whole at the new scale (its texts, boxes and spaces together), keeping the operator's
-// focus and scroll position (operator_place).
-void redrawOnRescale(QWidget* page, std::function<void()> redraw);
 // The pages' padding at the current scale, for a column that follows a rescale in place.
 void padPageColumn(QVBoxLayout* column);
 // The column of a white content that fills `page` with the pages' padding.

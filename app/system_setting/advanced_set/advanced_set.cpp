@@ -7,6 +7,7 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dialog/dialog_support.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -32,7 +33,7 @@ AdvancedSet::AdvancedSet(QWidget* parent) : QWidget(parent) {
     connect(state_, &AdvancedSetState::progressRunStarted, this,
             [this](DownloadProgressRun* run) { showDownloadProgressDialog(run, this); });
     connect(&Translator::instance(), &Translator::localeChanged, this, &AdvancedSet::scheduleBuild);
-    redrawOnRescale(this, [this] { scheduleBuild(); });
+    operator_place::redrawOnRescale(this, [this] { scheduleBuild(); });
     build();
 }
 

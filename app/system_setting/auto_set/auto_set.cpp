@@ -4,6 +4,7 @@
 #include "app/system_setting/auto_set/self_check_page.h"
 #include "app/system_setting/page_button.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/operator_place.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ AutoSet::AutoSet(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     build();
-    redrawOnRescale(this, [this] { build(); });
+    operator_place::redrawOnRescale(this, [this] { build(); });
 }
 
 void AutoSet::build() {

@@ -6,6 +6,7 @@
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/ui/screen_scale.h"
@@ -25,7 +26,7 @@ BasicSet::BasicSet(QWidget* parent) : QWidget(parent) {
     connect(&Translator::instance(), &Translator::localeChanged, this, &BasicSet::build);
     // A new scale draws the same form again: what the last read set (limits, the range in place of
     // the tip) stays until the next read or language switch.
-    redrawOnRescale(this, [this] { redraw(); });
+    operator_place::redrawOnRescale(this, [this] { redraw(); });
     build();
 }
 

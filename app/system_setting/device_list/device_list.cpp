@@ -11,6 +11,7 @@
 #include "app/widgets/controls/app_colors.h"
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/operator_place.h"
 #include "platform/engine/detach.h"
 #include "platform/ui/screen_scale.h"
 
@@ -45,7 +46,7 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&ConsoleSessio
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     build(entries);
-    redrawOnRescale(this, [this, entries] { build(entries); });
+    operator_place::redrawOnRescale(this, [this, entries] { build(entries); });
 
     connect(state_, &DeviceListState::changed, this, &DeviceList::redraw);
     // The connection goes with the page: no count reaches a page that is gone.

@@ -9,6 +9,7 @@
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
 #include "app/widgets/dialog/alert_dialog.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -64,7 +65,7 @@ void FunctionTest::build() {
     connect(state_, &FunctionTestState::changed, this, &FunctionTest::showState);
     connect(state_, &FunctionTestState::resultsReady, this, &FunctionTest::showResults);
     bindReports(state_->reports(), this);
-    redrawOnRescale(this, [this] { buildContent(); });
+    operator_place::redrawOnRescale(this, [this] { buildContent(); });
 }
 
 void FunctionTest::buildContent() {

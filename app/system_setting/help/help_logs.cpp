@@ -8,6 +8,7 @@
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -66,7 +67,7 @@ HelpLogs::HelpLogs(QWidget* parent) : QWidget(parent) {
     // The state reads the new locale first, then asks for the redraw.
     connect(state_, &HelpLogsState::changed, this, &HelpLogs::scheduleRebuild);
     connect(state_, &HelpLogsState::progressChanged, this, &HelpLogs::showProgress);
-    redrawOnRescale(this, [this] { scheduleRebuild(); });
+    operator_place::redrawOnRescale(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 

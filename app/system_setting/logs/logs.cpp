@@ -7,6 +7,7 @@
 #include "app/widgets/controls/app_text_style.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/row_keys.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -27,7 +28,7 @@ Logs::Logs(QWidget* parent) : QWidget(parent), state_(new LogsState(this)) {
     rescale();
     connect(&Translator::instance(), &Translator::localeChanged, this, &Logs::retranslate);
     // The lines stay where they are scrolled to: only the sizes follow the new scale.
-    redrawOnRescale(this, [this] { rescale(); });
+    operator_place::redrawOnRescale(this, [this] { rescale(); });
     // A database that cannot be opened or read is told by a notice; the page keeps its title.
     bindReports(state_->reports(), this);
     detach(state_->getLogsList());

@@ -6,6 +6,7 @@
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -34,7 +35,7 @@ PortSet::PortSet(QWidget* parent) : QWidget(parent), state_(new PortSetState(thi
     connect(state_, &PortSetState::buttonsChanged, this, &PortSet::refillRow);
     // The labels of the forms come from the configuration in the current language.
     connect(&Translator::instance(), &Translator::localeChanged, state_, &PortSetState::build);
-    redrawOnRescale(this, [this] { redraw(); });
+    operator_place::redrawOnRescale(this, [this] { redraw(); });
     redraw();
 }
 

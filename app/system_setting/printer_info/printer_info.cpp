@@ -7,6 +7,7 @@
 #include "app/widgets/controls/ins_button_group.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dynamic_form/dynamic_form_screen.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -27,7 +28,7 @@ PrinterInfo::PrinterInfo(QWidget* parent) : QWidget(parent) {
     connect(state_, &PrinterInfoState::changed, this, &PrinterInfo::showState);
     connect(state_, &PrinterInfoState::statusChanged, this, &PrinterInfo::showStatus);
     connect(&Translator::instance(), &Translator::localeChanged, this, &PrinterInfo::rebuild);
-    redrawOnRescale(this, [this] { rebuild(); });
+    operator_place::redrawOnRescale(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -9,6 +9,7 @@
 #include "app/widgets/controls/app_style.h"
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/plain_text.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/ui/screen_scale.h"
 
@@ -67,7 +68,7 @@ Tools::Tools(QWidget* parent) : QWidget(parent) {
     connect(state_, &ToolsState::valuesChanged, this, &Tools::scheduleValues);
     connect(state_, &ToolsState::progressRunStarted, this,
             [this](DownloadProgressRun* run) { showDownloadProgressDialog(run, this); });
-    redrawOnRescale(this, [this, column] {
+    operator_place::redrawOnRescale(this, [this, column] {
         column->setContentsMargins(int(sw(20)), int(sh(20)), int(sw(20)), int(sh(20)));
         buildContent();
     });

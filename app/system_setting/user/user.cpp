@@ -3,6 +3,7 @@
 #include "app/system_setting/page_button.h"
 #include "app/widgets/add_user/add_user.h"
 #include "app/widgets/controls/icon_model.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@ User::User(QWidget* parent) : QWidget(parent), state_(new UserState(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     build();
-    redrawOnRescale(this, [this] { build(); });
+    operator_place::redrawOnRescale(this, [this] { build(); });
 
     connect(state_, &UserState::selectionChanged, this,
             [this] { toolBar_->setSelectionEmpty(state_->selection().isEmpty()); });
