@@ -33,6 +33,7 @@ std::optional<EngineEvent> parseEngineLine(const QByteArray& line) {
                                                    : EngineEvent::Kind::Info;
     if (fields->contains("message") && (*fields)["message"].is_string())
         event.message = QString::fromStdString((*fields)["message"].get<std::string>());
+    event.portTaken = event.message.startsWith(QLatin1String("Could not listen on the requested port"));
     if (event.message.startsWith(QLatin1String("Started query engine http server")) && fields->contains("port")) {
         const json& port = (*fields)["port"];
         bool ok = false;

@@ -12,6 +12,8 @@ struct EngineEvent {
     QString message;
     // For the engine's start-up line: the port that it names.
     std::optional<int> startedPort;
+    // For the engine's line that it could not listen: another program holds the port.
+    bool portTaken = false;
 };
 
 // One line of the engine's standard output; nothing for an empty line. A line that is not JSON is an

@@ -42,6 +42,9 @@ int queryTimeoutMs() {
     return Settings::instance().timeoutMs(QStringLiteral("prismaQuery"), 30000);
 }
 
+// Engines started one after another when the port picked for one was taken before it could listen.
+constexpr int kLaunchesForAPort = 3;
+
 int freeLoopbackPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
@@ -247,6 +250,7 @@ void EngineLink::onOutput() {
         std::optional<EngineEvent> event = parseEngineLine(line);
         if (!event) continue;
         emitEvent(*event);
+        portTaken_ = portTaken_ || event->portTaken;
         if (event->startedPort && *event->startedPort == port_ && !startupSeen_) {
             startupSeen_ = true;
             emit childChanged();
@@ -259,6 +263,7 @@ void EngineLink::launch(const QString& program) {
     auto* process = new QProcess(this);
     process_ = process;
     startupSeen_ = false;
+    portTaken_ = false;
     outputBuffer_.clear();
     token_ = newToken();
 
@@ -359,15 +364,25 @@ QCoro::Task<void> EngineLink::start(std::shared_ptr<EngineLink> self) {
     self->starting_ = true;
     self->startError_.clear();
     try {
-        if (self->port_ == 0) self->port_ = freeLoopbackPort();
         const QString program = self->findExecutable();
         if (program.isEmpty())
             throw PrismaError(QStringLiteral("Cannot find the query engine binary (Basename: %1)")
                                   .arg(QLatin1String(kExecutableName)));
-        self->emitEvent(
-            {EngineEvent::Kind::Info, QStringLiteral("Starting the query engine on port %1").arg(self->port_), {}});
-        self->launch(program);
-        co_await waitUntilReady(self);
+        // The port is free when it is picked, but another program may bind it before the engine
+        // does: an engine that could not listen is started again on a port picked anew.
+        for (int launch = 1;; ++launch) {
+            if (self->port_ == 0) self->port_ = freeLoopbackPort();
+            self->emitEvent(
+                {EngineEvent::Kind::Info, QStringLiteral("Starting the query engine on port %1").arg(self->port_), {}});
+            self->launch(program);
+            try {
+                co_await waitUntilReady(self);
+                break;
+            } catch (const PrismaError&) {
+                if (!self->portTaken_ || launch == kLaunchesForAPort) throw;
+            }
+            self->port_ = 0;
+        }
     } catch (const PrismaError& e) {
         self->startError_ = e.message();
         self->starting_ = false;

@@ -91,6 +91,7 @@ private:
     QByteArray token_;
     QByteArray outputBuffer_;
     bool startupSeen_ = false;
+    bool portTaken_ = false; // the child said that another program holds its port
     bool starting_ = false;
     quint64 stops_ = 0; // counts stop(): a request that saw one is not tried again
     int sends_ = 0; // send() calls that have not ended

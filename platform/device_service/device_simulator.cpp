@@ -2,6 +2,7 @@
 #include "platform/device_service/device_simulator.h"
 
 #include "platform/device_service/printer_fixture.h"
+#include "platform/os/exclusive_port.h"
 
 #include <httplib.h>
 
@@ -147,7 +148,7 @@ int DeviceSimulator::start() {
     // listen() on the bound socket widens it.
     socket_t listening = INVALID_SOCKET;
     server_->set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
+        molv::os::exclusivePortOptions(sock);
         listening = sock;
     });
     if (options_.port == 0) {
@@ -155,7 +156,7 @@ int DeviceSimulator::start() {
     } else {
         port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     }
-    server_->set_socket_options(httplib::default_socket_options);
+    server_->set_socket_options(molv::os::exclusivePortOptions<socket_t>);
     if (port_ > 0 && listening != INVALID_SOCKET) ::listen(listening, SOMAXCONN);
     if (port_ <= 0) {
         server_.reset();

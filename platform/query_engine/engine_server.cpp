@@ -1,5 +1,6 @@
 #include "platform/query_engine/engine_server.h"
 
+#include "platform/os/exclusive_port.h"
 #include "platform/query_engine/connection_pool.h"
 #include "platform/query_engine/db_worker.h"
 #include "platform/query_engine/engine_error.h"
@@ -91,6 +92,7 @@ EngineServer::EngineServer(DbWorker& worker, std::string token, const Options& o
     server.set_keep_alive_max_count(kKeepAliveRequests);
     // Replies are small; without it each one waits for the peer's delayed acknowledgement.
     server.set_tcp_nodelay(true);
+    server.set_socket_options(os::exclusivePortOptions<socket_t>);
 
     // The token is checked as soon as the headers are in: a stranger's body is never waited for.
     server.set_pre_routing_handler([token = std::move(token)](const httplib::Request& req, httplib::Response& res) {

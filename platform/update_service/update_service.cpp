@@ -1,5 +1,7 @@
 #include "platform/update_service/update_service.h"
 
+#include "platform/os/exclusive_port.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -403,12 +405,12 @@ bool UpdateService::start(const std::string& host, int port) {
     // on the bound socket widens it.
     socket_t listening = INVALID_SOCKET;
     impl_->server.set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
+        molv::os::exclusivePortOptions(sock);
         listening = sock;
     });
     const bool bound =
         port == 0 ? (port = impl_->server.bind_to_any_port(host)) >= 0 : impl_->server.bind_to_port(host, port);
-    impl_->server.set_socket_options(httplib::default_socket_options);
+    impl_->server.set_socket_options(molv::os::exclusivePortOptions<socket_t>);
     if (!bound) return false;
     ::listen(listening, SOMAXCONN);
     impl_->port = port;

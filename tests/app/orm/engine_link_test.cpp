@@ -331,6 +331,24 @@ TEST_F(RecordingEngine, ReadinessNeedsTheChildsOwnStartupLine) {
     EXPECT_FALSE(client.engine()->isRunning());
 }
 
+// The port picked for the engine can be taken by another program before the engine binds it: the
+// engine is started again on another port and the query gets its answer.
+TEST_F(RecordingEngine, AnEngineWhosePortWasTakenIsStartedOnAnother) {
+    qputenv("FAKE_ENGINE_PORT_TAKEN", "1");
+    reply(json::parse(R"([{"status":200,"body":{"data":{"findManyUser":[)" ROW R"(]}}}])"));
+    AppPrismaClient client(PrismaProvider::sqlite, QString(), Datasources{QStringLiteral("file:/x/orm.db")});
+    EXPECT_EQ(test::await(findManyOutcome(&client)), QStringLiteral("rows 1"));
+    qunsetenv("FAKE_ENGINE_PORT_TAKEN");
+    std::vector<std::string> ports;
+    for (const json& r : records())
+        if (r.contains("start")) ports.push_back(r["start"]["args"][4].get<std::string>());
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_NE(ports[0], ports[1]);
+    EXPECT_EQ(std::to_string(client.engine()->port()), ports[1]);
+    EXPECT_EQ(queries().size(), 1u);
+    test::await(client.disconnect());
+}
+
 class EngineStart : public testing::Test {
 protected:
     test::ProgramDir dir_;

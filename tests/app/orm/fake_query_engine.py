@@ -4,7 +4,8 @@
 # (a JSON list of {"status", "body"}, {"status", "raw"} for a body sent as the text given,
 # {"stall": true} for a request that is never answered, or {"exit": true} for an engine that dies
 # with the request, once per record file; the last one repeats). FAKE_ENGINE_ANNOUNCE_PORT names
-# another port in the start-up line.
+# another port in the start-up line; FAKE_ENGINE_PORT_TAKEN makes the first start find its port held
+# by another program.
 import json, os, sys, threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -20,6 +21,12 @@ def log(entry):
 
 log({"start": {"args": args, "env": {k: os.environ.get(k) for k in
     ("PRISMA_DML", "OVERWRITE_DATASOURCES", "RUST_LOG", "RUST_BACKTRACE", "ENGINE_TOKEN")}}})
+
+if os.environ.get("FAKE_ENGINE_PORT_TAKEN") and not os.path.exists(record + ".taken"):
+    open(record + ".taken", "w").close()
+    print(json.dumps({"level": "ERROR", "target": "fake", "timestamp": "", "fields": {
+        "message": "Could not listen on the requested port", "port": str(port)}}), flush=True)
+    sys.exit(1)
 
 class Handler(BaseHTTPRequestHandler):
     def log_message(self, *a): pass

@@ -204,5 +204,15 @@ TEST(EngineServer, ListensWithABacklogThatHoldsAFleetsConnect) {
     EXPECT_GE(molv::test::listenBacklog(served.port()), 1000);
 }
 
+// A second engine on a port that one listens on fails to bind, rather than sharing the port and
+// answering some of the first one's clients with a refusal of their token.
+TEST(EngineServer, APortThatAnotherServerListensOnIsNotShared) {
+    ServedEngine served;
+    std::unique_ptr<TestEngine> other = TestEngine::sqlite();
+    EngineServer second(other->worker(), "another-token", {});
+    EXPECT_EQ(second.bind("127.0.0.1", served.port()), -1);
+    EXPECT_TRUE(served.queryAnswers());
+}
+
 } // namespace
 } // namespace molv::query_engine
