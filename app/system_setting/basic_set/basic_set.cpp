@@ -85,7 +85,11 @@ QList<QWidget*> BasicSet::makeButtons() const {
 }
 
 void BasicSet::rebuildButtons() {
-    if (buttonGroup_) buttonGroup_->setButtons(makeButtons());
+    if (!buttonGroup_) return;
+    QStringList shown;
+    for (const QWidget* b : buttonGroup_->buttons()) shown << b->objectName();
+    // Buttons that stay keep their place in the Tab chain and the focus.
+    if (shown != state_->buttons()) buttonGroup_->setButtons(makeButtons());
 }
 
 } // namespace molv

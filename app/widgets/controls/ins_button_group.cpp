@@ -27,6 +27,10 @@ InsButtonGroup::InsButtonGroup(const QMap<QString, double>& margins, const QList
 }
 
 void InsButtonGroup::setButtons(const QList<QWidget*>& buttons) {
+    // A focused button that goes hands the focus to its namesake among the new ones.
+    QWidget* focused = nullptr;
+    for (QWidget* b : buttons_)
+        if (b->hasFocus() && !buttons.contains(b)) focused = b;
     for (QWidget* b : buttons_)
         if (!buttons.contains(b)) b->deleteLater();
     buttons_ = buttons;
@@ -35,6 +39,9 @@ void InsButtonGroup::setButtons(const QList<QWidget*>& buttons) {
         b->show();
     }
     rebuild();
+    if (focused)
+        for (QWidget* b : buttons_)
+            if (b->objectName() == focused->objectName()) b->setFocus(Qt::TabFocusReason);
 }
 
 QList<int> InsButtonGroup::buttonWidths() const {

@@ -12,19 +12,28 @@
 #include "app/system_setting/auto_set/auto_set.h"
 #include "app/system_setting/auto_set/broadcast_set.h"
 #include "app/system_setting/basic_set/basic_set.h"
+#include "app/system_setting/device_list/add_group.h"
 #include "app/system_setting/device_list/device_list.h"
 #include "app/system_setting/device_list/device_list_state.h"
 #include "app/system_setting/device_list/group_able_data_table.h"
+#include "app/system_setting/device_list/group_item.h"
+#include "app/system_setting/logs/logs.h"
 #include "app/system_setting/navigation/console_session.h"
 #include "app/system_setting/navigation/menu_list.h"
 #include "app/system_setting/navigation/system_parameter_navigation.h"
+#include "app/system_setting/user/user.h"
+#include "app/widgets/add_user/add_user.h"
+#include "app/widgets/controls/icon_model.h"
 #include "app/widgets/controls/input_widget.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/controls/ins_input.h"
+#include "app/widgets/dynamic_form/dynamic_form_screen.h"
 #include "platform/engine/platform_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -156,7 +165,8 @@ protected:
         auto* list = qobject_cast<DeviceList*>(page());
         ASSERT_NE(list, nullptr);
         GroupAbleDataTable* table = list->table();
-        tabUntil([table](QWidget* w) { return w == table || table->isAncestorOf(w); }, "the device table");
+        // Select-all, a stop of its own in the header, comes first.
+        tabTo(table, "the device table");
         if (HasFatalFailure()) return;
         DeviceTableModel* model = table->tableModel();
         int line = -1;
@@ -179,12 +189,21 @@ protected:
         settle();
     }
 
-    // Basic settings: Read, then Set; each reaches the printer.
+    // Basic settings: Read; the printer's name retyped; Set. Each reaches the printer and leaves the
+    // focus on its button.
     void readAndSet() {
         auto* basic = qobject_cast<BasicSet*>(page());
         ASSERT_NE(basic, nullptr);
         for (const char* key : {"read", "setting"}) {
             SCOPED_TRACE(key);
+            if (QLatin1String(key) == QLatin1String("setting")) {
+                auto* name = qobject_cast<InsInput*>(basic->form()->editor(QStringLiteral("b-name")));
+                ASSERT_NE(name, nullptr);
+                tabTo(name->lineEdit(), "the printer's name");
+                if (HasFatalFailure()) return;
+                press(Qt::Key_A, Qt::ControlModifier);
+                type(QStringLiteral("Walk 1"));
+            }
             const int before = requests();
             pressButton(basic->button(QLatin1String(key)), key);
             if (HasFatalFailure()) return;
@@ -196,7 +215,101 @@ protected:
                 press(Qt::Key_Return);
                 EXPECT_EQ(nav.dialogCount(), 0);
             }
+            EXPECT_EQ(focus(), basic->button(QLatin1String(key))) << describe(focus()).toStdString();
         }
+    }
+
+    // Tab to a table, the arrows to its line, Space ticks it.
+    void tickLine(QAbstractItemView* table, int line, const char* what) {
+        ASSERT_GE(line, 0) << what;
+        tabTo(table, what);
+        if (HasFatalFailure()) return;
+        for (int i = 0; i <= table->model()->rowCount() && table->currentIndex().row() != line; ++i)
+            press(table->currentIndex().row() < line ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(table->currentIndex().row(), line) << "the arrows do not reach the line of " << what;
+        press(Qt::Key_Space);
+    }
+
+    // The device list's groups dialog: a group added through its editor (name typed, a kind ticked,
+    // Return), ticked in the table and deleted; Escape closes the dialog.
+    void addAndDeleteGroup() {
+        auto* list = qobject_cast<DeviceList*>(page());
+        ASSERT_NE(list, nullptr);
+        pressButton(list->groupButton(), "groups");
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(nav.dialogCount(), 1);
+        auto* groups = qobject_cast<AddGroup*>(nav.topDialog());
+        if (!groups) groups = nav.topDialog()->findChild<AddGroup*>();
+        ASSERT_NE(groups, nullptr);
+        MOLV_WAIT_UNTIL(!groups->state()->groups().empty());
+        expectDialogKeepsTheKeys("the groups dialog");
+        const size_t before = groups->state()->groups().size();
+        pressButton(groups->toolBar()->entryWidget(AddGroupState::kAddId), "add group");
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(nav.dialogCount(), 2);
+        auto* editor = qobject_cast<GroupItem*>(nav.topDialog());
+        ASSERT_NE(editor, nullptr);
+        expectDialogKeepsTheKeys("the group editor");
+        tabTo(editor->nameInput()->field(), "the group's name");
+        if (HasFatalFailure()) return;
+        type(QStringLiteral("Walk"));
+        tabTo(editor->kindBoxes().value(2), "a connection kind");
+        if (HasFatalFailure()) return;
+        press(Qt::Key_Space);
+        press(Qt::Key_Return);
+        MOLV_WAIT_UNTIL(nav.dialogCount() == 1 && groups->state()->groups().size() == before + 1);
+        int line = -1;
+        for (size_t i = 0; i < groups->state()->groups().size(); ++i)
+            if (groups->state()->groups()[i]->name == QLatin1String("Walk")) line = int(i);
+        tickLine(groups->table(), line, "the groups table");
+        if (HasFatalFailure()) return;
+        pressButton(groups->toolBar()->entryWidget(AddGroupState::kDeleteId), "delete group");
+        if (HasFatalFailure()) return;
+        MOLV_WAIT_UNTIL(groups->state()->groups().size() == before);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(nav.dialogCount(), 0);
+    }
+
+    // The users page: a user added through the user dialog (name and password typed, Return),
+    // ticked in the table and deleted.
+    void addAndDeleteUser() {
+        auto* users = qobject_cast<user_page::User*>(page());
+        ASSERT_NE(users, nullptr);
+        MOLV_WAIT_UNTIL(!users->state()->users().empty());
+        const size_t before = users->state()->users().size();
+        pressButton(users->toolBar()->entryWidget(user_page::UserState::kAddId), "add user");
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(nav.dialogCount(), 1);
+        auto* dialog = qobject_cast<AddUser*>(nav.topDialog());
+        ASSERT_NE(dialog, nullptr);
+        expectDialogKeepsTheKeys("the user dialog");
+        tabTo(dialog->userInput()->field(), "the user's name");
+        if (HasFatalFailure()) return;
+        type(QStringLiteral("walker"));
+        tabTo(dialog->passwordInput()->field(), "the user's password");
+        if (HasFatalFailure()) return;
+        type(QStringLiteral("walk123456"));
+        press(Qt::Key_Return);
+        MOLV_WAIT_UNTIL(nav.dialogCount() == 0 && users->state()->users().size() == before + 1);
+        int line = -1;
+        for (size_t i = 0; i < users->state()->users().size(); ++i)
+            if (users->state()->users()[i]->userName == QLatin1String("walker")) line = int(i);
+        tickLine(users->table(), line, "the users table");
+        if (HasFatalFailure()) return;
+        pressButton(users->toolBar()->entryWidget(user_page::UserState::kDeleteId), "delete user");
+        if (HasFatalFailure()) return;
+        MOLV_WAIT_UNTIL(users->state()->users().size() == before);
+    }
+
+    // The logs page: the log of this walk's operations, read down to its last line.
+    void readTheLog() {
+        auto* logs = qobject_cast<Logs*>(page());
+        ASSERT_NE(logs, nullptr);
+        MOLV_WAIT_UNTIL(logs->list()->model()->rowCount() > 0);
+        tabTo(logs->list(), "the log");
+        if (HasFatalFailure()) return;
+        press(Qt::Key_End);
+        EXPECT_EQ(logs->list()->currentIndex().row(), logs->list()->model()->rowCount() - 1);
     }
 
     // Advanced settings: the first file choice, cancelled in the file dialog: nothing is sent.
@@ -301,17 +414,19 @@ TEST_P(KeyboardWalk, LogInOpenEveryPageSearchByBroadcastLogOut) {
 }
 
 // The whole walk: a printer of the list ticked and connected from the keyboard, then every page
-// with its operation. Waits for the device list's table, the groups dialog, the users page and the
-// logs list to take the keyboard.
-TEST_P(KeyboardWalk, DISABLED_LogInConnectOpenEveryPageRunOneOperationOnEachLogOut) {
+// with its operation.
+TEST_P(KeyboardWalk, LogInConnectOpenEveryPageRunOneOperationOnEachLogOut) {
     logInWithTwoPrinters();
     ASSERT_FALSE(HasFatalFailure());
     connectLabelPrinter();
     ASSERT_FALSE(HasFatalFailure());
     visitEveryPage({
+        {QStringLiteral("user"), [this] { addAndDeleteUser(); }},
+        {QStringLiteral("deviceList"), [this] { addAndDeleteGroup(); }},
         {QStringLiteral("basicSet"), [this] { readAndSet(); }},
         {QStringLiteral("advancedSet"), [this] { chooseNoFile(); }},
         {QStringLiteral("AutoSet"), [this] { searchByBroadcast(); }},
+        {QStringLiteral("logs"), [this] { readTheLog(); }},
     });
     ASSERT_FALSE(HasFatalFailure());
     logOut();

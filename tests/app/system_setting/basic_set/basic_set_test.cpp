@@ -450,6 +450,27 @@ TEST_P(BasicSetTest, ARowReadKeepsTheScrollPositionAndTheFocus) {
     EXPECT_TRUE(page->form()->readButton(key)->hasFocus());
 }
 
+// Read and Set pressed from the keyboard keep the focus on their button when they end: the
+// operator's next key goes on from there.
+TEST_P(BasicSetTest, APageButtonPressedFromTheKeyboardKeepsTheFocus) {
+    Settings::instance().setTimeoutMs(QStringLiteral("form.reopen_delay"), 600000);
+    BasicSet* page = open({"A"});
+    activate();
+    for (const char* key : {"read", "setting"}) {
+        SCOPED_TRACE(key);
+        if (QLatin1String(key) == QLatin1String("setting")) retype(lineEdit(page, "b-name"), QStringLiteral("Line 8"));
+        page->button(QLatin1String(key))->setFocus(Qt::TabFocusReason);
+        toasts.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        MOLV_WAIT_UNTIL(!toasts.isEmpty() && !OverlayHost::isLoadingShown());
+        QCoreApplication::processEvents();
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, page->button(QLatin1String(key)))
+            << (focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
+                      : std::string("nothing"));
+    }
+}
+
 // Another row's read ending while the operator types leaves the field alone, and a redraw of the
 // form (a bound row appears) keeps the text, the caret and the selection: the typing goes on in
 // the same field.
