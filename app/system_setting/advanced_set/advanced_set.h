@@ -2,6 +2,7 @@
 // of download, each a file field, the file choice and the kind's action button.
 #pragma once
 #include "app/system_setting/advanced_set/advanced_set_rules.h"
+#include "app/widgets/operator_place.h"
 #include "platform/engine/next_turn.h"
 
 #include <QList>
@@ -44,7 +45,8 @@ private:
     QList<Button> buttons_;
     AdvancedSetState* state_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    NextTurn buildTurn_{this, [this] { build(); }};
+    // A build on the next turn keeps the operator's focus and scroll place as one at once does.
+    NextTurn buildTurn_{this, [this] { operator_place::keepAcross(this, [this] { build(); }); }};
     NextTurn busyTurn_{this, [this] { applyBusy(); }};
 };
 

@@ -41,8 +41,6 @@ BroadcastSet::BroadcastSet(std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), state_(new BroadcastSetState(this)),
       onClose_(onClose ? std::move(onClose) : std::function<void()>([this] { dialog_support::close(this); })) {
     setObjectName(QStringLiteral("broadcastSet"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     build();
     // The devices and the edits live in the state: a new scale draws the dialog again around them.
     operator_place::redrawOnRescale(this, [this] { build(); });
@@ -52,11 +50,6 @@ BroadcastSet::BroadcastSet(std::function<void()> onClose, QWidget* parent)
 }
 
 void BroadcastSet::build() {
-    // The old frame may hold the button whose press is running.
-    if (frame_) {
-        frame_->hide();
-        frame_->deleteLater();
-    }
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,9 +82,7 @@ void BroadcastSet::build() {
     o.width = sw(kWidth);
     o.absoluteWidth = true;
     o.onBack = onClose_;
-    frame_ = new WidgetDialog(o, this);
-    layout()->addWidget(frame_);
-    if (isVisible()) frame_->show();
+    dialog_support::setFrame(this, frame_, new WidgetDialog(o, this));
     showDevices();
 }
 

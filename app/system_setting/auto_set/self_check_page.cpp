@@ -26,8 +26,6 @@ constexpr double kBox = 700;
 SelfTestPage::SelfTestPage(SelfTestPageBloc* bloc, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), bloc_(bloc), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("selfTestPage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     build();
     // The page's text lives in the component: a new scale draws the dialog again around it.
     operator_place::redrawOnRescale(this, [this] { build(); });
@@ -36,11 +34,6 @@ SelfTestPage::SelfTestPage(SelfTestPageBloc* bloc, std::function<void()> onClose
 }
 
 void SelfTestPage::build() {
-    // The old frame may hold the button whose press is running.
-    if (frame_) {
-        frame_->hide();
-        frame_->deleteLater();
-    }
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -81,9 +74,7 @@ void SelfTestPage::build() {
     o.absoluteWidth = true;
     o.title = molv::tr(QStringLiteral("readSelfTestPage"));
     o.onBack = onClose_;
-    frame_ = new WidgetDialog(o, this);
-    layout()->addWidget(frame_);
-    if (isVisible()) frame_->show();
+    dialog_support::setFrame(this, frame_, new WidgetDialog(o, this));
     showState();
 }
 

@@ -4,6 +4,7 @@
 #include "app/widgets/controls/icon_model.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 
 #include <QVBoxLayout>
@@ -13,10 +14,23 @@ namespace molv {
 AddGroup::AddGroup(std::function<void()> afterClose, QWidget* parent)
     : QWidget(parent), afterClose_(std::move(afterClose)), state_(new AddGroupState(this)) {
     bindReports(state_->reports(), this);
+    build();
+    // The rows and the ticks live in the state: a new scale draws the dialog again around them.
+    operator_place::redrawOnRescale(this, [this] { build(); });
+    connect(state_, &AddGroupState::selectionChanged, this,
+            [this] { toolBar_->setSelectionEmpty(state_->selection().isEmpty()); });
+    state_->setEditorOpener([this](std::optional<TbGroup> group, GroupItemState::Callback callback) {
+        GroupItem::open(this, std::move(callback), std::move(group));
+    });
+    state_->initState();
+}
+
+void AddGroup::build() {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    toolBar_ = new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), true, body);
+    toolBar_ =
+        new IconModel([this](int id) { state_->onTap(id); }, state_->toolBar(), state_->selection().isEmpty(), body);
     column->addWidget(toolBar_, 0, Qt::AlignLeft);
     table_ = new add_group::GroupAbleDataTable(state_->table(), body);
     column->addWidget(table_);
@@ -25,17 +39,7 @@ AddGroup::AddGroup(std::function<void()> afterClose, QWidget* parent)
     o.child = body;
     o.width = 0.5;
     o.onBack = [this] { closeByIcon(); };
-    frame_ = new WidgetDialog(o, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
-
-    connect(state_, &AddGroupState::selectionChanged, this,
-            [this] { toolBar_->setSelectionEmpty(state_->selection().isEmpty()); });
-    state_->setEditorOpener([this](std::optional<TbGroup> group, GroupItemState::Callback callback) {
-        GroupItem::open(this, std::move(callback), std::move(group));
-    });
-    state_->initState();
+    dialog_support::setFrame(this, frame_, new WidgetDialog(o, this));
 }
 
 void AddGroup::closeByIcon() {

@@ -24,6 +24,8 @@ public:
     add_group::GroupAbleDataTable* table() const { return table_; }
 
 private:
+    // The tool bar, the table and the frame, made anew at a new scale.
+    void build();
     void closeByIcon();
 
     std::function<void()> afterClose_;

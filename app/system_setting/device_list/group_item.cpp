@@ -7,6 +7,7 @@
 #include "app/widgets/controls/text_filter.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "app/widgets/dialog/widget_dialog.h"
+#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -43,6 +44,14 @@ InsButton* pillButton(const QString& key, std::function<void()> onPressed) {
 GroupItem::GroupItem(GroupItemState::Callback callback, std::optional<TbGroup> group, QWidget* parent)
     : QWidget(parent), state_(new GroupItemState(std::move(callback), std::move(group), this)) {
     bindReports(state_->reports(), this);
+    build();
+    // The name and the kind live in the state: a new scale draws the editor again around them.
+    operator_place::redrawOnRescale(this, [this] { build(); });
+    connect(state_, &GroupItemState::changed, this, &GroupItem::showForm);
+    connect(state_, &GroupItemState::closed, this, [this] { dialog_support::close(this); });
+}
+
+void GroupItem::build() {
     auto* body = new QWidget;
     // A grid, so that the name field and the kind box start at one edge in every language.
     auto* lines = new QGridLayout(body);
@@ -67,6 +76,7 @@ GroupItem::GroupItem(GroupItemState::Callback callback, std::optional<TbGroup> g
     box->setFixedWidth(300);
     box->setStyleSheet(QStringLiteral("QFrame#groupKinds { border: 1px solid #E2E2E2; }"));
     auto* kindColumn = new QVBoxLayout(box);
+    kinds_.clear();
     for (int i = 0; i < state_->kindNames().size(); ++i) {
         auto* kind = new QCheckBox(state_->kindNames()[i], box);
         connect(kind, &QCheckBox::clicked, this, [this, i] { state_->checkBox(i); });
@@ -83,13 +93,7 @@ GroupItem::GroupItem(GroupItemState::Callback callback, std::optional<TbGroup> g
     frame.hasButtons = true;
     frame.width = 0.5;
     frame.onBack = [this] { state_->back(); };
-    frame_ = new WidgetDialog(frame, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
-
-    connect(state_, &GroupItemState::changed, this, &GroupItem::showForm);
-    connect(state_, &GroupItemState::closed, this, [this] { dialog_support::close(this); });
+    dialog_support::setFrame(this, frame_, new WidgetDialog(frame, this));
     showForm();
 }
 

@@ -32,7 +32,9 @@ public:
     InsButton* cancelButton() const { return cancel_; }
 
 private:
-    // The form's values into the editors that exist from the start; nothing is made anew.
+    // The editors and the frame, made anew at a new scale.
+    void build();
+    // The form's values into the editors; nothing is made anew.
     void showForm();
 
     GroupItemState* state_ = nullptr;

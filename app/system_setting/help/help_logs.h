@@ -4,6 +4,7 @@
 #pragma once
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/select_widget.h"
+#include "app/widgets/operator_place.h"
 #include "platform/engine/jobs.h"
 #include "platform/engine/next_turn.h"
 
@@ -49,7 +50,8 @@ private:
     QPointer<InsButton> updateButton_;
     QPointer<QProgressBar> progressBar_; // made with the update panel, shown while a download runs
     bool barShown_ = false;
-    NextTurn rebuildTurn_{this, [this] { rebuild(); }};
+    // A build on the next turn keeps the operator's focus and scroll place as one at once does.
+    NextTurn rebuildTurn_{this, [this] { operator_place::keepAcross(this, [this] { rebuild(); }); }};
     // Every press of "configUpdate" runs its download to the end.
     Jobs configDownloads_{Jobs::Policy::EveryResult};
 };

@@ -4,6 +4,7 @@
 #include "app/widgets/controls/focus_ring.h"
 #include "platform/core/translator.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -42,6 +43,16 @@ QSize InsButton::sizeHint() const {
     int h = options_.height ? qRound(*options_.height) : std::max(36, fm.height() + 16);
     if (options_.minWidth) w = std::max(w, qRound(*options_.minWidth));
     return {w, h};
+}
+
+void InsButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && !isCheckable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat()) click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void InsButton::paintEvent(QPaintEvent*) {

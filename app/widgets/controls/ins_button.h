@@ -37,6 +37,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return presses a focused button as Space does, on a page as in a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void retranslate();

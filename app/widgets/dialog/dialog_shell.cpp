@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <exception>
 
 namespace molv {
@@ -25,20 +24,7 @@ void DialogShell::buildFrame(QWidget* body, std::function<void()> onConfirm) {
     o.hasButtons = true;
     o.width = options_.width;
     o.onBack = [this] { back(); };
-    // A rebuild at a new scale puts a new frame where the old one was; the old one may hold the
-    // widget whose handler is running.
-    if (frame_) {
-        frame_->hide();
-        frame_->deleteLater();
-    }
-    frame_ = new WidgetDialog(o, this);
-    auto* outer = qobject_cast<QVBoxLayout*>(layout());
-    if (!outer) {
-        outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-    }
-    outer->addWidget(frame_);
-    if (isVisible()) frame_->show();
+    dialog_support::setFrame(this, frame_, new WidgetDialog(o, this));
     setBusy(busy_);
 }
 

@@ -7,9 +7,11 @@
 #include "app/tool/log.h"
 #include "app/widgets/constant.h"
 #include "app/widgets/controls/ins_button.h"
+#include "app/widgets/dialog/widget_dialog.h"
 #include "platform/ui/navigator.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
@@ -70,6 +72,21 @@ void close(QWidget* dialog) {
         nav->popFrom(dialog);
     else
         dialog->hide();
+}
+
+void setFrame(QWidget* dialog, WidgetDialog*& frame, WidgetDialog* fresh) {
+    if (frame) {
+        frame->hide();
+        frame->deleteLater();
+    }
+    frame = fresh;
+    auto* column = qobject_cast<QVBoxLayout*>(dialog->layout());
+    if (!column) {
+        column = new QVBoxLayout(dialog);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    column->addWidget(fresh);
+    if (dialog->isVisible()) fresh->show();
 }
 
 namespace {

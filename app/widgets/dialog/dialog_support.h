@@ -19,6 +19,7 @@ namespace molv {
 
 class AppPrismaClient;
 class InsButton;
+class WidgetDialog;
 
 namespace dialog_support {
 
@@ -43,6 +44,10 @@ bool show(QWidget* context, QWidget* dialog, bool closeOnOutsideTap = false);
 int shareLabelWidth(const QList<QLabel*>& labels);
 // Closes the dialog's route; a dialog shown on no navigator is hidden.
 void close(QWidget* dialog);
+// Puts `fresh` into the dialog as its frame, alone in a column without margins. A frame that was
+// there (a new scale draws the dialog again) is hidden and goes once the handler that may be running
+// in it has returned.
+void setFrame(QWidget* dialog, WidgetDialog*& frame, WidgetDialog* fresh);
 
 } // namespace dialog_support
 } // namespace molv

@@ -416,14 +416,50 @@ TEST_F(ShellKeys, AResizeKeepsTheScrollPlace) {
     }
 }
 
+// Pages that draw themselves again on the next turn after a resize give the focus back too: the
+// button that had it has it again, and Tab goes on from there.
+TEST_F(ShellKeys, APageDrawnOnTheNextTurnKeepsTheFocusedButton) {
+    Translator::instance().setLocale(QStringLiteral("ru_RU"));
+    for (const char* key : {"advancedSet", "help"}) {
+        SCOPED_TRACE(key);
+        window->resize(1280, 720);
+        settle();
+        QWidget* shown = page<QWidget>(key);
+        ASSERT_NE(shown, nullptr);
+        // The second button of the page, so that a focus fallen back to the first would show.
+        QList<InsButton*> buttons;
+        for (InsButton* b : shown->findChildren<InsButton*>())
+            if (b->isVisible() && b->isEnabled() && b->focusPolicy() != Qt::NoFocus) buttons << b;
+        ASSERT_GE(buttons.size(), 2);
+        buttons[1]->setFocus(Qt::TabFocusReason);
+        const QString name = buttons[1]->objectName();
+        const QString label = buttons[1]->text();
+        const QPointer<InsButton> before = buttons[1];
+        for (const QSize size : {QSize(1100, 700), QSize(1024, 700)}) {
+            window->resize(size);
+            settle();
+            auto* focused = qobject_cast<InsButton*>(QApplication::focusWidget());
+            ASSERT_NE(focused, nullptr) << size.width() << ": the focus went to "
+                                        << (QApplication::focusWidget()
+                                                ? QApplication::focusWidget()->metaObject()->className()
+                                                : "nothing");
+            EXPECT_EQ(focused->objectName(), name) << size.width();
+            EXPECT_EQ(focused->text(), label) << size.width();
+        }
+        EXPECT_TRUE(before.isNull()) << "the page was drawn again";
+    }
+}
+
 // A dialog that is open while the window grows or shrinks takes the new scale: it stands as one
 // opened at the new size would, inside the window, with what was typed into it and the focus.
 // Each dialog is opened with the rows its store read brings; `typed` names the dialog's first text
 // field as one that keeps what is typed (the broadcast dialog's boxes edit a printer a search found).
+// The result dialog is one size at every scale.
 struct OpenDialog {
     const char* name;
     bool typed;
     std::function<QWidget*(QWidget* context)> open;
+    bool scales = true;
 };
 
 const OpenDialog kOpenDialogs[] = {
@@ -441,6 +477,20 @@ const OpenDialog kOpenDialogs[] = {
      }},
     {"broadcastSet", false, [](QWidget* c) -> QWidget* { return BroadcastSet::open(c).data(); }},
     {"selfCheckPage", false, [](QWidget* c) -> QWidget* { return SelfCheckPage::open(c).data(); }},
+    {"groups", false,
+     [](QWidget* c) -> QWidget* {
+         QPointer<AddGroup> d = showAddGroupDialog(c, {});
+         if (d) test::await(d->state()->getGroupList());
+         return d.data();
+     }},
+    {"groupEditor", true, [](QWidget* c) -> QWidget* { return GroupItem::open(c, {}, std::nullopt).data(); }},
+    {"result", false,
+     [](QWidget* c) -> QWidget* {
+         showCustomDialog(c, new InfoList({InfoItem{QStringLiteral("Printer A"), QStringLiteral("Read successfully")},
+                                           InfoItem{QStringLiteral("Printer B"), QStringLiteral("No reply")}}));
+         return Navigator::of(c)->topDialog();
+     },
+     false},
 };
 
 TEST_F(ShellKeys, AnOpenDialogTakesTheNewScaleAndKeepsWhatWasTyped) {
@@ -487,7 +537,9 @@ TEST_F(ShellKeys, AnOpenDialogTakesTheNewScaleAndKeepsWhatWasTyped) {
             settle();
             ASSERT_TRUE(dialog) << where;
             EXPECT_EQ(navigator()->topDialog(), dialog.data()) << where;
-            EXPECT_NE(dialog->size(), opened) << where << ": the dialog kept its size";
+            if (d.scales) {
+                EXPECT_NE(dialog->size(), opened) << where << ": the dialog kept its size";
+            }
             EXPECT_LE(std::abs(dialog->width() - fresh.width()), 2) << where;
             EXPECT_LE(std::abs(dialog->height() - fresh.height()), 2) << where;
             EXPECT_TRUE(navigator()->rect().contains(dialog->geometry())) << where << ": the dialog leaves the window";

@@ -20,6 +20,7 @@
 #include "tests/support/test_env.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,6 +55,42 @@ TEST(InsButtonTest, WithoutHandlerIsDisabledAndDoesNothing) {
     b.show();
     QTest::mouseClick(&b, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
+}
+
+// A focused button is pressed by Space and by Return (the keypad's too), once a press; Return with
+// a modifier, or one that repeats while held, presses nothing.
+TEST(InsButtonTest, SpaceAndReturnPressAFocusedButtonOnce) {
+    QWidget window;
+    int presses = 0;
+    InsButtonOptions o;
+    o.label = QStringLiteral("Read");
+    o.onPressed = [&] { ++presses; };
+    auto* b = new InsButton(o, &window);
+    b->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    b->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        int presses;
+    } cases[] = {{Qt::Key_Space, Qt::NoModifier, false, 1},
+                 {Qt::Key_Return, Qt::NoModifier, false, 1},
+                 {Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+                 {Qt::Key_Return, Qt::ControlModifier, false, 0},
+                 {Qt::Key_Return, Qt::NoModifier, true, 0}};
+    for (const auto& c : cases) {
+        presses = 0;
+        if (c.autoRepeat) {
+            QKeyEvent held(QEvent::KeyPress, c.key, c.modifiers, QString(), /*autorep=*/true);
+            QApplication::sendEvent(b, &held);
+        } else {
+            QTest::keyClick(b, c.key, c.modifiers);
+        }
+        EXPECT_EQ(presses, c.presses) << c.key << " " << int(c.modifiers) << " " << c.autoRepeat;
+    }
 }
 
 TEST(InsButtonTest, AFocusedButtonShowsARingThatStandsOutFromItsGround) {
