@@ -16,6 +16,10 @@ namespace molv::sim {
 
 enum class PrinterKind { Usb, Com, NetLabel, NetPos };
 
+inline bool isNet(PrinterKind kind) {
+    return kind == PrinterKind::NetLabel || kind == PrinterKind::NetPos;
+}
+
 struct CommandRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

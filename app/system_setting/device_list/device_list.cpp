@@ -49,12 +49,7 @@ DeviceList::DeviceList(QWidget* parent) : QWidget(parent), state_(&ConsoleSessio
     operator_place::redrawOnRescale(this, [this, entries] { build(entries); });
 
     connect(state_, &DeviceListState::changed, this, &DeviceList::redraw);
-    // The connection goes with the page: no count reaches a page that is gone.
-    device_state::onCount(this, [this](int n) {
-        LogUtils::d(QStringLiteral("设备列表监听 listen:connectPrinterCount Change,Start refresh Device List event") +
-                    QString::number(n));
-        detach(state_->getDeviceList());
-    });
+    state_->reloadOnCount(this);
     detach(state_->getDeviceList());
 }
 

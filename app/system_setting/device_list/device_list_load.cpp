@@ -10,6 +10,7 @@
 #include "app/tool/log_utils.h"
 #include "app/widgets/dialog/dialog_support.h"
 #include "platform/core/translator.h"
+#include "platform/engine/detach.h"
 
 #include <QHash>
 #include <QSet>
@@ -65,6 +66,15 @@ QCoro::Task<RowsRead> readRows(std::vector<std::int64_t> ids) {
 }
 
 } // namespace
+
+void DeviceListState::reloadOnCount(QObject* page) {
+    // The connection goes with the page: no count reloads the list for a page that is gone.
+    device_state::onCount(page, [this](int n) {
+        LogUtils::d(QStringLiteral("设备列表监听 listen:connectPrinterCount Change,Start refresh Device List event") +
+                    QString::number(n));
+        detach(getDeviceList());
+    });
+}
 
 QCoro::Task<void> DeviceListState::getDeviceList() {
     LogUtils::d(QStringLiteral("***_getDeviceList*** Start"));

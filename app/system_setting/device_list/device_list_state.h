@@ -43,6 +43,8 @@ public:
 
     // Loads the user's groups and their printers; the newest load wins.
     QCoro::Task<void> getDeviceList();
+    // Loads them again on each count notice for as long as `page` lives.
+    void reloadOnCount(QObject* page);
     void tick(qint64 id, bool ticked);
     void tickAll(bool ticked);
     QCoro::Task<void> refresh();

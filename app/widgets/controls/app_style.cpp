@@ -1,6 +1,7 @@
 #include "app/widgets/controls/app_style.h"
 
 #include "app/widgets/controls/focus_ring.h"
+#include "app/widgets/controls/row_keys.h"
 #include "platform/ui/screen_scale.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
+        // A view that rings its current row: a ring round its current cell too would be two.
+        if (widget && widget->property(row_keys::kRingedRows).toBool()) return;
         const QColor ink =
             widget ? widget->palette().color(widget->foregroundRole()) : option->palette.color(QPalette::WindowText);
         QRectF edge = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -112,6 +112,7 @@ private:
 void install(QAbstractItemView* view, std::function<void(int row)> onSpace) {
     view->setFocusPolicy(Qt::StrongFocus);
     view->setTabKeyNavigation(false);
+    view->setProperty(kRingedRows, true);
     new RowKeysRing(view, std::move(onSpace));
 }
 

@@ -9,6 +9,9 @@ class QAbstractItemView;
 
 namespace molv::row_keys {
 
+// Set on a view whose current row has the ring: its cells draw no focus frame of their own.
+constexpr const char* kRingedRows = "ringedRows";
+
 // Space calls onSpace with the current row; nothing happens without one or without onSpace. A
 // reload of the model keeps the current row's place while the view has the focus.
 void install(QAbstractItemView* view, std::function<void(int row)> onSpace = {});

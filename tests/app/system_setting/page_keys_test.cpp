@@ -262,6 +262,12 @@ TEST_F(PageKeys, TheFocusedStopAndTheCurrentRowShowARingThatStandsOut) {
     focusOn(table);
     walkTo(table, b);
     EXPECT_GE(focusContrast(table, rowOf(table, b)), 3.0);
+    // Inside the row's ring the focus changes nothing: no ring or tint of the current cell.
+    const QRect inside = rowOf(table, b).adjusted(5, 5, -5, -5);
+    const QImage insideFocused = shown(table, inside, 0);
+    table->clearFocus();
+    EXPECT_EQ(shown(table, inside, 0), insideFocused) << "the current cell has a mark of its own";
+    focusOn(table);
     const QImage otherFocused = shown(table, rowOf(table, c), 0);
     table->clearFocus();
     EXPECT_EQ(shown(table, rowOf(table, c), 0), otherFocused) << "row C is not marked";
