@@ -7,7 +7,6 @@
 #include "app/widgets/controls/ins_button.h"
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/dialog/dialog_support.h"
-#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -33,7 +32,8 @@ AdvancedSet::AdvancedSet(QWidget* parent) : QWidget(parent) {
     connect(state_, &AdvancedSetState::progressRunStarted, this,
             [this](DownloadProgressRun* run) { showDownloadProgressDialog(run, this); });
     connect(&Translator::instance(), &Translator::localeChanged, this, &AdvancedSet::scheduleBuild);
-    operator_place::redrawOnRescale(this, [this] { scheduleBuild(); });
+    // The build on the next turn keeps the operator's place itself.
+    connect(&ScreenScale::instance(), &ScreenScale::resized, this, &AdvancedSet::scheduleBuild);
     build();
 }
 

@@ -8,7 +8,6 @@
 #include "app/widgets/controls/panel.h"
 #include "app/widgets/controls/plain_text.h"
 #include "app/widgets/controls/select_widget.h"
-#include "app/widgets/operator_place.h"
 #include "app/widgets/report/report_binder.h"
 #include "platform/core/translator.h"
 #include "platform/engine/detach.h"
@@ -67,7 +66,8 @@ HelpLogs::HelpLogs(QWidget* parent) : QWidget(parent) {
     // The state reads the new locale first, then asks for the redraw.
     connect(state_, &HelpLogsState::changed, this, &HelpLogs::scheduleRebuild);
     connect(state_, &HelpLogsState::progressChanged, this, &HelpLogs::showProgress);
-    operator_place::redrawOnRescale(this, [this] { scheduleRebuild(); });
+    // The build on the next turn keeps the operator's place itself.
+    connect(&ScreenScale::instance(), &ScreenScale::resized, this, &HelpLogs::scheduleRebuild);
     rebuild();
 }
 
